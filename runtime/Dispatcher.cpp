@@ -1,0 +1,39 @@
+#include "runtime/Dispatcher.h"
+
+#include <utility>
+
+namespace rt {
+
+void Dispatcher::post(Task task) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(task));
+  }
+  cv_.notify_all();
+}
+
+int Dispatcher::drain() {
+  std::deque<Task> batch;
+  {
+    std::lock_guard lock(mutex_);
+    batch.swap(queue_);
+  }
+  int ran = 0;
+  for (auto& task : batch) {
+    if (task) task();
+    ++ran;
+  }
+  return ran;
+}
+
+bool Dispatcher::waitForWork(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return cv_.wait_for(lock, timeout, [this] { return !queue_.empty(); });
+}
+
+std::size_t Dispatcher::pending() const {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
+}  // namespace rt

@@ -1,0 +1,43 @@
+// The main-thread dispatcher: the only door from other threads into game code.
+//
+// Worker threads post() work; the frame loop calls drain() on the main thread before each frame
+// update, so every posted callback runs on the main thread, between frames, and never inside the
+// call that started the request. Posting is thread-safe; drain() is main thread only.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace rt {
+
+class Dispatcher {
+ public:
+  using Task = std::function<void()>;
+
+  Dispatcher() = default;
+  Dispatcher(const Dispatcher&) = delete;
+  Dispatcher& operator=(const Dispatcher&) = delete;
+
+  // Any thread.
+  void post(Task task);
+
+  // Main thread: runs every task queued before the call (tasks posted while draining wait for
+  // the next drain). Returns how many ran.
+  int drain();
+
+  // Blocks until a task is queued or `timeout` passes; true when one is queued. For tests and
+  // for headless runs that must wait for a worker without burning frames.
+  bool waitForWork(std::chrono::milliseconds timeout);
+
+  std::size_t pending() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<Task> queue_;
+};
+
+}  // namespace rt

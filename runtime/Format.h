@@ -1,0 +1,34 @@
+// Text forms of values in log lines and labels, as the game's texts expect them:
+// booleans read True / False, numbers use the shortest form that reads back exactly
+// (45 not 45.000000, 0.5625, 1.77777779 for a float).
+#pragma once
+
+#include <charconv>
+#include <string>
+
+namespace rt {
+
+inline std::string str(bool value) { return value ? "True" : "False"; }
+
+inline std::string str(double value) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, r.ptr);
+}
+
+inline std::string str(float value) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, r.ptr);
+}
+
+template <class Int>
+  requires std::is_integral_v<Int> && (!std::is_same_v<Int, bool>)
+inline std::string str(Int value) {
+  return std::to_string(value);
+}
+
+inline std::string str(const std::string& value) { return value; }
+inline std::string str(const char* value) { return value ? value : ""; }
+
+}  // namespace rt

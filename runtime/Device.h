@@ -1,0 +1,133 @@
+// Device: what the game asks of the device it runs on (identity, network, platform, sensors,
+// vibration, opening addresses, quitting).
+//
+// SystemDevice answers from the operating system; every answer can be overridden so that the
+// app's options, the automation script and tests decide (FakeDevice starts with fixed answers
+// and touches nothing). Hooks (haptics, open-URL, quit) are optional and set by platform/.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/Math.h"
+
+namespace rt {
+
+enum class NetworkReachability {
+  NotReachable = 0,
+  ReachableViaCarrierDataNetwork = 1,
+  ReachableViaLocalAreaNetwork = 2,
+};
+
+enum class RuntimePlatform {
+  LinuxPlayer,
+  WindowsPlayer,
+  OSXPlayer,
+  Android,
+  IPhonePlayer,
+};
+
+class Device {
+ public:
+  virtual ~Device() = default;
+
+  // Random 128-bit id (32 lowercase hex digits), made once per installation.
+  virtual std::string deviceUniqueIdentifier() = 0;
+  virtual NetworkReachability internetReachability() const = 0;
+  virtual RuntimePlatform platform() const = 0;
+  virtual std::string productName() const = 0;
+  virtual std::string packageIdentifier() const = 0;
+  // Acceleration in g; (0, 0, -1) when the device lies level or has no sensor.
+  virtual Vec3 accelerometer() const = 0;
+  virtual void vibrate() = 0;  // the default vibration
+  virtual void openURL(const std::string& url) = 0;
+  virtual void quit() = 0;  // asks the frame loop to stop after this frame
+
+  // Overrides (the --network option, the script's `network` command, tests).
+  void setReachabilityOverride(std::optional<NetworkReachability> value) { reachability_ = value; }
+  void setPlatformOverride(std::optional<RuntimePlatform> value) { platform_ = value; }
+  void setProductName(std::string name) { productName_ = std::move(name); }
+  void setPackageIdentifier(std::string id) { packageIdentifier_ = std::move(id); }
+  // A sensor reading source (platform/ sets the SDL sensor); none = level.
+  void setAccelerometerSource(std::function<Vec3()> source) { accelerometer_ = std::move(source); }
+  void setHapticsHook(std::function<void()> hook) { haptics_ = std::move(hook); }
+  void setOpenURLHook(std::function<void(const std::string&)> hook) { openURL_ = std::move(hook); }
+  void setQuitHook(std::function<void()> hook) { quitHook_ = std::move(hook); }
+
+  // What was asked, for the frame loop and for tests.
+  bool quitRequested() const { return quitRequested_; }
+  int vibrateCount() const { return vibrateCount_; }
+  const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+
+ protected:
+  std::optional<NetworkReachability> reachability_;
+  std::optional<RuntimePlatform> platform_;
+  std::string productName_ = "Memory";
+  std::string packageIdentifier_ = "org.memorygame.memory";
+  std::function<Vec3()> accelerometer_;
+  std::function<void()> haptics_;
+  std::function<void(const std::string&)> openURL_;
+  std::function<void()> quitHook_;
+  bool quitRequested_ = false;
+  int vibrateCount_ = 0;
+  std::vector<std::string> openedURLs_;
+
+  Vec3 readAccelerometer() const { return accelerometer_ ? accelerometer_() : Vec3{0, 0, -1}; }
+  void recordVibrate();
+  void recordOpenURL(const std::string& url);
+  void recordQuit();
+};
+
+// The real device. The installation id lives in "device-id" inside the data directory.
+class SystemDevice : public Device {
+ public:
+  // An empty dataDir keeps the id for this run only.
+  explicit SystemDevice(std::string dataDir);
+
+  std::string deviceUniqueIdentifier() override;
+  NetworkReachability internetReachability() const override;
+  RuntimePlatform platform() const override;
+  std::string productName() const override { return productName_; }
+  std::string packageIdentifier() const override { return packageIdentifier_; }
+  Vec3 accelerometer() const override { return readAccelerometer(); }
+  void vibrate() override { recordVibrate(); }
+  void openURL(const std::string& url) override { recordOpenURL(url); }
+  void quit() override { recordQuit(); }
+
+  // The platform this binary was built for.
+  static RuntimePlatform buildPlatform();
+  // From the OS interfaces: any up, non-loopback interface with an address = local area network.
+  static NetworkReachability probeReachability();
+
+ private:
+  std::string dataDir_;
+  std::string id_;  // loaded or made on first use
+};
+
+// Fixed answers for tests, set through its fields; nothing of the OS is read. The overrides
+// of Device still win over the fields.
+class FakeDevice : public Device {
+ public:
+  std::string uniqueId = "00000000000000000000000000000001";
+  NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+  RuntimePlatform runningPlatform = RuntimePlatform::LinuxPlayer;
+
+  std::string deviceUniqueIdentifier() override { return uniqueId; }
+  NetworkReachability internetReachability() const override {
+    return reachability_.value_or(reachability);
+  }
+  RuntimePlatform platform() const override { return platform_.value_or(runningPlatform); }
+  std::string productName() const override { return productName_; }
+  std::string packageIdentifier() const override { return packageIdentifier_; }
+  Vec3 accelerometer() const override { return readAccelerometer(); }
+  void vibrate() override { recordVibrate(); }
+  void openURL(const std::string& url) override { recordOpenURL(url); }
+  void quit() override { recordQuit(); }
+};
+
+}  // namespace rt

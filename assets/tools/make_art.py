@@ -230,10 +230,10 @@ def jack():
 
 def joker():
     # Three-pointed hat with bells, a zig-zag collar, a wide smile.
-    hat = (f'<path d="M60,88 C50,60 30,46 16,48 C36,56 48,70 60,88 Z" fill="{GREEN}"/>'
-           f'<path d="M140,88 C150,60 170,46 184,48 C164,56 152,70 140,88 Z" fill="{PURPLE}"/>'
-           f'<path d="M62,90 C60,50 80,22 100,12 C120,22 140,50 138,90 Z" fill="{RED}"/>'
-           f'<path d="M100,12 C112,30 124,56 138,90 L100,90 Z" fill="{GOLD}"/>'
+    hat = (f'<path d="M62,90 C50,70 34,54 16,46 C44,42 76,56 98,88 Z" fill="{GREEN}"/>'
+           f'<path d="M138,90 C150,70 166,54 184,46 C156,42 124,56 102,88 Z" fill="{PURPLE}"/>'
+           f'<path d="M68,90 C68,52 84,26 100,12 C116,26 132,52 132,90 Z" fill="{RED}"/>'
+           f'<path d="M100,12 C116,26 132,52 132,90 L100,90 Z" fill="{GOLD}"/>'
            f'<circle cx="16" cy="48" r="9" fill="{GOLD}"/><circle cx="184" cy="48" r="9" fill="{GOLD}"/>'
            f'<circle cx="100" cy="12" r="9" fill="{GOLD}"/>'
            f'<rect x="58" y="82" width="84" height="14" rx="7" fill="{INK}"/>')
@@ -400,8 +400,8 @@ def icons():
     icon = {
         "icon_pause.svg": f'<rect x="24" y="18" width="16" height="60" rx="5" fill="{WHITE}"/>'
                           f'<rect x="56" y="18" width="16" height="60" rx="5" fill="{WHITE}"/>',
-        "icon_restart.svg": f'<path d="M72,34 A28,28 0 1 0 76,56" {s}/>'
-                            f'<polygon points="60,18 84,22 76,44" fill="{WHITE}" stroke="{WHITE}" '
+        "icon_restart.svg": f'<path d="M48,20 A30,30 0 1 0 71,31" {s}/>'
+                            f'<polygon points="44,6 44,34 64,20" fill="{WHITE}" stroke="{WHITE}" '
                             f'stroke-width="4" stroke-linejoin="round"/>',
         "icon_share.svg": f'<line x1="30" y1="48" x2="66" y2="26" {s}/><line x1="30" y1="48" x2="66" y2="70" {s}/>'
                           f'<circle cx="28" cy="48" r="12" fill="{WHITE}"/><circle cx="68" cy="24" r="12" fill="{WHITE}"/>'

@@ -1,0 +1,169 @@
+// JSON layout: {"lastId": N, "pending": [{...}, ...]}, fire times as milliseconds since the Unix
+// epoch. Unknown fields are ignored and missing ones take their defaults, so older files load.
+#include "services/notifications/NotificationCenter.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "runtime/Log.h"
+
+namespace notifications {
+
+using nlohmann::json;
+
+namespace {
+
+json toJson(const Rgba& c) { return json::array({c.r, c.g, c.b, c.a}); }
+
+Rgba rgbaFrom(const json& j) {
+  Rgba c;
+  if (j.is_array() && j.size() == 4) c = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+  return c;
+}
+
+json toJson(const Notification& n) {
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(n.fireTime.time_since_epoch()).count();
+  return {{"id", n.id},
+          {"fireTime", ms},
+          {"title", n.title},
+          {"message", n.message},
+          {"tickerText", n.tickerText},
+          {"sound", n.sound},
+          {"vibrate", n.vibrate},
+          {"vibratePattern", n.vibratePattern},
+          {"light", n.light},
+          {"lightOnMs", n.lightOnMs},
+          {"lightOffMs", n.lightOffMs},
+          {"lightColor", toJson(n.lightColor)},
+          {"smallIcon", n.smallIcon},
+          {"smallIconColor", toJson(n.smallIconColor)},
+          {"largeIcon", n.largeIcon},
+          {"timing", n.timing == Timing::Inexact ? "inexact" : "exact"},
+          {"importance", static_cast<int>(n.importance)},
+          {"callbackData", n.callbackData}};
+}
+
+Notification notificationFrom(const json& j) {
+  Notification n;
+  n.id = j.value("id", 0);
+  n.fireTime = TimePoint(std::chrono::milliseconds(j.value("fireTime", std::int64_t{0})));
+  n.title = j.value("title", "");
+  n.message = j.value("message", "");
+  n.tickerText = j.value("tickerText", "");
+  n.sound = j.value("sound", true);
+  n.vibrate = j.value("vibrate", true);
+  n.vibratePattern = j.value("vibratePattern", std::vector<int>{});
+  n.light = j.value("light", false);
+  n.lightOnMs = j.value("lightOnMs", 0);
+  n.lightOffMs = j.value("lightOffMs", 0);
+  if (j.contains("lightColor")) n.lightColor = rgbaFrom(j["lightColor"]);
+  n.smallIcon = j.value("smallIcon", "");
+  if (j.contains("smallIconColor")) n.smallIconColor = rgbaFrom(j["smallIconColor"]);
+  n.largeIcon = j.value("largeIcon", "");
+  n.timing = j.value("timing", "exact") == "inexact" ? Timing::Inexact : Timing::Exact;
+  int importance = j.value("importance", 1);
+  n.importance = importance >= 0 && importance <= 3 ? static_cast<Importance>(importance) : Importance::Default;
+  n.callbackData = j.value("callbackData", "");
+  return n;
+}
+
+}  // namespace
+
+NotificationCenter::NotificationCenter(std::filesystem::path file, std::unique_ptr<Presenter> presenter)
+    : file_(std::move(file)), presenter_(std::move(presenter)) {
+  load();
+}
+
+std::filesystem::path NotificationCenter::defaultPath(const std::filesystem::path& dataDir) {
+  return dataDir / "notifications.json";
+}
+
+void NotificationCenter::load() {
+  std::error_code ec;
+  if (!std::filesystem::exists(file_, ec)) return;
+  std::ifstream in(file_);
+  try {
+    json doc = json::parse(in);
+    lastId_ = doc.value("lastId", 0);
+    for (const auto& entry : doc.at("pending")) {
+      pending_.push_back(notificationFrom(entry));
+      if (pending_.back().id > lastId_) lastId_ = pending_.back().id;
+    }
+  } catch (const std::exception& e) {
+    pending_.clear();
+    lastId_ = 0;
+    // Keep the unreadable file for inspection instead of overwriting it with the next save.
+    auto aside = file_;
+    aside += ".corrupt";
+    std::filesystem::rename(file_, aside, ec);
+    rt::Log::error("Notifications: cannot read " + file_.string() + ": " + e.what());
+  }
+}
+
+SaveStatus NotificationCenter::save() {
+  json list = json::array();
+  for (const auto& n : pending_) list.push_back(toJson(n));
+  json doc = {{"lastId", lastId_}, {"pending", list}};
+  std::error_code ec;
+  if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+  auto temp = file_;
+  temp += ".tmp";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    out << doc.dump(2) << '\n';
+    out.flush();
+    if (!out) {
+      rt::Log::error("Notifications: cannot write " + temp.string());
+      return SaveStatus::WriteFailed;
+    }
+  }
+  std::filesystem::rename(temp, file_, ec);
+  if (ec) {
+    rt::Log::error("Notifications: cannot replace " + file_.string() + ": " + ec.message());
+    return SaveStatus::WriteFailed;
+  }
+  return SaveStatus::Ok;
+}
+
+int NotificationCenter::nextId() {
+  ++lastId_;
+  // Persist the id source with the list, so ids stay unique across runs.
+  save();
+  return lastId_;
+}
+
+SaveStatus NotificationCenter::schedule(Notification notification) {
+  std::erase_if(pending_, [&](const Notification& n) { return n.id == notification.id; });
+  if (notification.id > lastId_) lastId_ = notification.id;
+  pending_.push_back(std::move(notification));
+  return save();
+}
+
+SaveStatus NotificationCenter::cancel(int id) {
+  std::erase_if(pending_, [&](const Notification& n) { return n.id == id; });
+  return save();
+}
+
+SaveStatus NotificationCenter::cancelAll() {
+  pending_.clear();
+  return save();
+}
+
+int NotificationCenter::deliverDue(TimePoint now) {
+  std::vector<Notification> due;
+  std::erase_if(pending_, [&](const Notification& n) {
+    if (n.fireTime > now) return false;
+    due.push_back(n);
+    return true;
+  });
+  if (due.empty()) return 0;
+  save();
+  for (const auto& n : due) {
+    if (presenter_) presenter_->present(n);
+    else rt::Log::info("Notification " + n.title + ": " + n.message);
+  }
+  return static_cast<int>(due.size());
+}
+
+}  // namespace notifications

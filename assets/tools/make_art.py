@@ -51,7 +51,9 @@ BROWN = "#8B5A3C"
 TAN = "#D9A066"
 ORANGE = "#F28C28"
 
-ART = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "art")
+# MEMORY_ART_OUT lets a check write a fresh copy elsewhere and compare it with the committed one.
+ART = os.environ.get("MEMORY_ART_OUT") or os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                       "..", "art")
 
 # Base sizes (viewBox units); loaders scale them to the rect they fill.
 CARD_W, CARD_H = 250, 350

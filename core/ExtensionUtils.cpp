@@ -1,0 +1,134 @@
+#include "core/ExtensionUtils.h"
+
+#include <chrono>
+#include <optional>
+
+#include "runtime/Component.h"
+#include "runtime/Image.h"
+#include "runtime/Log.h"
+
+namespace {
+
+struct RandomSource {
+  std::optional<std::mt19937_64> engine;
+};
+
+RandomSource& randomSource() {
+  static RandomSource source;  // the one process-wide random source the game shares
+  return source;
+}
+
+// Length of the UTF-8 sequence starting with byte `lead` (1 for stray continuation bytes, so
+// malformed input still advances).
+std::size_t sequenceLength(unsigned char lead) {
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+bool isAsciiUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool isAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || isAsciiUpper(c); }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::mt19937_64& ExtensionUtils::rng() {
+  auto& source = randomSource();
+  if (!source.engine) {
+    auto seed = static_cast<std::uint64_t>(
+        std::chrono::system_clock::now().time_since_epoch().count());
+    source.engine.emplace(seed);
+  }
+  return *source.engine;
+}
+
+void ExtensionUtils::SeedRandomSource(std::uint64_t seed) {
+  auto& source = randomSource();
+  if (source.engine) {
+    rt::Log::error("SeedRandomSource: the random source is already in use; seed ignored");
+    return;
+  }
+  source.engine.emplace(seed);
+}
+
+std::size_t ExtensionUtils::Utf16Length(std::string_view utf8) {
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    auto len = sequenceLength(static_cast<unsigned char>(utf8[i]));
+    units += len == 4 ? 2 : 1;
+    i += len;
+  }
+  return units;
+}
+
+std::string ExtensionUtils::Truncate(std::string_view value, int maxLength) {
+  if (maxLength < 0) return {};
+  auto limit = static_cast<std::size_t>(maxLength);
+  std::size_t units = 0, i = 0;
+  while (i < value.size()) {
+    auto len = sequenceLength(static_cast<unsigned char>(value[i]));
+    auto width = len == 4 ? 2u : 1u;
+    if (units + width > limit) return std::string(value.substr(0, i));
+    units += width;
+    i += len;
+  }
+  return std::string(value);
+}
+
+std::string ExtensionUtils::AddSpacesForCamelCase(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i > 0 && isAsciiUpper(text[i]) && text[i - 1] != ' ') out.push_back(' ');
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+bool ExtensionUtils::IsValidURL(std::string_view url) {
+  if (url.empty()) return false;
+  // scheme = ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ) ":"
+  auto colon = url.find(':');
+  if (colon == std::string_view::npos || colon == 0 || !isAsciiAlpha(url[0])) return false;
+  for (std::size_t i = 1; i < colon; ++i) {
+    char c = url[i];
+    if (!isAsciiAlpha(c) && !isAsciiDigit(c) && c != '+' && c != '-' && c != '.') return false;
+  }
+  auto rest = url.substr(colon + 1);
+  if (rest.empty()) return false;
+  for (char c : rest) {
+    auto u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u == 0x7F || c == '<' || c == '>' || c == '"' || c == '{' || c == '}' ||
+        c == '|' || c == '\\' || c == '^' || c == '`')
+      return false;
+  }
+  if (rest.starts_with("//")) {
+    auto authority = rest.substr(2);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    auto at = authority.rfind('@');
+    auto host = at == std::string_view::npos ? authority : authority.substr(at + 1);
+    host = host.substr(0, host.starts_with('[') ? host.find(']') + 1 : host.rfind(':'));
+    bool isFile = url.substr(0, colon) == "file";
+    if (host.empty() && !isFile) return false;
+  }
+  return true;
+}
+
+void ExtensionUtils::InvokeDelayed(rt::Component* instance, std::function<void()> callback,
+                                   float delay) {
+  if (!instance || !instance->alive()) return;
+  rt::Handle<rt::Component> owner(instance);
+  // The scheduler drops the call with its owner; the check here covers a callback that
+  // destroys the owner's object earlier in the same tick.
+  instance->invoke(delay, [owner, callback = std::move(callback)] {
+    if (owner && callback) callback();
+  });
+}
+
+void ExtensionUtils::SetTransparency(rt::Image* image, float transparency) {
+  if (!image) return;
+  auto color = image->color();
+  color.a = transparency;
+  image->setColor(color);
+}

@@ -1,0 +1,235 @@
+// Draw-list painting. Every quad goes through SDL_RenderGeometry so rotated and scaled corners,
+// crops for linear fills and the triangle fan of a radial fill all take one path; the tint is the
+// vertex colour, which SDL multiplies into the texture.
+#include "platform/SdlRenderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/FillGeometry.h"
+#include "runtime/Log.h"
+
+namespace platform {
+namespace {
+
+std::uint8_t to8(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+SDL_Color toSdl(const rt::Color& c) { return {to8(c.r), to8(c.g), to8(c.b), to8(c.a)}; }
+
+float length(rt::PointF a, rt::PointF b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, const std::string& assetRoot)
+    : renderer_(renderer), surface_(surface), assetRoot_(assetRoot) {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  sprites_ = std::make_unique<SpriteCache>(renderer_, assetRoot_);
+  texts_ = std::make_unique<TextCache>(renderer_);
+}
+
+SdlRenderer::~SdlRenderer() {
+  sprites_.reset();  // textures go before their renderer
+  texts_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::forWindow(SDL_Window* window, const std::string& assetRoot,
+                                                    bool vsync) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
+  if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!r) {
+    rt::Log::error(std::string("No renderer for the window: ") + SDL_GetError());
+    return nullptr;
+  }
+  return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, nullptr, assetRoot));
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::offscreen(int width, int height, const std::string& assetRoot) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
+                                                  SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* r = s ? SDL_CreateSoftwareRenderer(s) : nullptr;
+  if (!r) {
+    rt::Log::error(std::string("No offscreen renderer: ") + SDL_GetError());
+    if (s) SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, s, assetRoot));
+}
+
+bool SdlRenderer::resizeSurface(int width, int height) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* r = s ? SDL_CreateSoftwareRenderer(s) : nullptr;
+  if (!r) {
+    if (s) SDL_FreeSurface(s);
+    return false;
+  }
+  // Cached textures belong to the old renderer.
+  sprites_.reset();
+  texts_.reset();
+  SDL_DestroyRenderer(renderer_);
+  SDL_FreeSurface(surface_);
+  renderer_ = r;
+  surface_ = s;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  sprites_ = std::make_unique<SpriteCache>(renderer_, assetRoot_);
+  texts_ = std::make_unique<TextCache>(renderer_);
+  return true;
+}
+
+int SdlRenderer::outputWidth() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return w;
+}
+
+int SdlRenderer::outputHeight() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return h;
+}
+
+void SdlRenderer::render(const rt::DrawList& list) {
+  if (surface_ && list.width > 0 && list.height > 0 &&
+      (list.width != surface_->w || list.height != surface_->h))
+    resizeSurface(list.width, list.height);
+  paint(list);
+  if (!surface_) SDL_RenderPresent(renderer_);
+  last_ = list;
+  sprites_->endFrame();
+  texts_->endFrame();
+}
+
+void SdlRenderer::paint(const rt::DrawList& list) {
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_Color c = toSdl(list.clearColor);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+  SDL_RenderClear(renderer_);
+  for (const auto& cmd : list.commands) {
+    if (cmd.kind == rt::DrawCommand::Kind::Quad)
+      drawQuad(cmd.quad);
+    else
+      drawText(cmd.text);
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SdlRenderer::applyClip(const rt::ClipRect& clip) {
+  if (!clip.enabled) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  int x0 = static_cast<int>(std::floor(clip.x)), y0 = static_cast<int>(std::floor(clip.y));
+  int x1 = static_cast<int>(std::ceil(clip.x + clip.w)), y1 = static_cast<int>(std::ceil(clip.y + clip.h));
+  SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void SdlRenderer::drawQuad(const rt::DrawQuad& q) {
+  if (q.color.a <= 0) return;
+  const auto& c = q.corners;
+  SpriteCache::Sprite sprite;
+  if (!q.sprite.empty()) {
+    sprite = sprites_->get(q.sprite, length(c[1], c[2]), length(c[1], c[0]));
+    if (!sprite.texture) return;
+  }
+  auto corners = q.preserveAspect && sprite.texture
+                     ? fitAspect(c, float(sprite.width), float(sprite.height))
+                     : c;
+  auto tris = fillTriangles(corners, q.fill, q.fillOrigin, q.fillAmount);
+  if (tris.empty()) return;
+  if (q.clip.enabled && (q.clip.w <= 0 || q.clip.h <= 0)) return;
+  SDL_Color color = toSdl(q.color);
+  std::vector<SDL_Vertex> verts;
+  verts.reserve(tris.size());
+  for (const auto& v : tris) verts.push_back({{v.x, v.y}, color, {v.u, v.v}});
+  applyClip(q.clip);
+  SDL_RenderGeometry(renderer_, sprite.texture, verts.data(), int(verts.size()), nullptr, 0);
+}
+
+void SdlRenderer::drawText(const rt::DrawText& t) {
+  if (t.text.empty() || t.color.a <= 0) return;
+  if (t.clip.enabled && (t.clip.w <= 0 || t.clip.h <= 0)) return;
+  const auto& c = t.corners;
+  float w = length(c[1], c[2]), h = length(c[1], c[0]);
+  if (w < 0.5f || h < 0.5f) return;
+  int align = t.align == rt::TextAlign::Left ? 0 : t.align == rt::TextAlign::Right ? 2 : 1;
+  int size = std::max(1, static_cast<int>(std::lround(t.fontSize)));
+  auto text = texts_->get(t.text, size, t.bold, t.wrap ? static_cast<int>(std::floor(w)) : 0, align);
+  if (!text.texture) return;
+
+  // Lay the text out in the rect's own frame, then map it to the (maybe rotated) screen corners.
+  float x0 = align == 0 ? 0 : align == 2 ? w - text.width : (w - text.width) / 2;
+  float y0 = t.valign == rt::TextVAlign::Top      ? 0
+             : t.valign == rt::TextVAlign::Bottom ? h - text.height
+                                                  : (h - text.height) / 2;
+  x0 = std::round(x0);
+  y0 = std::round(y0);
+  rt::PointF ex{(c[2].x - c[1].x) / w, (c[2].y - c[1].y) / w};
+  rt::PointF ey{(c[0].x - c[1].x) / h, (c[0].y - c[1].y) / h};
+  auto at = [&](float x, float y) {
+    return SDL_FPoint{c[1].x + x * ex.x + y * ey.x, c[1].y + x * ex.y + y * ey.y};
+  };
+  float x1 = x0 + text.width, y1 = y0 + text.height;
+  SDL_Color color = toSdl(t.color);
+  SDL_Vertex v[4] = {{at(x0, y0), color, {0, 0}},
+                     {at(x1, y0), color, {1, 0}},
+                     {at(x1, y1), color, {1, 1}},
+                     {at(x0, y1), color, {0, 1}}};
+  const int indices[6] = {0, 1, 2, 0, 2, 3};
+  applyClip(t.clip);
+  SDL_RenderGeometry(renderer_, text.texture, v, 4, indices, 6);
+}
+
+SDL_Surface* SdlRenderer::readBack() {
+  int w = outputWidth(), h = outputHeight();
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  if (surface_) {
+    SDL_BlitSurface(surface_, nullptr, s, nullptr);
+    return s;
+  }
+  paint(last_);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return s;
+}
+
+Rgba8 SdlRenderer::pixel(int x, int y) {
+  SDL_Surface* s = surface_ ? surface_ : readBack();
+  Rgba8 out;
+  if (s && x >= 0 && y >= 0 && x < s->w && y < s->h) {
+    SDL_LockSurface(s);
+    auto* row = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
+    Uint32 px = reinterpret_cast<const Uint32*>(row)[x];
+    SDL_GetRGBA(px, s->format, &out.r, &out.g, &out.b, &out.a);
+    SDL_UnlockSurface(s);
+  }
+  if (s && s != surface_) SDL_FreeSurface(s);
+  return out;
+}
+
+bool SdlRenderer::screenshot(const std::string& path) {
+  SDL_Surface* s = readBack();
+  if (!s) {
+    rt::Log::error("Screenshot failed: " + std::string(SDL_GetError()));
+    return false;
+  }
+  // The target is opaque; a PNG with a stray alpha channel would look half transparent.
+  SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
+  SDL_FreeSurface(s);
+  bool ok = rgb && IMG_SavePNG(rgb, path.c_str()) == 0;
+  if (rgb) SDL_FreeSurface(rgb);
+  if (!ok) rt::Log::error("Screenshot could not be written to " + path + ": " + IMG_GetError());
+  return ok;
+}
+
+}  // namespace platform

@@ -1,0 +1,69 @@
+// Paints the runtime's draw lists with SDL_Renderer: into a window (accelerated, vsync) or into
+// an offscreen surface with the software renderer (headless runs, tests, benchmarks).
+//
+// Sprites come from a SpriteCache, text from a TextCache, both bound to this renderer. An
+// offscreen target follows the draw list's size. Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/SpriteCache.h"
+#include "platform/TextCache.h"
+#include "runtime/DrawList.h"
+
+namespace platform {
+
+struct Rgba8 {
+  std::uint8_t r = 0, g = 0, b = 0, a = 0;
+  bool operator==(const Rgba8&) const = default;
+};
+
+class SdlRenderer : public rt::Renderer {
+ public:
+  // Draws into `window` (REQUIRES: it outlives the renderer). Falls back to the software
+  // renderer when no accelerated one can be made; null with a log line when none can.
+  static std::unique_ptr<SdlRenderer> forWindow(SDL_Window* window, const std::string& assetRoot,
+                                                bool vsync = true);
+  // Draws into a width x height surface of its own.
+  static std::unique_ptr<SdlRenderer> offscreen(int width, int height, const std::string& assetRoot);
+  ~SdlRenderer() override;
+  SdlRenderer(const SdlRenderer&) = delete;
+  SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+  // Paints the list (and presents it on a window).
+  void render(const rt::DrawList& list) override;
+  // Writes the last rendered frame as a PNG, creating no folders; false and a log line on failure.
+  bool screenshot(const std::string& path) override;
+
+  // Pixel of the last frame (offscreen: straight from the surface; window: read back).
+  Rgba8 pixel(int x, int y);
+  // Output size in pixels (a window's drawable size, which is larger than its size on high DPI).
+  int outputWidth() const;
+  int outputHeight() const;
+  bool offscreenTarget() const { return surface_ != nullptr; }
+
+  SpriteCache& sprites() { return *sprites_; }
+  TextCache& texts() { return *texts_; }
+
+ private:
+  SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, const std::string& assetRoot);
+  void paint(const rt::DrawList& list);
+  void drawQuad(const rt::DrawQuad& q);
+  void drawText(const rt::DrawText& t);
+  void applyClip(const rt::ClipRect& clip);
+  bool resizeSurface(int width, int height);
+  SDL_Surface* readBack();  // caller frees
+
+  SDL_Renderer* renderer_ = nullptr;  // owned
+  SDL_Surface* surface_ = nullptr;    // owned; offscreen target only
+  std::string assetRoot_;
+  std::unique_ptr<SpriteCache> sprites_;
+  std::unique_ptr<TextCache> texts_;
+  rt::DrawList last_;  // repainted for a window screenshot: a presented back buffer is undefined
+};
+
+}  // namespace platform

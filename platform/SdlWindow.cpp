@@ -1,0 +1,164 @@
+// SDL event translation. Pause follows "in the background": focus lost or minimised; resume
+// when the window is both visible and focused again. Each change is reported once.
+#include "platform/SdlWindow.h"
+
+namespace platform {
+
+std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, int width, int height,
+                                           std::string* error) {
+  SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                   height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+  if (!w) {
+    if (error) *error = std::string("window could not be opened: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_StopTextInput();  // only while a text input has focus
+  return std::unique_ptr<SdlWindow>(new SdlWindow(w));
+}
+
+SdlWindow::~SdlWindow() { SDL_DestroyWindow(window_); }
+
+int SdlWindow::drawableWidth() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(window_, &w, &h);
+  return w;
+}
+
+int SdlWindow::drawableHeight() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(window_, &w, &h);
+  return h;
+}
+
+void SdlWindow::setTextInput(bool active) {
+  if (active == bool(SDL_IsTextInputActive())) return;
+  if (active)
+    SDL_StartTextInput();
+  else
+    SDL_StopTextInput();
+}
+
+void SdlWindow::toWindowPixels(float& x, float& y) const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w > 0 && h > 0) {
+    x *= float(drawableWidth()) / float(w);
+    y *= float(drawableHeight()) / float(h);
+  }
+}
+
+void SdlWindow::updatePause(const WindowHandlers& h) {
+  bool background = minimised_ || hidden_ || !focused_;
+  if (background == paused_) return;
+  paused_ = background;
+  if (h.pauseChanged) h.pauseChanged(paused_);
+}
+
+void SdlWindow::handle(const SDL_Event& e, const WindowHandlers& h, PumpResult& result) {
+  switch (e.type) {
+    case SDL_QUIT:
+      if (!result.quit && h.quit) h.quit();
+      result.quit = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+        case SDL_WINDOWEVENT_HIDDEN: hidden_ = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false; break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED: hidden_ = false; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; minimised_ = false; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          if (h.resized) h.resized(drawableWidth(), drawableHeight());
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          if (!result.quit && h.quit) h.quit();
+          result.quit = true;
+          break;
+        default: break;
+      }
+      updatePause(h);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
+      {
+        float x = float(e.button.x), y = float(e.button.y);
+        toWindowPixels(x, y);
+        mouseDown_ = true;
+        if (h.pointerDown) h.pointerDown(0, x, y);
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (!mouseDown_ || e.motion.which == SDL_TOUCH_MOUSEID) break;
+      {
+        float x = float(e.motion.x), y = float(e.motion.y);
+        toWindowPixels(x, y);
+        if (h.pointerMove) h.pointerMove(0, x, y);
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button != SDL_BUTTON_LEFT || !mouseDown_ || e.button.which == SDL_TOUCH_MOUSEID) break;
+      {
+        float x = float(e.button.x), y = float(e.button.y);
+        toWindowPixels(x, y);
+        mouseDown_ = false;
+        if (h.pointerUp) h.pointerUp(0, x, y);
+      }
+      break;
+    case SDL_FINGERDOWN: {
+      int id = nextFinger_++;
+      fingers_[e.tfinger.fingerId] = id;
+      if (h.pointerDown) h.pointerDown(id, e.tfinger.x * drawableWidth(), e.tfinger.y * drawableHeight());
+      break;
+    }
+    case SDL_FINGERMOTION: {
+      auto it = fingers_.find(e.tfinger.fingerId);
+      if (it != fingers_.end() && h.pointerMove)
+        h.pointerMove(it->second, e.tfinger.x * drawableWidth(), e.tfinger.y * drawableHeight());
+      break;
+    }
+    case SDL_FINGERUP: {
+      auto it = fingers_.find(e.tfinger.fingerId);
+      if (it == fingers_.end()) break;
+      int id = it->second;
+      fingers_.erase(it);
+      if (fingers_.empty()) nextFinger_ = 1;
+      if (h.pointerUp) h.pointerUp(id, e.tfinger.x * drawableWidth(), e.tfinger.y * drawableHeight());
+      break;
+    }
+    case SDL_KEYUP:
+      if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) && h.backKey)
+        h.backKey();
+      break;
+    case SDL_KEYDOWN:
+      if (!SDL_IsTextInputActive()) break;
+      if (e.key.keysym.sym == SDLK_BACKSPACE && h.backspace) h.backspace();
+      if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && h.enter) h.enter();
+      if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) && h.text && SDL_HasClipboardText()) {
+        char* clip = SDL_GetClipboardText();
+        if (clip) h.text(clip);
+        SDL_free(clip);
+      }
+      break;
+    case SDL_TEXTINPUT:
+      if (h.text) h.text(e.text.text);
+      break;
+    default:
+      break;
+  }
+}
+
+SdlWindow::PumpResult SdlWindow::pump(const WindowHandlers& h) {
+  PumpResult result;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(e, h, result);
+  while (!result.quit && !visible()) {
+    result.waited = true;
+    if (SDL_WaitEvent(&e)) handle(e, h, result);
+  }
+  return result;
+}
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+// The desktop window and its event pump: turns SDL events into the runtime's input calls and
+// the app's pause / resume / quit steps.
+//
+// Coordinates handed on are drawable pixels (y down), so on a high-DPI screen they match the
+// renderer's output, not the window's size in points. The mouse is pointer 0; touches get ids
+// from 1 in the order they go down. While the window is minimised or hidden, pump() blocks in
+// SDL_WaitEvent until it comes back (no busy loop, and no frames, so game time stands still).
+// Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+struct WindowHandlers {
+  std::function<void(int id, float x, float y)> pointerDown, pointerMove, pointerUp;
+  std::function<void()> backKey;  // Escape or the phone back button, on release
+  std::function<void(const std::string& utf8)> text;
+  std::function<void()> backspace, enter;
+  std::function<void(int width, int height)> resized;  // drawable pixels
+  std::function<void(bool paused)> pauseChanged;       // focus lost / minimised, and back
+  std::function<void()> quit;                          // window closed
+};
+
+class SdlWindow {
+ public:
+  // A resizable, high-DPI-aware window of width x height points; null with `error` set.
+  static std::unique_ptr<SdlWindow> open(const std::string& title, int width, int height,
+                                         std::string* error);
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  struct PumpResult {
+    bool quit = false;    // the window was closed (handlers.quit has run)
+    bool waited = false;  // pump blocked while hidden: the caller restarts its frame timer
+  };
+  // Handles every pending event; blocks while the window is minimised or hidden.
+  PumpResult pump(const WindowHandlers& handlers);
+
+  void setTextInput(bool active);
+  void setIcon(SDL_Surface* icon) { SDL_SetWindowIcon(window_, icon); }
+  SDL_Window* sdl() const { return window_; }
+  int drawableWidth() const;
+  int drawableHeight() const;
+  bool visible() const { return !minimised_ && !hidden_; }
+
+ private:
+  explicit SdlWindow(SDL_Window* window) : window_(window) {}
+  void handle(const SDL_Event& e, const WindowHandlers& h, PumpResult& result);
+  void toWindowPixels(float& x, float& y) const;
+  void updatePause(const WindowHandlers& h);
+
+  SDL_Window* window_;  // owned
+  bool minimised_ = false, hidden_ = false, focused_ = true, paused_ = false;
+  bool mouseDown_ = false;
+  std::map<SDL_FingerID, int> fingers_;
+  int nextFinger_ = 1;
+};
+
+}  // namespace platform

@@ -49,6 +49,11 @@ for name in names:
         t = tag(el)
         if t not in allowed:
             problems.append(f"<{t}> not allowed")
+        # Bare numbers in a bounding-box gradient are read as pixels by some loaders.
+        if t == "linearGradient" and el.get("gradientUnits") != "userSpaceOnUse":
+            for k in ("x1", "y1", "x2", "y2"):
+                if el.get(k) is not None and not el.get(k).endswith("%"):
+                    problems.append(f"gradient {k}={el.get(k)!r} is not a percentage")
         if t in {"path", "rect", "circle", "ellipse", "polygon", "polyline", "line"}:
             drawn += 1
         for k, v in el.attrib.items():

@@ -74,7 +74,8 @@ def write(name, text):
 
 
 def lin_grad(gid, c1, c2, x2=0, y2=1):
-    return (f'<linearGradient id="{gid}" x1="0" y1="0" x2="{x2}" y2="{y2}">'
+    # Percentages, not fractions: some loaders read bare bounding-box numbers as pixels.
+    return (f'<linearGradient id="{gid}" x1="0%" y1="0%" x2="{x2 * 100}%" y2="{y2 * 100}%">'
             f'<stop offset="0" stop-color="{c1}"/><stop offset="1" stop-color="{c2}"/>'
             f'</linearGradient>')
 
@@ -126,14 +127,15 @@ def card_face():
 
 
 def card_back():
-    # Diamond lattice clipped to the inner panel by drawing it inside the panel bounds only.
+    # Diamond lattice, clipped by hand to the inner panel (no clip paths in small loaders).
     lattice = []
     x0, y0, x1, y1 = 26, 26, CARD_W - 26, CARD_H - 26
     step = 33
     for i in range(-12, 20):
         # Two families of diagonals, clipped by hand to the panel rectangle.
         for sign in (1, -1):
-            pts = clip_line(x0, y0, x1, y1, x0 + i * step, y0, sign)
+            # Inset so the lattice ends inside the panel's rounded corners and border.
+            pts = clip_line(x0 + 5, y0 + 5, x1 - 5, y1 - 5, x0 + 5 + i * step, y0 + 5, sign)
             if pts:
                 (ax, ay), (bx, by) = pts
                 lattice.append(f'<line x1="{ax:.1f}" y1="{ay:.1f}" x2="{bx:.1f}" y2="{by:.1f}"/>')
@@ -141,7 +143,7 @@ def card_back():
     body = (f'<rect x="4" y="4" width="{CARD_W - 8}" height="{CARD_H - 8}" rx="20" '
             f'fill="{WHITE}" stroke="{SLATE}" stroke-width="3"/>'
             f'<rect x="{x0}" y="{y0}" width="{x1 - x0}" height="{y1 - y0}" rx="10" fill="url(#bk)"/>'
-            f'<g stroke="{SKY}" stroke-width="5" stroke-linecap="round">{"".join(lattice)}</g>'
+            f'<g stroke="{SKY}" stroke-width="5">{"".join(lattice)}</g>'
             f'<rect x="{x0}" y="{y0}" width="{x1 - x0}" height="{y1 - y0}" rx="10" fill="none" '
             f'stroke="{GOLD}" stroke-width="4"/>'
             f'<circle cx="{cx}" cy="{cy}" r="52" fill="{BLUE}" stroke="{GOLD}" stroke-width="6"/>'
@@ -518,8 +520,10 @@ def tile_grid(x, y, cols, rows, size, gap, colors):
 
 def ads():
     # House ads for our other games: a tile puzzle and a bubble game, shown as shapes only.
-    tiles = [TEAL, GOLD, CORAL, PURPLE, GREEN, SKY]
+    # Piece colours avoid the backgrounds' purple and sky so every piece stands out.
+    tiles = [TEAL, GOLD, CORAL, GREEN, RED, MIST]
     banner = (f'<rect x="0" y="0" width="640" height="100" rx="14" fill="url(#ab)"/>'
+              f'<rect x="12" y="8" width="130" height="84" rx="12" fill="{NAVY}" fill-opacity="0.35"/>'
               + tile_grid(20, 14, 3, 2, 32, 6, tiles)
               + f'<g fill="{WHITE}">'
                 f'<rect x="160" y="30" width="220" height="16" rx="8"/>'
@@ -531,11 +535,11 @@ def ads():
     write("ad_banner.svg", svg(640, 100, banner, lin_grad("ab", PURPLE, SKY, 1, 0)))
 
     bubbles = []
-    cols = [CORAL, TEAL, GOLD, GREEN, PURPLE, SKY]
+    cols = [CORAL, TEAL, GOLD, GREEN, RED, MIST]
     for r in range(5):
         for c in range(7 - (r % 2)):
             x = 120 + c * 50 + (25 if r % 2 else 0)
-            y = 560 + r * 44
+            y = 572 + r * 44
             col = cols[(r * 2 + c) % len(cols)]
             bubbles.append(f'<circle cx="{x}" cy="{y}" r="22" fill="{col}"/>'
                            f'<circle cx="{x - 7}" cy="{y - 7}" r="6" fill="{WHITE}" fill-opacity="0.5"/>')
@@ -544,6 +548,7 @@ def ads():
              f'<circle cx="470" cy="300" r="110" fill="{WHITE}" fill-opacity="0.06"/>'
              f'<rect x="60" y="130" width="420" height="300" rx="40" fill="{NAVY}" fill-opacity="0.35"/>'
              + tile_grid(90, 160, 5, 3, 64, 14, tiles)
+             + f'<rect x="78" y="544" width="384" height="232" rx="40" fill="{NAVY}" fill-opacity="0.35"/>'
              + f'<rect x="90" y="480" width="360" height="24" rx="12" fill="{WHITE}"/>'
                f'<rect x="150" y="516" width="240" height="16" rx="8" fill="{WHITE}" fill-opacity="0.6"/>'
              + "".join(bubbles)

@@ -1,0 +1,87 @@
+// GameManager: the game session. Starts games, runs the one-second countdown that costs time
+// and score, pairs the cards the player turns over, scores the result and handles game over
+// (result text, sound, "HighScore" statistic, a new deal two seconds later).
+//
+// Talks to the interface only through its four static events. The score starts at 100 each
+// game, +20 per matched pair, -2 per mismatch and per unpaused countdown second, clamped at 0.
+// One instance per scene (a later duplicate destroys its own object). Main thread only.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/GameData.h"
+#include "runtime/Component.h"
+#include "runtime/Event.h"
+#include "runtime/Handle.h"
+
+class UICard;
+class MemoryCardGame;
+class UIGameSceneController;
+
+class GameManager : public rt::Component {
+ public:
+  using CardList = std::vector<rt::Handle<UICard>>;
+
+  static constexpr const char* COUNTDOWN_TASK = "CountDownTimer";
+
+  // (the two selected views, isMatch); the board subscribes.
+  static inline rt::Event<const CardList&, bool> onCardMatchEvent;
+  // (gameTimer, seconds left), every countdown second, also while paused.
+  static inline rt::Event<float, float> onTimerTickEvent;
+  static inline rt::Event<float> onScoreUpdateEvent;
+  static inline rt::Event<const std::string&> onStatusUpdateEvent;
+
+  // The live session, or null.
+  static GameManager* instance() { return instance_.get(); }
+
+  // --- set-up values ---
+  rt::Handle<MemoryCardGame> memoryCardGame;
+  int gameTimer = 45;  // REQUIRES: >= 1
+  // Filled in by the scene controller when it initialises the app.
+  rt::Handle<UIGameSceneController> uiGameSceneController;
+  // The data asset (avatars, store ids), filled in by the scene set-up.
+  const GameData& gameData() const { return gameData_; }
+  void setGameData(GameData data) { gameData_ = std::move(data); }
+
+  bool gameOver() const { return gameOver_; }
+  bool gamePaused() const { return gamePaused_; }
+  int curGameTimer() const { return curGameTimer_; }
+  int score() const { return score_; }
+  const CardList& selectedCards() const { return selectedCards_; }
+
+  // Abandons the current game without an event or statistic; a new one starts a second later.
+  void RestartGame();
+  void PauseGame() { gamePaused_ = true; }
+  void ResumeGame() { gamePaused_ = false; }
+  // Starts a game now: score 100, empty status, a fresh deal, the countdown.
+  void PlayGame();
+
+  // Handlers (public so that the scene set-up and tests can drive them directly).
+  void onBackendSetupCompleteEvent(bool success);
+  void onGameNotification(const std::string& message);
+  void onCardSelected(UICard* card);
+  void onGameOver(bool won, double timeTaken);
+
+  void awake() override;
+  void onEnable() override;
+  void onDisable() override;
+  void onDestroy() override;
+
+ private:
+  void setScore(int value);
+  void schedulePlayGame(float delay);
+  std::optional<float> countDownStep();
+
+  static inline rt::Handle<GameManager> instance_;
+
+  GameData gameData_;
+  int curGameTimer_ = 0;
+  bool gameOver_ = false;
+  bool gamePaused_ = false;
+  CardList selectedCards_;
+  int score_ = 0;
+  std::vector<rt::Subscription> subscriptions_;
+};

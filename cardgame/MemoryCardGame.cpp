@@ -1,0 +1,243 @@
+// The board: start-up (placement, decks, pools, cells), the deal, comparisons and clearing.
+//
+// Start-up refuses a grid of more than 52 pairs (the choice of distinct cards could never
+// finish); such a board logs an error and never deals. A deal that cannot fill the grid (an odd
+// cell count) logs the error and places nothing.
+#include "cardgame/MemoryCardGame.h"
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+
+#include "cardgame/UICard.h"
+#include "core/ExtensionUtils.h"
+#include "runtime/Camera.h"
+#include "runtime/Format.h"
+#include "runtime/Log.h"
+#include "runtime/Rect.h"
+#include "runtime/Runtime.h"
+#include "runtime/SceneObject.h"
+
+namespace {
+constexpr int kDeckSize = 52;
+}
+
+int MemoryCardGame::rangeLength() const {
+  const float pairs = gridSize.x * gridSize.y * 0.5f;
+  return pairs > 0 ? static_cast<int>(pairs) : 0;
+}
+
+std::vector<rt::Vec2> MemoryCardGame::ComputeGridCells(rt::Vec2 size, int w, int h, rt::Vec2* center) {
+  const rt::Vec2 c{-(size.x - 1) * 0.5f * static_cast<float>(w), -(size.y - 1) * 0.5f * static_cast<float>(h)};
+  if (center) *center = c;
+  const int x0 = static_cast<int>(c.x);
+  const int y0 = static_cast<int>(c.y);
+  std::vector<rt::Vec2> cells;
+  for (int col = 0; static_cast<float>(col) < size.x; ++col)
+    for (int row = 0; static_cast<float>(row) < size.y; ++row)
+      cells.emplace_back(static_cast<float>(x0 + col * w), static_cast<float>(y0 + row * h));
+  return cells;
+}
+
+float MemoryCardGame::HeightForAspect(float a) const {
+  if (a >= 1.7f) return sixteenNineLandscape;
+  if (a >= 1.6f) return sixteenNineHeight;
+  if (a > 0.7f) return fourThreeHeight;
+  if (a > 0.5f) return sixteenNineHeight;
+  return eighteenNineHeight;
+}
+
+void MemoryCardGame::onEnable() {
+  cardMatchSubscription_ = GameManager::onCardMatchEvent.add(
+      [this](const GameManager::CardList& cards, bool isMatch) { onCardMatch(cards, isMatch); });
+}
+
+void MemoryCardGame::onDisable() { cardMatchSubscription_.reset(); }
+
+void MemoryCardGame::start() {
+  runtime().input().setMultiTouchEnabled(false);
+  SetGridOffset();
+  uiCardTemplate.setActive(false);
+  if (rangeLength() > kDeckSize) {
+    setupValid_ = false;
+    rt::Log::error("MemoryCardGame: a " + rt::str(gridSize.x) + "x" + rt::str(gridSize.y) +
+                   " grid asks for " + rt::str(rangeLength()) + " pairs; at most " +
+                   rt::str(kDeckSize) + " can be dealt");
+  }
+  CreateAndCacheDeck();
+}
+
+void MemoryCardGame::SetGridOffset() {
+  auto* cam = uiCamera.get();
+  if (!cam) {
+    rt::Log::error("Assign the UI Camera to uiCam field");
+    return;
+  }
+  const float a = cam->aspect();
+  rt::Log::info("cam.aspect : " + rt::str(a));
+  if (auto* grid = gameGrid.get())
+    grid->setAnchoredPosition({grid->anchoredPosition().x, HeightForAspect(a)});
+}
+
+void MemoryCardGame::CreateAndCacheDeck() {
+  deck1_.emplace(1, false);
+  deck2_.emplace(1, false);
+  InstantiateAndCacheDeck(*deck1_, uiCardsPool1_);
+  InstantiateAndCacheDeck(*deck2_, uiCardsPool2_);
+  gridCells_ = ComputeGridCells(gridSize, cellWidth, cellHeight, &fixedScreenCenter_);
+  if (isTesting && debugGridDot.valid() && gameGrid) {
+    for (std::size_t k = 0; k < gridCells_.size(); ++k) {
+      auto& dot = debugGridDot.instantiate(gameGrid->sceneObject());
+      dot.setName("dot_" + std::to_string(k));
+      dot.rect().setAnchoredPosition(gridCells_[k]);
+      dot.rect().setLocalScale({0.5f, 0.5f, 0});
+      debugCells_.emplace_back(&dot.rect());
+    }
+  }
+}
+
+void MemoryCardGame::InstantiateAndCacheDeck(const CardGame::Deck& deck, std::vector<rt::Handle<UICard>>& pool) {
+  auto* holder = cardsPool.get();
+  if (!holder || !uiCardTemplate.valid()) {
+    rt::Log::error("MemoryCardGame: the card template and the pool holder must be set up");
+    return;
+  }
+  pool.clear();
+  pool.reserve(deck.cards().size());
+  for (const auto& card : deck.cards()) {
+    auto& object = uiCardTemplate.instantiate(holder->sceneObject());
+    object.rect().setAnchoredPosition({0, 0});
+    object.rect().setLocalScale({cardLocalScale.x, cardLocalScale.y, 0});
+    auto* view = object.getComponent<UICard>();
+    if (!view) {
+      rt::Log::error("MemoryCardGame: the card template has no UICard");
+      return;
+    }
+    view->SetupCard(card, cardAssetsReference);
+    pool.emplace_back(view);
+  }
+}
+
+bool MemoryCardGame::PlayNewGame() {
+  if (!setupValid_ || uiCardsPool1_.size() != kDeckSize || uiCardsPool2_.size() != kDeckSize) {
+    rt::Log::error("MemoryCardGame: the board is not set up; no game dealt");
+    return false;
+  }
+  // A deal over cards still on the board would leave them stranded there.
+  if (!uiGameCards_.empty()) ResetGame();
+  if (!CreateCardsGrid()) return false;
+  gameStartTime_ = runtime().clock().now();
+  return true;
+}
+
+bool MemoryCardGame::CreateCardsGrid() {
+  const int pairs = rangeLength();
+  randomCardIndexesForGame_.clear();
+  const std::uint64_t seed =
+      dealSeed ? *dealSeed + dealCount_
+               : static_cast<std::uint64_t>(runtime().clock().now().time_since_epoch().count()) + dealCount_;
+  ++dealCount_;
+  std::mt19937_64 random(seed);
+  std::uniform_int_distribution<int> pick(0, kDeckSize - 1);
+  while (static_cast<int>(randomCardIndexesForGame_.size()) < pairs) {
+    const int index = pick(random);
+    if (std::find(randomCardIndexesForGame_.begin(), randomCardIndexesForGame_.end(), index) ==
+        randomCardIndexesForGame_.end())
+      randomCardIndexesForGame_.push_back(index);
+  }
+  rt::Log::info("randomCardsForGame count " + rt::str(randomCardIndexesForGame_.size()) + " rangeLength " +
+                rt::str(pairs) + " gridCells count " + rt::str(gridCells_.size()));
+
+  uiGameCards_.clear();
+  for (int k : randomCardIndexesForGame_) {
+    uiGameCards_.push_back(uiCardsPool1_[static_cast<std::size_t>(k)]);
+    uiGameCards_.push_back(uiCardsPool2_[static_cast<std::size_t>(k)]);
+  }
+  ExtensionUtils::Shuffle(uiGameCards_);
+
+  if (uiGameCards_.size() != gridCells_.size()) {
+    rt::Log::error(ODD_GRID_ERROR);
+    uiGameCards_.clear();  // nothing was placed, so nothing is on the board
+    return false;
+  }
+
+  auto* grid = gameGrid.get();
+  for (std::size_t i = 0; i < uiGameCards_.size(); ++i) {
+    auto* view = uiGameCards_[i].get();
+    if (!view || !grid) continue;
+    view->sceneObject().setParent(&grid->sceneObject(), true);
+    view->rect().setAnchoredPosition(gridCells_[i]);
+    view->sceneObject().setActive(true);
+  }
+  if (!isTesting) ExtensionUtils::InvokeDelayed(this, [this] { ForceTurnCardsBack(); }, 1.0f);
+  return true;
+}
+
+void MemoryCardGame::ForceTurnCardsBack() {
+  for (const auto& handle : uiGameCards_)
+    if (auto* view = handle.get()) view->CloseCard(true, 0.0f);
+}
+
+void MemoryCardGame::onCardMatch(const GameManager::CardList& cards, bool isMatch) {
+  rt::Log::info("onCardMatch " + rt::str(isMatch) + " cards.Count " + rt::str(cards.size()));
+  bool clearedFromBoard = false;
+  for (const auto& handle : cards) {
+    auto* view = handle.get();
+    if (!view) continue;
+    if (isMatch) {
+      view->HideCard([this](UICard* faded) {
+        rt::Log::info("onCardMatch HideCard callback " + faded->card().StylizedName());
+        if (auto* pool = cardsPool.get()) faded->sceneObject().setParent(&pool->sceneObject(), true);
+        faded->rect().setAnchoredPosition({0, 0});
+      });
+      auto it = std::find(uiGameCards_.begin(), uiGameCards_.end(), handle);
+      if (it != uiGameCards_.end()) {
+        uiGameCards_.erase(it);
+        clearedFromBoard = true;
+      }
+    } else {
+      view->CloseCard(false, 0.0f);
+    }
+  }
+  // Only a pair that actually left the board can end the game: a comparison of cards a
+  // restart already took away must not count as clearing an empty board.
+  if (clearedFromBoard && uiGameCards_.empty()) {
+    const double seconds = std::chrono::duration<double>(runtime().clock().now() - gameStartTime_).count();
+    rt::Log::info("Game Over " + rt::str(seconds));
+    onGameOverEvent.raise(true, seconds);
+    ResetGame();
+  }
+}
+
+void MemoryCardGame::returnToPool(UICard& view, bool keepWorldPosition) {
+  if (auto* pool = cardsPool.get()) view.sceneObject().setParent(&pool->sceneObject(), keepWorldPosition);
+  view.rect().setAnchoredPosition({0, 0});
+}
+
+void MemoryCardGame::ResetGame() {
+  rt::Log::info("ResetGame " + rt::str(uiGameCards_.size()));
+  for (const auto& handle : uiGameCards_) {
+    if (auto* view = handle.get()) {
+      view->ResetCard();
+      returnToPool(*view, true);
+    }
+  }
+  uiGameCards_.clear();
+}
+
+void MemoryCardGame::OnTimeOut(double time) {
+  ResetGame();
+  onGameOverEvent.raise(false, time);
+}
+
+void MemoryCardGame::PrintRangeLength() const { rt::Log::info("rangeLength " + rt::str(rangeLength())); }
+
+rt::Vec2 MemoryCardGame::ScreenPointToLocalPointInRectangle(rt::Vec2 screenPos) const {
+  auto* root = canvasRoot.get();
+  if (!root) return {0, 0};
+  // Screen pixels are y down; UI space is y up, in units of the root's scale factor.
+  const float scale = root->scaleFactor() > 0 ? root->scaleFactor() : 1.0f;
+  const float screenH = static_cast<float>(runtime().screenHeight());
+  const rt::Vec2 world{screenPos.x / scale, (screenH - screenPos.y) / scale};
+  return root->localToWorld().inverse().apply(world);
+}

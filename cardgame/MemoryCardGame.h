@@ -1,0 +1,114 @@
+// MemoryCardGame: the board. Owns two 52-card decks and the 104 card views made from them once
+// at start-up (a hidden pool); deals pairs onto a fixed grid, shows them for a second, turns
+// them face down, clears matched pairs and turns mismatched ones back, and raises the game-over
+// event on clearing (won) or time-out (lost).
+//
+// Invariants: pool index i of uiCardsPool1 and uiCardsPool2 shows twin cards; no view is
+// created or destroyed after start-up; uiGameCards only refers to views from the pools.
+// Main thread only.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "cardgame/CardAssetsReference.h"
+#include "cardgame/Deck.h"
+#include "cardgame/GameManager.h"
+#include "runtime/Component.h"
+#include "runtime/Event.h"
+#include "runtime/Handle.h"
+#include "runtime/Math.h"
+#include "runtime/Prefab.h"
+
+namespace rt {
+class Camera;
+class Rect;
+}  // namespace rt
+class UICard;
+
+class MemoryCardGame : public rt::Component {
+ public:
+  using TimePoint = std::chrono::system_clock::time_point;
+
+  static constexpr const char* ODD_GRID_ERROR = "uiGameCards count and gridCells count must be qual.";
+
+  // (won, timeTaken seconds), once at the end of every game.
+  static inline rt::Event<bool, double> onGameOverEvent;
+  // Developer switch: debug dots, no turn-back after a deal, cards open on every tap.
+  static inline bool isTesting = false;
+
+  // --- set-up values ---
+  CardAssetsReference cardAssetsReference;
+  rt::Prefab uiCardTemplate;  // root carries a UICard
+  rt::Handle<rt::Camera> uiCamera;
+  rt::Handle<rt::Rect> canvasRoot;
+  rt::Handle<rt::Rect> cardsPool;  // kept out of sight
+  rt::Handle<rt::Rect> gameGrid;
+  rt::Vec2 gridSize{4, 4};  // columns, rows; REQUIRES: an even cell count, at most 104
+  rt::Prefab debugGridDot;
+  int cellWidth = 150, cellHeight = 200;
+  rt::Vec2 cardLocalScale{1, 1};
+  float fourThreeHeight = 0, sixteenNineHeight = 0, eighteenNineHeight = 0, sixteenNineLandscape = 0;
+  // Seeds each deal's generator (deal n uses seed + n) for reproducible runs; time-seeded when
+  // empty.
+  std::optional<std::uint64_t> dealSeed;
+
+  // Deals a new game and records its start time. False (with an error log) when the grid
+  // cannot be dealt; then no card is shown. REQUIRES: start-up has built the pools.
+  bool PlayNewGame();
+  // Clears the board and raises the game-over event with a loss and `time`.
+  void OnTimeOut(double time);
+  // Returns every view still on the board to the pool (reset, face up), without an event.
+  void ResetGame();
+
+  // Pairs per game: floor(columns * rows * 0.5).
+  int rangeLength() const;
+  // False when start-up refused the set-up (more than 52 pairs); the board then never deals.
+  bool setupValid() const { return setupValid_; }
+
+  const std::vector<rt::Handle<UICard>>& uiCardsPool1() const { return uiCardsPool1_; }
+  const std::vector<rt::Handle<UICard>>& uiCardsPool2() const { return uiCardsPool2_; }
+  const std::vector<rt::Handle<UICard>>& uiGameCards() const { return uiGameCards_; }
+  const std::vector<int>& randomCardIndexesForGame() const { return randomCardIndexesForGame_; }
+  const std::vector<rt::Vec2>& gridCells() const { return gridCells_; }
+  rt::Vec2 fixedScreenCenter() const { return fixedScreenCenter_; }
+  TimePoint gameStartTime() const { return gameStartTime_; }
+
+  // Cell centres, column by column from the bottom-left, centred on the anchor (offsets
+  // truncated toward zero). `center` receives the untruncated first cell.
+  static std::vector<rt::Vec2> ComputeGridCells(rt::Vec2 gridSize, int cellWidth, int cellHeight,
+                                                rt::Vec2* center = nullptr);
+  // Vertical board position for an aspect ratio (width / height).
+  float HeightForAspect(float aspect) const;
+
+  // Logs "rangeLength " + rangeLength (developer action).
+  void PrintRangeLength() const;
+  // Screen point to canvasRoot's local space; (0, 0) without canvasRoot.
+  rt::Vec2 ScreenPointToLocalPointInRectangle(rt::Vec2 screenPos) const;
+
+  void start() override;
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  void SetGridOffset();
+  void CreateAndCacheDeck();
+  void InstantiateAndCacheDeck(const CardGame::Deck& deck, std::vector<rt::Handle<UICard>>& pool);
+  bool CreateCardsGrid();
+  void ForceTurnCardsBack();
+  void onCardMatch(const GameManager::CardList& cards, bool isMatch);
+  void returnToPool(UICard& view, bool keepWorldPosition);
+
+  std::vector<rt::Handle<UICard>> uiCardsPool1_, uiCardsPool2_, uiGameCards_;
+  std::vector<int> randomCardIndexesForGame_;
+  std::vector<rt::Vec2> gridCells_;
+  std::vector<rt::Handle<rt::Rect>> debugCells_;
+  std::optional<CardGame::Deck> deck1_, deck2_;
+  rt::Vec2 fixedScreenCenter_{};
+  TimePoint gameStartTime_{};
+  std::uint64_t dealCount_ = 0;
+  bool setupValid_ = true;
+  rt::Subscription cardMatchSubscription_;
+};

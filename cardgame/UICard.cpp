@@ -1,0 +1,147 @@
+// Card view: drawing, the two-phase flip, the fade and the tap rules.
+#include "cardgame/UICard.h"
+
+#include <cassert>
+#include <string>
+#include <utility>
+
+#include "cardgame/GameManager.h"
+#include "cardgame/MemoryCardGame.h"
+#include "runtime/AlphaGroup.h"
+#include "runtime/Image.h"
+#include "runtime/Rect.h"
+#include "runtime/Runtime.h"
+#include "runtime/SceneObject.h"
+#include "runtime/TextLabel.h"
+#include "runtime/Tweener.h"
+#include "services/SoundManager.h"
+
+using CardGame::CardRank;
+using CardGame::CardSuit;
+
+namespace {
+constexpr rt::Color kBlack{0, 0, 0, 1};
+constexpr rt::Color kRed{1, 0, 0, 1};
+
+void setSprite(const rt::Handle<rt::Image>& image, const std::string& sprite) {
+  if (auto* i = image.get()) {
+    i->setSprite(sprite);
+    i->sceneObject().setActive(!sprite.empty());
+  }
+}
+}  // namespace
+
+const CardGame::Card& UICard::card() const {
+  assert(card_ && "UICard::card before SetupCard");
+  return *card_;
+}
+
+void UICard::SetupCard(const CardGame::Card& card, const CardAssetsReference& assets) {
+  assert(!assets.cardBGSprites().empty() && "card assets need at least one card back");
+  myRect_ = &rect();
+  canvasGroup_ = sceneObject().getComponent<rt::AlphaGroup>();
+  if (auto* tint = cardSelectionTintImage.get()) tint->sceneObject().setActive(false);
+  defaultScale_ = rect().localScale();
+  card_ = card;
+  UpdateCardValue(assets);
+  sceneObject().setName(card.StylizedName());
+}
+
+void UICard::UpdateCardValue(const CardAssetsReference& assets) {
+  const auto& c = *card_;
+  if (auto* face = cardFaceImage.get()) face->setSprite(assets.cardFaceSprite());
+  if (auto* back = cardBGImage.get()) back->setSprite(assets.cardBGSprites().front());
+
+  std::string suitSprite;
+  rt::Color textColor = kBlack;
+  switch (c.suit()) {
+    case CardSuit::Club: suitSprite = assets.clubSprite(); break;
+    case CardSuit::Diamond: suitSprite = assets.diamondSprite(); textColor = kRed; break;
+    case CardSuit::Heart: suitSprite = assets.heartSprite(); textColor = kRed; break;
+    case CardSuit::Spade: suitSprite = assets.spadeSprite(); break;
+    case CardSuit::Jocker: break;
+  }
+
+  std::string rankText;
+  std::string bigSprite = suitSprite;
+  switch (c.rank()) {
+    case CardRank::Jack: rankText = "J"; bigSprite = assets.jackSprite(); break;
+    case CardRank::Queen: rankText = "Q"; bigSprite = assets.queenSprite(); break;
+    case CardRank::King: rankText = "K"; bigSprite = assets.kingSprite(); break;
+    case CardRank::Ace: rankText = "A"; break;
+    case CardRank::Jocker: rankText = "JK"; break;
+    default: rankText = std::to_string(static_cast<int>(c.rank())); break;
+  }
+  // The joker suit decides the big picture whatever the rank.
+  if (c.suit() == CardSuit::Jocker) bigSprite = assets.jokerSprite();
+
+  if (auto* text = cardRankText.get()) {
+    text->setText(rankText);
+    text->setColor(textColor);
+  }
+  setSprite(cardSuitBigImage, bigSprite);
+  setSprite(cardSuitSmallImage, suitSprite);
+}
+
+void UICard::OpenCard() {
+  const auto* session = GameManager::instance();
+  const bool gameOver = session && session->gameOver();
+  if (!MemoryCardGame::isTesting && !(cardFoldedDown_ && !tweening_ && !gameOver)) return;
+  cardFoldedDown_ = false;
+  FlipCard();
+  if (auto* sound = SoundManager::instance()) sound->PlayOneShot(AudioClips::ButtonTap, 1.0f);
+}
+
+void UICard::CloseCard(bool forceFold, float delay) {
+  if ((cardFoldedDown_ || tweening_) && !forceFold) return;
+  if (MemoryCardGame::isTesting) return;
+  cardFoldedDown_ = true;
+  if (delay > 0) {
+    invoke(delay, [this] { FlipCard(); });
+  } else {
+    FlipCard();
+  }
+}
+
+void UICard::FlipCard() {
+  auto& tweener = runtime().tweener();
+  // A forced close restarts a running flip: the old halves must not finish on top of it.
+  tweener.cancel(flipTween_);
+  tweening_ = true;
+  const rt::Vec3 from = rect().localScale();
+  const rt::Vec3 narrow{0, from.y + 0.1f, 0};
+  auto handle = tweener.to<rt::Vec3>(this, from, narrow, CARDFLIPTIME,
+                                     [this](const rt::Vec3& s) { rect().setLocalScale(s); });
+  handle.ease(rt::EaseType::Linear).onEnd([this, narrow] {
+    setBackVisible(cardFoldedDown_);
+    auto second = runtime().tweener().to<rt::Vec3>(
+        this, narrow, defaultScale_, CARDFLIPTIME, [this](const rt::Vec3& s) { rect().setLocalScale(s); });
+    second.ease(rt::EaseType::EaseOutBack).onEnd([this] {
+      tweening_ = false;
+      flipTween_ = 0;
+      if (!cardFoldedDown_) onCardSelectedEvent.raise(this);
+    });
+    flipTween_ = second.id();
+  });
+  flipTween_ = handle.id();
+}
+
+void UICard::HideCard(std::function<void(UICard*)> callback) {
+  auto handle = runtime().tweener().to<float>(this, 1.0f, 0.0f, HIDETIME, [this](const float& a) {
+    if (auto* g = canvasGroup_.get()) g->setAlpha(a);
+  });
+  handle.ease(rt::EaseType::Linear).onEnd([this, callback = std::move(callback)] {
+    if (callback) callback(this);
+    sceneObject().setActive(false);
+    if (auto* g = canvasGroup_.get()) g->setAlpha(1.0f);
+  });
+}
+
+void UICard::ResetCard() {
+  setBackVisible(false);
+  cardFoldedDown_ = false;
+}
+
+void UICard::setBackVisible(bool visible) {
+  if (auto* back = cardBGImage.get()) back->sceneObject().setActive(visible);
+}

@@ -1,0 +1,80 @@
+// UICard: the on-screen view of one card on the memory board. Draws its Card once, turns face
+// up when tapped, face down when the board asks, and fades out when its pair is found.
+//
+// States: face up -> closing -> face down -> opening -> face up (+ selection event); a fade
+// can run from any of them. A flip is two 0.2 s scale halves (linear, then ease-out-back); the
+// back is shown or hidden between them. Taps are accepted only face down, not flipping, and
+// while the session's game is not over. Built by the card template; the board owns the object
+// tree through its pool holder and grid. Main thread only.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "cardgame/Card.h"
+#include "cardgame/CardAssetsReference.h"
+#include "runtime/Component.h"
+#include "runtime/Event.h"
+#include "runtime/Handle.h"
+#include "runtime/Math.h"
+#include "runtime/PointerHandler.h"
+
+namespace rt {
+class AlphaGroup;
+class Image;
+class Rect;
+class TextLabel;
+}  // namespace rt
+
+class UICard : public rt::Component, public rt::PointerHandler {
+ public:
+  static constexpr float CARDFLIPTIME = 0.2f;
+  static constexpr float HIDETIME = 0.5f;
+
+  // Raised at the end of every opening flip with the view.
+  static inline rt::Event<UICard*> onCardSelectedEvent;
+
+  // --- set-up references, filled by the card template ---
+  rt::Handle<rt::Image> cardFaceImage;
+  rt::Handle<rt::Image> cardBGImage;
+  rt::Handle<rt::Image> cardSuitBigImage;
+  rt::Handle<rt::Image> cardSuitSmallImage;
+  rt::Handle<rt::TextLabel> cardRankText;
+  rt::Handle<rt::Image> cardSelectionTintImage;
+
+  bool cardFoldedDown() const { return cardFoldedDown_; }
+  bool tweening() const { return tweening_; }
+  rt::Rect* myRect() const { return myRect_.get(); }
+  // REQUIRES: SetupCard has run.
+  const CardGame::Card& card() const;
+  bool hasCard() const { return card_.has_value(); }
+  rt::Vec3 defaultScale() const { return defaultScale_; }
+
+  // Once per view at start-up: records the current scale as the resting one, draws `card` and
+  // names the object after it. REQUIRES: assets hold at least one card back.
+  void SetupCard(const CardGame::Card& card, const CardAssetsReference& assets);
+  // The tap handler.
+  void OpenCard();
+  // Turns face down (after `delay` seconds when > 0). Ignored on a face-down or flipping card
+  // unless forceFold, which also restarts a running flip.
+  void CloseCard(bool forceFold, float delay = 0.0f);
+  // Fades out over 0.5 s, then calls `callback`, deactivates the object and restores alpha 1.
+  void HideCard(std::function<void(UICard*)> callback = {});
+  // Back hidden and marked face up, without animation.
+  void ResetCard();
+
+  void onPointerClick(const rt::PointerEvent&) override { OpenCard(); }
+
+ private:
+  void UpdateCardValue(const CardAssetsReference& assets);
+  void FlipCard();
+  void setBackVisible(bool visible);
+
+  bool cardFoldedDown_ = false;
+  bool tweening_ = false;
+  rt::Handle<rt::Rect> myRect_;
+  rt::Handle<rt::AlphaGroup> canvasGroup_;
+  std::optional<CardGame::Card> card_;
+  rt::Vec3 defaultScale_{1, 1, 1};
+  std::uint64_t flipTween_ = 0;  // the running half of a flip, so a forced close can restart it
+};

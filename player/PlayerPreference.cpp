@@ -1,0 +1,74 @@
+// Typed preferences over the settings store, and the first-launch set-up.
+#include "player/PlayerPreference.h"
+
+#include "runtime/Runtime.h"
+#include "runtime/SettingsStore.h"
+
+rt::SettingsStore& PlayerPreference::store() { return rt::Runtime::current().settings(); }
+
+bool PlayerPreference::getBool(const char* key) { return store().getInt(key, 0) == 1; }
+void PlayerPreference::setBool(const char* key, bool value) { store().setInt(key, value ? 1 : 0); }
+
+std::string PlayerPreference::playerName() { return store().getString(KEY_PLAYERNAME, "Player"); }
+void PlayerPreference::playerName(const std::string& value) { store().setString(KEY_PLAYERNAME, value); }
+
+int PlayerPreference::avatarIndex() { return store().getInt(KEY_AVATARINDEX, 0); }
+void PlayerPreference::avatarIndex(int value) { store().setInt(KEY_AVATARINDEX, value); }
+
+int PlayerPreference::coins() { return store().getInt(KEY_COINS, 0); }
+void PlayerPreference::coins(int value) {
+  const int previous = store().getInt(KEY_COINS, 0);
+  store().setInt(KEY_COINS, value);
+  OnPlayerOfflineCoinsUpdatedEvent.raise(previous, value);
+}
+
+int PlayerPreference::playerXP() { return store().getInt(KEY_PLAYERXP, 0); }
+void PlayerPreference::playerXP(int value) { store().setInt(KEY_PLAYERXP, value); }
+
+int PlayerPreference::launchCount() { return store().getInt(KEY_LAUNCHCOUNT, 0); }
+void PlayerPreference::launchCount(int value) { store().setInt(KEY_LAUNCHCOUNT, value); }
+
+bool PlayerPreference::didRate() { return getBool(KEY_DIDRATE); }
+void PlayerPreference::didRate(bool value) { setBool(KEY_DIDRATE, value); }
+
+bool PlayerPreference::didShowTutorial() { return getBool(KEY_DIDSHOWTUTORIAL); }
+void PlayerPreference::didShowTutorial(bool value) { setBool(KEY_DIDSHOWTUTORIAL, value); }
+
+bool PlayerPreference::vibrationEnabled() { return getBool(KEY_VIBRATION); }
+void PlayerPreference::vibrationEnabled(bool value) { setBool(KEY_VIBRATION, value); }
+
+bool PlayerPreference::isSFXEnabled() { return getBool(KEY_SFX); }
+void PlayerPreference::isSFXEnabled(bool value) { setBool(KEY_SFX, value); }
+
+bool PlayerPreference::isMusicEnabled() { return getBool(KEY_MUSIC); }
+void PlayerPreference::isMusicEnabled(bool value) { setBool(KEY_MUSIC, value); }
+
+bool PlayerPreference::isLoggedIn() { return getBool(KEY_LOGGEDIN); }
+void PlayerPreference::isLoggedIn(bool value) { setBool(KEY_LOGGEDIN, value); }
+
+LoginType PlayerPreference::loginType() {
+  return parseLoginType(store().getString(KEY_LOGINTYPE, "None")).value_or(LoginType::None);
+}
+void PlayerPreference::loginType(LoginType value) { store().setString(KEY_LOGINTYPE, toString(value)); }
+
+void PlayerPreference::SetupGamePreferenceOnFirstLaunch() {
+  auto& s = store();
+  if (s.hasKey(KEY_FIRSTLAUNCH)) return;
+  s.deleteAll();
+  s.save();
+  s.setInt(KEY_FIRSTLAUNCH, 1);
+  vibrationEnabled(true);
+  isSFXEnabled(true);
+  isMusicEnabled(true);
+  coins(1000);
+  avatarIndex(0);
+  s.save();
+}
+
+void PlayerPreference::Flush() { store().save(); }
+
+void PlayerPreference::awake() { SetupGamePreferenceOnFirstLaunch(); }
+// Both directions flush: a pause may be the last moment the app runs, a resume follows changes
+// made while it was away.
+void PlayerPreference::onApplicationPause(bool) { Flush(); }
+void PlayerPreference::onApplicationQuit() { Flush(); }

@@ -1,0 +1,80 @@
+// PlayerPreference: the small values kept on the device between runs, one fixed settings key
+// each, read and written straight through the current runtime's SettingsStore (nothing cached).
+//
+// Bools are stored as the integers 1 / 0 and read true only for exactly 1; loginType is stored
+// by member name. As a component it brings a fresh installation into a known state when it is
+// created (before any start step reads a preference) and flushes the store when the app is
+// paused, resumed or quits. Main thread only.
+#pragma once
+
+#include <string>
+
+#include "core/GameEnums.h"
+#include "runtime/Component.h"
+#include "runtime/Event.h"
+
+namespace rt {
+class SettingsStore;
+}
+
+class PlayerPreference : public rt::Component {
+ public:
+  // Key texts are part of the stored data format.
+  static constexpr const char* KEY_FIRSTLAUNCH = "1";
+  static constexpr const char* KEY_PLAYERNAME = "playerName";
+  static constexpr const char* KEY_AVATARINDEX = "avatarIndex";
+  static constexpr const char* KEY_COINS = "coins";
+  static constexpr const char* KEY_PLAYERXP = "playerXP";
+  static constexpr const char* KEY_LAUNCHCOUNT = "launchCount";
+  static constexpr const char* KEY_DIDRATE = "didRate";
+  static constexpr const char* KEY_DIDSHOWTUTORIAL = "didShowTutorial";
+  static constexpr const char* KEY_VIBRATION = "vibrationEnabled";
+  static constexpr const char* KEY_SFX = "isSFXEnabled";
+  static constexpr const char* KEY_MUSIC = "isMusicEnabled";
+  static constexpr const char* KEY_LOGGEDIN = "isLoggedIn";
+  static constexpr const char* KEY_LOGINTYPE = "loginType";
+
+  // (previous stored balance, new balance); raised by every coins() write, equal values too.
+  static inline rt::Event<int, int> OnPlayerOfflineCoinsUpdatedEvent;
+
+  static std::string playerName();
+  static void playerName(const std::string& value);
+  static int avatarIndex();
+  static void avatarIndex(int value);
+  static int coins();
+  static void coins(int value);
+  static int playerXP();
+  static void playerXP(int value);
+  static int launchCount();
+  static void launchCount(int value);
+  static bool didRate();
+  static void didRate(bool value);
+  static bool didShowTutorial();
+  static void didShowTutorial(bool value);
+  static bool vibrationEnabled();
+  static void vibrationEnabled(bool value);
+  static bool isSFXEnabled();
+  static void isSFXEnabled(bool value);
+  static bool isMusicEnabled();
+  static void isMusicEnabled(bool value);
+  static bool isLoggedIn();
+  static void isLoggedIn(bool value);
+  // A stored text that names no member reads as None.
+  static LoginType loginType();
+  static void loginType(LoginType value);
+
+  // Without the marker key: wipe the store, then write the marker, the switches on, 1000 coins
+  // and avatar 0, flushing before and after. With the marker (any value): nothing changes.
+  static void SetupGamePreferenceOnFirstLaunch();
+  // Writes pending changes to persistent storage.
+  static void Flush();
+
+  void awake() override;
+  void onApplicationPause(bool paused) override;
+  void onApplicationQuit() override;
+
+ private:
+  static rt::SettingsStore& store();
+  static bool getBool(const char* key);
+  static void setBool(const char* key, bool value);
+};

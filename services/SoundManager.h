@@ -1,0 +1,64 @@
+// SoundManager: the one long-lived sound player. Plays the background music on one source and
+// short effects on another, and keeps the music and effects switches, which are the stored
+// preferences themselves (isMusicEnabled / isSFXEnabled), so they survive restarts.
+//
+// Effects are loaded on first use from "FX/" + the AudioClips member name and cached for the
+// component's life, a missing one as empty (looked up once, then skipped silently). The first
+// instance survives scene loads; a later duplicate destroys its own object. Main thread only.
+#pragma once
+
+#include <map>
+
+#include "core/GameEnums.h"
+#include "core/SingletonTemplate.h"
+#include "runtime/Audio.h"
+#include "runtime/Component.h"
+#include "runtime/Event.h"
+#include "runtime/Handle.h"
+
+class SoundManager : public SingletonTemplate<SoundManager> {
+ public:
+  // (muted): true when the channel was just muted, false when unmuted.
+  static inline rt::Event<bool> onMusicToggleEvent;
+  static inline rt::Event<bool> onFXToggleEvent;
+
+  // --- set-up values ---
+  rt::AudioClip bgMusicClip;
+  rt::Handle<rt::AudioSource> musicSource;
+  rt::Handle<rt::AudioSource> sfxSource;
+  float musicVolume = 1.0f;
+  float sfxVolume = 1.0f;
+
+  // Loads (or takes from the cache) and plays as an overlapping one-shot.
+  void PlayOneShot(AudioClips clipName, float volume);
+  // Nothing without an effects source, without a clip or with effects switched off.
+  void PlayOneShot(const rt::AudioClip& clip, float volume);
+  // Same checks; plays as the effects source's own clip, cutting off its previous one.
+  void PlaySound(AudioClips clipName, float volume);
+  void PlaySound(const rt::AudioClip& clip, float volume);
+  // The cached clip, else loads "FX/<name>" and caches the result, empty or not.
+  rt::AudioClip LoadAudioClipWithName(AudioClips clipName);
+
+  void ToggleMusic();
+  void ToggleFX();
+  // Muting keeps the music running silently; unmuting continues it, or starts it from the
+  // beginning when it was not playing.
+  void MuteMusic();
+  void UnMuteMusic();
+  void MuteSFX();
+  void UnMuteSFX();
+  void PlayBGMusic();
+  void PauseBGMusic();
+  void ResumeBGMusic();
+  void StopAllSFX();
+
+  // Entries of the effect cache (tests, diagnostics).
+  const std::map<AudioClips, rt::AudioClip>& audioClipsMap() const { return audioClipsMap_; }
+
+  void awake() override;
+  void start() override;
+
+ private:
+  std::map<AudioClips, rt::AudioClip> audioClipsMap_;
+  bool duplicate_ = false;
+};

@@ -8,7 +8,7 @@ packages=(
   nlohmann-json3-dev libtweeny-dev libsqlite3-dev sqlite3 libpq-dev postgresql
   libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  sox librsvg2-bin xvfb
+  sox librsvg2-bin xvfb python3
 )
 missing=()
 for p in "${packages[@]}"; do

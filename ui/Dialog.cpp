@@ -1,0 +1,182 @@
+// The dialog view: the three layers, their fades and the answer rules.
+#include "ui/Dialog.h"
+
+#include <utility>
+
+#include "runtime/Format.h"
+#include "runtime/Log.h"
+#include "runtime/Runtime.h"
+#include "ui/DialogSound.h"
+
+namespace {
+// Titles are shown upper-cased; only ASCII letters change, other text stays as written.
+std::string upperCased(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+void setText(const rt::Handle<rt::TextLabel>& label, const std::string& text) {
+  if (label) label->setText(text);
+}
+}  // namespace
+
+void Dialog::awake() {
+  buttonSubscriptions_.clear();
+  if (layout_.okButton) buttonSubscriptions_.push_back(layout_.okButton->onClick.add([this] { OnButtonYes(); }));
+  if (layout_.yesButton) buttonSubscriptions_.push_back(layout_.yesButton->onClick.add([this] { OnButtonYes(); }));
+  if (layout_.noButton) buttonSubscriptions_.push_back(layout_.noButton->onClick.add([this] { OnButtonNo(); }));
+}
+
+void Dialog::setActive(const rt::Handle<rt::SceneObject>& object, bool active) {
+  if (object) object->setActive(active);
+}
+
+void Dialog::fadeLayer(rt::TweenHandle& slot, const rt::Handle<rt::AlphaGroup>& group, float from,
+                       float to, std::function<void()> begin, std::function<void()> end) {
+  slot.cancel();
+  if (group) group->setAlpha(from);
+  slot = runtime()
+             .tweener()
+             .to<float>(this, from, to, TWEENSPEED,
+                        [group](const float& a) {
+                          if (group) group->setAlpha(a);
+                        })
+             .onBegin(std::move(begin))
+             .onEnd(std::move(end));
+}
+
+void Dialog::Show(const std::string& titleText, const std::string& bodyText, const std::string& okText,
+                  bool autoClose) {
+  ForceHideDialog();
+  showingDialog_ = true;
+  setActive(layout_.cancelButton, false);
+  setActive(layout_.okButton, !autoClose);
+  rt::Log::info("Show " + titleText + " " + bodyText + " " + okText + " autoClose? " + rt::str(autoClose));
+  setText(layout_.title, upperCased(titleText));
+  setText(layout_.body, bodyText);
+  setText(layout_.okButtonText, okText);
+  fadeLayer(dialogFade_, layout_.dialogAlpha, 0, 1, [this] { setActive(layout_.dialogPanel, true); }, {});
+}
+
+void Dialog::Show(const std::string& titleText, const std::string& bodyText, const std::string& yesText,
+                  const std::string& noText, bool showCancelButton) {
+  ForceHideDialog();
+  showingDialog_ = true;
+  setActive(layout_.cancelButton, showCancelButton);
+  setActive(layout_.dialogPanel, true);
+  setActive(layout_.yesButton, true);
+  setActive(layout_.noButton, true);
+  setText(layout_.title, upperCased(titleText));
+  setText(layout_.body, bodyText);
+  setText(layout_.yesButtonText, yesText);
+  setText(layout_.noButtonText, noText);
+  fadeLayer(dialogFade_, layout_.dialogAlpha, 0, 1, [this] { setActive(layout_.dialogPanel, true); }, {});
+}
+
+void Dialog::OnButtonYes() {
+  uisound::playSlide();
+  fadeLayer(dialogFade_, layout_.dialogAlpha, 1, 0, {}, [this] { ButtonCallback(true); });
+}
+
+void Dialog::OnButtonNo() {
+  uisound::playSlide();
+  fadeLayer(dialogFade_, layout_.dialogAlpha, 1, 0, {}, [this] { ButtonCallback(false); });
+}
+
+void Dialog::ButtonCallback(bool yes) {
+  ForceHideDialog();
+  // The view is hidden first, so the callback may open the next dialog.
+  if (callback) {
+    auto cb = callback;  // the callback may replace `callback` by showing another dialog
+    cb(yes, false);
+  }
+}
+
+void Dialog::CloseDialogWithCancelCallback(bool forceClose) {
+  if (forceClose)
+    ForceHideDialog();
+  else
+    HideDialog();
+  if (callback) {
+    auto cb = callback;
+    cb(false, true);
+  }
+}
+
+void Dialog::HideDialog() {
+  fadeLayer(dialogFade_, layout_.dialogAlpha, 1, 0, {}, [this] { ForceHideDialog(); });
+}
+
+void Dialog::ForceHideDialog() {
+  dialogFade_.cancel();
+  loadingFade_.cancel();
+  showingDialog_ = false;
+  showingLoading_ = false;
+  setActive(layout_.dialogPanel, false);
+  setActive(layout_.okButton, false);
+  setActive(layout_.yesButton, false);
+  setActive(layout_.noButton, false);
+  setActive(layout_.loadingScreen, false);
+}
+
+void Dialog::ShowLoading(const std::string& status, bool hideLoadingWheel, bool showCancelButton) {
+  rt::Log::info("ShowLoadingScreen " + status + " showCancelButton " + rt::str(showCancelButton));
+  ForceHideDialog();
+  showingLoading_ = true;
+  setActive(layout_.loadingWheel, !hideLoadingWheel);
+  // The overlay's cancel control stays hidden: its handler is the back key, which the game
+  // ignores while the overlay shows.
+  setActive(layout_.cancelLoadingButton, false);
+  setText(layout_.loadingText, status);
+  if (!layout_.loadingScreen) return;
+  alphaProp_ = 0;
+  loadingFade_.cancel();
+  if (layout_.overlayAlpha) layout_.overlayAlpha->setAlpha(0);
+  loadingFade_ = runtime()
+                     .tweener()
+                     .to<float>(this, 0.0f, 1.0f, TWEENSPEED,
+                                [this](const float& a) {
+                                  alphaProp_ = a;
+                                  if (layout_.overlayAlpha) layout_.overlayAlpha->setAlpha(a);
+                                })
+                     .onBegin([this] { setActive(layout_.loadingScreen, true); });
+}
+
+void Dialog::HideLoading() {
+  rt::Log::info("HideLoading ");
+  showingLoading_ = false;
+  if (!layout_.loadingScreen) return;
+  alphaProp_ = 1;
+  loadingFade_.cancel();
+  if (layout_.overlayAlpha) layout_.overlayAlpha->setAlpha(1);
+  loadingFade_ = runtime()
+                     .tweener()
+                     .to<float>(this, 1.0f, 0.0f, TWEENSPEED,
+                                [this](const float& a) {
+                                  alphaProp_ = a;
+                                  if (layout_.overlayAlpha) layout_.overlayAlpha->setAlpha(a);
+                                })
+                     .onEnd([this] { setActive(layout_.loadingScreen, false); });
+}
+
+void Dialog::UpdateLoadingScreenText(const std::string& status) { setText(layout_.loadingText, status); }
+
+void Dialog::ShowToast(const std::string& message, float showDuration) {
+  setText(layout_.toastText, message);
+  showingToast_ = true;
+  fadeLayer(toastFade_, layout_.toastAlpha, 0, 1, [this] { setActive(layout_.toastScreen, true); }, {});
+  cancelInvoke(HIDE_TOAST);
+  invoke(HIDE_TOAST, showDuration, [this] { HideToast(); });
+}
+
+void Dialog::HideToast() {
+  fadeLayer(toastFade_, layout_.toastAlpha, 1, 0, {}, [this] {
+    showingToast_ = false;
+    setActive(layout_.toastScreen, false);
+  });
+}
+
+void Dialog::CancelLoadingScren() {
+  if (backHandler) backHandler();
+}

@@ -1,0 +1,101 @@
+// The dialog facade. The view is made lazily so that a scene pays for the template only
+// when something is shown.
+#include "ui/DialogBox.h"
+
+#include <utility>
+
+#include "core/ExtensionUtils.h"
+#include "runtime/Log.h"
+#include "ui/DialogSound.h"
+
+void DialogBox::awake() { mInst = rt::Handle<DialogBox>(this); }
+
+Dialog* DialogBox::messageBox() {
+  if (!mBox && dialogTemplate_.valid()) {
+    rt::SceneObject& copy = dialogTemplate_.instantiate(sceneObject());
+    mChild = rt::Handle<rt::SceneObject>(&copy);
+    mBox = rt::Handle<Dialog>(copy.getComponent<Dialog>());
+    if (!mBox) {
+      rt::Log::error("No message box found");
+      copy.destroy();
+      mChild.reset();
+      dialogTemplate_ = rt::Prefab();  // no further attempt
+    }
+  }
+  return mBox.get();
+}
+
+Dialog* DialogBox::view() { return mInst ? mInst->messageBox() : nullptr; }
+
+void DialogBox::Show(const std::string& title, const std::string& body, const std::string& ok,
+                     Dialog::Callback callback, bool /*showNativeAd*/, bool autoClose, float /*closeDelay*/) {
+  if (autoClose && mInst)
+    ExtensionUtils::InvokeDelayed(mInst.get(), [box = mInst] { if (box) box->HideDialogIfAutoCloseEnabled(); },
+                                  AUTO_CLOSE_DELAY);
+  uisound::playSlide();
+  if (mInst) uisound::playButtonTap();
+  Dialog* box = view();
+  if (!box || box->showingDialog()) return;
+  box->callback = std::move(callback);
+  box->Show(title, body, ok, autoClose);
+}
+
+void DialogBox::Show(const std::string& title, const std::string& body, const std::string& yes,
+                     const std::string& no, Dialog::Callback callback, bool /*showNativeAd*/,
+                     bool showCancelButton) {
+  if (showingLoadingScreen()) HideLoadingScreen();
+  uisound::playSlide();
+  if (mInst) uisound::playSlide();
+  Dialog* box = view();
+  if (!box || box->showingDialog()) return;
+  box->callback = std::move(callback);
+  box->Show(title, body, yes, no, showCancelButton);
+}
+
+void DialogBox::ShowLoadingScreen(const std::string& status, bool /*showNativeAd*/, bool hideLoadingWheel,
+                                  bool showCancelButton) {
+  Dialog* box = view();
+  if (!box) return;
+  uisound::playSlide();
+  if (box->showingLoading()) {
+    box->UpdateLoadingScreenText(status);
+    return;
+  }
+  box->ForceHideDialog();
+  box->ShowLoading(status, hideLoadingWheel, showCancelButton);
+}
+
+void DialogBox::HideLoadingScreen() {
+  if (Dialog* box = view()) box->HideLoading();
+}
+
+void DialogBox::ShowToastMessage(const std::string& message, float showDuration) {
+  Dialog* box = view();
+  if (!box) return;
+  uisound::playSlide();
+  box->ShowToast(message, showDuration);
+}
+
+void DialogBox::CloseDialogWithCancelCallback() {
+  Dialog* box = view();
+  if (box && box->showingDialog()) box->CloseDialogWithCancelCallback(false);
+}
+
+void DialogBox::ForceCloseDialogWithCancelCallback() {
+  if (Dialog* box = view()) box->CloseDialogWithCancelCallback(true);
+}
+
+bool DialogBox::showingDialog() {
+  Dialog* box = view();
+  return box && box->showingDialog();
+}
+
+bool DialogBox::showingLoadingScreen() {
+  Dialog* box = view();
+  return box && box->showingLoading();
+}
+
+void DialogBox::HideDialogIfAutoCloseEnabled() {
+  Dialog* box = messageBox();
+  if (box && box->showingDialog()) box->CloseDialogWithCancelCallback(false);
+}

@@ -1,0 +1,67 @@
+// DialogBox: the static facade every message to the player goes through. A component placed
+// once in the scene; the live instance copies its dialog template on first use and forwards to
+// that copy's Dialog view.
+//
+// Only one dialog at a time: a request while one shows is dropped and its callback never runs
+// (chain the next dialog from the callback, or check showingDialog() first). Without an
+// instance, or with a template that lacks a Dialog, every call does nothing (the two Show
+// forms still play their first effect). Main thread only.
+#pragma once
+
+#include <string>
+
+#include "runtime/Component.h"
+#include "runtime/Handle.h"
+#include "runtime/Prefab.h"
+#include "runtime/SceneObject.h"
+#include "ui/Dialog.h"
+
+class DialogBox : public rt::Component {
+ public:
+  static constexpr float AUTO_CLOSE_DELAY = 2.0f;
+
+  DialogBox() = default;
+  explicit DialogBox(rt::Prefab dialogTemplate) : dialogTemplate_(std::move(dialogTemplate)) {}
+
+  void setDialogTemplate(rt::Prefab dialogTemplate) { dialogTemplate_ = std::move(dialogTemplate); }
+  const rt::Prefab& dialogTemplate() const { return dialogTemplate_; }
+
+  // One-button dialog. autoClose hides the button and cancels the dialog 2 s later
+  // (closeDelay is accepted but the delay is always 2 s). showNativeAd has no effect.
+  static void Show(const std::string& title, const std::string& body, const std::string& ok,
+                   Dialog::Callback callback, bool showNativeAd = false, bool autoClose = false,
+                   float closeDelay = 2.0f);
+  // Two-button dialog; hides the loading overlay first.
+  static void Show(const std::string& title, const std::string& body, const std::string& yes,
+                   const std::string& no, Dialog::Callback callback, bool showNativeAd = false,
+                   bool showCancelButton = false);
+  // Hides any dialog at once (without its callback) and shows the overlay; when the overlay
+  // already shows, only its text changes.
+  static void ShowLoadingScreen(const std::string& status, bool showNativeAd = false,
+                                bool hideLoadingWheel = false, bool showCancelButton = false);
+  static void HideLoadingScreen();
+  // Replaces the toast's text, restarts its fade-in and its timer.
+  static void ShowToastMessage(const std::string& message, float showDuration = 3.0f);
+  // The back key's path: (false, true) at once, then a fade-out. Nothing without a dialog.
+  static void CloseDialogWithCancelCallback();
+  static void ForceCloseDialogWithCancelCallback();
+
+  static bool showingDialog();
+  static bool showingLoadingScreen();
+
+  // The live instance (null when none) and its view (null until first use or without one).
+  static DialogBox* instance() { return mInst.get(); }
+  static Dialog* view();
+
+  void awake() override;
+
+ private:
+  // Copies the template on first use; null when there is none or it has no Dialog.
+  Dialog* messageBox();
+  void HideDialogIfAutoCloseEnabled();
+
+  static inline rt::Handle<DialogBox> mInst;
+  rt::Prefab dialogTemplate_;
+  rt::Handle<rt::SceneObject> mChild;
+  rt::Handle<Dialog> mBox;
+};

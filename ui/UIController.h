@@ -1,0 +1,53 @@
+// UIController: owns the lists of screens and windows of a scene, opens and closes them by
+// enum value, turns the back key into HandleBack() and offers the online check.
+//
+// After ShowScreen at most one screen is active, after ShowWindow at most one window (each
+// first closes the first active panel of its kind); screens and windows are independent.
+// Lookups take the first match in list order. Main thread only.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "core/GameEnums.h"
+#include "runtime/Component.h"
+#include "runtime/Handle.h"
+#include "ui/UIScreen.h"
+#include "ui/UIWindow.h"
+
+class UIController : public rt::Component {
+ public:
+  using ScreenTweenCallback = UIScreen::ScreenTweenCallback;
+  using WindowTweenCallback = UIWindow::WindowTweenCallback;
+
+  // Filled by the scene set-up, in layout order.
+  std::vector<rt::Handle<UIScreen>> screens;
+  std::vector<rt::Handle<UIWindow>> windows;
+
+  // The back-key handler; the base does nothing.
+  virtual void HandleBack() {}
+  // Runs when the component starts; the base hides every screen and window at once.
+  virtual void InitApp();
+
+  void HideAllScreens();
+  void HideAllWindows(bool forceClose = true);
+  // Closes the first active screen (even when it is `state`), then shows `state`.
+  void ShowScreen(UIScreens state, ScreenTweenCallback beginCallback = {},
+                  ScreenTweenCallback endCallback = {}, bool forceClose = false);
+  void HideScreen(UIScreens state, ScreenTweenCallback callback = {});
+  // Closes the first active window, then shows `type`.
+  void ShowWindow(UIWindows type, WindowTweenCallback beginCallback = {},
+                  WindowTweenCallback endCallback = {}, bool forceClose = false);
+  void HideWindow(UIWindows windowType, WindowTweenCallback callback = {});
+
+  UIScreen* GetScreen(UIScreens state) const;
+  UIWindow* GetWindow(UIWindows type) const;
+  bool IsAnyWindowOpen() const;
+
+  // Offline: shows the "No Internet" dialog whose answer (any) runs noInternetCallback.
+  // Returns the reachability at once, without waiting for the dialog.
+  bool IsConnectedToInternet(std::function<void()> noInternetCallback = {});
+
+  void start() override { InitApp(); }
+  void update() override;
+};

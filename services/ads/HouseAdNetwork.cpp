@@ -134,6 +134,7 @@ void HouseAdNetwork::hideBanner() {
 
 void HouseAdNetwork::update(float dt) {
   if (dt > 0) now_ += dt;
+  if (presenter_) presenter_->update(dt);
   if (pending_.empty()) return;
   // Callbacks may queue more work; that waits for its own due time on a later pass.
   std::vector<Pending> due, waiting;

@@ -23,6 +23,10 @@ inline constexpr const char* kBannerPlacement = "banner";
 inline constexpr const char* kInterstitialPlacement = "video";
 inline constexpr const char* kRewardedPlacement = "rewardedVideo";
 
+// The banner strip covers the bottom of the screen, this fraction of its height, full width.
+// Screens keep their controls above it by anchoring them at or above this fraction.
+inline constexpr float kBannerHeightFraction = 0.09f;
+
 enum class ShowResult { Failed, Skipped, Finished };
 enum class AdKind { Interstitial, Rewarded };
 
@@ -55,6 +59,8 @@ class AdPresenter {
                                  std::function<void(ShowResult)> done) = 0;
   virtual bool presentBanner(const std::string& placementId) = 0;
   virtual void hideBanner() = 0;
+  // Called by the network's update() with the frame time (countdowns).
+  virtual void update(float /*dt*/) {}
 };
 
 class HouseAdNetwork {

@@ -79,7 +79,24 @@ std::filesystem::path NotificationCenter::defaultPath(const std::filesystem::pat
   return dataDir / "notifications.json";
 }
 
+namespace {
+std::unique_ptr<NotificationCenter>& slot() {
+  static std::unique_ptr<NotificationCenter> installed = std::make_unique<NotificationCenter>(std::filesystem::path());
+  return installed;
+}
+}  // namespace
+
+NotificationCenter& NotificationCenter::current() { return *slot(); }
+
+std::unique_ptr<NotificationCenter> NotificationCenter::install(std::unique_ptr<NotificationCenter> next) {
+  if (!next) next = std::make_unique<NotificationCenter>(std::filesystem::path());
+  auto old = std::move(slot());
+  slot() = std::move(next);
+  return old;
+}
+
 void NotificationCenter::load() {
+  if (file_.empty()) return;
   std::error_code ec;
   if (!std::filesystem::exists(file_, ec)) return;
   std::ifstream in(file_);
@@ -102,6 +119,7 @@ void NotificationCenter::load() {
 }
 
 SaveStatus NotificationCenter::save() {
+  if (file_.empty()) return SaveStatus::Ok;
   json list = json::array();
   for (const auto& n : pending_) list.push_back(toJson(n));
   json doc = {{"lastId", lastId_}, {"pending", list}};

@@ -61,7 +61,8 @@ enum class SaveStatus { Ok, WriteFailed };
 
 class NotificationCenter {
  public:
-  // Reads the list at `file`. A null presenter logs due reminders instead of showing them.
+  // Reads the list at `file`; an empty path keeps the list in memory only. A null presenter
+  // logs due reminders instead of showing them.
   explicit NotificationCenter(std::filesystem::path file, std::unique_ptr<Presenter> presenter = {});
 
   // "notifications.json" inside dataDir.
@@ -83,6 +84,11 @@ class NotificationCenter {
   void setLaunchNotification(std::optional<Notification> notification) { launch_ = std::move(notification); }
 
   const std::filesystem::path& file() const { return file_; }
+
+  // The process's notification center. Until one is installed, an in-memory one answers.
+  static NotificationCenter& current();
+  // Replaces it (null puts a fresh in-memory one back); returns the old one.
+  static std::unique_ptr<NotificationCenter> install(std::unique_ptr<NotificationCenter> next);
 
  private:
   void load();

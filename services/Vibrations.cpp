@@ -1,0 +1,38 @@
+// The switch is read through the preferences on every trigger (no cache), so a change made
+// anywhere takes effect on the next trigger.
+#include "services/Vibrations.h"
+
+#include "player/PlayerPreference.h"
+#include "runtime/Device.h"
+#include "runtime/Runtime.h"
+
+using haptics::HapticKind;
+
+void Vibrations::awake() { haptics::service().initialise(); }
+
+void Vibrations::onDisable() { haptics::service().release(); }
+
+bool Vibrations::switchOn() { return PlayerPreference::vibrationEnabled(); }
+
+void Vibrations::haptic(HapticKind kind, bool honourSwitch) {
+  if (honourSwitch && !switchOn()) return;
+  haptics::service().haptic(kind);
+}
+
+void Vibrations::TriggerDefault() {
+  if (!switchOn()) return;
+  auto* runtime = rt::Runtime::currentOrNull();
+  if (runtime && runtime->hasDevice()) runtime->device().vibrate();
+}
+
+void Vibrations::TriggerVibrate() {
+  if (switchOn()) haptics::service().vibrate();
+}
+
+void Vibrations::TriggerSelection() { haptic(HapticKind::Selection); }
+void Vibrations::TriggerSuccess() { haptic(HapticKind::Success); }
+void Vibrations::TriggerWarning() { haptic(HapticKind::Warning); }
+void Vibrations::TriggerFailure() { haptic(HapticKind::Failure, false); }
+void Vibrations::TriggerLightImpact() { haptic(HapticKind::LightImpact); }
+void Vibrations::TriggerMediumImpact() { haptic(HapticKind::MediumImpact); }
+void Vibrations::TriggerHeavyImpact() { haptic(HapticKind::HeavyImpact); }

@@ -1,0 +1,166 @@
+// The ads controller on the house-ad network, driven through the real overlay UI on the
+// headless runtime: readiness after the load delay, the close control, the delayed rewarded
+// result, the master switch and the single instance.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "runtime/Log.h"
+#include "runtime/Rect.h"
+#include "runtime/Runtime.h"
+#include "runtime/SceneObject.h"
+#include "services/AdsManager.h"
+#include "services/ads/OverlayPresenter.h"
+
+using ads::ShowResult;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct Outcome {
+  bool completed;
+  int amount;
+  bool operator==(const Outcome&) const = default;
+};
+
+// One headless runtime with one ads manager configured before it wakes, as a scene set-up
+// would, and the outcomes its rewarded videos report.
+struct AdsWorld {
+  rt::Runtime runtime;
+  AdsManager* manager = nullptr;
+  std::vector<Outcome> outcomes;
+
+  explicit AdsWorld(bool adsEnabled = true, std::unique_ptr<ads::AdPresenter> presenter = {}) {
+    AdsManager::rewardAdCallback = nullptr;
+    manager = &addManager(adsEnabled, std::move(presenter));
+  }
+  ~AdsWorld() { AdsManager::rewardAdCallback = nullptr; }
+
+  AdsManager& addManager(bool adsEnabled = true, std::unique_ptr<ads::AdPresenter> presenter = {}) {
+    auto& object = runtime.scenes().keptScene().createObject("AdsManager");
+    object.setActive(false);
+    auto& m = object.addComponent<AdsManager>();
+    m.adsEnabled(adsEnabled);
+    m.rewardAdCoins(75);
+    if (presenter) m.network().setPresenter(std::move(presenter));
+    object.setActive(true);
+    return m;
+  }
+  void requestReward() {
+    manager->ShowRewardVideo([this](bool completed, int amount) { outcomes.push_back({completed, amount}); });
+  }
+  bool overlayShowing() const { return runtime.findActive(ads::OverlayPresenter::kCloseButtonName) != nullptr; }
+  void tapClose() {
+    ASSERT_TRUE(runtime.input().tapObject(ads::OverlayPresenter::kCloseButtonName));
+    runtime.step(kFrame);
+  }
+  void waitUntilLoaded() { runtime.advance(manager->network().timings().contentLoadSeconds + 0.1); }
+};
+
+// Cannot draw anything: the network reports the show as failed.
+struct RefusingPresenter : ads::AdPresenter {
+  bool presentFullScreen(const ads::PlacementContent&, float, std::function<void(ShowResult)>) override { return false; }
+  bool presentBanner(const std::string&) override { return true; }
+  void hideBanner() override {}
+};
+
+}  // namespace
+
+TEST(Ads, InterstitialIsSkippedUntilReadyAndClosesWithItsButton) {
+  AdsWorld w;
+  rt::LogCapture log;
+  w.manager->ShowInterstitial();
+  w.runtime.step(kFrame);
+  EXPECT_FALSE(w.overlayShowing());
+  EXPECT_TRUE(log.has("Interstitial ready False"));
+
+  w.waitUntilLoaded();
+  w.manager->ShowInterstitial();
+  w.runtime.step(kFrame);
+  EXPECT_TRUE(w.overlayShowing()) << "the next request after the load shows the ad";
+  EXPECT_FALSE(w.manager->network().isReady(ads::kInterstitialPlacement)) << "the creative is used up";
+
+  w.tapClose();
+  EXPECT_FALSE(w.overlayShowing());
+  w.waitUntilLoaded();
+  EXPECT_TRUE(w.manager->network().isReady(ads::kInterstitialPlacement)) << "reloads after closing";
+}
+
+TEST(Ads, RewardedVideoReportsEachOutcomeOnceHalfASecondLater) {
+  enum class Action { WatchToEnd, CloseEarly, CannotDraw };
+  const std::pair<Action, Outcome> cases[] = {
+      {Action::WatchToEnd, {true, 75}},
+      {Action::CloseEarly, {false, 0}},
+      {Action::CannotDraw, {false, 0}},
+  };
+  for (auto [action, expected] : cases) {
+    SCOPED_TRACE(static_cast<int>(action));
+    AdsWorld w(true, action == Action::CannotDraw ? std::make_unique<RefusingPresenter>() : nullptr);
+    w.waitUntilLoaded();
+    ASSERT_TRUE(w.manager->rewardVideoReady());
+    w.requestReward();
+    w.runtime.step(kFrame);
+    if (action != Action::CannotDraw) {
+      ASSERT_TRUE(w.overlayShowing());
+      if (action == Action::WatchToEnd) w.runtime.advance(w.manager->network().timings().rewardedLengthSeconds);
+      w.tapClose();
+    }
+    w.runtime.advance(0.4);
+    EXPECT_TRUE(w.outcomes.empty()) << "nothing before the half second";
+    w.runtime.advance(0.2);
+    w.runtime.advance(5.0);
+    EXPECT_EQ(w.outcomes, std::vector<Outcome>{expected});
+  }
+}
+
+TEST(Ads, RewardedRequestWithNothingReadyAnswersAtOnce) {
+  AdsWorld w;
+  std::vector<bool> readiness;
+  auto sub = AdsManager::OnRewardAdLoadedEvent.add([&](bool ready) { readiness.push_back(ready); });
+  w.requestReward();
+  EXPECT_EQ(w.outcomes, (std::vector<Outcome>{Outcome{false, 0}}));
+  EXPECT_EQ(readiness, std::vector<bool>{false});
+  EXPECT_FALSE(AdsManager::rewardAdCallback) << "the answered caller is not kept";
+
+  w.runtime.advance(5.1);
+  EXPECT_EQ(readiness, (std::vector<bool>{false, true})) << "the poll reports the loaded video after 5 s";
+}
+
+TEST(Ads, BannerShowsOnceLoadedAlongTheBottomWhateverTheSwitch) {
+  AdsWorld w(/*adsEnabled=*/false);
+  EXPECT_FALSE(w.runtime.findActive("AdBanner"));
+  w.runtime.advance(3.0);
+  auto* banner = w.runtime.findActive("AdBanner");
+  ASSERT_TRUE(banner) << "the loaded banner shows even with ads switched off";
+  auto corners = banner->rect().worldCorners();
+  float screenHeight = w.runtime.scenes().keptScene().find(ads::OverlayPresenter::kCanvasName)->rect().size().y;
+  EXPECT_NEAR(corners[0].y, 0, 0.01);
+  EXPECT_NEAR(corners[1].y, screenHeight * ads::kBannerHeightFraction, 0.5) << "a strip, not more";
+
+  // The switch gates the public operations: none of them does anything.
+  w.manager->HideBanner();
+  w.manager->ShowInterstitial();
+  w.requestReward();
+  w.runtime.step(kFrame);
+  EXPECT_TRUE(w.runtime.findActive("AdBanner"));
+  EXPECT_FALSE(w.overlayShowing());
+  EXPECT_TRUE(w.outcomes.empty());
+  EXPECT_FALSE(AdsManager::rewardAdCallback) << "not even stored";
+}
+
+TEST(Ads, ASecondManagerDestroysItselfWithoutStartingTheNetwork) {
+  AdsWorld w;
+  auto& second = w.addManager();
+  EXPECT_EQ(AdsManager::instance(), w.manager);
+  EXPECT_FALSE(second.network().isInitialized());
+  EXPECT_FALSE(second.didInitializeAdsManager());
+  w.runtime.step(kFrame);
+  int managers = 0;
+  for (const auto& root : w.runtime.scenes().keptScene().roots())
+    if (root->getComponent<AdsManager>()) ++managers;
+  EXPECT_EQ(managers, 1);
+  EXPECT_TRUE(w.manager->network().isInitialized());
+}

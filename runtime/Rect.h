@@ -86,6 +86,17 @@ class Rect : public Trackable {
   // Maps local space to the parent's local space / to world space.
   Affine2 localToParent() const;
   Affine2 localToWorld() const;
+  // Corners and centre in screen pixels (y down) as drawn.
+  std::array<Vec2, 4> screenCorners() const;
+  Vec2 screenCenter() const;
+
+  // Layout inside a given parent rect (its local rect); used by top-down walks that already
+  // know the parent, so a frame lays out each rect once.
+  Vec2 sizeIn(const RectF& parentRect) const;
+  Vec2 positionIn(const RectF& parentRect) const;
+  Affine2 toParentIn(const RectF& parentRect) const;
+  // The local rect a root rect covers: the screen in UI units.
+  static RectF rootRect(float scaleFactor);
 
   // The screen pixels per UI unit of the root this rect lives under.
   float scaleFactor() const;

@@ -1,0 +1,151 @@
+#include "runtime/Input.h"
+
+#include <algorithm>
+
+#include "runtime/AlphaGroup.h"
+#include "runtime/Component.h"
+#include "runtime/HitTest.h"
+#include "runtime/PointerHandler.h"
+#include "runtime/Runtime.h"
+#include "runtime/SceneObject.h"
+#include "runtime/TextInput.h"
+
+namespace rt {
+namespace {
+
+constexpr float kDragThreshold = 10.0f;  // pixels a press may wander and still be a tap
+
+PointerHandler* handlerOf(const Handle<Component>& h) {
+  Component* c = h.get();
+  if (!c || !c->isActiveAndEnabled()) return nullptr;
+  return dynamic_cast<PointerHandler*>(c);
+}
+
+// The nearest active handler at or above `o`; with dragOnly, one that wants drags.
+Component* findHandler(SceneObject* o, bool dragOnly) {
+  for (; o; o = o->parent()) {
+    for (auto& c : o->components()) {
+      auto* h = dynamic_cast<PointerHandler*>(c.get());
+      if (h && c->isActiveAndEnabled() && (!dragOnly || h->wantsDrag())) return c.get();
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void Input::pointerDown(int id, float x, float y) { queue_.push_back({Kind::Down, id, {x, y}, {}}); }
+void Input::pointerMove(int id, float x, float y) { queue_.push_back({Kind::Move, id, {x, y}, {}}); }
+void Input::pointerUp(int id, float x, float y) { queue_.push_back({Kind::Up, id, {x, y}, {}}); }
+void Input::releaseBackKey() { queue_.push_back({Kind::Back, 0, {}, {}}); }
+void Input::textEntered(std::string utf8) { queue_.push_back({Kind::Text, 0, {}, std::move(utf8)}); }
+void Input::backspace() { queue_.push_back({Kind::Backspace, 0, {}, {}}); }
+void Input::enter() { queue_.push_back({Kind::Enter, 0, {}, {}}); }
+
+void Input::tapAt(float x, float y) {
+  int id = nextSyntheticId_++;
+  pointerDown(id, x, y);
+  pointerUp(id, x, y);
+}
+
+bool Input::tapObject(const std::string& name) {
+  SceneObject* o = runtime_.findActive(name);
+  if (!o) return false;
+  float alpha = 1;
+  for (SceneObject* p = o; p; p = p->parent())
+    if (auto* g = p->getComponent<AlphaGroup>(); g && g->enabled()) alpha *= g->alpha();
+  if (alpha <= 0) return false;  // faded out: not visible
+  Vec2 c = o->rect().screenCenter();
+  tapAt(c.x, c.y);
+  return true;
+}
+
+void Input::setFocus(TextInput* input) {
+  TextInput* old = focused_.get();
+  if (old == input) return;
+  focused_ = Handle<TextInput>(input);
+  if (old) old->focusLost();
+}
+
+Input::Pointer* Input::findPointer(int id) {
+  for (auto& p : pointers_)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+void Input::beginFrame() {
+  std::deque<Queued> batch;
+  batch.swap(queue_);
+  for (auto& q : batch) {
+    switch (q.kind) {
+      case Kind::Down: handleDown(q.id, q.pos); break;
+      case Kind::Move: handleMove(q.id, q.pos); break;
+      case Kind::Up: handleUp(q.id, q.pos); break;
+      case Kind::Back: backReleased_ = true; break;
+      case Kind::Text:
+        if (auto* f = focused()) f->typeText(q.text);
+        break;
+      case Kind::Backspace:
+        if (auto* f = focused()) f->deleteBack();
+        break;
+      case Kind::Enter:
+        if (auto* f = focused()) f->endEdit();
+        break;
+    }
+  }
+}
+
+void Input::handleDown(int id, Vec2 pos) {
+  if (findPointer(id)) return;                       // already down: a repeated down
+  if (!multiTouch_ && !pointers_.empty()) return;    // one touch at a time
+  Pointer p{id, pos, pos, {}, {}, false};
+  HitResult hit = hitTest(runtime_, pos);
+  Component* handler = hit.object && hit.interactable ? findHandler(hit.object, false) : nullptr;
+  if (auto* f = focused(); f && handler != f) f->endEdit();  // a tap elsewhere ends editing
+  if (handler) p.pressed = Handle<Component>(handler);
+  if (hit.object && hit.interactable)
+    if (Component* d = findHandler(hit.object, true)) p.drag = Handle<Component>(d);
+  pointers_.push_back(p);
+  if (auto* h = handlerOf(p.pressed)) h->onPointerDown({id, pos, pos, {}});
+}
+
+void Input::handleMove(int id, Vec2 pos) {
+  Pointer* p = findPointer(id);
+  if (!p) return;
+  PointerEvent e{id, pos, p->press, pos - p->last};
+  p->last = pos;
+  if (!p->dragging) {
+    if ((pos - p->press).length() < kDragThreshold) return;
+    PointerHandler* d = handlerOf(p->drag);
+    if (!d) return;
+    p->dragging = true;
+    if (p->pressed.get() != p->drag.get())
+      if (auto* h = handlerOf(p->pressed)) h->onPointerUp(e);  // the press became a drag
+    if (p->pressed.get() != p->drag.get()) p->pressed.reset();
+    d->onBeginDrag(e);
+  }
+  if (auto* d = handlerOf(p->drag)) d->onDrag(e);
+}
+
+void Input::handleUp(int id, Vec2 pos) {
+  Pointer* p = findPointer(id);
+  if (!p) return;
+  Pointer done = *p;
+  pointers_.erase(pointers_.begin() + (p - pointers_.data()));
+  PointerEvent e{id, pos, done.press, pos - done.last};
+  if (done.dragging) {
+    if (auto* d = handlerOf(done.drag)) d->onEndDrag(e);
+    if (done.pressed.get() == done.drag.get())
+      if (auto* h = handlerOf(done.pressed)) h->onPointerUp(e);
+    return;
+  }
+  PointerHandler* h = handlerOf(done.pressed);
+  if (!h) return;
+  h->onPointerUp(e);
+  HitResult hit = hitTest(runtime_, pos);
+  Component* over = hit.object && hit.interactable ? findHandler(hit.object, false) : nullptr;
+  if (over && over == done.pressed.get())
+    if (auto* again = handlerOf(done.pressed)) again->onPointerClick(e);
+}
+
+}  // namespace rt

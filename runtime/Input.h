@@ -1,0 +1,87 @@
+// Input: what the platform feeds the runtime, and what game code reads per frame.
+//
+// Feeding (platform, automation script): pointer and key events are queued and take effect in
+// the next frame's input step, in order: pointers are hit-tested and routed to PointerHandlers,
+// text goes to the focused TextInput. backKeyReleased() is true only during the frame whose
+// input step saw the release. With multi-touch off, a pointer that goes down while another is
+// held is ignored until it is lifted. Main thread only.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "runtime/Handle.h"
+#include "runtime/Math.h"
+
+namespace rt {
+
+class Runtime;
+class SceneObject;
+class TextInput;
+class PointerHandler;
+class Component;
+
+class Input {
+ public:
+  explicit Input(Runtime& runtime) : runtime_(runtime) {}
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+
+  // --- feeding; screen pixels, y down ---
+  void pointerDown(int id, float x, float y);
+  void pointerMove(int id, float x, float y);
+  void pointerUp(int id, float x, float y);
+  void releaseBackKey();
+  void textEntered(std::string utf8);
+  void backspace();
+  void enter();
+  // A synthetic tap (down then up at the same point) for scripts and tests.
+  void tapAt(float x, float y);
+  // Taps the centre of the first active, visible object with that name; false when none.
+  bool tapObject(const std::string& name);
+
+  // --- per frame ---
+  bool backKeyReleased() const { return backReleased_; }
+  void setMultiTouchEnabled(bool enabled) { multiTouch_ = enabled; }
+  bool multiTouchEnabled() const { return multiTouch_; }
+  int touchCount() const { return static_cast<int>(pointers_.size()); }
+
+  // Keyboard focus (TextInput sets it when tapped; null = none).
+  TextInput* focused() const { return focused_.get(); }
+  void setFocus(TextInput* input);
+
+  // Frame loop only.
+  void beginFrame();
+  void endFrame() { backReleased_ = false; }
+
+ private:
+  enum class Kind { Down, Move, Up, Back, Text, Backspace, Enter };
+  struct Queued {
+    Kind kind;
+    int id = 0;
+    Vec2 pos;
+    std::string text;
+  };
+  struct Pointer {
+    int id;
+    Vec2 press, last;
+    Handle<Component> pressed;  // the handler component that took the press
+    Handle<Component> drag;     // the handler that took the drag
+    bool dragging = false;
+  };
+  void handleDown(int id, Vec2 pos);
+  void handleMove(int id, Vec2 pos);
+  void handleUp(int id, Vec2 pos);
+  Pointer* findPointer(int id);
+
+  Runtime& runtime_;
+  std::deque<Queued> queue_;
+  std::vector<Pointer> pointers_;
+  Handle<TextInput> focused_;
+  bool backReleased_ = false;
+  bool multiTouch_ = true;
+  int nextSyntheticId_ = 1000;
+};
+
+}  // namespace rt

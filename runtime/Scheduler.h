@@ -1,0 +1,53 @@
+// Scheduler: the per-frame list of delayed calls, repeating calls and named tasks of all
+// components (Component::invoke/startTask forward here).
+//
+// Each entry is an explicit state with one tick: it holds its owner through a Handle, a name
+// (may be empty), the game-clock time it is due and a step that returns the next wait or
+// std::nullopt to finish. tick() runs every entry that is due, at most once per tick, in the
+// order they were started; the next due time counts from the previous one so repeats do not
+// drift. Entries started during a tick first run on a later tick. An entry whose owner is gone
+// is dropped without running. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/Handle.h"
+
+namespace rt {
+
+class Component;
+
+class Scheduler {
+ public:
+  using Step = std::function<std::optional<float>()>;
+
+  // REQUIRES: wait >= 0 (negative waits count as 0).
+  void start(Component& owner, std::string name, double now, float wait, Step step);
+  // Drops the owner's entries with that name / all of the owner's entries.
+  void stop(const Component& owner, const std::string& name);
+  void stopAll(const Component& owner);
+  bool has(const Component& owner, const std::string& name) const;
+
+  // Runs every entry due at `now` (seconds of the game clock).
+  void tick(double now);
+  std::size_t size() const;
+
+ private:
+  struct Entry {
+    Handle<Component> owner;
+    const Component* ownerKey = nullptr;  // identity for stop/has, never dereferenced
+    std::string name;
+    double due = 0;
+    Step step;
+    bool dead = false;
+  };
+  std::vector<Entry> entries_;
+  std::vector<Entry> started_;  // started during tick(); joins entries_ after it
+  bool ticking_ = false;
+};
+
+}  // namespace rt

@@ -1,0 +1,34 @@
+// UIScaler: on a root object, sets how many screen pixels make one UI unit. With a reference
+// resolution (rw, rh) and a match value m (0 = match width, 1 = match height) the scale
+// factor is exp(lerp(ln(sw / rw), ln(sh / rh), m)) for a screen of sw x sh pixels; the root
+// rect then spans the screen in UI units. sortOrder orders roots when drawing (higher on top).
+// Main thread only.
+#pragma once
+
+#include "runtime/Component.h"
+#include "runtime/Math.h"
+
+namespace rt {
+
+class UIScaler : public Component {
+ public:
+  UIScaler() = default;
+  UIScaler(Vec2 referenceResolution, float match) : reference_(referenceResolution), match_(match) {}
+
+  Vec2 referenceResolution() const { return reference_; }
+  // REQUIRES: both components > 0 (others are refused with an error log).
+  void setReferenceResolution(Vec2 resolution);
+  float matchWidthOrHeight() const { return match_; }
+  void setMatchWidthOrHeight(float match);
+  int sortOrder() const { return sortOrder_; }
+  void setSortOrder(int order) { sortOrder_ = order; }
+
+  float scaleFactor(float screenWidth, float screenHeight) const;
+
+ private:
+  Vec2 reference_{1080, 1920};
+  float match_ = 0.5f;
+  int sortOrder_ = 0;
+};
+
+}  // namespace rt

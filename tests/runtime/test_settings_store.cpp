@@ -1,0 +1,211 @@
+#include "runtime/SettingsStore.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "runtime/Log.h"
+
+namespace rt {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int errorLines(const LogCapture& log) {
+  int n = 0;
+  for (const auto& line : log.lines()) n += line.level == LogLevel::Error;
+  return n;
+}
+
+class SettingsStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("settings_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Log::setEchoToStderr(false);
+  }
+  void TearDown() override {
+    Log::setEchoToStderr(true);
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir_);
+  }
+  std::string dbPath() const { return SettingsStore::defaultPath(dir_.string()); }
+
+  fs::path dir_;
+};
+
+TEST_F(SettingsStoreTest, SavedValuesSurviveAReopenUnsavedOnesDoNot) {
+  {
+    SettingsStore store(dbPath());
+    ASSERT_TRUE(store.persistent());
+    store.setInt("coins", 1000);
+    store.setFloat("volume", 0.75f);
+    store.setString("playerName", "Zoë");
+    store.setString("gone", "x");
+    EXPECT_EQ(store.save(), SettingsStatus::Ok);
+    store.deleteKey("gone");
+    store.setInt("coins", 5);  // never saved
+    EXPECT_EQ(store.getInt("coins"), 5);  // reads see pending changes
+    EXPECT_FALSE(store.hasKey("gone"));
+  }
+  SettingsStore reopened(dbPath());
+  EXPECT_EQ(reopened.getInt("coins"), 1000);
+  EXPECT_FLOAT_EQ(reopened.getFloat("volume"), 0.75f);
+  EXPECT_EQ(reopened.getString("playerName"), "Zoë");
+  EXPECT_TRUE(reopened.hasKey("gone"));
+}
+
+TEST_F(SettingsStoreTest, MissingKeysAndWrongTypesReadAsTheDefault) {
+  SettingsStore store(dbPath());
+  store.setInt("n", 7);
+  store.setString("s", "text");
+  store.setFloat("f", 1.5f);
+  ASSERT_EQ(store.save(), SettingsStatus::Ok);
+  SettingsStore reopened(dbPath());
+  EXPECT_EQ(reopened.getInt("absent", 42), 42);
+  EXPECT_EQ(reopened.getString("n", "dflt"), "dflt");
+  EXPECT_FLOAT_EQ(reopened.getFloat("n", -1.0f), -1.0f);
+  EXPECT_EQ(reopened.getInt("s", -2), -2);
+  EXPECT_EQ(reopened.getInt("f", -3), -3);
+  EXPECT_EQ(reopened.getInt("n"), 7);
+}
+
+TEST_F(SettingsStoreTest, DeleteAllIsPendingUntilSaveAndCommitsWithWhatFollows) {
+  {
+    SettingsStore store(dbPath());
+    store.setString("playerName", "Old");
+    store.setInt("keep", 1);
+    ASSERT_EQ(store.save(), SettingsStatus::Ok);
+  }
+  {
+    SettingsStore store(dbPath());
+    store.deleteAll();
+    EXPECT_FALSE(store.hasKey("playerName"));
+    store.setInt("1", 1);
+    // Dropped without save: the file still has the old state.
+  }
+  {
+    SettingsStore store(dbPath());
+    EXPECT_EQ(store.getString("playerName"), "Old");
+    EXPECT_FALSE(store.hasKey("1"));
+    store.deleteAll();
+    store.setInt("1", 1);
+    store.setInt("coins", 1000);
+    ASSERT_EQ(store.save(), SettingsStatus::Ok);
+    EXPECT_FALSE(store.hasPendingChanges());
+  }
+  SettingsStore store(dbPath());
+  EXPECT_FALSE(store.hasKey("playerName"));
+  EXPECT_FALSE(store.hasKey("keep"));
+  EXPECT_EQ(store.getInt("1"), 1);
+  EXPECT_EQ(store.getInt("coins"), 1000);
+}
+
+TEST_F(SettingsStoreTest, KeysWithQuotesAreStoredAsTheyAre) {
+  const std::string key = "it's'); DROP TABLE settings; --";
+  {
+    SettingsStore store(dbPath());
+    store.setString(key, "v'\"");
+    ASSERT_EQ(store.save(), SettingsStatus::Ok);
+  }
+  SettingsStore store(dbPath());
+  EXPECT_EQ(store.getString(key), "v'\"");
+}
+
+TEST_F(SettingsStoreTest, CorruptFileIsLeftIntactAndTheStoreWorksInMemory) {
+  const std::string garbage(4096, '\x5a');
+  { std::ofstream(dbPath(), std::ios::binary) << garbage; }
+  LogCapture log;
+  SettingsStore store(dbPath());
+  EXPECT_FALSE(store.persistent());
+  EXPECT_EQ(errorLines(log), 1);
+  EXPECT_TRUE(log.contains(dbPath()));
+  EXPECT_EQ(store.getInt("coins", 3), 3);
+  store.setInt("coins", 9);
+  EXPECT_EQ(store.getInt("coins"), 9);
+  EXPECT_EQ(store.save(), SettingsStatus::InMemoryOnly);
+  store.save();
+  EXPECT_EQ(errorLines(log), 1);
+  EXPECT_EQ(readFile(dbPath()), garbage);
+}
+
+TEST_F(SettingsStoreTest, UnopenablePathGivesOneErrorAndMemoryValues) {
+  fs::create_directories(dbPath());  // a directory where the file should be
+  LogCapture log;
+  SettingsStore store(dbPath());
+  EXPECT_FALSE(store.persistent());
+  store.setString("a", "b");
+  EXPECT_EQ(store.getString("a"), "b");
+  EXPECT_EQ(store.save(), SettingsStatus::InMemoryOnly);
+  EXPECT_EQ(errorLines(log), 1);
+}
+
+TEST_F(SettingsStoreTest, FailedSaveKeepsTheOldDataAndRetriesLater) {
+  {
+    SettingsStore store(dbPath());
+    store.setInt("coins", 1000);
+    ASSERT_EQ(store.save(), SettingsStatus::Ok);
+  }
+  LogCapture log;
+  SettingsStore store(dbPath());
+  ASSERT_TRUE(store.persistent());
+  // The rollback journal cannot be created while a directory holds its name (works as root too).
+  const fs::path journal = dbPath() + "-journal";
+  fs::create_directories(journal);
+  store.deleteAll();
+  store.setInt("coins", 1);
+  EXPECT_EQ(store.save(), SettingsStatus::WriteFailed);
+  EXPECT_EQ(store.save(), SettingsStatus::WriteFailed);
+  EXPECT_EQ(errorLines(log), 1);
+  EXPECT_EQ(store.getInt("coins"), 1);
+
+  fs::remove(journal);
+  EXPECT_EQ(SettingsStore(dbPath()).getInt("coins"), 1000);  // nothing half-written
+  EXPECT_EQ(store.save(), SettingsStatus::Ok);
+  EXPECT_EQ(SettingsStore(dbPath()).getInt("coins"), 1);
+}
+
+TEST_F(SettingsStoreTest, ReadOnlyFileIsReadButNeverWritten) {
+  {
+    SettingsStore store(dbPath());
+    store.setString("playerName", "Saved");
+    ASSERT_EQ(store.save(), SettingsStatus::Ok);
+  }
+  fs::permissions(dbPath(), fs::perms::owner_read | fs::perms::group_read);
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  if (::access(dbPath().c_str(), W_OK) == 0) GTEST_SKIP() << "file permissions are not enforced for this user";
+  const std::string before = readFile(dbPath());
+  LogCapture log;
+  SettingsStore store(dbPath());
+  EXPECT_FALSE(store.persistent());
+  EXPECT_EQ(store.getString("playerName"), "Saved");
+  store.setString("playerName", "New");
+  store.save();
+  EXPECT_EQ(errorLines(log), 1);
+  EXPECT_EQ(readFile(dbPath()), before);
+}
+
+TEST(SettingsStoreMemory, InMemoryStoreNeedsNoFile) {
+  LogCapture log;
+  SettingsStore store;
+  store.setInt("x", 1);
+  EXPECT_EQ(store.getInt("x"), 1);
+  EXPECT_EQ(store.save(), SettingsStatus::InMemoryOnly);
+  EXPECT_EQ(errorLines(log), 0);
+}
+
+}  // namespace
+}  // namespace rt

@@ -1,0 +1,276 @@
+// Api: routing, ticket checks, configuration and login. The other operations live in
+// ApiPlayer.cpp and ApiSocial.cpp.
+#include "server/Api.h"
+
+#include <chrono>
+
+#include "server/ServerLog.h"
+#include "server/Tickets.h"
+
+namespace srv {
+namespace {
+
+constexpr std::int64_t kConfigRefreshMs = 10'000;
+
+Json errorJson(const Error& e) {
+  Json details = Json::object();
+  for (const auto& [field, messages] : e.details) details[field] = messages;
+  return Json{{"error",
+               {{"code", static_cast<int>(e.code)},
+                {"name", std::string(errorCodeName(e.code))},
+                {"message", e.message},
+                {"details", details}}}};
+}
+
+std::string dumpJson(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+ApiReply replyError(const Error& e) { return ApiReply{httpStatusFor(e.code), dumpJson(errorJson(e))}; }
+
+}  // namespace
+
+Api::Api(Storage& storage, ServiceSettings settings)
+    : storage_(storage),
+      settings_(std::move(settings)),
+      throttle_(settings_.throttle),
+      ranks_(storage, settings_.rankRefreshMs) {
+  handlers_ = {
+      {"login", &Api::login},
+      {"currency/add", &Api::addCurrency},
+      {"currency/subtract", &Api::subtractCurrency},
+      {"data/update", &Api::updateUserData},
+      {"data/get", &Api::getUserData},
+      {"profile/display-name", &Api::updateDisplayName},
+      {"stats/update", &Api::updateStatistics},
+      {"stats/get", &Api::getStatistics},
+      {"leaderboard/top", &Api::leaderboardTop},
+      {"leaderboard/around", &Api::leaderboardAround},
+      {"leaderboard/friends-around", &Api::leaderboardFriendsAround},
+      {"friends/add", &Api::addFriend},
+      {"friends/remove", &Api::removeFriend},
+      {"friends/list", &Api::listFriends},
+      {"title/news", &Api::titleNews},
+      {"title/data", &Api::titleData},
+      {"events/title", &Api::writeTitleEvent},
+      {"events/player", &Api::writePlayerEvent},
+  };
+}
+
+Api::~Api() = default;
+
+const std::vector<std::string>& Api::operations() {
+  static const std::vector<std::string> ops = {
+      "login", "currency/add", "currency/subtract", "data/update", "data/get", "profile/display-name",
+      "stats/update", "stats/get", "leaderboard/top", "leaderboard/around", "leaderboard/friends-around",
+      "friends/add", "friends/remove", "friends/list", "title/news", "title/data", "events/title",
+      "events/player"};
+  return ops;
+}
+
+std::int64_t Api::now() const {
+  if (settings_.clock) return settings_.clock();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+Status Api::start() {
+  if (Status st = reloadConfig(); !st) return st;
+  return ranks_.load();
+}
+
+Status Api::reloadConfig() {
+  auto stats = storage_.statisticDefs();
+  if (!stats) return stats.error();
+  auto currencies = storage_.currencyDefs();
+  if (!currencies) return currencies.error();
+  std::lock_guard lock(configMutex_);
+  config_.statistics.clear();
+  for (auto& s : *stats) config_.statistics[s.name] = s;
+  config_.currencies.clear();
+  for (auto& c : *currencies) config_.currencies[c.code] = c;
+  configLoadedMs_ = now();
+  return okStatus();
+}
+
+Result<StatisticDef> Api::statistic(const std::string& name) {
+  for (int pass = 0; pass < 2; ++pass) {
+    {
+      std::lock_guard lock(configMutex_);
+      auto it = config_.statistics.find(name);
+      bool fresh = now() - configLoadedMs_ < kConfigRefreshMs;
+      if (it != config_.statistics.end() && (fresh || pass == 1)) return it->second;
+      if (pass == 1) break;
+    }
+    if (Status st = reloadConfig(); !st) return st.error();  // configured since start-up?
+  }
+  Error e = Error::of(ErrorCode::UnknownStatistic, "Unknown statistic: " + name);
+  e.details["statistic"].push_back(e.message);
+  return e;
+}
+
+Result<CurrencyDef> Api::currency(const std::string& code) {
+  for (int pass = 0; pass < 2; ++pass) {
+    {
+      std::lock_guard lock(configMutex_);
+      auto it = config_.currencies.find(code);
+      bool fresh = now() - configLoadedMs_ < kConfigRefreshMs;
+      if (it != config_.currencies.end() && (fresh || pass == 1)) return it->second;
+      if (pass == 1) break;
+    }
+    if (Status st = reloadConfig(); !st) return st.error();
+  }
+  Error e = Error::of(ErrorCode::UnknownCurrency, "Unknown currency: " + code);
+  e.details["currency"].push_back(e.message);
+  return e;
+}
+
+ApiReply Api::handle(const ApiRequest& request) {
+  try {
+    auto it = handlers_.find(request.op);
+    if (it == handlers_.end())
+      return replyError(Error::of(ErrorCode::UnknownOperation, "Unknown operation: " + request.op.substr(0, 64)));
+    if (request.body.size() > settings_.maxBodyBytes)
+      return replyError(Error::of(ErrorCode::RequestTooLarge, "The request body is larger than " +
+                                                                  std::to_string(settings_.maxBodyBytes) + " bytes"));
+    Call call{request, Json::object(), 0, now()};
+    if (!request.body.empty()) {
+      call.body = Json::parse(request.body, nullptr, false);
+      if (call.body.is_discarded() || !call.body.is_object())
+        return replyError(Error::of(ErrorCode::InvalidParams, "The request body must be a JSON object"));
+    }
+    if (request.op != "login") {
+      if (Status st = authenticate(call); !st) return replyError(st.error());
+    }
+    Result<Json> result = (this->*(it->second))(call);
+    if (!result) return replyError(result.error());
+    return ApiReply{200, dumpJson(Json{{"data", result.value()}})};
+  } catch (const std::exception& e) {
+    serverLog(std::string("internal error in ") + request.op + ": " + e.what());
+    return replyError(Error::of(ErrorCode::InternalError, "Internal error"));
+  }
+}
+
+Status Api::authenticate(Call& call) {
+  const std::string& ticket = call.request.ticket;
+  if (ticket.empty()) return Error::of(ErrorCode::NotAuthenticated, "A session ticket is required; log in first");
+  if (!looksLikeTicket(ticket)) return Error::of(ErrorCode::NotAuthenticated, "The session ticket is not valid");
+  auto session = storage_.session(sha256Hex(ticket));
+  if (!session) return session.error();
+  if (!session.value()) return Error::of(ErrorCode::NotAuthenticated, "The session ticket is not valid");
+  if (session.value()->expiresMs <= call.nowMs)
+    return Error::of(ErrorCode::SessionExpired, "The session ticket has expired; log in again");
+  call.rowId = session.value()->rowId;
+  return okStatus();
+}
+
+Result<Json> Api::login(Call& call) {
+  const std::string& peer = call.request.peer;
+  if (std::int64_t wait = throttle_.waitFor(peer, call.nowMs); wait > 0) {
+    Error e = Error::of(ErrorCode::TooManyRequests, "Too many failed logins from this address; try again later");
+    e.details["retryAfterMs"].push_back(std::to_string(wait));
+    return e;
+  }
+  auto refuse = [&](Error e) -> Result<Json> {
+    throttle_.failure(peer, call.nowMs);
+    return e;
+  };
+  auto title = optionalText(call.body, "titleId", 64, TextRule::Token);
+  if (!title) return refuse(title.error());
+  if (!settings_.titleId.empty() && *title != settings_.titleId)
+    return refuse(Error::field("titleId", "Unknown title"));
+  auto customId = textField(call.body, "customId", 6, 128, TextRule::Token);
+  if (!customId) return refuse(customId.error());
+  auto create = boolField(call.body, "createAccount");
+  if (!create) return refuse(create.error());
+  Json infoRequest = call.body.value("infoRequest", Json::object());
+  if (!infoRequest.is_object()) return refuse(Error::field("infoRequest", "infoRequest must be an object"));
+
+  std::vector<CurrencyDef> starting;
+  {
+    bool stale;
+    {
+      std::lock_guard lock(configMutex_);
+      stale = now() - configLoadedMs_ >= kConfigRefreshMs;
+    }
+    if (stale) {
+      if (Status st = reloadConfig(); !st) return st.error();
+    }
+    std::lock_guard lock(configMutex_);
+    for (auto& [_, c] : config_.currencies) starting.push_back(c);
+  }
+  std::string ticket = newSessionTicket();
+  LoginRequestRow row{sha256Hex(*customId), *create, newAccountId(), sha256Hex(ticket), call.nowMs,
+                      call.nowMs + settings_.ticketLifetimeMs};
+  auto outcome = storage_.login(row, starting);
+  if (!outcome) return outcome.error();
+  if (!outcome.value())
+    return refuse(Error::of(ErrorCode::AccountNotFound, "No account has this custom identifier"));
+  const LoginRow& login = *outcome.value();
+  if (login.account.banned) return refuse(Error::of(ErrorCode::AccountBanned, "This account is banned"));
+  throttle_.success(peer);
+  auto info = playerInfo(login.account, infoRequest);
+  if (!info) return info.error();
+  return Json{{"sessionTicket", ticket},
+              {"accountId", login.account.accountId},
+              {"newlyCreated", login.created},
+              {"ticketExpiresMs", row.expiresMs},
+              {"playerInfo", info.value()}};
+}
+
+Json Api::profileJson(const AccountRow& a, const Json& constraints) {
+  auto show = [&](const char* name) { return flagSet(constraints, name); };
+  Json p{{"accountId", a.accountId}};
+  if (show("showDisplayName")) p["displayName"] = a.displayName;
+  if (show("showAvatarUrl")) p["avatarUrl"] = a.avatarUrl;
+  if (show("showLastLogin")) p["lastLoginMs"] = a.lastLoginMs;
+  if (show("showCreated")) p["createdMs"] = a.createdMs;
+  return p;
+}
+
+Result<Json> Api::playerInfo(const AccountRow& account, const Json& req) {
+  auto want = [&](const char* name) { return flagSet(req, name); };
+  Json info = Json::object();
+  if (want("accountInfo")) {
+    info["accountInfo"] = {{"accountId", account.accountId},
+                           {"createdMs", account.createdMs},
+                           {"titleInfo",
+                            {{"displayName", account.displayName},
+                             {"avatarUrl", account.avatarUrl},
+                             {"createdMs", account.createdMs},
+                             {"lastLoginMs", account.lastLoginMs}}}};
+  }
+  if (want("playerProfile")) info["playerProfile"] = profileJson(account, req.value("profileConstraints", Json::object()));
+  if (want("virtualCurrency")) {
+    auto balances = storage_.balances(account.rowId);
+    if (!balances) return balances.error();
+    Json vc = Json::object();
+    {
+      std::lock_guard lock(configMutex_);
+      for (auto& [code, def] : config_.currencies) vc[code] = def.startingBalance;
+    }
+    for (auto& [code, balance] : *balances) vc[code] = balance;
+    info["virtualCurrency"] = vc;
+  }
+  if (want("titleData")) {
+    auto data = storage_.titleData({});
+    if (!data) return data.error();
+    info["titleData"] = *data;
+  }
+  if (want("userData")) {
+    auto data = storage_.userData(account.rowId, {}, false);
+    if (!data) return data.error();
+    Json ud = Json::object();
+    for (auto& [key, row] : *data)
+      ud[key] = {{"value", row.value}, {"lastUpdatedMs", row.updatedMs}, {"permission", row.isPublic ? "Public" : "Private"}};
+    info["userData"] = ud;
+  }
+  if (want("statistics")) {
+    auto stats = storage_.statistics(account.rowId, {});
+    if (!stats) return stats.error();
+    Json list = Json::array();
+    for (auto& s : *stats) list.push_back({{"name", s.name}, {"value", s.value}, {"version", s.version}});
+    info["statistics"] = list;
+  }
+  return info;
+}
+
+}  // namespace srv

@@ -1,0 +1,123 @@
+// The game-backend service: one entry point that takes an operation name, a JSON body and a
+// session ticket and answers an HTTP status and a JSON body. The HTTP server and the client's
+// embedded transport both call handle(), so both speak exactly the same protocol.
+//
+// Success: {"data": {...}}. Failure: {"error": {"code", "name", "message", "details"}}.
+// Every operation but "login" needs a valid, unexpired ticket. Thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/LoginThrottle.h"
+#include "server/RankBoard.h"
+#include "server/Storage.h"
+#include "server/Validation.h"
+
+namespace srv {
+
+struct ServiceSettings {
+  std::string titleId;                               // when set, logins must name this title
+  std::int64_t ticketLifetimeMs = 24LL * 3600 * 1000;
+  std::size_t maxBodyBytes = 64 * 1024;
+  std::size_t maxKeyBytes = 64;                      // user-data, title-data and event keys
+  std::size_t maxValueBytes = 16 * 1024;             // one user-data value
+  std::size_t maxKeysPerRequest = 16;
+  int maxUserDataKeysPerPlayer = 100;
+  std::size_t maxDisplayNameChars = 25;              // code points
+  int maxLeaderboardResults = 100;
+  int maxNewsItems = 20;
+  int maxFriends = 200;
+  int rankRefreshMs = 100;                           // how stale another instance's writes may be
+  LoginThrottle::Settings throttle;
+  std::function<std::int64_t()> clock;               // ms since epoch; the system clock when empty
+};
+
+struct ApiRequest {
+  std::string op;      // e.g. "login", "currency/add"
+  std::string body;    // JSON text ("" reads as {})
+  std::string ticket;  // session ticket ("" when none)
+  std::string peer;    // caller's address, for the login throttle
+};
+
+struct ApiReply {
+  int status = 200;
+  std::string body;
+};
+
+class Api {
+ public:
+  // `storage` must outlive the Api.
+  Api(Storage& storage, ServiceSettings settings);
+  ~Api();
+  Api(const Api&) = delete;
+  Api& operator=(const Api&) = delete;
+
+  // Loads the configuration and builds the rank indexes. REQUIRES: called once before handle().
+  Status start();
+  ApiReply handle(const ApiRequest& request);
+  const ServiceSettings& settings() const { return settings_; }
+  static const std::vector<std::string>& operations();
+
+  // The per-request state handlers share.
+  struct Call {
+    const ApiRequest& request;
+    Json body;
+    std::int64_t rowId = 0;  // the caller's account, once the ticket is checked
+    std::int64_t nowMs = 0;
+  };
+
+ private:
+  using Handler = Result<Json> (Api::*)(Call&);
+  struct Config {
+    std::map<std::string, StatisticDef> statistics;
+    std::map<std::string, CurrencyDef> currencies;
+  };
+
+  std::int64_t now() const;
+  Status reloadConfig();
+  Result<StatisticDef> statistic(const std::string& name);
+  Result<CurrencyDef> currency(const std::string& code);
+  Status authenticate(Call& call);
+
+  Result<Json> login(Call& call);
+  Result<Json> playerInfo(const AccountRow& account, const Json& request);
+  Result<Json> addCurrency(Call& call);
+  Result<Json> subtractCurrency(Call& call);
+  Result<Json> changeCurrency(Call& call, bool add);
+  Result<Json> updateUserData(Call& call);
+  Result<Json> getUserData(Call& call);
+  Result<Json> updateDisplayName(Call& call);
+  Result<Json> updateStatistics(Call& call);
+  Result<Json> getStatistics(Call& call);
+  Result<Json> leaderboardTop(Call& call);
+  Result<Json> leaderboardAround(Call& call);
+  Result<Json> leaderboardFriendsAround(Call& call);
+  Result<Json> addFriend(Call& call);
+  Result<Json> removeFriend(Call& call);
+  Result<Json> listFriends(Call& call);
+  Result<Json> titleNews(Call& call);
+  Result<Json> titleData(Call& call);
+  Result<Json> writeTitleEvent(Call& call);
+  Result<Json> writePlayerEvent(Call& call);
+  Result<Json> writeEvent(Call& call, bool player);
+
+  // Leaderboard entries for rank entries, with the asked-for profile parts.
+  Result<Json> entriesJson(const std::vector<RankEntry>& entries, const Json& constraints);
+  static Json profileJson(const AccountRow& account, const Json& constraints);
+
+  Storage& storage_;
+  ServiceSettings settings_;
+  LoginThrottle throttle_;
+  RankBoard ranks_;
+  std::mutex configMutex_;
+  Config config_;
+  std::int64_t configLoadedMs_ = 0;
+  std::map<std::string, Handler> handlers_;
+};
+
+}  // namespace srv

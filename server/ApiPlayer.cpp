@@ -1,0 +1,190 @@
+// Api: currency, user data, display name, statistics, title data, news and events.
+#include <limits>
+
+#include "server/Api.h"
+
+namespace srv {
+namespace {
+
+constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
+
+Json userDataJson(const std::map<std::string, UserDataRow>& rows) {
+  Json out = Json::object();
+  for (auto& [key, row] : rows)
+    out[key] = {{"value", row.value}, {"lastUpdatedMs", row.updatedMs}, {"permission", row.isPublic ? "Public" : "Private"}};
+  return out;
+}
+
+Json statisticsJson(const std::vector<StatisticRow>& rows) {
+  Json out = Json::array();
+  for (auto& s : rows) out.push_back({{"name", s.name}, {"value", s.value}, {"version", s.version}});
+  return out;
+}
+
+}  // namespace
+
+Result<Json> Api::addCurrency(Call& call) { return changeCurrency(call, true); }
+Result<Json> Api::subtractCurrency(Call& call) { return changeCurrency(call, false); }
+
+Result<Json> Api::changeCurrency(Call& call, bool add) {
+  auto code = textField(call.body, "currency", 1, 16, TextRule::Token);
+  if (!code) return code.error();
+  auto amount = intField(call.body, "amount", 0, kInt32Max);
+  if (!amount) return amount.error();
+  auto def = currency(*code);
+  if (!def) return def.error();
+  std::int64_t delta = add ? *amount : -*amount;
+  auto changed = storage_.changeCurrency(call.rowId, *def, delta);
+  if (!changed) return changed.error();
+  if (changed->outcome == CurrencyChange::Insufficient) {
+    Error e = Error::of(ErrorCode::InsufficientFunds, "The balance of " + *code + " is " +
+                                                          std::to_string(changed->balance) + ", less than " +
+                                                          std::to_string(*amount));
+    e.details["amount"].push_back(e.message);
+    return e;
+  }
+  if (changed->outcome == CurrencyChange::Overflow)
+    return Error::field("amount", "The balance of " + *code + " would exceed " + std::to_string(kInt32Max));
+  return Json{{"currency", *code}, {"balance", changed->balance}, {"balanceChange", delta}};
+}
+
+Result<Json> Api::updateUserData(Call& call) {
+  auto data = call.body.find("data");
+  if (data == call.body.end() || !data->is_object() || data->empty())
+    return Error::field("data", "data must be an object with at least one key");
+  if (data->size() > settings_.maxKeysPerRequest)
+    return Error::field("data", "At most " + std::to_string(settings_.maxKeysPerRequest) + " keys per request");
+  std::map<std::string, std::string> entries;
+  for (auto& [key, value] : data->items()) {
+    if (Status st = checkText(key, "data", 1, settings_.maxKeyBytes, TextRule::NoControl); !st) return st.error();
+    if (!value.is_string()) return Error::field("data", "Value of " + key + " must be a string");
+    std::string text = value.get<std::string>();
+    if (Status st = checkText(text, "data", 0, settings_.maxValueBytes, TextRule::Any); !st) return st.error();
+    entries[key] = std::move(text);
+  }
+  auto permission = optionalText(call.body, "permission", 16, TextRule::Token, "Private");
+  if (!permission) return permission.error();
+  if (*permission != "Private" && *permission != "Public")
+    return Error::field("permission", "permission must be Private or Public");
+  Status st = storage_.updateUserData(call.rowId, entries, *permission == "Public", call.nowMs,
+                                      settings_.maxUserDataKeysPerPlayer);
+  if (!st) return st.error();
+  return Json{{"updatedKeys", entries.size()}};
+}
+
+Result<Json> Api::getUserData(Call& call) {
+  auto accountId = optionalText(call.body, "accountId", 64, TextRule::Token);
+  if (!accountId) return accountId.error();
+  auto keys = textList(call.body, "keys", settings_.maxKeysPerRequest, settings_.maxKeyBytes, TextRule::NoControl);
+  if (!keys) return keys.error();
+  std::int64_t rowId = call.rowId;
+  std::string publicId = *accountId;
+  bool own = accountId->empty();
+  if (!own) {
+    auto account = storage_.accountByPublicId(*accountId);
+    if (!account) return account.error();
+    if (!account.value()) return Error::of(ErrorCode::AccountNotFound, "No account has this identifier");
+    rowId = account.value()->rowId;
+    own = rowId == call.rowId;
+  } else {
+    auto self = storage_.accountsByRowIds({call.rowId});
+    if (!self) return self.error();
+    if (!self->empty()) publicId = self->front().accountId;
+  }
+  // Other players see public entries only.
+  auto rows = storage_.userData(rowId, *keys, !own);
+  if (!rows) return rows.error();
+  return Json{{"accountId", publicId}, {"data", userDataJson(*rows)}};
+}
+
+Result<Json> Api::updateDisplayName(Call& call) {
+  auto name = textField(call.body, "displayName", 0, settings_.maxDisplayNameChars * 4, TextRule::NoControl);
+  if (!name) {
+    Error e = name.error();
+    e.code = ErrorCode::InvalidDisplayName;
+    return e;
+  }
+  std::size_t chars = codePointCount(*name);
+  if (chars < 1 || chars > settings_.maxDisplayNameChars) {
+    Error e = Error::field("displayName", "displayName must be 1 to " + std::to_string(settings_.maxDisplayNameChars) +
+                                              " characters long");
+    e.code = ErrorCode::InvalidDisplayName;
+    return e;
+  }
+  if (Status st = storage_.setDisplayName(call.rowId, *name); !st) return st.error();
+  return Json{{"displayName", *name}};
+}
+
+Result<Json> Api::updateStatistics(Call& call) {
+  auto list = call.body.find("statistics");
+  if (list == call.body.end() || !list->is_array() || list->empty())
+    return Error::field("statistics", "statistics must be a non-empty list");
+  if (list->size() > settings_.maxKeysPerRequest)
+    return Error::field("statistics", "At most " + std::to_string(settings_.maxKeysPerRequest) + " statistics per request");
+  std::vector<std::pair<StatisticDef, std::int64_t>> updates;
+  for (const auto& item : *list) {
+    if (!item.is_object()) return Error::field("statistics", "Each statistic must be an object");
+    auto name = textField(item, "name", 1, settings_.maxKeyBytes, TextRule::NoControl);
+    if (!name) return name.error();
+    auto value = intField(item, "value", kInt32Min, kInt32Max);
+    if (!value) return value.error();
+    auto def = statistic(*name);
+    if (!def) return def.error();
+    updates.emplace_back(*def, *value);
+  }
+  std::vector<StatChange> changes;
+  auto rows = storage_.updateStatistics(call.rowId, updates, changes);
+  if (!rows) return rows.error();
+  ranks_.apply(changes);
+  return Json{{"statistics", statisticsJson(*rows)}};
+}
+
+Result<Json> Api::getStatistics(Call& call) {
+  auto names = textList(call.body, "names", settings_.maxKeysPerRequest, settings_.maxKeyBytes, TextRule::NoControl);
+  if (!names) return names.error();
+  auto rows = storage_.statistics(call.rowId, *names);
+  if (!rows) return rows.error();
+  return Json{{"statistics", statisticsJson(*rows)}};
+}
+
+Result<Json> Api::titleNews(Call& call) {
+  auto count = intField(call.body, "count", 1, settings_.maxNewsItems, 1);
+  if (!count) return count.error();
+  auto rows = storage_.latestNews(static_cast<int>(*count));
+  if (!rows) return rows.error();
+  Json news = Json::array();
+  for (auto& n : *rows) news.push_back({{"newsId", n.id}, {"title", n.title}, {"body", n.body}, {"timestampMs", n.createdMs}});
+  return Json{{"news", news}};
+}
+
+Result<Json> Api::titleData(Call& call) {
+  auto keys = textList(call.body, "keys", settings_.maxKeysPerRequest, settings_.maxKeyBytes, TextRule::NoControl);
+  if (!keys) return keys.error();
+  auto data = storage_.titleData(*keys);
+  if (!data) return data.error();
+  return Json{{"data", *data}};
+}
+
+Result<Json> Api::writeTitleEvent(Call& call) { return writeEvent(call, false); }
+Result<Json> Api::writePlayerEvent(Call& call) { return writeEvent(call, true); }
+
+Result<Json> Api::writeEvent(Call& call, bool player) {
+  auto name = textField(call.body, "eventName", 1, settings_.maxKeyBytes, TextRule::Token);
+  if (!name) return name.error();
+  Json body = call.body.value("body", Json::object());
+  if (!body.is_object()) return Error::field("body", "body must be an object");
+  if (body.size() > settings_.maxKeysPerRequest)
+    return Error::field("body", "At most " + std::to_string(settings_.maxKeysPerRequest) + " body entries");
+  for (auto& [key, _] : body.items())
+    if (Status st = checkText(key, "body", 1, settings_.maxKeyBytes, TextRule::NoControl); !st) return st.error();
+  // Events are stamped with the server's time; a client time stamp is not trusted.
+  // Title events still record who sent them (the request was authenticated).
+  Json stored{{"body", body}, {"kind", player ? "player" : "title"}};
+  Status st = storage_.writeEvent(call.rowId, *name, stored.dump(-1, ' ', false, Json::error_handler_t::replace),
+                                  call.nowMs);
+  if (!st) return st.error();
+  return Json{{"eventName", *name}, {"timestampMs", call.nowMs}};
+}
+
+}  // namespace srv

@@ -1,0 +1,192 @@
+// Api: leaderboards and friends.
+//
+// Around-player windows: the window of `maxResults` places is centred on the player and
+// shifted inward at the first and last places. A player with no value for the statistic stands
+// after the last place (position = number of ranked players) with value 0.
+#include <algorithm>
+#include <limits>
+
+#include "server/Api.h"
+
+namespace srv {
+namespace {
+
+struct BoardQuery {
+  StatisticDef statistic;
+  std::int64_t maxResults = 0;
+  Json constraints;
+};
+
+// Picks positions [start, start + count) of a board of `total` places around `pos`.
+std::int64_t windowStart(std::int64_t pos, std::int64_t total, std::int64_t count) {
+  std::int64_t start = pos - (count - 1) / 2;
+  start = std::min(start, total - count);
+  return std::max<std::int64_t>(start, 0);
+}
+
+}  // namespace
+
+Result<Json> Api::entriesJson(const std::vector<RankEntry>& entries, const Json& constraints) {
+  std::vector<std::int64_t> ids;
+  ids.reserve(entries.size());
+  for (auto& e : entries) ids.push_back(e.rowId);
+  auto accounts = storage_.accountsByRowIds(ids);
+  if (!accounts) return accounts.error();
+  std::map<std::int64_t, const AccountRow*> byId;
+  for (auto& a : *accounts) byId[a.rowId] = &a;
+  Json list = Json::array();
+  for (auto& e : entries) {
+    auto it = byId.find(e.rowId);
+    if (it == byId.end()) continue;
+    list.push_back({{"displayName", it->second->displayName},
+                    {"accountId", it->second->accountId},
+                    {"position", e.position},
+                    {"value", e.value},
+                    {"profile", profileJson(*it->second, constraints)}});
+  }
+  return Json{{"leaderboard", list}};
+}
+
+namespace {
+
+Result<BoardQuery> parseBoardQuery(const Json& body, int maxResults,
+                                   const std::function<Result<StatisticDef>(const std::string&)>& lookup) {
+  auto name = textField(body, "statistic", 1, 64, TextRule::NoControl);
+  if (!name) return name.error();
+  auto def = lookup(*name);
+  if (!def) return def.error();
+  auto count = intField(body, "maxResults", 1, maxResults, 10);
+  if (!count) return count.error();
+  Json constraints = body.value("profileConstraints", Json::object());
+  if (!constraints.is_object()) return Error::field("profileConstraints", "profileConstraints must be an object");
+  return BoardQuery{*def, *count, constraints};
+}
+
+}  // namespace
+
+Result<Json> Api::leaderboardTop(Call& call) {
+  auto q = parseBoardQuery(call.body, settings_.maxLeaderboardResults, [this](const std::string& n) { return statistic(n); });
+  if (!q) return q.error();
+  auto start = intField(call.body, "startPosition", 0, std::numeric_limits<std::int32_t>::max(), 0);
+  if (!start) return start.error();
+  if (Status st = ranks_.refresh(); !st) return st.error();
+  std::vector<RankEntry> entries;
+  ranks_.read(q->statistic.name, [&](const RankIndex* index) {
+    if (index) entries = index->range(*start, q->maxResults);
+  });
+  return entriesJson(entries, q->constraints);
+}
+
+Result<Json> Api::leaderboardAround(Call& call) {
+  auto q = parseBoardQuery(call.body, settings_.maxLeaderboardResults, [this](const std::string& n) { return statistic(n); });
+  if (!q) return q.error();
+  auto accountId = optionalText(call.body, "accountId", 64, TextRule::Token);
+  if (!accountId) return accountId.error();
+  std::int64_t rowId = call.rowId;
+  if (!accountId->empty()) {
+    auto account = storage_.accountByPublicId(*accountId);
+    if (!account) return account.error();
+    if (!account.value()) return Error::of(ErrorCode::AccountNotFound, "No account has this identifier");
+    rowId = account.value()->rowId;
+  }
+  if (Status st = ranks_.refresh(); !st) return st.error();
+  std::vector<RankEntry> entries;
+  ranks_.read(q->statistic.name, [&](const RankIndex* index) {
+    std::int64_t ranked = index ? static_cast<std::int64_t>(index->size()) : 0;
+    auto own = index ? index->entryOf(rowId) : std::nullopt;
+    std::int64_t pos = own ? own->position : ranked;
+    std::int64_t total = own ? ranked : ranked + 1;
+    std::int64_t start = windowStart(pos, total, q->maxResults);
+    if (index) entries = index->range(start, q->maxResults);
+    if (!own && pos < start + q->maxResults) entries.push_back(RankEntry{rowId, 0, pos});
+  });
+  return entriesJson(entries, q->constraints);
+}
+
+Result<Json> Api::leaderboardFriendsAround(Call& call) {
+  auto q = parseBoardQuery(call.body, settings_.maxLeaderboardResults, [this](const std::string& n) { return statistic(n); });
+  if (!q) return q.error();
+  auto friends = storage_.friendRowIds(call.rowId);
+  if (!friends) return friends.error();
+  if (Status st = ranks_.refresh(); !st) return st.error();
+  std::vector<RankEntry> entries;
+  ranks_.read(q->statistic.name, [&](const RankIndex* index) {
+    std::vector<std::pair<RankIndex::Key, std::int64_t>> ranked;
+    std::vector<std::int64_t> members = *friends;
+    members.push_back(call.rowId);
+    bool selfRanked = false;
+    for (auto id : members) {
+      auto key = index ? index->keyOf(id) : std::nullopt;
+      if (!key) continue;
+      ranked.emplace_back(*key, id);
+      if (id == call.rowId) selfRanked = true;
+    }
+    std::sort(ranked.begin(), ranked.end());
+    std::vector<RankEntry> board;
+    for (std::size_t i = 0; i < ranked.size(); ++i)
+      board.push_back(RankEntry{ranked[i].second, -ranked[i].first.negValue, static_cast<std::int64_t>(i)});
+    if (!selfRanked) board.push_back(RankEntry{call.rowId, 0, static_cast<std::int64_t>(board.size())});
+    std::int64_t pos = 0;
+    for (auto& e : board)
+      if (e.rowId == call.rowId) pos = e.position;
+    std::int64_t total = static_cast<std::int64_t>(board.size());
+    std::int64_t start = windowStart(pos, total, q->maxResults);
+    for (std::int64_t i = start; i < total && i < start + q->maxResults; ++i) entries.push_back(board[i]);
+  });
+  return entriesJson(entries, q->constraints);
+}
+
+Result<Json> Api::addFriend(Call& call) {
+  auto id = textField(call.body, "friendAccountId", 1, 64, TextRule::Token);
+  if (!id) return id.error();
+  auto account = storage_.accountByPublicId(*id);
+  if (!account) return account.error();
+  if (!account.value()) return Error::of(ErrorCode::AccountNotFound, "No account has this identifier");
+  if (account.value()->rowId == call.rowId)
+    return Error::of(ErrorCode::CannotAddSelfAsFriend, "A player cannot add themselves as a friend");
+  auto current = storage_.friendRowIds(call.rowId);
+  if (!current) return current.error();
+  if (static_cast<int>(current->size()) >= settings_.maxFriends)
+    return Error::field("friendAccountId", "The friends list is full (" + std::to_string(settings_.maxFriends) + ")");
+  auto added = storage_.addFriend(call.rowId, account.value()->rowId, call.nowMs);
+  if (!added) return added.error();
+  if (*added == FriendChange::AlreadyFriends)
+    return Error::of(ErrorCode::FriendAlreadyAdded, "This player is already a friend");
+  return Json{{"friendAccountId", *id}};
+}
+
+Result<Json> Api::removeFriend(Call& call) {
+  auto id = textField(call.body, "friendAccountId", 1, 64, TextRule::Token);
+  if (!id) return id.error();
+  auto account = storage_.accountByPublicId(*id);
+  if (!account) return account.error();
+  if (!account.value()) return Error::of(ErrorCode::AccountNotFound, "No account has this identifier");
+  auto removed = storage_.removeFriend(call.rowId, account.value()->rowId);
+  if (!removed) return removed.error();
+  if (*removed == FriendChange::NotFriends) return Error::of(ErrorCode::FriendNotFound, "This player is not a friend");
+  return Json{{"friendAccountId", *id}};
+}
+
+Result<Json> Api::listFriends(Call& call) {
+  Json constraints = call.body.value("profileConstraints", Json::object());
+  if (!constraints.is_object()) return Error::field("profileConstraints", "profileConstraints must be an object");
+  // includeLinkedAccountFriends is accepted; accounts have no linked social network here.
+  if (auto flag = boolField(call.body, "includeLinkedAccountFriends"); !flag) return flag.error();
+  auto ids = storage_.friendRowIds(call.rowId);
+  if (!ids) return ids.error();
+  auto accounts = storage_.accountsByRowIds(*ids);
+  if (!accounts) return accounts.error();
+  std::map<std::int64_t, const AccountRow*> byId;
+  for (auto& a : *accounts) byId[a.rowId] = &a;
+  Json list = Json::array();
+  for (auto id : *ids) {
+    auto it = byId.find(id);
+    if (it == byId.end()) continue;
+    list.push_back({{"accountId", it->second->accountId},
+                    {"displayName", it->second->displayName},
+                    {"profile", profileJson(*it->second, constraints)}});
+  }
+  return Json{{"friends", list}};
+}
+
+}  // namespace srv

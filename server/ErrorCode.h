@@ -1,0 +1,42 @@
+// Error codes of the game-backend service, shared by the server and the client library.
+//
+// The first block keeps the numbers the game's backend manager switches on; the rest are the
+// service's own. Each code maps to one HTTP status so both transports report the same pair.
+#pragma once
+
+#include <string_view>
+
+namespace srv {
+
+enum class ErrorCode : int {
+  Success = 0,
+  UnknownError = 1,
+  // Codes the game relies on.
+  InvalidParams = 1000,
+  AccountNotFound = 1001,
+  AccountBanned = 1002,
+  InvalidUsernameOrPassword = 1003,
+  InvalidUsername = 1007,
+  ServiceUnavailable = 1123,
+  // The service's own.
+  NotAuthenticated = 1201,
+  SessionExpired = 1202,
+  InsufficientFunds = 1210,
+  UnknownCurrency = 1211,
+  UnknownStatistic = 1212,
+  InvalidDisplayName = 1213,
+  FriendAlreadyAdded = 1220,
+  CannotAddSelfAsFriend = 1221,
+  FriendNotFound = 1222,
+  RequestTooLarge = 1230,
+  TooManyRequests = 1231,
+  StorageBusy = 1240,
+  InternalError = 1250,
+  UnknownOperation = 1260,
+};
+
+std::string_view errorCodeName(ErrorCode code);
+// The HTTP status the server answers with for `code`.
+int httpStatusFor(ErrorCode code);
+
+}  // namespace srv

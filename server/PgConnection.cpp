@@ -1,0 +1,100 @@
+#include "server/PgConnection.h"
+
+#include <libpq-fe.h>
+
+#include <cstring>
+#include <memory>
+
+namespace srv {
+namespace {
+
+struct ResultDeleter {
+  void operator()(PGresult* r) const { PQclear(r); }
+};
+using PgResult = std::unique_ptr<PGresult, ResultDeleter>;
+
+SqlResult fromResult(PGconn* conn, PGresult* raw) {
+  PgResult res(raw);
+  SqlResult out;
+  ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
+  if (st == PGRES_COMMAND_OK || st == PGRES_EMPTY_QUERY) return out;
+  if (st == PGRES_TUPLES_OK) {
+    int rows = PQntuples(res.get()), cols = PQnfields(res.get());
+    out.rows.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+      SqlRow row;
+      row.cols.reserve(cols);
+      for (int c = 0; c < cols; ++c) {
+        if (PQgetisnull(res.get(), r, c)) row.cols.emplace_back(std::nullopt);
+        else row.cols.emplace_back(std::string(PQgetvalue(res.get(), r, c), PQgetlength(res.get(), r, c)));
+      }
+      out.rows.push_back(std::move(row));
+    }
+    return out;
+  }
+  const char* state = res ? PQresultErrorField(res.get(), PG_DIAG_SQLSTATE) : nullptr;
+  out.message = res ? PQresultErrorMessage(res.get()) : PQerrorMessage(conn);
+  if (PQstatus(conn) != CONNECTION_OK) {
+    out.failure = SqlFailure::Disconnected;
+  } else if (state && (std::strcmp(state, "40001") == 0 || std::strcmp(state, "40P01") == 0 ||
+                       std::strcmp(state, "55P03") == 0 || std::strcmp(state, "57014") == 0)) {
+    out.failure = SqlFailure::Busy;  // serialization failure, deadlock, lock or statement time-out
+  } else if (state && std::strncmp(state, "23", 2) == 0) {
+    out.failure = SqlFailure::Constraint;
+  } else {
+    out.failure = SqlFailure::Other;
+  }
+  return out;
+}
+
+}  // namespace
+
+PgConnection::PgConnection(const std::string& conninfo) {
+  conn_ = PQconnectdb(conninfo.c_str());
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    error_ = PQerrorMessage(conn_);
+    return;
+  }
+  // Keep server notices (e.g. "relation already exists") off standard error.
+  PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+}
+
+PgConnection::~PgConnection() {
+  if (conn_) PQfinish(conn_);
+}
+
+bool PgConnection::healthy() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+
+SqlResult PgConnection::run(std::string_view sql, std::span<const SqlParam> params) {
+  if (!healthy()) return SqlResult{SqlFailure::Disconnected, error_.empty() ? "not connected" : error_, {}};
+  std::string key(sql);
+  auto it = prepared_.find(key);
+  if (it == prepared_.end()) {
+    std::string name = "s" + std::to_string(prepared_.size() + 1);
+    SqlResult prep = fromResult(conn_, PQprepare(conn_, name.c_str(), key.c_str(), 0, nullptr));
+    if (!prep.ok()) return prep;
+    it = prepared_.emplace(key, name).first;
+  }
+  std::vector<std::string> text(params.size());
+  std::vector<const char*> values(params.size(), nullptr);
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    if (std::holds_alternative<std::int64_t>(params[i])) {
+      text[i] = std::to_string(std::get<std::int64_t>(params[i]));
+      values[i] = text[i].c_str();
+    } else if (std::holds_alternative<std::string>(params[i])) {
+      values[i] = std::get<std::string>(params[i]).c_str();
+    }
+  }
+  // Text values with embedded NUL bytes cannot travel in libpq's text format; validation
+  // refuses control characters before they get here.
+  return fromResult(conn_, PQexecPrepared(conn_, it->second.c_str(), static_cast<int>(params.size()),
+                                          values.data(), nullptr, nullptr, 0));
+}
+
+SqlResult PgConnection::script(std::string_view sql) {
+  if (!healthy()) return SqlResult{SqlFailure::Disconnected, error_, {}};
+  std::string text(sql);
+  return fromResult(conn_, PQexec(conn_, text.c_str()));
+}
+
+}  // namespace srv

@@ -1,0 +1,32 @@
+// SqlConnection over one PostgreSQL connection (libpq), with statements prepared once each.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "server/Sql.h"
+
+struct pg_conn;
+
+namespace srv {
+
+class PgConnection final : public SqlConnection {
+ public:
+  // Connects with a libpq connection string. On failure healthy() is false and error() says why.
+  explicit PgConnection(const std::string& conninfo);
+  ~PgConnection() override;
+  PgConnection(const PgConnection&) = delete;
+  PgConnection& operator=(const PgConnection&) = delete;
+
+  SqlResult run(std::string_view sql, std::span<const SqlParam> params) override;
+  SqlResult script(std::string_view sql) override;
+  bool healthy() const override;
+  const std::string& error() const { return error_; }
+
+ private:
+  pg_conn* conn_ = nullptr;
+  std::string error_;
+  std::unordered_map<std::string, std::string> prepared_;  // sql text -> statement name
+};
+
+}  // namespace srv

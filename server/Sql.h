@@ -1,0 +1,48 @@
+// The small SQL driver interface the storages are written against.
+//
+// Every statement goes through run(), which prepares it once per connection and binds the
+// parameters: outside input never becomes SQL text. Placeholders are written $1, $2, ... for both
+// drivers. A connection is used by one thread at a time (the storage's pool hands it out).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace srv {
+
+using SqlParam = std::variant<std::nullptr_t, std::int64_t, std::string>;
+
+struct SqlRow {
+  std::vector<std::optional<std::string>> cols;
+  bool isNull(std::size_t i) const { return !cols.at(i).has_value(); }
+  std::int64_t i64(std::size_t i) const;  // 0 for NULL
+  std::string str(std::size_t i) const;   // "" for NULL
+};
+using SqlRows = std::vector<SqlRow>;
+
+enum class SqlFailure { None, Busy, Constraint, Disconnected, Other };
+
+struct SqlResult {
+  SqlFailure failure = SqlFailure::None;
+  std::string message;
+  SqlRows rows;
+  bool ok() const { return failure == SqlFailure::None; }
+};
+
+class SqlConnection {
+ public:
+  virtual ~SqlConnection() = default;
+  // Runs one prepared statement (cached by its text) with positional parameters.
+  virtual SqlResult run(std::string_view sql, std::span<const SqlParam> params) = 0;
+  // Runs a fixed, parameterless script of several statements (schema migrations only).
+  virtual SqlResult script(std::string_view sql) = 0;
+  // False once the connection is known to be unusable; the pool then drops it.
+  virtual bool healthy() const = 0;
+};
+
+}  // namespace srv

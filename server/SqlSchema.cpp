@@ -1,0 +1,88 @@
+#include "server/SqlSchema.h"
+
+namespace srv {
+
+const std::vector<Migration>& schemaMigrations() {
+  static const std::vector<Migration> migrations = {
+      {1, R"SQL(
+CREATE TABLE accounts (
+  id {KEY},
+  account_id TEXT NOT NULL UNIQUE,
+  custom_hash TEXT NOT NULL UNIQUE,
+  display_name TEXT NOT NULL DEFAULT '',
+  avatar_url TEXT NOT NULL DEFAULT '',
+  created_ms BIGINT NOT NULL,
+  last_login_ms BIGINT NOT NULL,
+  banned INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE sessions (
+  ticket_hash TEXT PRIMARY KEY,
+  account BIGINT NOT NULL REFERENCES accounts(id),
+  expires_ms BIGINT NOT NULL
+);
+CREATE INDEX sessions_by_expiry ON sessions(expires_ms);
+CREATE TABLE currency_defs (
+  code TEXT PRIMARY KEY,
+  starting_balance BIGINT NOT NULL
+);
+CREATE TABLE balances (
+  account BIGINT NOT NULL REFERENCES accounts(id),
+  code TEXT NOT NULL,
+  balance BIGINT NOT NULL CHECK (balance >= 0 AND balance <= 2147483647),
+  PRIMARY KEY (account, code)
+);
+CREATE TABLE user_data (
+  account BIGINT NOT NULL REFERENCES accounts(id),
+  data_key TEXT NOT NULL,
+  value TEXT NOT NULL,
+  is_public INTEGER NOT NULL,
+  updated_ms BIGINT NOT NULL,
+  PRIMARY KEY (account, data_key)
+);
+CREATE TABLE statistic_defs (
+  name TEXT PRIMARY KEY,
+  aggregation TEXT NOT NULL
+);
+CREATE TABLE statistics (
+  account BIGINT NOT NULL REFERENCES accounts(id),
+  name TEXT NOT NULL,
+  value BIGINT NOT NULL,
+  version BIGINT NOT NULL,
+  change_seq BIGINT NOT NULL,
+  PRIMARY KEY (account, name)
+);
+CREATE INDEX statistics_by_change ON statistics(change_seq);
+CREATE TABLE stat_clock (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  seq BIGINT NOT NULL
+);
+INSERT INTO stat_clock (id, seq) VALUES (1, 0);
+CREATE TABLE friends (
+  account BIGINT NOT NULL REFERENCES accounts(id),
+  friend BIGINT NOT NULL REFERENCES accounts(id),
+  added_ms BIGINT NOT NULL,
+  PRIMARY KEY (account, friend)
+);
+CREATE TABLE title_data (
+  data_key TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+CREATE TABLE news (
+  id {KEY},
+  title TEXT NOT NULL,
+  body TEXT NOT NULL,
+  created_ms BIGINT NOT NULL
+);
+CREATE TABLE events (
+  id {KEY},
+  account BIGINT,
+  name TEXT NOT NULL,
+  body TEXT NOT NULL,
+  created_ms BIGINT NOT NULL
+);
+)SQL"},
+  };
+  return migrations;
+}
+
+}  // namespace srv

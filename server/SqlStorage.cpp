@@ -1,0 +1,258 @@
+#include "server/SqlStorage.h"
+
+#include <chrono>
+#include <thread>
+
+#include "server/ServerLog.h"
+#include "server/SqlSchema.h"
+
+namespace srv {
+namespace {
+
+constexpr int kAttempts = 4;
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size())
+    text.replace(pos, from.size(), to);
+  return text;
+}
+
+}  // namespace
+
+std::optional<Aggregation> aggregationFromName(std::string_view name) {
+  if (name == "last") return Aggregation::Last;
+  if (name == "max") return Aggregation::Max;
+  if (name == "min") return Aggregation::Min;
+  if (name == "sum") return Aggregation::Sum;
+  return std::nullopt;
+}
+
+std::string_view aggregationName(Aggregation a) {
+  switch (a) {
+    case Aggregation::Last: return "last";
+    case Aggregation::Max: return "max";
+    case Aggregation::Min: return "min";
+    case Aggregation::Sum: return "sum";
+  }
+  return "last";
+}
+
+SqlResult SqlStorage::Tx::q(std::string_view sql, std::initializer_list<SqlParam> params) {
+  SqlResult r = conn_.run(sql, std::span<const SqlParam>(params.begin(), params.size()));
+  if (!r.ok()) last_ = r.failure;
+  return r;
+}
+
+SqlResult SqlStorage::Tx::q(std::string_view sql, const std::vector<SqlParam>& params) {
+  SqlResult r = conn_.run(sql, std::span<const SqlParam>(params.data(), params.size()));
+  if (!r.ok()) last_ = r.failure;
+  return r;
+}
+
+SqlResult SqlStorage::Tx::script(std::string_view sql) {
+  SqlResult r = conn_.script(sql);
+  if (!r.ok()) last_ = r.failure;
+  return r;
+}
+
+Error SqlStorage::Tx::fail(const SqlResult& r) {
+  switch (r.failure) {
+    case SqlFailure::Busy: return Error::of(ErrorCode::StorageBusy, "The database is busy; please try again");
+    case SqlFailure::Disconnected:
+      serverLog("storage connection lost: " + r.message);
+      return Error::of(ErrorCode::ServiceUnavailable, "The game server's database cannot be reached");
+    default:
+      serverLog("storage error: " + r.message);
+      return Error::of(ErrorCode::InternalError, "Storage error");
+  }
+}
+
+SqlStorage::SqlStorage(SqlDialect dialect, Factory factory, int maxConnections)
+    : dialect_(std::move(dialect)), factory_(std::move(factory)), maxConnections_(maxConnections) {}
+
+SqlStorage::~SqlStorage() = default;
+
+std::unique_ptr<SqlConnection> SqlStorage::acquire(std::string& error) {
+  {
+    std::unique_lock lock(mutex_);
+    if (!cv_.wait_for(lock, std::chrono::seconds(5), [&] { return !idle_.empty() || live_ < maxConnections_; })) {
+      error = "no free database connection";
+      return nullptr;
+    }
+    if (!idle_.empty()) {
+      auto conn = std::move(idle_.back());
+      idle_.pop_back();
+      return conn;
+    }
+    ++live_;
+  }
+  auto conn = factory_(error);
+  if (!conn || !conn->healthy()) {
+    std::lock_guard lock(mutex_);
+    --live_;
+    cv_.notify_one();
+    return nullptr;
+  }
+  return conn;
+}
+
+void SqlStorage::release(std::unique_ptr<SqlConnection> conn) {
+  std::lock_guard lock(mutex_);
+  if (conn && conn->healthy()) idle_.push_back(std::move(conn));
+  else --live_;
+  cv_.notify_one();
+}
+
+Status SqlStorage::transact(bool write, const std::function<Status(Tx&)>& body) {
+  Status status = okStatus();
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5 << attempt));
+    std::string error;
+    auto conn = acquire(error);
+    if (!conn) {
+      serverLog("storage unavailable: " + error);
+      status = Error::of(ErrorCode::ServiceUnavailable, "The game server's database cannot be reached");
+      continue;
+    }
+    Tx tx(*conn);
+    SqlResult begin = tx.q(write ? dialect_.beginWrite : std::string("BEGIN"));
+    if (!begin.ok()) {
+      status = tx.fail(begin);
+    } else {
+      status = body(tx);
+      if (status) {
+        SqlResult commit = tx.q("COMMIT");
+        if (!commit.ok()) status = tx.fail(commit);
+      }
+      if (!status) conn->run("ROLLBACK", {});
+    }
+    SqlFailure failure = tx.lastFailure();
+    release(std::move(conn));
+    if (status) return status;
+    bool transient = failure == SqlFailure::Busy || failure == SqlFailure::Constraint ||
+                     failure == SqlFailure::Disconnected;
+    if (!transient) return status;
+    if (failure == SqlFailure::Constraint) status = Error::of(ErrorCode::StorageBusy, "Conflicting update; please try again");
+  }
+  return status;
+}
+
+Status SqlStorage::open() {
+  return transact(true, [&](Tx& tx) -> Status {
+    if (!dialect_.migrationLock.empty()) {
+      if (auto r = tx.q(dialect_.migrationLock); !r.ok()) return tx.fail(r);
+    }
+    if (auto r = tx.q("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"); !r.ok()) return tx.fail(r);
+    auto cur = tx.q("SELECT MAX(version) FROM schema_version");
+    if (!cur.ok()) return tx.fail(cur);
+    std::int64_t version = cur.rows.empty() ? 0 : cur.rows[0].i64(0);
+    for (const auto& m : schemaMigrations()) {
+      if (m.version <= version) continue;
+      if (auto r = tx.script(replaceAll(m.sql, "{KEY}", dialect_.autoKey)); !r.ok()) return tx.fail(r);
+      if (auto r = tx.q("INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t{m.version}}); !r.ok())
+        return tx.fail(r);
+    }
+    return okStatus();
+  });
+}
+
+Result<std::vector<StatisticDef>> SqlStorage::statisticDefs() {
+  std::vector<StatisticDef> out;
+  Status st = transact(false, [&](Tx& tx) -> Status {
+    out.clear();
+    auto r = tx.q("SELECT name, aggregation FROM statistic_defs ORDER BY name");
+    if (!r.ok()) return tx.fail(r);
+    for (auto& row : r.rows) out.push_back({row.str(0), aggregationFromName(row.str(1)).value_or(Aggregation::Last)});
+    return okStatus();
+  });
+  if (!st) return st.error();
+  return out;
+}
+
+Status SqlStorage::putStatisticDef(const StatisticDef& def) {
+  return transact(true, [&](Tx& tx) -> Status {
+    auto r = tx.q("INSERT INTO statistic_defs (name, aggregation) VALUES ($1, $2) "
+                  "ON CONFLICT (name) DO UPDATE SET aggregation = excluded.aggregation",
+                  {def.name, std::string(aggregationName(def.aggregation))});
+    return r.ok() ? okStatus() : Status(tx.fail(r));
+  });
+}
+
+Result<std::vector<CurrencyDef>> SqlStorage::currencyDefs() {
+  std::vector<CurrencyDef> out;
+  Status st = transact(false, [&](Tx& tx) -> Status {
+    out.clear();
+    auto r = tx.q("SELECT code, starting_balance FROM currency_defs ORDER BY code");
+    if (!r.ok()) return tx.fail(r);
+    for (auto& row : r.rows) out.push_back({row.str(0), row.i64(1)});
+    return okStatus();
+  });
+  if (!st) return st.error();
+  return out;
+}
+
+Status SqlStorage::putCurrencyDef(const CurrencyDef& def) {
+  return transact(true, [&](Tx& tx) -> Status {
+    auto r = tx.q("INSERT INTO currency_defs (code, starting_balance) VALUES ($1, $2) "
+                  "ON CONFLICT (code) DO UPDATE SET starting_balance = excluded.starting_balance",
+                  {def.code, def.startingBalance});
+    return r.ok() ? okStatus() : Status(tx.fail(r));
+  });
+}
+
+Status SqlStorage::putTitleData(const std::string& key, const std::string& value) {
+  return transact(true, [&](Tx& tx) -> Status {
+    auto r = tx.q("INSERT INTO title_data (data_key, value) VALUES ($1, $2) "
+                  "ON CONFLICT (data_key) DO UPDATE SET value = excluded.value",
+                  {key, value});
+    return r.ok() ? okStatus() : Status(tx.fail(r));
+  });
+}
+
+Result<std::map<std::string, std::string>> SqlStorage::titleData(const std::vector<std::string>& keys) {
+  std::map<std::string, std::string> out;
+  Status st = transact(false, [&](Tx& tx) -> Status {
+    out.clear();
+    if (keys.empty()) {
+      auto r = tx.q("SELECT data_key, value FROM title_data");
+      if (!r.ok()) return tx.fail(r);
+      for (auto& row : r.rows) out[row.str(0)] = row.str(1);
+      return okStatus();
+    }
+    for (const auto& key : keys) {
+      auto r = tx.q("SELECT data_key, value FROM title_data WHERE data_key = $1", {key});
+      if (!r.ok()) return tx.fail(r);
+      for (auto& row : r.rows) out[row.str(0)] = row.str(1);
+    }
+    return okStatus();
+  });
+  if (!st) return st.error();
+  return out;
+}
+
+Result<std::int64_t> SqlStorage::addNews(const std::string& title, const std::string& body, std::int64_t nowMs) {
+  std::int64_t id = 0;
+  Status st = transact(true, [&](Tx& tx) -> Status {
+    auto r = tx.q("INSERT INTO news (title, body, created_ms) VALUES ($1, $2, $3) RETURNING id", {title, body, nowMs});
+    if (!r.ok()) return tx.fail(r);
+    id = r.rows.at(0).i64(0);
+    return okStatus();
+  });
+  if (!st) return st.error();
+  return id;
+}
+
+Result<std::vector<NewsRow>> SqlStorage::latestNews(int count) {
+  std::vector<NewsRow> out;
+  Status st = transact(false, [&](Tx& tx) -> Status {
+    out.clear();
+    auto r = tx.q("SELECT id, title, body, created_ms FROM news ORDER BY id DESC LIMIT $1", {std::int64_t{count}});
+    if (!r.ok()) return tx.fail(r);
+    for (auto& row : r.rows) out.push_back({row.i64(0), row.str(1), row.str(2), row.i64(3)});
+    return okStatus();
+  });
+  if (!st) return st.error();
+  return out;
+}
+
+}  // namespace srv

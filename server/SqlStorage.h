@@ -1,0 +1,104 @@
+// Storage written once in portable SQL over a pool of SqlConnections; SqliteStorage and
+// PostgresStorage supply the connections and the few words where the dialects differ.
+//
+// Every operation checks out one connection, runs in one transaction and retries a bounded
+// number of times when the database is busy (or a unique key raced), then answers StorageBusy.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "server/Sql.h"
+#include "server/Storage.h"
+
+namespace srv {
+
+struct SqlDialect {
+  std::string name;             // "sqlite" or "postgres"
+  std::string autoKey;          // type of an auto-numbered primary key
+  std::string beginWrite;       // starts a transaction that will write
+  std::string lockRow;          // suffix of a SELECT that locks the rows it reads ("" if writes are serial)
+  std::string migrationLock;    // statement run first in the migration transaction ("" if none)
+};
+
+class SqlStorage : public Storage {
+ public:
+  using Factory = std::function<std::unique_ptr<SqlConnection>(std::string& error)>;
+  SqlStorage(SqlDialect dialect, Factory factory, int maxConnections);
+  ~SqlStorage() override;
+
+  // Applies the schema migrations not yet applied. Must succeed before any other call.
+  Status open();
+
+  Result<std::vector<StatisticDef>> statisticDefs() override;
+  Status putStatisticDef(const StatisticDef& def) override;
+  Result<std::vector<CurrencyDef>> currencyDefs() override;
+  Status putCurrencyDef(const CurrencyDef& def) override;
+  Status putTitleData(const std::string& key, const std::string& value) override;
+  Result<std::map<std::string, std::string>> titleData(const std::vector<std::string>& keys) override;
+  Result<std::int64_t> addNews(const std::string& title, const std::string& body, std::int64_t nowMs) override;
+  Result<std::vector<NewsRow>> latestNews(int count) override;
+  Result<std::optional<LoginRow>> login(const LoginRequestRow& req, const std::vector<CurrencyDef>& starting) override;
+  Result<std::optional<SessionRow>> session(const std::string& ticketHash) override;
+  Result<std::optional<AccountRow>> accountByPublicId(const std::string& accountId) override;
+  Result<std::vector<AccountRow>> accountsByRowIds(const std::vector<std::int64_t>& rowIds) override;
+  Status setDisplayName(std::int64_t rowId, const std::string& name) override;
+  Result<CurrencyRow> changeCurrency(std::int64_t rowId, const CurrencyDef& currency, std::int64_t delta) override;
+  Result<std::map<std::string, std::int64_t>> balances(std::int64_t rowId) override;
+  Status updateUserData(std::int64_t rowId, const std::map<std::string, std::string>& data, bool isPublic,
+                        std::int64_t nowMs, int maxKeysPerPlayer) override;
+  Result<std::map<std::string, UserDataRow>> userData(std::int64_t rowId, const std::vector<std::string>& keys,
+                                                      bool publicOnly) override;
+  Result<std::vector<StatisticRow>> updateStatistics(std::int64_t rowId,
+                                                     const std::vector<std::pair<StatisticDef, std::int64_t>>& updates,
+                                                     std::vector<StatChange>& changes) override;
+  Result<std::vector<StatisticRow>> statistics(std::int64_t rowId, const std::vector<std::string>& names) override;
+  Result<std::vector<StatChange>> statChangesSince(std::int64_t seq, int limit) override;
+  Result<FriendChange> addFriend(std::int64_t rowId, std::int64_t friendRowId, std::int64_t nowMs) override;
+  Result<FriendChange> removeFriend(std::int64_t rowId, std::int64_t friendRowId) override;
+  Result<std::vector<std::int64_t>> friendRowIds(std::int64_t rowId) override;
+  Status writeEvent(std::int64_t rowId, const std::string& name, const std::string& bodyJson,
+                    std::int64_t nowMs) override;
+  Result<std::int64_t> eventCount() override;
+
+  // One transaction's view of its connection. A failed statement is remembered so that the
+  // transaction can be rolled back and, when the failure is transient, run again.
+  class Tx {
+   public:
+    explicit Tx(SqlConnection& c) : conn_(c) {}
+    SqlResult q(std::string_view sql, std::initializer_list<SqlParam> params = {});
+    SqlResult q(std::string_view sql, const std::vector<SqlParam>& params);
+    SqlResult script(std::string_view sql);
+    Error fail(const SqlResult& r);  // the error to return for a failed statement
+    SqlFailure lastFailure() const { return last_; }
+
+   private:
+    SqlConnection& conn_;
+    SqlFailure last_ = SqlFailure::None;
+  };
+
+  const SqlDialect& dialect() const { return dialect_; }
+
+ protected:
+  // Runs `body` in a transaction (a write one when `write`), committing when it succeeds and
+  // rolling back otherwise. `body` may run more than once: it must reset what it fills.
+  Status transact(bool write, const std::function<Status(Tx&)>& body);
+
+ private:
+  std::unique_ptr<SqlConnection> acquire(std::string& error);
+  void release(std::unique_ptr<SqlConnection> conn);
+
+  SqlDialect dialect_;
+  Factory factory_;
+  int maxConnections_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::vector<std::unique_ptr<SqlConnection>> idle_;
+  int live_ = 0;
+};
+
+}  // namespace srv

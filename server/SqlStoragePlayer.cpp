@@ -1,0 +1,361 @@
+// Per-player operations of SqlStorage: accounts, sessions, currency, user data, statistics,
+// friends and events.
+#include <algorithm>
+#include <limits>
+
+#include "server/SqlStorage.h"
+
+namespace srv {
+namespace {
+
+constexpr const char* kAccountColumns =
+    "id, account_id, display_name, avatar_url, created_ms, last_login_ms, banned";
+
+AccountRow accountFrom(const SqlRow& row) {
+  return AccountRow{row.i64(0), row.str(1), row.str(2), row.str(3), row.i64(4), row.i64(5), row.i64(6) != 0};
+}
+
+std::int64_t aggregate(Aggregation a, bool exists, std::int64_t old, std::int64_t value) {
+  constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
+  if (!exists) return value;
+  switch (a) {
+    case Aggregation::Last: return value;
+    case Aggregation::Max: return std::max(old, value);
+    case Aggregation::Min: return std::min(old, value);
+    case Aggregation::Sum: return std::clamp(old + value, lo, hi);  // saturates at the 32-bit range
+  }
+  return value;
+}
+
+}  // namespace
+
+Result<std::optional<LoginRow>> SqlStorage::login(const LoginRequestRow& req, const std::vector<CurrencyDef>& starting) {
+  std::optional<LoginRow> out;
+  Status st = transact(true, [&](Tx& tx) -> Status {
+    out.reset();
+    auto found = tx.q(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE custom_hash = $1",
+                      {req.customIdHash});
+    if (!found.ok()) return tx.fail(found);
+    LoginRow login;
+    if (found.rows.empty()) {
+      if (!req.create) return okStatus();
+      auto ins = tx.q("INSERT INTO accounts (account_id, custom_hash, created_ms, last_login_ms) "
+                      "VALUES ($1, $2, $3, $3) RETURNING id",
+                      {req.newAccountId, req.customIdHash, req.nowMs});
+      if (!ins.ok()) return tx.fail(ins);
+      login.account = AccountRow{ins.rows.at(0).i64(0), req.newAccountId, "", "", req.nowMs, req.nowMs, false};
+      login.created = true;
+      for (const auto& c : starting) {
+        auto b = tx.q("INSERT INTO balances (account, code, balance) VALUES ($1, $2, $3)",
+                      {login.account.rowId, c.code, c.startingBalance});
+        if (!b.ok()) return tx.fail(b);
+      }
+    } else {
+      login.account = accountFrom(found.rows[0]);
+      if (login.account.banned) {
+        out = login;  // no session for a banned account
+        return okStatus();
+      }
+    }
+    if (auto r = tx.q("UPDATE accounts SET last_login_ms = $2 WHERE id = $1", {login.account.rowId, req.nowMs}); !r.ok())
+      return tx.fail(r);
+    login.account.lastLoginMs = req.nowMs;
+    if (auto r = tx.q("DELETE FROM sessions WHERE account = $1 AND expires_ms < $2", {login.account.rowId, req.nowMs});
+        !r.ok())
+      return tx.fail(r);
+    if (auto r = tx.q("INSERT INTO sessions (ticket_hash, account, expires_ms) VALUES ($1, $2, $3)",
+                      {req.ticketHash, login.account.rowId, req.expiresMs});
+        !r.ok())
+      return tx.fail(r);
+    out = login;
+    return okStatus();
+  });
+  if (!st) return st.error();
+  return out;
+}
+
+Result<std::optional<SessionRow>> SqlStorage::session(const std::string& ticketHash) {
+  std::optional<SessionRow> out;
+  Status st = transact(false, [&](Tx& tx) -> Status {
+    out.reset();
+    auto r = tx.q("SELECT account, expires_ms FROM sessions WHERE ticket_hash = $1", {ticketHash});
+    if (!r.ok()) return tx.fail(r);
+    if (!r.rows.empty()) out = SessionRow{r.rows[0].i64(0), r.rows[0].i64(1)};
+    return okStatus();
+  });
+  if (!st) return st.error();
+  return out;
+}
+
+Result<std::optional<AccountRow>> SqlStorage::accountByPublicId(const std::string& accountId) {
+  std::optional<AccountRow> out;
+  Status st = transact(false, [&](Tx& tx) -> Status {
+    out.reset();
+    auto r = tx.q(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE account_id = $1", {accountId});
+    if (!r.ok()) return tx.fail(r);
+    if (!r.rows.empty()) out = accountFrom(r.rows[0]);
+    return okStatus();
+  });
+  if (!st) return st.error();
+  return out;
+}
+
+Result<std::vector<AccountRow>> SqlStorage::accountsByRowIds(const std::vector<std::int64_t>& rowIds) {
+  // Fixed-size IN lists padded with an id that never exists keep this to one prepared statement.
+  constexpr std::size_t kChunk = 16;
+  static const std::string sql = [] {
+    std::string s = std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE id IN (";
+    for (std::size_t i = 1; i <= kChunk; ++i) s += (i > 1 ? ", $" : "$") + std::to_string(i);
+    return s + ")";
+  }();
+  std::vector<AccountRow> out;
+  Status st = transact(false, [&](Tx& tx) -> Status {
+    out.clear();
+    for (std::size_t i = 0; i < rowIds.size(); i += kChunk) {
+      std::vector<SqlParam> params(kChunk, SqlParam{std::int64_t{-1}});
+      for (std::size_t j = 0; j < kChunk && i + j < rowIds.size(); ++j) params[j] = rowIds[i + j];
+      auto r = tx.q(sql, params);
+      if (!r.ok()) return tx.fail(r);
+      for (auto& row : r.rows) out.push_back(accountFrom(row));
+    }
+    return okStatus();
+  });
+  if (!st) return st.error();
+  return out;
+}
+
+Status SqlStorage::setDisplayName(std::int64_t rowId, const std::string& name) {
+  return transact(true, [&](Tx& tx) -> Status {
+    auto r = tx.q("UPDATE accounts SET display_name = $2 WHERE id = $1", {rowId, name});
+    return r.ok() ? okStatus() : Status(tx.fail(r));
+  });
+}
+
+Result<CurrencyRow> SqlStorage::changeCurrency(std::int64_t rowId, const CurrencyDef& currency, std::int64_t delta) {
+  CurrencyRow out;
+  Status st = transact(true, [&](Tx& tx) -> Status {
+    // A currency configured after the account was created starts at its starting balance.
+    auto ensure = tx.q("INSERT INTO balances (account, code, balance) VALUES ($1, $2, $3) "
+                       "ON CONFLICT (account, code) DO NOTHING",
+                       {rowId, currency.code, currency.startingBalance});
+    if (!ensure.ok()) return tx.fail(ensure);
+    auto upd = tx.q("UPDATE balances SET balance = balance + $3 WHERE account = $1 AND code = $2 "
+                    "AND balance + $3 >= 0 AND balance + $3 <= 2147483647 RETURNING balance",
+                    {rowId, currency.code, delta});
+    if (!upd.ok()) return tx.fail(upd);
+    if (!upd.rows.empty()) {
+      out = CurrencyRow{CurrencyChange::Applied, upd.rows[0].i64(0)};
+      return okStatus();
+    }
+    auto cur = tx.q("SELECT balance FROM balances WHERE account = $1 AND code = $2", {rowId, currency.code});
+    if (!cur.ok()) return tx.fail(cur);
+    out = CurrencyRow{delta < 0 ? CurrencyChange::Insufficient : CurrencyChange::Overflow,
+                      cur.rows.empty() ? 0 : cur.rows[0].i64(0)};
+    return okStatus();
+  });
+  if (!st) return st.error();
+  return out;
+}
+
+Result<std::map<std::string, std::int64_t>> SqlStorage::balances(std::int64_t rowId) {
+  std::map<std::string, std::int64_t> out;
+  Status st = transact(false, [&](Tx& tx) -> Status {
+    out.clear();
+    auto r = tx.q("SELECT code, balance FROM balances WHERE account = $1", {rowId});
+    if (!r.ok()) return tx.fail(r);
+    for (auto& row : r.rows) out[row.str(0)] = row.i64(1);
+    return okStatus();
+  });
+  if (!st) return st.error();
+  return out;
+}
+
+Status SqlStorage::updateUserData(std::int64_t rowId, const std::map<std::string, std::string>& data, bool isPublic,
+                                  std::int64_t nowMs, int maxKeysPerPlayer) {
+  return transact(true, [&](Tx& tx) -> Status {
+    for (const auto& [key, value] : data) {
+      auto r = tx.q("INSERT INTO user_data (account, data_key, value, is_public, updated_ms) VALUES ($1, $2, $3, $4, $5) "
+                    "ON CONFLICT (account, data_key) DO UPDATE SET value = excluded.value, "
+                    "is_public = excluded.is_public, updated_ms = excluded.updated_ms",
+                    {rowId, key, value, std::int64_t{isPublic ? 1 : 0}, nowMs});
+      if (!r.ok()) return tx.fail(r);
+    }
+    auto count = tx.q("SELECT COUNT(*) FROM user_data WHERE account = $1", {rowId});
+    if (!count.ok()) return tx.fail(count);
+    if (count.rows.at(0).i64(0) > maxKeysPerPlayer)
+      return Error::field("data", "A player can keep at most " + std::to_string(maxKeysPerPlayer) + " user data keys");
+    return okStatus();
+  });
+}
+
+Result<std::map<std::string, UserDataRow>> SqlStorage::userData(std::int64_t rowId, const std::vector<std::string>& keys,
+                                                                bool publicOnly) {
+  std::map<std::string, UserDataRow> out;
+  Status st = transact(false, [&](Tx& tx) -> Status {
+    out.clear();
+    auto take = [&](const SqlResult& r) {
+      for (auto& row : r.rows) out[row.str(0)] = UserDataRow{row.str(1), row.i64(3), row.i64(2) != 0};
+    };
+    std::int64_t pub = publicOnly ? 1 : 0;
+    if (keys.empty()) {
+      auto r = tx.q("SELECT data_key, value, is_public, updated_ms FROM user_data "
+                    "WHERE account = $1 AND (is_public = 1 OR $2 = 0)",
+                    {rowId, pub});
+      if (!r.ok()) return tx.fail(r);
+      take(r);
+      return okStatus();
+    }
+    for (const auto& key : keys) {
+      auto r = tx.q("SELECT data_key, value, is_public, updated_ms FROM user_data "
+                    "WHERE account = $1 AND data_key = $3 AND (is_public = 1 OR $2 = 0)",
+                    {rowId, pub, key});
+      if (!r.ok()) return tx.fail(r);
+      take(r);
+    }
+    return okStatus();
+  });
+  if (!st) return st.error();
+  return out;
+}
+
+Result<std::vector<StatisticRow>> SqlStorage::updateStatistics(
+    std::int64_t rowId, const std::vector<std::pair<StatisticDef, std::int64_t>>& updates,
+    std::vector<StatChange>& changes) {
+  std::vector<StatisticRow> out;
+  const std::string select = "SELECT value, version FROM statistics WHERE account = $1 AND name = $2" + dialect().lockRow;
+  Status st = transact(true, [&](Tx& tx) -> Status {
+    out.clear();
+    changes.clear();
+    for (const auto& [def, value] : updates) {
+      auto cur = tx.q(select, {rowId, def.name});
+      if (!cur.ok()) return tx.fail(cur);
+      bool exists = !cur.rows.empty();
+      std::int64_t old = exists ? cur.rows[0].i64(0) : 0;
+      std::int64_t version = (exists ? cur.rows[0].i64(1) : 0) + 1;
+      std::int64_t next = aggregate(def.aggregation, exists, old, value);
+      if (!exists || next != old) {
+        // The clock row is locked until commit, so sequence numbers follow commit order: a
+        // reader that has seen seq N has seen every change before it.
+        auto clock = tx.q("UPDATE stat_clock SET seq = seq + 1 WHERE id = 1 RETURNING seq");
+        if (!clock.ok()) return tx.fail(clock);
+        std::int64_t seq = clock.rows.at(0).i64(0);
+        auto w = exists ? tx.q("UPDATE statistics SET value = $3, version = $4, change_seq = $5 "
+                               "WHERE account = $1 AND name = $2",
+                               {rowId, def.name, next, version, seq})
+                        : tx.q("INSERT INTO statistics (account, name, value, version, change_seq) "
+                               "VALUES ($1, $2, $3, $4, $5)",
+                               {rowId, def.name, next, version, seq});
+        if (!w.ok()) return tx.fail(w);
+        changes.push_back({rowId, def.name, next, seq});
+      } else {
+        auto w = tx.q("UPDATE statistics SET version = $3 WHERE account = $1 AND name = $2", {rowId, def.name, version});
+        if (!w.ok()) return tx.fail(w);
+      }
+      out.push_back({def.name, next, version});
+    }
+    return okStatus();
+  });
+  if (!st) return st.error();
+  return out;
+}
+
+Result<std::vector<StatisticRow>> SqlStorage::statistics(std::int64_t rowId, const std::vector<std::string>& names) {
+  std::vector<StatisticRow> out;
+  Status st = transact(false, [&](Tx& tx) -> Status {
+    out.clear();
+    if (names.empty()) {
+      auto r = tx.q("SELECT name, value, version FROM statistics WHERE account = $1 ORDER BY name", {rowId});
+      if (!r.ok()) return tx.fail(r);
+      for (auto& row : r.rows) out.push_back({row.str(0), row.i64(1), row.i64(2)});
+      return okStatus();
+    }
+    for (const auto& name : names) {
+      auto r = tx.q("SELECT name, value, version FROM statistics WHERE account = $1 AND name = $2", {rowId, name});
+      if (!r.ok()) return tx.fail(r);
+      for (auto& row : r.rows) out.push_back({row.str(0), row.i64(1), row.i64(2)});
+    }
+    return okStatus();
+  });
+  if (!st) return st.error();
+  return out;
+}
+
+Result<std::vector<StatChange>> SqlStorage::statChangesSince(std::int64_t seq, int limit) {
+  std::vector<StatChange> out;
+  Status st = transact(false, [&](Tx& tx) -> Status {
+    out.clear();
+    auto r = tx.q("SELECT account, name, value, change_seq FROM statistics WHERE change_seq > $1 "
+                  "ORDER BY change_seq LIMIT $2",
+                  {seq, std::int64_t{limit}});
+    if (!r.ok()) return tx.fail(r);
+    out.reserve(r.rows.size());
+    for (auto& row : r.rows) out.push_back({row.i64(0), row.str(1), row.i64(2), row.i64(3)});
+    return okStatus();
+  });
+  if (!st) return st.error();
+  return out;
+}
+
+Result<FriendChange> SqlStorage::addFriend(std::int64_t rowId, std::int64_t friendRowId, std::int64_t nowMs) {
+  FriendChange out = FriendChange::Done;
+  Status st = transact(true, [&](Tx& tx) -> Status {
+    auto r = tx.q("INSERT INTO friends (account, friend, added_ms) VALUES ($1, $2, $3) "
+                  "ON CONFLICT (account, friend) DO NOTHING RETURNING friend",
+                  {rowId, friendRowId, nowMs});
+    if (!r.ok()) return tx.fail(r);
+    out = r.rows.empty() ? FriendChange::AlreadyFriends : FriendChange::Done;
+    return okStatus();
+  });
+  if (!st) return st.error();
+  return out;
+}
+
+Result<FriendChange> SqlStorage::removeFriend(std::int64_t rowId, std::int64_t friendRowId) {
+  FriendChange out = FriendChange::Done;
+  Status st = transact(true, [&](Tx& tx) -> Status {
+    auto r = tx.q("DELETE FROM friends WHERE account = $1 AND friend = $2 RETURNING friend", {rowId, friendRowId});
+    if (!r.ok()) return tx.fail(r);
+    out = r.rows.empty() ? FriendChange::NotFriends : FriendChange::Done;
+    return okStatus();
+  });
+  if (!st) return st.error();
+  return out;
+}
+
+Result<std::vector<std::int64_t>> SqlStorage::friendRowIds(std::int64_t rowId) {
+  std::vector<std::int64_t> out;
+  Status st = transact(false, [&](Tx& tx) -> Status {
+    out.clear();
+    auto r = tx.q("SELECT friend FROM friends WHERE account = $1 ORDER BY added_ms, friend", {rowId});
+    if (!r.ok()) return tx.fail(r);
+    for (auto& row : r.rows) out.push_back(row.i64(0));
+    return okStatus();
+  });
+  if (!st) return st.error();
+  return out;
+}
+
+Status SqlStorage::writeEvent(std::int64_t rowId, const std::string& name, const std::string& bodyJson,
+                              std::int64_t nowMs) {
+  return transact(true, [&](Tx& tx) -> Status {
+    SqlParam account = rowId > 0 ? SqlParam{rowId} : SqlParam{nullptr};
+    auto r = tx.q("INSERT INTO events (account, name, body, created_ms) VALUES ($1, $2, $3, $4)",
+                  {account, name, bodyJson, nowMs});
+    return r.ok() ? okStatus() : Status(tx.fail(r));
+  });
+}
+
+Result<std::int64_t> SqlStorage::eventCount() {
+  std::int64_t out = 0;
+  Status st = transact(false, [&](Tx& tx) -> Status {
+    auto r = tx.q("SELECT COUNT(*) FROM events");
+    if (!r.ok()) return tx.fail(r);
+    out = r.rows.at(0).i64(0);
+    return okStatus();
+  });
+  if (!st) return st.error();
+  return out;
+}
+
+}  // namespace srv

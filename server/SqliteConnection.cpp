@@ -1,0 +1,112 @@
+#include "server/SqliteConnection.h"
+
+#include <sqlite3.h>
+
+namespace srv {
+
+SqliteConnection::SqliteConnection(const std::string& path, int busyTimeoutMs) {
+  int rc = sqlite3_open_v2(path.c_str(), &db_,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    error_ = db_ ? sqlite3_errmsg(db_) : "cannot open database";
+    sqlite3_close(db_);
+    db_ = nullptr;
+    return;
+  }
+  sqlite3_busy_timeout(db_, busyTimeoutMs);
+  sqlite3_extended_result_codes(db_, 1);
+  char* err = nullptr;
+  rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;",
+                    nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    error_ = err ? err : "cannot set up database";
+    sqlite3_free(err);
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+}
+
+SqliteConnection::~SqliteConnection() {
+  for (auto& [_, stmt] : statements_) sqlite3_finalize(stmt);
+  if (db_) sqlite3_close(db_);
+}
+
+SqlResult SqliteConnection::failure(int rc) {
+  SqlResult r;
+  int primary = rc & 0xff;
+  r.failure = (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) ? SqlFailure::Busy
+              : primary == SQLITE_CONSTRAINT                        ? SqlFailure::Constraint
+                                                                    : SqlFailure::Other;
+  r.message = sqlite3_errmsg(db_);
+  return r;
+}
+
+SqlResult SqliteConnection::run(std::string_view sql, std::span<const SqlParam> params) {
+  if (!db_) return SqlResult{SqlFailure::Disconnected, error_, {}};
+  std::string key(sql);
+  sqlite3_stmt* stmt = nullptr;
+  if (auto it = statements_.find(key); it != statements_.end()) {
+    stmt = it->second;
+  } else {
+    int rc = sqlite3_prepare_v3(db_, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT,
+                                &stmt, nullptr);
+    if (rc != SQLITE_OK) return failure(rc);
+    statements_.emplace(key, stmt);
+  }
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    std::string name = "$" + std::to_string(i + 1);
+    int index = sqlite3_bind_parameter_index(stmt, name.c_str());
+    if (index == 0) continue;  // parameter not used by this statement
+    const SqlParam& p = params[i];
+    if (std::holds_alternative<std::int64_t>(p)) {
+      sqlite3_bind_int64(stmt, index, std::get<std::int64_t>(p));
+    } else if (std::holds_alternative<std::string>(p)) {
+      const auto& s = std::get<std::string>(p);
+      sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    } else {
+      sqlite3_bind_null(stmt, index);
+    }
+  }
+  SqlResult result;
+  int columns = sqlite3_column_count(stmt);
+  for (;;) {
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) {
+      SqlResult f = failure(rc);
+      sqlite3_reset(stmt);
+      return f;
+    }
+    SqlRow row;
+    row.cols.reserve(columns);
+    for (int c = 0; c < columns; ++c) {
+      if (sqlite3_column_type(stmt, c) == SQLITE_NULL) {
+        row.cols.emplace_back(std::nullopt);
+      } else {
+        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+        row.cols.emplace_back(std::string(text, sqlite3_column_bytes(stmt, c)));
+      }
+    }
+    result.rows.push_back(std::move(row));
+  }
+  sqlite3_reset(stmt);
+  return result;
+}
+
+SqlResult SqliteConnection::script(std::string_view sql) {
+  if (!db_) return SqlResult{SqlFailure::Disconnected, error_, {}};
+  std::string text(sql);
+  char* err = nullptr;
+  int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    SqlResult r = failure(rc);
+    if (err) r.message = err;
+    sqlite3_free(err);
+    return r;
+  }
+  return {};
+}
+
+}  // namespace srv

@@ -1,0 +1,152 @@
+// What the service keeps, behind one interface with a SQLite and a PostgreSQL implementation.
+//
+// Each write below is one transaction: it either happens whole or not at all. Storage is the
+// truth; the in-memory rank index is rebuilt from statChangesSince(). Implementations are
+// thread-safe (they pool connections). Times are milliseconds since the Unix epoch.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/Result.h"
+
+namespace srv {
+
+enum class Aggregation { Last, Max, Min, Sum };
+std::optional<Aggregation> aggregationFromName(std::string_view name);
+std::string_view aggregationName(Aggregation a);
+
+struct StatisticDef {
+  std::string name;
+  Aggregation aggregation = Aggregation::Last;
+};
+
+struct CurrencyDef {
+  std::string code;
+  std::int64_t startingBalance = 0;
+};
+
+struct AccountRow {
+  std::int64_t rowId = 0;      // internal key
+  std::string accountId;       // public identifier
+  std::string displayName;
+  std::string avatarUrl;
+  std::int64_t createdMs = 0;
+  std::int64_t lastLoginMs = 0;
+  bool banned = false;
+};
+
+struct UserDataRow {
+  std::string value;
+  std::int64_t updatedMs = 0;
+  bool isPublic = false;
+};
+
+struct StatisticRow {
+  std::string name;
+  std::int64_t value = 0;
+  std::int64_t version = 0;
+};
+
+// One statistic value as the rank index needs it; seq orders changes in commit order.
+struct StatChange {
+  std::int64_t rowId = 0;
+  std::string statistic;
+  std::int64_t value = 0;
+  std::int64_t seq = 0;
+};
+
+struct NewsRow {
+  std::int64_t id = 0;
+  std::string title;
+  std::string body;
+  std::int64_t createdMs = 0;
+};
+
+struct LoginRequestRow {
+  std::string customIdHash;
+  bool create = false;
+  std::string newAccountId;  // used when the account is created
+  std::string ticketHash;
+  std::int64_t nowMs = 0;
+  std::int64_t expiresMs = 0;
+};
+
+struct LoginRow {
+  AccountRow account;
+  bool created = false;
+};
+
+struct SessionRow {
+  std::int64_t rowId = 0;
+  std::int64_t expiresMs = 0;
+};
+
+enum class CurrencyChange { Applied, Insufficient, Overflow };
+struct CurrencyRow {
+  CurrencyChange outcome = CurrencyChange::Applied;
+  std::int64_t balance = 0;  // the balance after the change (unchanged when refused)
+};
+
+enum class FriendChange { Done, AlreadyFriends, NotFriends };
+
+class Storage {
+ public:
+  virtual ~Storage() = default;
+
+  // Configuration (admin tool).
+  virtual Result<std::vector<StatisticDef>> statisticDefs() = 0;
+  virtual Status putStatisticDef(const StatisticDef& def) = 0;
+  virtual Result<std::vector<CurrencyDef>> currencyDefs() = 0;
+  virtual Status putCurrencyDef(const CurrencyDef& def) = 0;
+  virtual Status putTitleData(const std::string& key, const std::string& value) = 0;
+  // All entries when `keys` is empty.
+  virtual Result<std::map<std::string, std::string>> titleData(const std::vector<std::string>& keys) = 0;
+  virtual Result<std::int64_t> addNews(const std::string& title, const std::string& body, std::int64_t nowMs) = 0;
+  virtual Result<std::vector<NewsRow>> latestNews(int count) = 0;
+
+  // Accounts and sessions. login() finds (or, when asked, creates with the starting balances)
+  // the account, records the session and the login time; empty when missing and not created.
+  virtual Result<std::optional<LoginRow>> login(const LoginRequestRow& req,
+                                                const std::vector<CurrencyDef>& startingBalances) = 0;
+  virtual Result<std::optional<SessionRow>> session(const std::string& ticketHash) = 0;
+  virtual Result<std::optional<AccountRow>> accountByPublicId(const std::string& accountId) = 0;
+  virtual Result<std::vector<AccountRow>> accountsByRowIds(const std::vector<std::int64_t>& rowIds) = 0;
+  virtual Status setDisplayName(std::int64_t rowId, const std::string& name) = 0;
+
+  // Currency: never below 0, never above INT32_MAX; a refused change changes nothing.
+  virtual Result<CurrencyRow> changeCurrency(std::int64_t rowId, const CurrencyDef& currency, std::int64_t delta) = 0;
+  virtual Result<std::map<std::string, std::int64_t>> balances(std::int64_t rowId) = 0;
+
+  // User data. Refused whole (InvalidParams) when the player would hold more than
+  // `maxKeysPerPlayer` keys.
+  virtual Status updateUserData(std::int64_t rowId, const std::map<std::string, std::string>& data, bool isPublic,
+                                std::int64_t nowMs, int maxKeysPerPlayer) = 0;
+  // All keys when `keys` is empty; only public entries when `publicOnly`.
+  virtual Result<std::map<std::string, UserDataRow>> userData(std::int64_t rowId, const std::vector<std::string>& keys,
+                                                              bool publicOnly) = 0;
+
+  // Statistics: applies each update with its statistic's aggregation; returns the stored rows
+  // and, in `changes`, the values whose rank may have moved.
+  virtual Result<std::vector<StatisticRow>> updateStatistics(
+      std::int64_t rowId, const std::vector<std::pair<StatisticDef, std::int64_t>>& updates,
+      std::vector<StatChange>& changes) = 0;
+  virtual Result<std::vector<StatisticRow>> statistics(std::int64_t rowId, const std::vector<std::string>& names) = 0;
+  // Values changed after `seq`, in commit order, at most `limit`.
+  virtual Result<std::vector<StatChange>> statChangesSince(std::int64_t seq, int limit) = 0;
+
+  // Friends (one direction: the player's own list).
+  virtual Result<FriendChange> addFriend(std::int64_t rowId, std::int64_t friendRowId, std::int64_t nowMs) = 0;
+  virtual Result<FriendChange> removeFriend(std::int64_t rowId, std::int64_t friendRowId) = 0;
+  virtual Result<std::vector<std::int64_t>> friendRowIds(std::int64_t rowId) = 0;
+
+  // Analytics events, append-only. rowId 0: a title event.
+  virtual Status writeEvent(std::int64_t rowId, const std::string& name, const std::string& bodyJson,
+                            std::int64_t nowMs) = 0;
+  virtual Result<std::int64_t> eventCount() = 0;
+};
+
+}  // namespace srv

@@ -1,0 +1,24 @@
+#include "server/StorageUrl.h"
+
+#include "server/PostgresStorage.h"
+#include "server/SqliteStorage.h"
+
+namespace srv {
+
+Result<std::unique_ptr<SqlStorage>> openStorage(const std::string& url) {
+  std::unique_ptr<SqlStorage> storage;
+  if (url.rfind("postgres:", 0) == 0) {
+    storage = std::make_unique<PostgresStorage>(url.substr(9));
+  } else if (url.rfind("sqlite:", 0) == 0) {
+    storage = std::make_unique<SqliteStorage>(url.substr(7));
+  } else if (!url.empty()) {
+    storage = std::make_unique<SqliteStorage>(url);
+  } else {
+    return Error::of(ErrorCode::InvalidParams, "no database given");
+  }
+  Status st = storage->open();
+  if (!st) return st.error();
+  return storage;
+}
+
+}  // namespace srv

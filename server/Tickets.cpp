@@ -1,0 +1,57 @@
+#include "server/Tickets.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <cctype>
+#include <stdexcept>
+#include <vector>
+
+namespace srv {
+namespace {
+
+std::string toHex(const unsigned char* data, std::size_t n, bool upper) {
+  const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  std::string out(n * 2, '0');
+  for (std::size_t i = 0; i < n; ++i) {
+    out[2 * i] = digits[data[i] >> 4];
+    out[2 * i + 1] = digits[data[i] & 0xf];
+  }
+  return out;
+}
+
+std::vector<unsigned char> randomBytes(std::size_t n) {
+  std::vector<unsigned char> buf(n);
+  if (RAND_bytes(buf.data(), static_cast<int>(n)) != 1) std::abort();  // no entropy: cannot go on safely
+  return buf;
+}
+
+}  // namespace
+
+std::string randomHex(std::size_t bytes) {
+  auto buf = randomBytes(bytes);
+  return toHex(buf.data(), buf.size(), false);
+}
+
+std::string newSessionTicket() { return randomHex(32); }
+
+std::string newAccountId() {
+  auto buf = randomBytes(8);
+  return toHex(buf.data(), buf.size(), true);
+}
+
+std::string sha256Hex(std::string_view text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_Digest(text.data(), text.size(), digest, &len, EVP_sha256(), nullptr);
+  return toHex(digest, len, false);
+}
+
+bool looksLikeTicket(std::string_view text) {
+  if (text.size() != 64) return false;
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+}  // namespace srv

@@ -1,0 +1,66 @@
+// The running app: drives the runtime frame by frame, draws it, and answers the automation
+// script. Built by main from the options; owns nothing but the draw list it fills.
+//
+// In a window, frames follow real time (vsync paces them) and stand still while the window is
+// minimised; headless, frames are fixed 1/60 s and drawn only for screenshots. Main thread only.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "app/Automation.h"
+#include "app/StateDump.h"
+#include "platform/SdlAudioBackend.h"
+#include "platform/SdlRenderer.h"
+#include "platform/SdlWindow.h"
+#include "runtime/DrawList.h"
+#include "runtime/RecordingAudioBackend.h"
+#include "runtime/Runtime.h"
+
+namespace app {
+
+class App : public AutomationHost {
+ public:
+  // REQUIRES: everything passed outlives the App; window and audio may be null (headless,
+  // silent).
+  App(rt::Runtime& runtime, platform::SdlRenderer& renderer, platform::SdlWindow* window,
+      platform::SdlAudioBackend* audio, AppHooks& hooks, std::chrono::steady_clock::time_point processStart);
+
+  // Interactive run in the window until it is closed or the game quits. Returns the exit code.
+  int runWindow();
+  // One frame of dt seconds, drawn when there is a window.
+  void frame(float dt);
+  bool quitRequested() const;
+  // Headless sound: the recording backend's voices move on with game time.
+  void setRecordingAudio(rt::RecordingAudioBackend* audio) { recording_ = audio; }
+
+  // AutomationHost
+  bool advance(double seconds) override;
+  bool tap(const std::string& name, std::string& why) override;
+  bool tapCell(int cell, std::string& why) override;
+  bool type(const std::string& text, std::string& why) override;
+  void backKey() override;
+  void setNetwork(rt::NetworkReachability network) override;
+  std::string stateJson() override;
+  bool screenshot(const std::string& path, std::string& why) override;
+  void quit() override;
+
+ private:
+  void draw();
+  bool pumpWindow();  // false when the window was closed
+  platform::WindowHandlers handlers();
+
+  rt::Runtime& runtime_;
+  platform::SdlRenderer& renderer_;
+  platform::SdlWindow* window_;
+  platform::SdlAudioBackend* audio_;
+  rt::RecordingAudioBackend* recording_ = nullptr;
+  AppHooks& hooks_;
+  std::chrono::steady_clock::time_point processStart_;
+  rt::DrawList list_;
+  bool drawnOnce_ = false;
+  bool windowClosed_ = false;
+  bool quitDone_ = false;
+};
+
+}  // namespace app

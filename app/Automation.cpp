@@ -1,0 +1,189 @@
+// Script parsing and the run loop.
+#include "app/Automation.h"
+
+#include <charconv>
+#include <cmath>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "runtime/Log.h"
+
+namespace app {
+namespace {
+
+std::string trim(const std::string& s) {
+  auto b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return {};
+  auto e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+constexpr double kMaxWait = 24 * 3600;
+
+}  // namespace
+
+ParsedLine parseScriptLine(const std::string& raw) {
+  ParsedLine out;
+  std::string line = trim(raw);
+  if (line.empty() || line[0] == '#') return out;
+  auto space = line.find_first_of(" \t");
+  std::string word = line.substr(0, space);
+  std::string rest = space == std::string::npos ? "" : trim(line.substr(space));
+  ScriptCommand c;
+  using K = ScriptCommand::Kind;
+  auto needs = [&](const char* what) {
+    out.error = "'" + word + "' needs " + what;
+    return out;
+  };
+  auto noArgs = [&](K kind) {
+    if (!rest.empty()) {
+      out.error = "'" + word + "' takes no argument";
+      return out;
+    }
+    c.kind = kind;
+    out.command = c;
+    return out;
+  };
+  if (word == "wait") {
+    if (rest.empty()) return needs("a number of seconds");
+    double s = 0;
+    auto r = std::from_chars(rest.data(), rest.data() + rest.size(), s);
+    if (r.ec != std::errc() || r.ptr != rest.data() + rest.size() || !std::isfinite(s) || s < 0 || s > kMaxWait) {
+      out.error = "'wait' needs seconds between 0 and 86400, not '" + rest + "'";
+      return out;
+    }
+    c.kind = K::Wait;
+    c.seconds = s;
+  } else if (word == "tap") {
+    if (rest.empty()) return needs("an object name");
+    c.kind = K::Tap;
+    c.arg = rest;
+  } else if (word == "tapcell") {
+    int k = 0;
+    auto r = std::from_chars(rest.data(), rest.data() + rest.size(), k);
+    if (rest.empty() || r.ec != std::errc() || r.ptr != rest.data() + rest.size() || k < 0) {
+      out.error = "'tapcell' needs a cell number (0 or more), not '" + rest + "'";
+      return out;
+    }
+    c.kind = K::TapCell;
+    c.cell = k;
+  } else if (word == "type") {
+    // The text is the rest of the line as typed, inner spaces included; it may be empty.
+    c.kind = K::Type;
+    c.arg = rest;
+  } else if (word == "key") {
+    if (rest != "back") {
+      out.error = rest.empty() ? "'key' needs a key name (back)" : "unknown key '" + rest + "' (only back)";
+      return out;
+    }
+    c.kind = K::KeyBack;
+  } else if (word == "network") {
+    if (rest == "offline")
+      c.network = rt::NetworkReachability::NotReachable;
+    else if (rest == "carrier")
+      c.network = rt::NetworkReachability::ReachableViaCarrierDataNetwork;
+    else if (rest == "lan")
+      c.network = rt::NetworkReachability::ReachableViaLocalAreaNetwork;
+    else {
+      out.error = "'network' needs offline, carrier or lan, not '" + rest + "'";
+      return out;
+    }
+    c.kind = K::Network;
+  } else if (word == "dump") {
+    return noArgs(K::Dump);
+  } else if (word == "quit") {
+    return noArgs(K::Quit);
+  } else if (word == "screenshot") {
+    if (rest.empty()) return needs("a file name");
+    c.kind = K::Screenshot;
+    c.arg = rest;
+  } else {
+    out.error = "unknown command '" + word + "'";
+    return out;
+  }
+  out.command = c;
+  return out;
+}
+
+namespace {
+
+std::string where(int line, const std::string& text) {
+  return "script line " + std::to_string(line) + " (" + trim(text) + "): ";
+}
+
+// Runs one command; returns false when the run ends (error set, or quit).
+bool execute(const ScriptCommand& c, int line, const std::string& text, AutomationHost& host,
+             std::ostream& out, ScriptResult& result, bool& quitDone) {
+  using K = ScriptCommand::Kind;
+  std::string why;
+  auto missing = [&](int code) {
+    result.exitCode = code;
+    result.error = where(line, text) + why;
+    return false;
+  };
+  switch (c.kind) {
+    case K::Wait:
+      if (!host.advance(c.seconds)) return false;  // the app quit by itself
+      break;
+    case K::Tap:
+      if (!host.tap(c.arg, why)) return missing(2);
+      break;
+    case K::TapCell:
+      if (!host.tapCell(c.cell, why)) return missing(2);
+      break;
+    case K::Type:
+      if (!host.type(c.arg, why)) return missing(2);
+      break;
+    case K::KeyBack:
+      host.backKey();
+      break;
+    case K::Network:
+      host.setNetwork(c.network);
+      break;
+    case K::Dump:
+      out << "STATE " << host.stateJson() << '\n';
+      out.flush();
+      break;
+    case K::Screenshot:
+      if (!host.screenshot(c.arg, why)) return missing(1);
+      break;
+    case K::Quit:
+      host.quit();
+      quitDone = true;
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ScriptResult runScript(std::istream& in, AutomationHost& host, std::ostream& out, bool checkFirst) {
+  ScriptResult result;
+  bool quitDone = false;
+  auto finish = [&] {
+    if (!quitDone && result.exitCode == 0) host.quit();
+    return result;
+  };
+  if (checkFirst) {
+    std::vector<std::pair<ScriptCommand, std::pair<int, std::string>>> commands;
+    std::string text;
+    for (int line = 1; std::getline(in, text); ++line) {
+      auto parsed = parseScriptLine(text);
+      if (!parsed.error.empty()) return {2, where(line, text) + parsed.error};
+      if (parsed.command) commands.push_back({*parsed.command, {line, text}});
+    }
+    for (const auto& [c, at] : commands)
+      if (!execute(c, at.first, at.second, host, out, result, quitDone)) break;
+    return finish();
+  }
+  std::string text;
+  for (int line = 1; std::getline(in, text); ++line) {
+    auto parsed = parseScriptLine(text);
+    if (!parsed.error.empty()) return {2, where(line, text) + parsed.error};
+    if (parsed.command && !execute(*parsed.command, line, text, host, out, result, quitDone)) break;
+  }
+  return finish();
+}
+
+}  // namespace app

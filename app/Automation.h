@@ -1,0 +1,60 @@
+// The automation script: one command per line, each run after the previous has finished.
+//   wait S | tap NAME | tapcell K | type TEXT | key back | network offline|carrier|lan |
+//   dump | screenshot FILE | quit
+// Blank lines and lines starting with '#' are skipped. A bad line or a missing target stops
+// the run with exit code 2 and an error naming the line; the end of the script (or of standard
+// input) runs the quit steps and exits 0. Main thread only.
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <string>
+
+#include "runtime/Device.h"
+
+namespace app {
+
+struct ScriptCommand {
+  enum class Kind { Wait, Tap, TapCell, Type, KeyBack, Network, Dump, Screenshot, Quit };
+  Kind kind = Kind::Dump;
+  std::string arg;  // NAME, TEXT or FILE
+  double seconds = 0;
+  int cell = 0;
+  rt::NetworkReachability network = rt::NetworkReachability::ReachableViaLocalAreaNetwork;
+};
+
+struct ParsedLine {
+  std::optional<ScriptCommand> command;  // empty for a skipped line or an error
+  std::string error;                     // set when the line is bad
+};
+
+ParsedLine parseScriptLine(const std::string& text);
+
+// What a script drives. Implemented by the app over the runtime; tests may fake it.
+class AutomationHost {
+ public:
+  virtual ~AutomationHost() = default;
+  // Runs S seconds of game time; false when the app asked to quit meanwhile.
+  virtual bool advance(double seconds) = 0;
+  // Each returns false with `why` set when the target is missing.
+  virtual bool tap(const std::string& name, std::string& why) = 0;
+  virtual bool tapCell(int cell, std::string& why) = 0;
+  virtual bool type(const std::string& text, std::string& why) = 0;
+  virtual void backKey() = 0;
+  virtual void setNetwork(rt::NetworkReachability network) = 0;
+  virtual std::string stateJson() = 0;
+  virtual bool screenshot(const std::string& path, std::string& why) = 0;
+  virtual void quit() = 0;  // the app's quit steps; runs them once however often it is called
+};
+
+struct ScriptResult {
+  int exitCode = 0;   // 0 done, 1 a command failed (screenshot not written), 2 bad script
+  std::string error;  // "script line N: ..." when exitCode != 0
+};
+
+// Runs the script from `in`. A file is checked whole before anything runs (`checkFirst`);
+// standard input is read and run line by line, so a driver can answer a STATE line.
+// STATE lines go to `out`, flushed at once.
+ScriptResult runScript(std::istream& in, AutomationHost& host, std::ostream& out, bool checkFirst);
+
+}  // namespace app

@@ -1,0 +1,126 @@
+// memory-game: wires the options, SDL, the runtime's services and the scenes together, then
+// runs the window or the automation script. Exit codes: 0 done, 1 could not start or a
+// command failed, 2 bad command line or script.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "app/App.h"
+#include "app/Options.h"
+#include "app/SceneSetup.h"
+#include "platform/SdlAudioBackend.h"
+#include "platform/SdlDevice.h"
+#include "platform/SdlRenderer.h"
+#include "platform/SdlSystem.h"
+#include "platform/SdlWindow.h"
+#include "runtime/Device.h"
+#include "runtime/Log.h"
+#include "runtime/RecordingAudioBackend.h"
+#include "runtime/Resources.h"
+#include "runtime/Runtime.h"
+#include "runtime/SettingsStore.h"
+
+namespace {
+
+int fail(int code, const std::string& message) {
+  std::cerr << "memory-game: " << message << '\n';
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto processStart = std::chrono::steady_clock::now();
+  auto parsed = app::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.options) {
+    std::cerr << "memory-game: " << parsed.error << '\n' << app::usage();
+    return 2;
+  }
+  app::Options opt = *parsed.options;
+  if (opt.help) {
+    std::cout << app::usage();
+    return 0;
+  }
+  std::ifstream scriptFile;
+  if (opt.script && *opt.script != "-") {
+    scriptFile.open(*opt.script);
+    if (!scriptFile) return fail(2, "cannot read script " + *opt.script);
+  }
+  if (opt.dataDir.empty()) opt.dataDir = app::defaultDataDir();
+  if (auto error = app::prepareDataDir(opt.dataDir); !error.empty()) return fail(1, error);
+
+  platform::SdlSystem::Config sdlConfig;
+  sdlConfig.headless = opt.headless;
+  std::string error;
+  auto sdl = platform::SdlSystem::start(sdlConfig, &error);
+  if (!sdl) return fail(1, error + " (try --headless)");
+
+  std::unique_ptr<platform::SdlWindow> window;
+  if (!opt.headless) {
+    window = platform::SdlWindow::open("Memory", opt.windowWidth, opt.windowHeight, &error);
+    if (!window) return fail(1, error + " (try --headless)");
+  }
+
+  rt::RuntimeOptions rtOptions;
+  rtOptions.screenWidth = window ? window->drawableWidth() : opt.windowWidth;
+  rtOptions.screenHeight = window ? window->drawableHeight() : opt.windowHeight;
+  rtOptions.realTimeClock = !opt.headless;
+  rt::Runtime runtime(rtOptions);
+
+  rt::Resources resources;
+  runtime.setResources(std::make_unique<rt::Resources>(resources));
+  runtime.setSettings(std::make_unique<rt::SettingsStore>(rt::SettingsStore::defaultPath(opt.dataDir)));
+
+  platform::SdlDevice sdlDevice(opt.headless);
+  auto device = std::make_unique<rt::SystemDevice>(opt.dataDir);
+  device->setAccelerometerSource([&sdlDevice] {
+    auto a = sdlDevice.accelerometer();
+    return rt::Vec3{a[0], a[1], a[2]};
+  });
+  device->setHapticsHook([&sdlDevice] { sdlDevice.rumble(0.75f, 400); });
+  device->setOpenURLHook([&sdlDevice](const std::string& url) { sdlDevice.openURL(url); });
+  // The embedded backend is always there, so the device counts as on the local network.
+  if (opt.network)
+    device->setReachabilityOverride(opt.network);
+  else if (opt.backend == "embedded")
+    device->setReachabilityOverride(rt::NetworkReachability::ReachableViaLocalAreaNetwork);
+  runtime.setDevice(std::move(device));
+
+  platform::SdlAudioBackend* sdlAudio = nullptr;
+  rt::RecordingAudioBackend* recording = nullptr;
+  if (!opt.headless && sdl->audioOpen()) {
+    auto a = std::make_unique<platform::SdlAudioBackend>(resources.root());
+    sdlAudio = a.get();
+    runtime.setAudio(std::move(a));
+  } else {
+    auto a = std::make_unique<rt::RecordingAudioBackend>(resources);
+    recording = a.get();
+    runtime.setAudio(std::move(a));
+  }
+
+  auto renderer = window ? platform::SdlRenderer::forWindow(window->sdl(), resources.root())
+                         : platform::SdlRenderer::offscreen(opt.windowWidth, opt.windowHeight, resources.root());
+  if (!renderer) return fail(1, "no renderer could be made");
+
+  app::AppHooks hooks;
+  hooks.seed = opt.seed;
+  app::setUpScenes(runtime, hooks);
+  app::App application(runtime, *renderer, window.get(), sdlAudio, hooks, processStart);
+  application.setRecordingAudio(recording);
+  runtime.scenes().loadScene(app::kFirstScene);
+
+  // Headless without a script takes its commands from standard input.
+  if (opt.headless && !opt.script) opt.script = "-";
+  if (!opt.script) return application.runWindow();
+
+  std::istream& in = *opt.script == "-" ? std::cin : scriptFile;
+  auto result = app::runScript(in, application, std::cout, *opt.script != "-");
+  if (result.exitCode != 0) {
+    rt::Log::error(result.error);
+    std::cerr << "memory-game: " << result.error << '\n';
+    return result.exitCode;
+  }
+  return 0;
+}

@@ -81,13 +81,18 @@ void SceneManager::doLoad(int buildIndex) {
   }
   active_ = std::make_unique<Scene>(runtime_, reg.name, buildIndex);
   Scene& scene = *active_;
+  std::size_t keptBefore = kept_->roots_.size();
   scene.building_ = true;
+  kept_->building_ = true;  // objects the builder marks as kept still wait for the pass below
   if (reg.build) reg.build(scene);
   scene.building_ = false;
+  kept_->building_ = false;
   // Every awake/onEnable of the new scene, root by root, parent first; starts come later, in
   // the next frame update.
   std::vector<SceneObject*> roots;
   for (auto& r : scene.roots_) roots.push_back(r.get());
+  for (std::size_t i = keptBefore; i < kept_->roots_.size(); ++i)
+    roots.push_back(kept_->roots_[i].get());
   for (SceneObject* r : roots)
     if (r->activeSelf() && !r->destroyRequested()) r->refreshSubtree();
   Log::info("Scene loaded: " + reg.name);

@@ -45,6 +45,7 @@ class Device {
   // Acceleration in g; (0, 0, -1) when the device lies level or has no sensor.
   virtual Vec3 accelerometer() const = 0;
   virtual void vibrate() = 0;  // the default vibration
+  // The address goes to the hook as data: hooks must hand it to the OS without a shell.
   virtual void openURL(const std::string& url) = 0;
   virtual void quit() = 0;  // asks the frame loop to stop after this frame
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/DrawList.h"
@@ -70,7 +71,7 @@ class Tweener : public Trackable {
   // REQUIRES: duration >= 0.
   template <class T>
   TweenHandle to(const Trackable* owner, T from, T to, float duration,
-                 std::function<void(const T&)> onStep) {
+                 std::function<void(const std::type_identity_t<T>&)> onStep) {
     return start(owner, duration,
                  [from, to, step = std::move(onStep)](float k) {
                    if (step) step(lerp(from, to, k));

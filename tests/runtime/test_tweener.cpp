@@ -242,6 +242,8 @@ TEST(Tweener, TweensVectorsAndColours) {
   Vec3 scale;
   Color color;
   Vec2 pos;
+  float alpha = 0;
+  tw.to(nullptr, 1.0f, 0.0f, 1.0f, [&](float a) { alpha = a; });  // T deduced from the values
   tw.to<Vec3>(nullptr, {0, 1, 0}, {1, 2, 0}, 1, [&](const Vec3& v) { scale = v; });
   tw.to<Color>(nullptr, {1, 1, 1, 0}, {0, 0, 0, 1}, 1, [&](const Color& c) { color = c; });
   tw.to<Vec2>(nullptr, {0, -500}, {0, 0}, 1, [&](const Vec2& v) { pos = v; });
@@ -249,6 +251,7 @@ TEST(Tweener, TweensVectorsAndColours) {
   EXPECT_EQ(scale, (Vec3{0.5f, 1.5f, 0}));
   EXPECT_EQ(color, (Color{0.5f, 0.5f, 0.5f, 0.5f}));
   EXPECT_EQ(pos, (Vec2{0, -250}));
+  EXPECT_FLOAT_EQ(alpha, 0.5f);
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "runtime/Event.h"
+#include "runtime/Runtime.h"
+
+using namespace rt;
+
+TEST(Event, RaiseWalksASnapshotSoHandlersMayRemoveThemselvesAndOthers) {
+  Event<int> ev;
+  std::vector<std::string> calls;
+  Subscription a, b, c;
+  a = ev.add([&](int v) {
+    calls.push_back("a" + std::to_string(v));
+    a.reset();  // itself
+    c.reset();  // one later in the list: skipped in this raise already
+  });
+  b = ev.add([&](int v) {
+    calls.push_back("b" + std::to_string(v));
+    static_cast<void>(ev.add([&](int) { calls.push_back("new"); }));  // dropped at once
+  });
+  c = ev.add([&](int v) { calls.push_back("c" + std::to_string(v)); });
+  ev.raise(1);
+  ev.raise(2);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b1", "b2"}));
+  EXPECT_FALSE(a.connected());
+  EXPECT_TRUE(b.connected());
+}
+
+TEST(Event, SubscriptionDisconnectsOnDestructionAndMoveAndRaisingEmptyIsANoOp) {
+  Event<> ev;
+  ev.raise();  // no subscriber: nothing happens
+  int n = 0;
+  {
+    Subscription s = ev.add([&] { ++n; });
+    Subscription moved = std::move(s);
+    EXPECT_FALSE(s.connected());
+    EXPECT_TRUE(moved.connected());
+    ev.raise();
+  }
+  ev.raise();
+  EXPECT_EQ(n, 1);
+  EXPECT_TRUE(ev.empty());
+}
+
+TEST(Event, AHandlerMayDestroyTheEventsOwner) {
+  struct Owner {
+    Event<> ev;
+  };
+  auto owner = std::make_unique<Owner>();
+  int after = 0;
+  auto s1 = owner->ev.add([&] { owner.reset(); });
+  auto s2 = owner->ev.add([&] { ++after; });
+  owner->ev.raise();
+  EXPECT_EQ(owner, nullptr);
+  EXPECT_EQ(after, 1) << "the raise finishes its snapshot without touching the gone owner";
+  EXPECT_FALSE(s2.connected());
+  s1.reset();  // the slots are gone: resetting is harmless
+}
+
+TEST(Dispatcher, CallbacksFromOtherThreadsRunOnlyBetweenFramesOnTheMainThread) {
+  Runtime rt;
+  auto mainId = std::this_thread::get_id();
+  std::atomic<bool> ran{false};
+  std::thread::id ranOn;
+  bool inFrame = true;
+  std::thread worker([&] {
+    rt.dispatcher().post([&] {
+      ranOn = std::this_thread::get_id();
+      inFrame = rt.loop().inFrame();
+      ran = true;
+    });
+  });
+  worker.join();
+  EXPECT_FALSE(ran) << "posting never runs the callback";
+  EXPECT_EQ(rt.dispatcher().pending(), 1u);
+  rt.step(1 / 60.0f);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(ranOn, mainId);
+  EXPECT_TRUE(inFrame) << "drained by the frame loop, before its updates";
+}
+
+TEST(Dispatcher, RunsBeforeTheFrameUpdateAndWorkPostedWhileDrainingWaitsAFrame) {
+  struct Probe : Component {
+    std::vector<std::string>* journal = nullptr;
+    void update() override { journal->push_back("update"); }
+  };
+  std::vector<std::string> journal;
+  Runtime rt;
+  rt.scenes().registerScene(0, "S", [&](Scene& s) {
+    s.createObject("P").addComponent<Probe>().journal = &journal;
+  });
+  rt.scenes().loadScene(0);
+  rt.dispatcher().post([&] {
+    journal.push_back("posted");
+    rt.dispatcher().post([&] { journal.push_back("re-posted"); });
+  });
+  rt.step(1 / 60.0f);
+  rt.step(1 / 60.0f);
+  EXPECT_EQ(journal, (std::vector<std::string>{"posted", "update", "re-posted", "update"}));
+}

@@ -1,0 +1,231 @@
+// Request and result records of the backend client, one pair per operation the game uses.
+// Times are milliseconds since the Unix epoch. "Absent" parts of an answer are empty optionals.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace backend {
+
+// Which profile parts an answer carries beside the account identifier.
+struct PlayerProfileViewConstraints {
+  bool showDisplayName = false;
+  bool showAvatarUrl = false;
+  bool showLastLogin = false;
+  bool showCreated = false;
+};
+
+struct PlayerProfileModel {
+  std::string accountId;
+  std::optional<std::string> displayName;
+  std::optional<std::string> avatarUrl;
+  std::optional<std::int64_t> lastLoginMs;
+  std::optional<std::int64_t> createdMs;
+};
+
+// The kinds of combined player information a login answer carries.
+struct PlayerCombinedInfoRequestParams {
+  bool getUserAccountInfo = false;
+  bool getPlayerProfile = false;
+  bool getUserVirtualCurrency = false;
+  bool getTitleData = false;
+  bool getUserData = false;
+  bool getPlayerStatistics = false;
+  PlayerProfileViewConstraints profileConstraints;
+};
+
+enum class UserDataPermission { Private, Public };
+
+struct UserDataRecord {
+  std::string value;
+  std::int64_t lastUpdatedMs = 0;
+  UserDataPermission permission = UserDataPermission::Private;
+};
+
+struct StatisticValue {
+  std::string statisticName;
+  int value = 0;
+  std::int64_t version = 0;
+};
+
+struct UserTitleInfo {
+  std::string displayName;
+  std::string avatarUrl;
+  std::int64_t createdMs = 0;
+  std::int64_t lastLoginMs = 0;
+};
+
+struct UserAccountInfo {
+  std::string accountId;
+  std::int64_t createdMs = 0;
+  UserTitleInfo titleInfo;
+};
+
+struct PlayerCombinedInfoResultPayload {
+  std::optional<UserAccountInfo> accountInfo;
+  std::optional<PlayerProfileModel> playerProfile;
+  std::optional<std::map<std::string, int>> userVirtualCurrency;
+  std::optional<std::map<std::string, std::string>> titleData;
+  std::optional<std::map<std::string, UserDataRecord>> userData;
+  std::optional<std::vector<StatisticValue>> playerStatistics;
+};
+
+struct LoginWithCustomIdRequest {
+  std::string titleId;  // empty: the client's title identifier
+  std::string customId;
+  bool createAccount = false;
+  PlayerCombinedInfoRequestParams infoRequestParameters;
+};
+
+struct LoginResult {
+  std::string sessionTicket;
+  std::string accountId;
+  bool newlyCreated = false;
+  std::int64_t ticketExpiresMs = 0;
+  PlayerCombinedInfoResultPayload infoResultPayload;
+};
+
+struct AddUserVirtualCurrencyRequest {
+  std::string virtualCurrency;
+  int amount = 0;
+};
+struct SubtractUserVirtualCurrencyRequest {
+  std::string virtualCurrency;
+  int amount = 0;
+};
+struct ModifyUserVirtualCurrencyResult {
+  std::string virtualCurrency;
+  int balance = 0;        // the server's balance after the change
+  int balanceChange = 0;
+};
+
+struct UpdateUserDataRequest {
+  std::map<std::string, std::string> data;
+  UserDataPermission permission = UserDataPermission::Private;
+};
+struct UpdateUserDataResult {
+  int updatedKeys = 0;
+};
+
+struct GetUserDataRequest {
+  std::string accountId;          // empty: the logged-in player
+  std::vector<std::string> keys;  // empty: every key the caller may see
+};
+struct GetUserDataResult {
+  std::string accountId;
+  std::map<std::string, UserDataRecord> data;  // other players' public entries only
+};
+
+struct UpdateUserTitleDisplayNameRequest {
+  std::string displayName;
+};
+struct UpdateUserTitleDisplayNameResult {
+  std::string displayName;
+};
+
+struct StatisticUpdate {
+  std::string statisticName;
+  int value = 0;
+  std::optional<std::int64_t> version;  // accepted for symmetry; the server keeps its own
+};
+struct UpdatePlayerStatisticsRequest {
+  std::vector<StatisticUpdate> statistics;
+};
+struct UpdatePlayerStatisticsResult {
+  std::vector<StatisticValue> statistics;  // the stored values after aggregation
+};
+
+struct GetPlayerStatisticsRequest {
+  std::vector<std::string> statisticNames;  // empty: all
+};
+struct GetPlayerStatisticsResult {
+  std::vector<StatisticValue> statistics;
+};
+
+struct PlayerLeaderboardEntry {
+  std::string displayName;
+  std::string accountId;
+  int position = 0;  // 0 for the first place
+  int statValue = 0;
+  PlayerProfileModel profile;
+};
+
+struct GetLeaderboardRequest {
+  std::string statisticName;
+  int startPosition = 0;
+  int maxResultsCount = 10;
+  PlayerProfileViewConstraints profileConstraints;
+};
+struct GetLeaderboardAroundPlayerRequest {
+  std::string statisticName;
+  std::string accountId;  // empty: the logged-in player
+  int maxResultsCount = 10;
+  PlayerProfileViewConstraints profileConstraints;
+};
+struct GetFriendLeaderboardAroundPlayerRequest {
+  std::string statisticName;
+  int maxResultsCount = 10;
+  PlayerProfileViewConstraints profileConstraints;
+};
+struct GetLeaderboardResult {
+  std::vector<PlayerLeaderboardEntry> leaderboard;
+};
+
+struct AddFriendRequest {
+  std::string friendAccountId;
+};
+struct RemoveFriendRequest {
+  std::string friendAccountId;
+};
+struct FriendChangeResult {
+  std::string friendAccountId;
+};
+
+struct FriendInfo {
+  std::string accountId;
+  std::string displayName;
+  std::string userName;  // accounts have no user name here: always empty
+  PlayerProfileModel profile;
+};
+struct GetFriendsListRequest {
+  bool includeLinkedAccountFriends = false;  // no linked social accounts exist: adds nobody
+  PlayerProfileViewConstraints profileConstraints;
+};
+struct GetFriendsListResult {
+  std::vector<FriendInfo> friends;
+};
+
+struct TitleNewsItem {
+  std::int64_t newsId = 0;
+  std::string title;
+  std::string body;
+  std::int64_t timestampMs = 0;
+};
+struct GetTitleNewsRequest {
+  int count = 1;
+};
+struct GetTitleNewsResult {
+  std::vector<TitleNewsItem> news;  // newest first
+};
+
+struct GetTitleDataRequest {
+  std::vector<std::string> keys;  // empty: all
+};
+struct GetTitleDataResult {
+  std::map<std::string, std::string> data;
+};
+
+// An analytics event; the server stamps it with its own time.
+struct WriteEventRequest {
+  std::string eventName;
+  std::map<std::string, std::string> body;
+};
+struct WriteEventResult {
+  std::string eventName;
+  std::int64_t timestampMs = 0;
+};
+
+}  // namespace backend

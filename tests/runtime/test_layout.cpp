@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "runtime/Log.h"
+#include "runtime/Runtime.h"
+#include "runtime/UIScaler.h"
+
+using namespace rt;
+
+namespace {
+
+// A 540x960 screen with one root (no scaler: 1 UI unit = 1 pixel).
+struct LayoutTest : ::testing::Test {
+  Runtime rt;
+  Scene* scene = nullptr;
+  SceneObject* root = nullptr;
+  void SetUp() override {
+    rt.scenes().registerScene(0, "S", [this](Scene& s) {
+      scene = &s;
+      root = &s.createObject("Canvas");
+    });
+    rt.scenes().loadScene(0);
+  }
+};
+
+void expectNear(Vec2 a, Vec2 b, const char* what) {
+  EXPECT_NEAR(a.x, b.x, 1e-3f) << what;
+  EXPECT_NEAR(a.y, b.y, 1e-3f) << what;
+}
+
+}  // namespace
+
+TEST_F(LayoutTest, RootCoversTheScreenAndStretchAnchorsFollowOffsets) {
+  EXPECT_EQ(root->rect().rect(), (RectF{-270, -480, 540, 960}));
+  Rect& r = root->createChild("Panel").rect();
+  r.setAnchors({0, 0}, {1, 1});
+  r.setOffsetMin({10, 20});
+  r.setOffsetMax({-30, -40});
+  expectNear(r.size(), {500, 900}, "size");
+  expectNear(r.offsetMin(), {10, 20}, "offsetMin reads back");
+  expectNear(r.offsetMax(), {-30, -40}, "offsetMax reads back");
+  auto w = r.worldCorners();  // world origin: bottom-left of the screen
+  expectNear(w[0], {10, 20}, "bottom-left");
+  expectNear(w[2], {510, 920}, "top-right");
+  auto s = r.screenCorners();  // y down
+  expectNear(s[0], {10, 940}, "bottom-left on screen");
+  expectNear(s[2], {510, 40}, "top-right on screen");
+}
+
+TEST_F(LayoutTest, OffsetSettersKeepTheOppositeEdgeForAnyPivot) {
+  for (Vec2 pivot : {Vec2{0, 0}, Vec2{0.5f, 0.5f}, Vec2{0, 1}, Vec2{0.25f, 0.75f}}) {
+    Rect& r = root->createChild("Cell").rect();
+    r.setAnchors({0, 1}, {1, 1});
+    r.setPivot(pivot);
+    r.setSizeDelta({0, 200});
+    r.setAnchoredPosition({0, -300});
+    Vec2 maxBefore = r.offsetMax();
+    r.setOffsetMin({20, r.offsetMin().y});
+    expectNear(r.offsetMax(), maxBefore, "upper edge kept");
+    EXPECT_NEAR(r.offsetMin().x, 20, 1e-3f);
+    Vec2 minBefore = r.offsetMin();
+    r.setOffsetMax({-20, r.offsetMax().y});
+    expectNear(r.offsetMin(), minBefore, "lower edge kept");
+    EXPECT_NEAR(r.size().x, 500, 1e-3f);
+    EXPECT_NEAR(r.size().y, 200, 1e-3f);
+  }
+}
+
+TEST_F(LayoutTest, PivotPlacesLocalCornersAndAnchoredPositionOffsetsFromTheAnchor) {
+  Rect& r = root->createChild("Cell").rect();
+  r.setAnchors({0, 1}, {0, 1});  // top-left corner of the parent
+  r.setPivot({0, 1});
+  r.setSizeDelta({200, 100});
+  r.setAnchoredPosition({30, -40});
+  auto lc = r.localCorners();
+  expectNear(lc[0], {0, -100}, "bottom-left");
+  expectNear(lc[1], {0, 0}, "top-left");
+  expectNear(lc[2], {200, 0}, "top-right");
+  expectNear(lc[3], {200, -100}, "bottom-right");
+  // Left/top of a cell as a list computes them: anchored position plus a local corner.
+  EXPECT_NEAR(r.anchoredPosition().x + lc[0].x, 30, 1e-4f);
+  EXPECT_NEAR(r.anchoredPosition().y + lc[1].y, -40, 1e-4f);
+  expectNear(r.worldCorners()[1], {30, 920}, "top-left in world");
+}
+
+TEST_F(LayoutTest, ScaleAndRotationTurnAboutThePivot) {
+  Rect& r = root->createChild("Card").rect();
+  r.setSizeDelta({100, 50});
+  r.setLocalScale({2, 2, 1});
+  r.setLocalRotation(90);
+  auto w = r.worldCorners();
+  Vec2 c{270, 480};  // centre of the screen: anchors and pivot at 0.5
+  expectNear(w[0], c + Vec2{50, -100}, "bottom-left after 90 degrees");
+  expectNear(w[2], c + Vec2{-50, 100}, "top-right after 90 degrees");
+  EXPECT_EQ(r.localCorners()[0], (Vec2{-50, -25})) << "local corners ignore scale and rotation";
+
+  r.setLocalRotation(0);
+  r.setLocalEulerAngles({0, 60, 0});  // seen head-on a 60 degree tilt halves the width
+  EXPECT_NEAR(r.worldCorners()[2].x - r.worldCorners()[0].x, 100, 1e-3f);
+}
+
+TEST_F(LayoutTest, ReparentingKeepsTheOnScreenPlacementWhenAsked) {
+  auto& a = root->createChild("A");
+  a.rect().setAnchoredPosition({-100, 200});
+  a.rect().setLocalScale({0.5f, 0.5f, 1});
+  a.rect().setLocalRotation(30);
+  auto& b = root->createChild("B");
+  b.rect().setAnchoredPosition({120, -50});
+  auto& card = a.createChild("Card");
+  card.rect().setSizeDelta({80, 120});
+  card.rect().setAnchoredPosition({40, 10});
+  auto before = card.rect().worldCorners();
+  card.setParent(&b, true);
+  auto after = card.rect().worldCorners();
+  for (int i = 0; i < 4; ++i) expectNear(after[i], before[i], "corner kept");
+  EXPECT_NEAR(card.rect().localScale().x, 0.5f, 1e-4f);
+  EXPECT_NEAR(card.rect().localRotation(), 30, 1e-3f);
+
+  Vec2 local = card.rect().anchoredPosition();
+  card.setParent(&a, false);
+  EXPECT_EQ(card.rect().anchoredPosition(), local) << "without keepWorldPosition local values stay";
+}
+
+TEST_F(LayoutTest, UIScalerSetsTheRootsUnitsFromTheScreen) {
+  struct Case {
+    int w, h;
+    float match, factor;
+  };
+  auto& scaler = root->addComponent<UIScaler>(Vec2{1080, 1920}, 0.5f);
+  for (Case c : {Case{540, 960, 0.5f, 0.5f}, Case{1080, 960, 0.0f, 1.0f},
+                 Case{1080, 960, 1.0f, 0.5f}, Case{1080, 960, 0.5f, 0.70710677f}}) {
+    rt.setScreenSize(c.w, c.h);
+    scaler.setMatchWidthOrHeight(c.match);
+    EXPECT_NEAR(root->rect().scaleFactor(), c.factor, 1e-5f) << c.w << "x" << c.h;
+    EXPECT_NEAR(root->rect().size().x, c.w / c.factor, 1e-2f);
+  }
+  rt.setScreenSize(540, 960);
+  scaler.setMatchWidthOrHeight(0.5f);
+  Rect& r = root->createChild("Full").rect();
+  r.stretchToParent();
+  expectNear(r.screenCorners()[2], {540, 0}, "a stretched rect still meets the screen edge");
+
+  LogCapture log;
+  rt.setScreenSize(0, 960);
+  EXPECT_EQ(rt.screenWidth(), 540) << "a bad size leaves the screen as it was";
+  scaler.setReferenceResolution({0, 10});
+  EXPECT_EQ(scaler.referenceResolution(), (Vec2{1080, 1920}));
+  EXPECT_EQ(log.lines().size(), 2u);
+}

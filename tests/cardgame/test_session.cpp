@@ -1,0 +1,168 @@
+// The game session: scoring, countdown, pause, game over, restart and the start-up trigger.
+#include <algorithm>
+
+#include "CardGameFixture.h"
+#include "core/Game.h"
+#include "runtime/Log.h"
+
+class Session : public CardGameFixture {
+ protected:
+  std::vector<std::pair<float, float>> ticks;
+  rt::Subscription tickSub;
+
+  void SetUp() override {
+    build({2, 2});
+    tickSub = GameManager::onTimerTickEvent.add([this](float total, float left) { ticks.emplace_back(total, left); });
+  }
+  void matchAll() {
+    for (auto* c : boardCards())
+      if (c->cardFoldedDown()) openPair(c, twinOf(c));
+  }
+  int effects(const char* path) const { return played(path); }
+};
+
+TEST_F(Session, ScoresStartAtAHundredAndTheCountdownCostsTwoASecond) {
+  session->PlayGame();
+  ASSERT_FALSE(scores.empty());
+  EXPECT_EQ(scores.back(), 100);
+  EXPECT_EQ(statuses.back(), "");
+  advance(0.95);
+  EXPECT_TRUE(ticks.empty());
+  advance(0.1);
+  ASSERT_EQ(ticks.size(), 1u);
+  EXPECT_EQ(ticks[0], std::make_pair(45.0f, 44.0f));
+  EXPECT_EQ(session->score(), 98);
+
+  advance(0.45);  // the preview is over, cards are face down
+  // Between two ticks (at 2 s and 3 s): the comparisons alone move the score.
+  auto cards = boardCards();
+  cards[0]->OpenCard();
+  nonTwinOf(cards[0])->OpenCard();
+  advance(0.45);
+  EXPECT_EQ(session->score(), 96);
+  EXPECT_EQ(effects("FX/WrongTap"), 1);
+  advance(0.45);  // past the tick at 2 s, the pair turned back
+  ASSERT_EQ(session->score(), 94);
+  openPair(cards[0], twinOf(cards[0]));
+  EXPECT_EQ(session->score(), 114);
+  EXPECT_EQ(effects("FX/Slide"), 1);
+}
+
+TEST_F(Session, TheScoreIsClampedAtZero) {
+  session->gameTimer = 80;
+  session->PlayGame();
+  advance(55);
+  EXPECT_EQ(session->score(), 0);
+  EXPECT_TRUE(std::all_of(scores.begin(), scores.end(), [](float s) { return s >= 0; }));
+  auto cards = boardCards();
+  openPair(cards[0], nonTwinOf(cards[0]));
+  EXPECT_EQ(session->score(), 0);
+}
+
+TEST_F(Session, PauseFreezesTimeAndScoreButStillTicks) {
+  session->PlayGame();
+  advance(3.05);
+  ASSERT_EQ(session->curGameTimer(), 42);
+  session->PauseGame();
+  const auto before = ticks.size();
+  advance(5);
+  EXPECT_EQ(ticks.size(), before + 5);
+  EXPECT_EQ(ticks.back().second, 42);
+  EXPECT_EQ(session->score(), 94);
+  session->ResumeGame();
+  advance(1);
+  EXPECT_EQ(session->curGameTimer(), 41);
+  EXPECT_EQ(session->score(), 92);
+}
+
+TEST_F(Session, AWinShowsTheResultSubmitsTheScoreAndDealsAgain) {
+  session->PlayGame();
+  advance(1.45);
+  matchAll();  // two pairs
+  EXPECT_TRUE(session->gameOver());
+  EXPECT_EQ(statuses.back(), "You Won");
+  EXPECT_EQ(effects("FX/LevelWin"), 1);
+  ASSERT_EQ(statistics.size(), 1u);
+  EXPECT_EQ(statistics[0].first, "HighScore");
+  EXPECT_EQ(statistics[0].second, session->score());
+  const int ticksAtEnd = static_cast<int>(ticks.size());
+
+  advance(1.0);
+  EXPECT_EQ(statuses.back(), "Starting new Game");
+  EXPECT_EQ(static_cast<int>(ticks.size()), ticksAtEnd);  // the countdown stopped
+  EXPECT_TRUE(board->uiGameCards().empty());
+  advance(1.0);
+  EXPECT_FALSE(session->gameOver());
+  EXPECT_EQ(session->score(), 100);
+  EXPECT_EQ(statuses.back(), "");
+  EXPECT_EQ(board->uiGameCards().size(), 4u);
+}
+
+TEST_F(Session, RunningOutOfTimeLosesWithTheFullGameTime) {
+  session->PlayGame();
+  advance(44.5);
+  EXPECT_FALSE(session->gameOver());
+  advance(0.6);
+  EXPECT_TRUE(session->gameOver());
+  EXPECT_EQ(statuses.back(), "You Lost Time Taken 45");
+  EXPECT_EQ(effects("FX/LevelLose"), 1);
+  ASSERT_EQ(statistics.size(), 1u);
+  EXPECT_EQ(statistics[0], std::make_pair(std::string("HighScore"), 10));
+  EXPECT_EQ(ticks.size(), 45u);
+  EXPECT_TRUE(board->uiGameCards().empty());
+
+  // Over: a selection no longer compares.
+  auto* stray = board->uiCardsPool1()[0].get();
+  session->onCardSelected(stray);
+  session->onCardSelected(board->uiCardsPool1()[1].get());
+  EXPECT_EQ(session->selectedCards().size(), 2u);
+  EXPECT_EQ(session->score(), 10);
+}
+
+TEST_F(Session, RestartSubmitsNothingAndDealsASecondLater) {
+  session->PlayGame();
+  advance(2.05);
+  session->RestartGame();
+  EXPECT_EQ(statuses.back(), "Restaring the Game");
+  EXPECT_TRUE(board->uiGameCards().empty());
+  const auto ticksAtRestart = ticks.size();
+  advance(0.95);
+  EXPECT_TRUE(board->uiGameCards().empty());
+  advance(0.1);
+  EXPECT_EQ(board->uiGameCards().size(), 4u);
+  EXPECT_EQ(session->score(), 100);
+  EXPECT_EQ(ticks.size(), ticksAtRestart);
+  EXPECT_TRUE(statistics.empty());
+}
+
+TEST_F(Session, RestartDuringTheGameOverWaitReplacesThePendingDeal) {
+  session->PlayGame();
+  advance(1.45);
+  matchAll();
+  session->RestartGame();
+  int deals = 0;
+  rt::LogCapture log;
+  advance(3);
+  for (const auto& t : log.texts())
+    if (t.rfind("randomCardsForGame count", 0) == 0) ++deals;
+  EXPECT_EQ(deals, 1);
+  EXPECT_EQ(statuses.back(), "");
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Starting new Game"), 0);
+}
+
+TEST_F(Session, BackendSetUpStartsTheFirstGameASecondLater) {
+  SessionHooks::onBackendSetupCompleteEvent.raise(false);
+  advance(0.95);
+  EXPECT_TRUE(board->uiGameCards().empty());
+  advance(0.1);
+  EXPECT_EQ(board->uiGameCards().size(), 4u);
+}
+
+TEST_F(Session, NotificationsBecomeThreeSecondToasts) {
+  std::vector<std::pair<std::string, float>> toasts;
+  SessionHooks::showToastMessage = [&](const std::string& m, float d) { toasts.emplace_back(m, d); };
+  Game::onGameNotificationEvent.raise("Hello");
+  SessionHooks::showToastMessage = nullptr;
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(toasts[0], std::make_pair(std::string("Hello"), 3.0f));
+}

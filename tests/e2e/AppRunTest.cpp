@@ -1,0 +1,119 @@
+// The real app, headless: its exit codes, its script errors, STATE lines and a screenshot.
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "tests/e2e/RunApp.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AppRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("memory-e2e-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  e2e::AppRun script(const std::string& text, std::vector<std::string> extra = {}) {
+    std::ofstream(dir / "script.txt") << text;
+    std::vector<std::string> args{"--headless", "--data-dir", (dir / "data").string(), "--script",
+                                  (dir / "script.txt").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return e2e::runApp(args);
+  }
+  static std::vector<nlohmann::json> states(const std::string& out) {
+    std::vector<nlohmann::json> s;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("STATE ", 0) == 0) s.push_back(nlohmann::json::parse(line.substr(6)));
+    return s;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(AppRunTest, BadOptionsPrintUsageAndExit2) {
+  auto r = e2e::runApp({"--headless", "--network", "wifi"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("--network must be offline, carrier or lan, not: wifi"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("usage: memory-game"), std::string::npos);
+  auto missing = e2e::runApp({"--headless", "--script", (dir / "none.txt").string()});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_NE(missing.err.find("cannot read script"), std::string::npos) << missing.err;
+}
+
+TEST_F(AppRunTest, ScriptErrorsExit2NamingTheLine) {
+  auto unknown = script("wait 0.1\nexplode now\n");
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_NE(unknown.err.find("script line 2 (explode now): unknown command 'explode'"), std::string::npos) << unknown.err;
+  auto target = script("dump\ntap NoSuchButton\ndump\n");
+  EXPECT_EQ(target.exitCode, 2);
+  EXPECT_NE(target.err.find("script line 2 (tap NoSuchButton): no active, visible object named 'NoSuchButton'"),
+            std::string::npos)
+      << target.err;
+  EXPECT_EQ(states(target.out).size(), 1u);  // the run stopped at the bad line
+}
+
+TEST_F(AppRunTest, UnwritableDataDirIsAClearErrorWithCode1) {
+  std::ofstream(dir / "plainfile") << "x";
+  auto r = e2e::runApp({"--headless", "--data-dir", (dir / "plainfile" / "data").string()}, "quit\n");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("data directory cannot be created"), std::string::npos) << r.err;
+}
+
+TEST_F(AppRunTest, ScriptDrivesTheClockAndTheNetworkAndDumpsState) {
+  auto r = script("dump\nwait 2\nnetwork offline\ndump\n", {"--network", "carrier"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto s = states(r.out);
+  ASSERT_EQ(s.size(), 2u) << r.out;
+  EXPECT_EQ(s[0]["network"], "carrier");
+  EXPECT_EQ(s[1]["network"], "offline");
+  EXPECT_NEAR(s[1]["time"].get<double>() - s[0]["time"].get<double>(), 2.0, 1e-6);
+  EXPECT_TRUE(fs::is_directory(dir / "data"));  // made when missing
+}
+
+TEST_F(AppRunTest, StandardInputIsReadLineByLine) {
+  auto r = e2e::runApp({"--headless", "--data-dir", (dir / "data").string(), "--script", "-"}, "dump\nwait 1\ndump\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(states(r.out).size(), 2u);
+}
+
+// Colours at a coarse grid of spots; a blank or single-colour frame has one.
+std::set<std::uint32_t> colours(const fs::path& png) {
+  std::set<std::uint32_t> out;
+  SDL_Surface* s = IMG_Load(png.c_str());
+  if (!s) return out;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  for (int y = 0; y < rgba->h; y += 7)
+    for (int x = 0; x < rgba->w; x += 7)
+      out.insert(static_cast<std::uint32_t*>(rgba->pixels)[y * rgba->pitch / 4 + x]);
+  SDL_FreeSurface(rgba);
+  SDL_FreeSurface(s);
+  return out;
+}
+
+TEST_F(AppRunTest, HeadlessScreenshotIsNotBlank) {
+  auto shot = dir / "shot.png";
+  auto r = script("wait 2.5\nscreenshot " + shot.string() + "\n", {"--window", "360x640"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_TRUE(fs::exists(shot)) << r.err;
+  SDL_Surface* s = IMG_Load(shot.c_str());
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->w, 360);
+  EXPECT_EQ(s->h, 640);
+  SDL_FreeSurface(s);
+  EXPECT_GT(colours(shot).size(), 20u);
+
+  auto bad = script("screenshot " + (dir / "no" / "such" / "x.png").string() + "\n");
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_NE(bad.err.find("could not write screenshot"), std::string::npos) << bad.err;
+}
+
+}  // namespace

@@ -52,6 +52,8 @@ class DialogBox : public rt::Component {
   // The live instance (null when none) and its view (null until first use or without one).
   static DialogBox* instance() { return mInst.get(); }
   static Dialog* view();
+  // The view if it was already made; never copies the template.
+  static Dialog* existingView() { return mInst ? mInst->mBox.get() : nullptr; }
 
   void awake() override;
 

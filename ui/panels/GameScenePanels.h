@@ -1,0 +1,41 @@
+// The one entry point that lays out the game scene's interface: every screen and window named
+// after its UIScreens / UIWindows member, and the DialogBox with its dialog template on a
+// canvas of its own drawn above everything else. Controls are named for scripts
+// (PauseButton, ResumeButton, MusicToggle, ...); wiring them is the scene flow's job.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/Handle.h"
+#include "runtime/SceneObject.h"
+#include "ui/DialogBox.h"
+#include "ui/UIController.h"
+#include "ui/panels/PanelStyle.h"
+#include "ui/panels/ScreenPanels.h"
+#include "ui/panels/WindowPanels.h"
+
+struct GameScenePanels {
+  SplashScreenPanel splash;
+  GamePlayScreenPanel gamePlay;
+  GuestLoginWindowPanel guestLogin;
+  PauseWindowPanel pause;
+  TutorialWindowPanel tutorial;
+  RateUsWindowPanel rateUs;
+  rt::Handle<DialogBox> dialogBox;
+
+  // In layout order, as a UIController lists them.
+  std::vector<rt::Handle<UIScreen>> screens() const;
+  std::vector<rt::Handle<UIWindow>> windows() const;
+  // Fills the controller's lists (replacing what they held).
+  void registerWith(UIController& controller) const;
+};
+
+// The sort order of the dialog canvas: above the game's canvas and its ad overlays' peers.
+constexpr int kDialogCanvasSortOrder = 50;
+
+// Builds every panel under `canvas` (REQUIRES: a UI root in a scene, 1080 x 1920 reference)
+// and a "DialogCanvas" root with the DialogBox. Panels are left active; a controller's
+// InitApp hides them.
+GameScenePanels buildGameScenePanels(rt::SceneObject& canvas, const PanelStyle& style = {});

@@ -1,0 +1,86 @@
+#include "ui/panels/PanelKit.h"
+
+#include <cstdlib>
+
+#include "runtime/AlphaGroup.h"
+
+rt::Color colorFromHex(const char* hex, float alpha) {
+  auto channel = [hex](int at) {
+    char part[3] = {hex[at], hex[at + 1], 0};
+    return static_cast<float>(std::strtol(part, nullptr, 16)) / 255.0f;
+  };
+  return {channel(1), channel(3), channel(5), alpha};
+}
+
+namespace panelkit {
+
+rt::SceneObject& node(rt::SceneObject& parent, const std::string& name, rt::Vec2 pos, rt::Vec2 size,
+                      rt::Vec2 anchor) {
+  auto& o = parent.createChild(name);
+  o.rect().setAnchors(anchor, anchor);
+  o.rect().setPivot(anchor);
+  o.rect().setAnchoredPosition(pos);
+  o.rect().setSizeDelta(size);
+  return o;
+}
+
+rt::SceneObject& stretched(rt::SceneObject& parent, const std::string& name, float inset) {
+  auto& o = parent.createChild(name);
+  o.rect().stretchToParent();
+  o.rect().setOffsetMin({inset, inset});
+  o.rect().setOffsetMax({-inset, -inset});
+  return o;
+}
+
+rt::Image& image(rt::SceneObject& object, const std::string& sprite, rt::Color tint, bool hits) {
+  auto& img = object.addComponent<rt::Image>(sprite, tint);
+  img.setRaycastTarget(hits);
+  return img;
+}
+
+rt::TextLabel& label(rt::SceneObject& object, const std::string& text, float size, rt::Color color, bool bold) {
+  auto& l = object.addComponent<rt::TextLabel>(text, size);
+  l.setColor(color);
+  l.setBold(bold);
+  return l;
+}
+
+ButtonParts textButton(rt::SceneObject& parent, const std::string& name, rt::Vec2 pos, rt::Vec2 size,
+                       const std::string& caption, rt::Color tint, rt::Color captionColor,
+                       const PanelStyle& style, rt::Vec2 anchor) {
+  auto& o = node(parent, name, pos, size, anchor);
+  auto& bg = image(o, style.buttonSprite, tint, true);
+  auto& b = o.addComponent<rt::Button>();
+  b.setTargetImage(&bg);
+  // The art's shadow sits at the bottom: lift the caption onto the face.
+  auto& text = stretched(o, "Caption", 0);
+  text.rect().setOffsetMin({16, size.y * 0.08f});
+  auto& l = label(text, caption, style.buttonSize, captionColor, true);
+  return {&o, &b, &l};
+}
+
+ButtonParts iconButton(rt::SceneObject& parent, const std::string& name, rt::Vec2 pos, float size,
+                       const std::string& icon, rt::Color tint, const PanelStyle& style, rt::Vec2 anchor) {
+  auto& o = node(parent, name, pos, {size, size}, anchor);
+  auto& bg = image(o, style.roundButtonSprite, tint, true);
+  auto& b = o.addComponent<rt::Button>();
+  b.setTargetImage(&bg);
+  auto& glyph = node(o, "Icon", {0, size * 0.03f}, {size * 0.56f, size * 0.56f});
+  image(glyph, icon, style.white).setPreserveAspect(true);
+  return {&o, &b, nullptr};
+}
+
+WindowFrame windowFrame(rt::SceneObject& canvas, const std::string& name, float height,
+                        const std::string& title, const PanelStyle& style) {
+  auto& root = stretched(canvas, name);
+  root.addComponent<rt::AlphaGroup>();
+  // Taps outside the card must not reach the game behind the window.
+  image(stretched(root, "Backdrop"), "", style.backdrop, true);
+  auto& card = node(root, "Card", {0, 0}, {style.windowWidth, height});
+  image(card, style.panelSprite, style.white, true);
+  auto& heading = node(card, "Title", {0, -56}, {style.windowWidth - 120, 96}, {0.5f, 1});
+  auto& t = label(heading, title, style.titleSize, style.navy, true);
+  return {&root, &card, &t};
+}
+
+}  // namespace panelkit

@@ -1,0 +1,50 @@
+// PanelStyle: the look every panel of the game scene shares: the art palette, type sizes and
+// spacing, in UI units of the 1080 x 1920 reference screen (a 540 x 960 window halves them).
+// A plain value; pass a modified copy to restyle a build.
+#pragma once
+
+#include <string>
+
+#include "runtime/DrawList.h"
+
+// #RRGGBB (and an alpha) as a runtime colour. REQUIRES: hex has 7 characters.
+rt::Color colorFromHex(const char* hex, float alpha = 1.0f);
+
+struct PanelStyle {
+  // Palette of the art in assets/art/.
+  rt::Color navy = colorFromHex("#142033");
+  rt::Color blue = colorFromHex("#1F3A5F");
+  rt::Color sky = colorFromHex("#2E6DA4");
+  rt::Color teal = colorFromHex("#2BB3A3");
+  rt::Color gold = colorFromHex("#F2B33D");
+  rt::Color amber = colorFromHex("#D98E04");
+  rt::Color coral = colorFromHex("#F27A6B");
+  rt::Color purple = colorFromHex("#7B5EA7");
+  rt::Color ink = colorFromHex("#1E1E24");
+  rt::Color cream = colorFromHex("#FFFDF7");
+  rt::Color mist = colorFromHex("#E6E9EF");
+  rt::Color slate = colorFromHex("#9AA3B2");
+  rt::Color white{1, 1, 1, 1};
+  rt::Color backdrop = colorFromHex("#142033", 0.72f);  // dims the game behind a window
+
+  // Type sizes.
+  float titleSize = 64;
+  float headingSize = 54;
+  float bodySize = 42;
+  float captionSize = 36;
+  float buttonSize = 46;
+  float hudSize = 46;
+
+  // Spacing and control sizes.
+  float margin = 40;        // screen edge to content
+  float gap = 28;           // between stacked controls
+  float buttonHeight = 124;
+  float buttonWidth = 560;
+  float roundButton = 128;  // icon buttons
+  float windowWidth = 900;
+
+  // Art pieces.
+  std::string panelSprite = "art/panel.svg";
+  std::string buttonSprite = "art/button.svg";
+  std::string roundButtonSprite = "art/button_round.svg";
+};

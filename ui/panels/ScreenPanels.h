@@ -1,0 +1,36 @@
+// The two screens of the game scene: the splash (title art and its status line) and the
+// game-play screen (countdown, score, status line, the player's name, avatar and standing,
+// pause, restart, share and quit controls, and the area the board sits in). Each panel is a
+// full-screen object named after its UIScreens member with an AlphaGroup and a UIScreen.
+#pragma once
+
+#include "runtime/Button.h"
+#include "runtime/Handle.h"
+#include "runtime/Image.h"
+#include "runtime/SceneObject.h"
+#include "runtime/TextLabel.h"
+#include "ui/UIScreen.h"
+#include "ui/panels/PanelStyle.h"
+
+struct SplashScreenPanel {
+  rt::Handle<UIScreen> screen;
+  rt::Handle<rt::TextLabel> splashScreenStatusLabel;
+};
+
+struct GamePlayScreenPanel {
+  rt::Handle<UIScreen> screen;
+  rt::Handle<rt::TextLabel> turnTimer;       // seconds left
+  rt::Handle<rt::Image> timerFillImage;      // horizontal fill, 1 = full time left
+  rt::Handle<rt::TextLabel> ScoreText;
+  rt::Handle<rt::TextLabel> statusText;
+  rt::Handle<rt::TextLabel> localPlayerNameLabel;
+  rt::Handle<rt::TextLabel> localPlayerStatsLabel;
+  rt::Handle<rt::Image> localPlayerAvatarImage;
+  rt::Handle<rt::Button> pauseButton, restartButton, shareButton, quitButton;
+  // Parent for the memory board: the space between the heads-up display and the controls.
+  rt::Handle<rt::SceneObject> boardArea;
+};
+
+// REQUIRES: canvas is the game scene's UI root (1080 x 1920 reference).
+SplashScreenPanel buildSplashScreen(rt::SceneObject& canvas, const PanelStyle& style = {});
+GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyle& style = {});

@@ -1,0 +1,215 @@
+// Window layouts. Cards are centred; content is placed from the card's top edge down.
+#include "ui/panels/WindowPanels.h"
+
+#include <algorithm>
+
+#include "runtime/AlphaGroup.h"
+#include "ui/panels/PanelKit.h"
+
+using namespace panelkit;
+
+namespace {
+
+constexpr float kAvatarEntry = 184;  // entry size in the strip
+constexpr float kAvatarStep = 208;   // entry pitch
+constexpr float kStripPad = 16;
+const rt::Vec2 kTop{0.5f, 1};
+const rt::Vec2 kBottom{0.5f, 0};
+
+UIWindow& windowComponent(rt::SceneObject& root, UIWindows type) { return root.addComponent<UIWindow>(type); }
+
+rt::TextLabel& text(rt::SceneObject& card, const std::string& name, rt::Vec2 pos, rt::Vec2 size,
+                    const std::string& value, float fontSize, rt::Color color, bool bold = false,
+                    rt::Vec2 anchor = kTop) {
+  return label(node(card, name, pos, size, anchor), value, fontSize, color, bold);
+}
+
+void buildAvatarEntry(rt::SceneObject& entry, const PanelStyle& s) {
+  entry.rect().setAnchors({0, 0.5f}, {0, 0.5f});
+  entry.rect().setPivot({0, 0.5f});
+  entry.rect().setSizeDelta({kAvatarEntry, kAvatarEntry});
+  auto& bg = image(entry, s.roundButtonSprite, s.mist, true);
+  auto& b = entry.addComponent<rt::Button>();
+  b.setTargetImage(&bg);
+  image(node(entry, "Picture", {0, 6}, {150, 150}), "", s.white).setPreserveAspect(true);
+}
+
+}  // namespace
+
+GuestLoginWindowPanel buildGuestLoginWindow(rt::SceneObject& canvas, const PanelStyle& s) {
+  GuestLoginWindowPanel p;
+  auto frame = windowFrame(canvas, toString(UIWindows::GuestLoginWindow), 1120, "Welcome!", s);
+  p.window = &windowComponent(*frame.root, UIWindows::GuestLoginWindow);
+  auto& card = *frame.card;
+  text(card, "Subtitle", {0, -160}, {780, 110}, "Play as a guest: pick an avatar\nand the name others will see",
+       s.captionSize, s.slate);
+
+  text(card, "AvatarHeading", {0, -300}, {780, 60}, "Your avatar", s.bodySize, s.navy, true);
+  auto& strip = node(card, "AvatarStrip", {0, -370}, {800, 240}, kTop);
+  image(strip, "", s.mist, true);
+  auto& scroll = strip.addComponent<rt::ScrollView>();
+  scroll.setHorizontal(true);
+  scroll.setVertical(false);
+  auto& content = strip.createChild("Content");
+  content.rect().setAnchors({0, 0}, {0, 1});
+  content.rect().setPivot({0, 0.5f});
+  content.rect().setSizeDelta({800, 0});
+  scroll.setContent(&content.rect());
+  p.guestAvatarsScrollView = &scroll;
+  p.guestAvatarsScrollContent = &content.rect();
+  p.avatarEntryTemplate = rt::Prefab("GuestAvatarTemplate", [s](rt::SceneObject& e) { buildAvatarEntry(e, s); });
+  auto& hidden = p.avatarEntryTemplate.instantiate(content);
+  hidden.setActive(false);
+  p.guestAvatarTemplate = &hidden;
+  p.guestAvatarSelectedColor = s.gold;
+  p.guestAvatarDeselectedColor = s.mist;
+
+  text(card, "NameHeading", {0, -660}, {780, 60}, "Your name", s.bodySize, s.navy, true);
+  auto& field = node(card, "NameInput", {0, -730}, {720, 120}, kTop);
+  auto& fieldBg = image(field, s.buttonSprite, s.mist, true);
+  (void)fieldBg;
+  auto& input = field.addComponent<rt::TextInput>();
+  input.setCharacterLimit(16);
+  auto& value = stretched(field, "Text", 36);
+  auto& valueLabel = label(value, "", s.bodySize, s.ink, true);
+  auto& hint = stretched(field, "Placeholder", 36);
+  auto& hintLabel = label(hint, "At least 4 letters", s.bodySize, s.slate);
+  input.setTextLabel(&valueLabel);
+  input.setPlaceholder(&hintLabel);
+  p.guestNameInputField = &input;
+
+  p.confirmButton = textButton(card, "ConfirmButton", {0, 80}, {s.buttonWidth, s.buttonHeight}, "Let's play",
+                               s.teal, s.white, s, kBottom)
+                        .button;
+  return p;
+}
+
+GuestAvatarEntry addGuestAvatarEntry(GuestLoginWindowPanel& panel, int index, const std::string& sprite) {
+  GuestAvatarEntry e;
+  rt::Rect* content = panel.guestAvatarsScrollContent.get();
+  if (!content || !panel.avatarEntryTemplate.valid() || index < 0) return e;
+  auto& entry = panel.avatarEntryTemplate.instantiate(content->sceneObject());
+  entry.setName("Avatar" + std::to_string(index));
+  entry.rect().setAnchoredPosition({kStripPad + index * kAvatarStep, 0});
+  float needed = 2 * kStripPad + (index + 1) * kAvatarStep - (kAvatarStep - kAvatarEntry);
+  content->setSizeDelta({std::max(content->sizeDelta().x, needed), 0});
+  e.object = &entry;
+  e.bgSprite = entry.getComponent<rt::Image>();
+  e.button = entry.getComponent<rt::Button>();
+  if (auto* picture = entry.findChild("Picture")) e.avatarSprite = picture->getComponent<rt::Image>();
+  if (e.avatarSprite) e.avatarSprite->setSprite(sprite);
+  if (e.bgSprite) e.bgSprite->setColor(panel.guestAvatarDeselectedColor);
+  return e;
+}
+
+PauseWindowPanel buildPauseWindow(rt::SceneObject& canvas, const PanelStyle& s) {
+  PauseWindowPanel p;
+  auto frame = windowFrame(canvas, toString(UIWindows::PauseWindow), 1080, "Paused", s);
+  p.window = &windowComponent(*frame.root, UIWindows::PauseWindow);
+  auto& card = *frame.card;
+
+  struct Row {
+    const char* name;
+    const char* icon;
+    const char* caption;
+    float y;
+  };
+  const Row rows[] = {{"MusicToggle", "art/icon_music.svg", "Music", -220},
+                      {"SFXToggle", "art/icon_sfx.svg", "Sound effects", -360}};
+  for (const auto& r : rows) {
+    auto& row = node(card, std::string(r.name) + "Row", {0, r.y}, {720, 112}, kTop);
+    image(row, s.buttonSprite, s.mist);
+    auto& icon = node(row, "Icon", {36, 4}, {72, 72}, {0, 0.5f});
+    image(icon, r.icon, s.navy).setPreserveAspect(true);
+    auto& caption = node(row, "Caption", {130, 4}, {360, 70}, {0, 0.5f});
+    label(caption, r.caption, s.bodySize, s.navy, true).setAlignment(rt::TextAlign::Left);
+    // The switch: "off" art underneath, the tick mark ("on" art) over it while switched on.
+    auto& toggle = node(row, r.name, {-28, 4}, {150, 80}, {1, 0.5f});
+    auto& base = image(toggle, "art/toggle_off.svg", s.white, true);
+    auto& button = toggle.addComponent<rt::Button>();
+    button.setTargetImage(&base);
+    auto& tick = stretched(toggle, std::string(r.name) + "TickMark");
+    image(tick, "art/toggle_on.svg", s.white);
+    (r.y > -300 ? p.musicToggle : p.sfxToggle) = &button;
+    (r.y > -300 ? p.toggleMusicTickMark : p.toggleSFXTickMark) = &tick;
+  }
+
+  const float w = s.buttonWidth, h = s.buttonHeight, step = h + s.gap;
+  p.resumeButton = textButton(card, "ResumeButton", {0, 80 + 2 * step}, {w, h}, "Resume", s.teal, s.white, s, kBottom).button;
+  p.restartButton = textButton(card, "RestartButton", {0, 80 + step}, {w, h}, "Restart", s.sky, s.white, s, kBottom).button;
+  p.shareButton = textButton(card, "ShareButton", {0, 80}, {w, h}, "Share", s.purple, s.white, s, kBottom).button;
+  return p;
+}
+
+TutorialWindowPanel buildTutorialWindow(rt::SceneObject& canvas, const PanelStyle& s) {
+  TutorialWindowPanel p;
+  auto frame = windowFrame(canvas, toString(UIWindows::TutorialWindow), 1260, "How to play", s);
+  p.window = &windowComponent(*frame.root, UIWindows::TutorialWindow);
+  auto& card = *frame.card;
+
+  // Three steps, each a small picture on the left and its line on the right.
+  const float top = -190, pitch = 260;
+  auto step = [&](int i, const std::string& line) -> rt::SceneObject& {
+    auto& row = node(card, "Step" + std::to_string(i + 1), {0, top - i * pitch}, {800, 230}, kTop);
+    auto& number = node(row, "Number", {0, 0}, {64, 64}, {0, 1});
+    image(number, s.roundButtonSprite, s.gold);
+    label(stretched(number, "Digit"), std::to_string(i + 1), s.captionSize, s.navy, true);
+    auto& words = node(row, "Text", {0, 0}, {430, 230}, {1, 0.5f});
+    label(words, line, s.captionSize + 2, s.ink).setAlignment(rt::TextAlign::Left);
+    return node(row, "Picture", {80, 0}, {280, 220}, {0, 0.5f});
+  };
+  auto card2 = [&](rt::SceneObject& pic, const std::string& name, float x, float angle, const std::string& face,
+                   const std::string& pip) {
+    auto& c = node(pic, name, {x, 0}, {120, 168});
+    c.rect().setLocalRotation(angle);
+    image(c, face, s.white);
+    if (!pip.empty()) image(node(c, "Pip", {0, 0}, {70, 70}), pip, s.white).setPreserveAspect(true);
+  };
+
+  auto& pic1 = step(0, "Tap two face-down cards\nto turn them over.");
+  card2(pic1, "Left", -50, 8, "art/card_back.svg", "");
+  card2(pic1, "Right", 50, -8, "art/card_face.svg", "art/suit_spade.svg");
+
+  auto& pic2 = step(1, "Twins match: +20 points\nand the pair leaves the\nboard. A miss costs 2.");
+  card2(pic2, "Left", -62, 0, "art/card_face.svg", "art/suit_heart.svg");
+  card2(pic2, "Right", 62, 0, "art/card_face.svg", "art/suit_heart.svg");
+  image(node(pic2, "Star", {0, 80}, {70, 70}), "art/star.svg", s.white);
+
+  auto& pic3 = step(2, "Clear the board before\nthe countdown ends. Each\nsecond costs 2 points.");
+  auto& bar = node(pic3, "Bar", {0, 20}, {260, 34});
+  image(bar, "art/timer_bar_bg.svg", s.white);
+  auto& fill = image(stretched(bar, "Fill"), "art/timer_bar_fill.svg", s.white);
+  fill.setFillMethod(rt::FillMethod::Horizontal);
+  fill.setFillAmount(0.6f);
+  label(node(pic3, "Seconds", {0, -50}, {260, 70}), "27", s.headingSize, s.navy, true);
+
+  p.closeButton = textButton(card, "TutorialCloseButton", {0, 70}, {s.buttonWidth, s.buttonHeight}, "Got it!",
+                             s.teal, s.white, s, kBottom)
+                      .button;
+  return p;
+}
+
+RateUsWindowPanel buildRateUsWindow(rt::SceneObject& canvas, const PanelStyle& s) {
+  RateUsWindowPanel p;
+  auto frame = windowFrame(canvas, toString(UIWindows::RateUsWindow), 940, "Enjoying the game?", s);
+  p.window = &windowComponent(*frame.root, UIWindows::RateUsWindow);
+  auto& card = *frame.card;
+  text(card, "Body", {0, -170}, {780, 120}, "Five stars help other players\nfind us. It takes a second!",
+       s.bodySize, s.ink);
+  auto& row = node(card, "Stars", {0, -330}, {760, 150}, kTop);
+  for (int i = 0; i < 5; ++i) {
+    // Base size 1.4 units: the window draws the stars at a local scale of 100.
+    auto& star = node(row, "Star" + std::to_string(i), {(i - 2) * 150.0f, 0}, {1.4f, 1.4f});
+    star.rect().setLocalScale({100, 100, 1});
+    image(star, "art/star.svg", s.white);
+    p.rateUsStars.push_back(&star.rect());
+  }
+  const float h = s.buttonHeight;
+  p.rateNowButton = textButton(card, "RateNowButton", {0, 80 + h + s.gap}, {s.buttonWidth, h}, "Rate now", s.gold,
+                               s.navy, s, kBottom)
+                        .button;
+  p.rateLaterButton = textButton(card, "RateLaterButton", {0, 80}, {s.buttonWidth, h}, "Later", s.slate, s.white,
+                                 s, kBottom)
+                          .button;
+  return p;
+}

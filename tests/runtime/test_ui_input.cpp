@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include "runtime/AlphaGroup.h"
+#include "runtime/Button.h"
+#include "runtime/HitTest.h"
+#include "runtime/Image.h"
+#include "runtime/Runtime.h"
+#include "runtime/ScrollView.h"
+#include "runtime/TextInput.h"
+
+using namespace rt;
+
+namespace {
+
+// A 540x960 screen, one root; boxes are placed by their centre in UI units (y up), so the
+// screen point of UI (x, y) is (x, 960 - y).
+struct UITest : ::testing::Test {
+  Runtime rt;
+  SceneObject* root = nullptr;
+  void SetUp() override {
+    rt.scenes().registerScene(0, "S", [this](Scene& s) { root = &s.createObject("Canvas"); });
+    rt.scenes().loadScene(0);
+  }
+  SceneObject& box(SceneObject& parent, const std::string& name, Vec2 centre, Vec2 size) {
+    auto& o = parent.createChild(name);
+    o.rect().setAnchors({0, 0}, {0, 0});
+    o.rect().setAnchoredPosition(centre);
+    o.rect().setSizeDelta(size);
+    o.addComponent<Image>();
+    return o;
+  }
+  SceneObject* hitAt(float x, float yUp) { return hitTest(rt, {x, 960 - yUp}).object; }
+  Button& button(SceneObject& parent, const std::string& name, Vec2 centre, int& clicks) {
+    auto& b = box(parent, name, centre, {100, 100}).addComponent<Button>();
+    subs.push_back(b.onClick.add([&clicks] { ++clicks; }));
+    return b;
+  }
+  std::vector<Subscription> subs;
+};
+
+}  // namespace
+
+TEST_F(UITest, TopmostVisibleTargetWinsAndInactiveOrNonTargetsAreIgnored) {
+  auto& back = box(*root, "Back", {200, 200}, {200, 200});
+  auto& front = box(*root, "Front", {250, 200}, {200, 200});
+  EXPECT_EQ(hitAt(120, 200), &back);
+  EXPECT_EQ(hitAt(250, 200), &front) << "later sibling on top";
+  front.setActive(false);
+  EXPECT_EQ(hitAt(250, 200), &back);
+  front.setActive(true);
+  front.getComponent<Image>()->setRaycastTarget(false);
+  EXPECT_EQ(hitAt(250, 200), &back);
+  back.setAsLastSibling();
+  front.getComponent<Image>()->setRaycastTarget(true);
+  EXPECT_EQ(hitAt(250, 200), &back) << "moved to last sibling: now on top";
+  EXPECT_EQ(hitAt(500, 900), nullptr);
+
+  auto& turned = box(*root, "Turned", {400, 600}, {200, 20});
+  turned.rect().setLocalRotation(90);
+  EXPECT_EQ(hitAt(400, 680), &turned) << "hit test follows rotation";
+  EXPECT_EQ(hitAt(480, 600), nullptr);
+}
+
+TEST_F(UITest, AlphaGroupsPassHitsThroughOrSwallowThem) {
+  int clicks = 0;
+  button(*root, "Under", {200, 200}, clicks);
+  auto& overlay = box(*root, "Overlay", {200, 200}, {300, 300});
+  auto& group = overlay.addComponent<AlphaGroup>();
+  rt.input().tapAt(200, 760);
+  rt.step(1 / 60.0f);
+  EXPECT_EQ(clicks, 0) << "an overlay with a raycast target swallows the tap";
+
+  group.setBlocksRaycasts(false);
+  rt.input().tapAt(200, 760);
+  rt.step(1 / 60.0f);
+  EXPECT_EQ(clicks, 1) << "blocksRaycasts false lets the tap through";
+
+  overlay.setActive(false);
+  root->findChild("Under")->addComponent<AlphaGroup>().setInteractable(false);
+  rt.input().tapAt(200, 760);
+  rt.step(1 / 60.0f);
+  EXPECT_EQ(clicks, 1) << "a non-interactable group keeps its buttons from reacting";
+}
+
+TEST_F(UITest, ButtonClicksOnlyWhenReleasedOverItselfAndWhileInteractable) {
+  int clicks = 0;
+  Button& b = button(*root, "Ok", {200, 200}, clicks);
+  auto& in = rt.input();
+  in.pointerDown(1, 200, 760);
+  in.pointerUp(1, 205, 755);
+  rt.step(1 / 60.0f);
+  EXPECT_EQ(clicks, 1);
+
+  in.pointerDown(1, 200, 760);
+  in.pointerUp(1, 450, 100);  // released elsewhere
+  rt.step(1 / 60.0f);
+  EXPECT_EQ(clicks, 1);
+
+  b.setInteractable(false);
+  in.tapAt(200, 760);
+  rt.step(1 / 60.0f);
+  EXPECT_EQ(clicks, 1);
+  b.setInteractable(true);
+  EXPECT_TRUE(in.tapObject("Ok"));
+  rt.step(1 / 60.0f);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_FALSE(in.tapObject("Missing"));
+}
+
+TEST_F(UITest, WithMultiTouchOffASecondTouchIsIgnored) {
+  int a = 0, b = 0;
+  button(*root, "A", {100, 100}, a);
+  button(*root, "B", {400, 100}, b);
+  auto& in = rt.input();
+  in.setMultiTouchEnabled(false);
+  in.pointerDown(1, 100, 860);
+  in.pointerDown(2, 400, 860);
+  in.pointerUp(2, 400, 860);
+  in.pointerUp(1, 100, 860);
+  rt.step(1 / 60.0f);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 0);
+
+  in.setMultiTouchEnabled(true);
+  in.pointerDown(1, 100, 860);
+  in.pointerDown(2, 400, 860);
+  in.pointerUp(2, 400, 860);
+  in.pointerUp(1, 100, 860);
+  rt.step(1 / 60.0f);
+  EXPECT_EQ(a, 2);
+  EXPECT_EQ(b, 1);
+}
+
+TEST_F(UITest, BackKeyReadsTrueOnlyDuringTheFrameItWasReleased) {
+  struct Watcher : Component {
+    std::vector<bool> seen;
+    void update() override { seen.push_back(runtime().input().backKeyReleased()); }
+  };
+  auto& w = root->addComponent<Watcher>();
+  rt.step(1 / 60.0f);
+  rt.input().releaseBackKey();
+  rt.step(1 / 60.0f);
+  rt.step(1 / 60.0f);
+  EXPECT_EQ(w.seen, (std::vector<bool>{false, true, false}));
+}
+
+namespace {
+// A vertical list: viewport 200 high at the screen centre, content 1000 high pinned to its top.
+struct ScrollTest : UITest {
+  ScrollView* view = nullptr;
+  Rect* content = nullptr;
+  std::vector<Vec2> reported;
+  int clicks = 0;
+  void SetUp() override {
+    UITest::SetUp();
+    auto& v = box(*root, "List", {270, 480}, {300, 200});
+    view = &v.addComponent<ScrollView>();
+    view->setInertia(false);
+    auto& c = v.createChild("Content");
+    c.rect().setAnchors({0, 1}, {1, 1});
+    c.rect().setPivot({0, 1});
+    c.rect().setSizeDelta({0, 1000});
+    content = &c.rect();
+    view->setContent(content);
+    // A cell far below the viewport, and one button inside it.
+    box(c, "Hidden", {150, -700}, {100, 100});
+    button(c, "Cell", {150, -100}, clicks);
+    subs.push_back(view->onValueChanged.add([this](Vec2 p) { reported.push_back(p); }));
+    rt.step(1 / 60.0f);
+    reported.clear();
+  }
+};
+}  // namespace
+
+TEST_F(ScrollTest, ContentOutsideTheViewportIsClippedFromHits) {
+  EXPECT_NEAR(view->normalizedPosition().y, 1.0f, 1e-5f) << "starts at the top";
+  // The hidden cell is at UI y = 580 - 700 = -120: off screen anyway; put it just below the
+  // viewport instead, where the screen still shows it.
+  root->findDescendant("Hidden")->rect().setAnchoredPosition({150, -260});  // UI y 320
+  EXPECT_EQ(hitAt(270, 320), nullptr) << "below the viewport: clipped";
+  EXPECT_NE(hitAt(270, 480), nullptr);
+}
+
+TEST_F(ScrollTest, DragMovesTheContentWithinItsRangeReportsAndCancelsTheClick) {
+  auto& in = rt.input();
+  in.pointerDown(1, 270, 380);  // on the cell's button (UI y 580 - 100 = 480 -> screen 480)
+  in.pointerMove(1, 270, 330);
+  in.pointerMove(1, 270, 280);  // 100 px up: content scrolls down the list
+  in.pointerUp(1, 270, 280);
+  rt.step(1 / 60.0f);
+  EXPECT_EQ(clicks, 0) << "a drag is not a click";
+  EXPECT_NEAR(content->anchoredPosition().y, 100, 1e-3f);
+  ASSERT_FALSE(reported.empty());
+  EXPECT_NEAR(reported.back().y, 1.0f - 100.0f / 800.0f, 1e-4f);
+
+  in.pointerDown(1, 270, 480);
+  in.pointerMove(1, 270, -900);  // far beyond the end
+  in.pointerUp(1, 270, -900);
+  rt.step(1 / 60.0f);
+  EXPECT_NEAR(content->anchoredPosition().y, 800, 1e-3f) << "clamped to the range";
+  EXPECT_NEAR(view->normalizedPosition().y, 0.0f, 1e-5f);
+}
+
+TEST_F(ScrollTest, SetNormalizedPositionMovesSilentlyAndLaterMovesReportInUpdate) {
+  view->setNormalizedPosition({0, 0.5f});
+  EXPECT_NEAR(content->anchoredPosition().y, 400, 1e-3f);
+  rt.step(1 / 60.0f);
+  EXPECT_TRUE(reported.empty());
+  content->setAnchoredPosition({0, 200});
+  rt.step(1 / 60.0f);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_NEAR(reported[0].y, 0.75f, 1e-5f);
+}
+
+TEST_F(ScrollTest, InertiaKeepsTheContentMovingAfterRelease) {
+  view->setInertia(true);
+  auto& in = rt.input();
+  in.pointerDown(1, 270, 480);
+  in.pointerMove(1, 270, 460);
+  rt.step(1 / 60.0f);
+  in.pointerMove(1, 270, 440);
+  rt.step(1 / 60.0f);
+  in.pointerUp(1, 270, 440);
+  rt.step(1 / 60.0f);
+  float released = content->anchoredPosition().y;
+  rt.advance(0.5);
+  EXPECT_GT(content->anchoredPosition().y, released);
+  EXPECT_LE(content->anchoredPosition().y, 800.0f);
+}
+
+TEST_F(UITest, TextInputTakesFocusOnTapAndEditsWithinItsLimit) {
+  auto& field = box(*root, "NameInput", {270, 480}, {300, 60}).addComponent<TextInput>();
+  field.setCharacterLimit(5);
+  std::vector<std::string> changes, ends;
+  subs.push_back(field.onValueChanged.add([&](const std::string& t) { changes.push_back(t); }));
+  subs.push_back(field.onEndEdit.add([&](const std::string& t) { ends.push_back(t); }));
+  auto& in = rt.input();
+  in.textEntered("ignored");  // nothing focused yet
+  in.tapAt(270, 480);
+  in.textEntered("Ab");
+  in.textEntered("\xF0\x9F\x98\x80");  // one emoji: two UTF-16 units
+  in.textEntered("cd");                 // only one unit left
+  rt.step(1 / 60.0f);
+  EXPECT_TRUE(field.focused());
+  EXPECT_EQ(field.text(), "Ab\xF0\x9F\x98\x80" "c");
+  in.backspace();
+  in.backspace();
+  rt.step(1 / 60.0f);
+  EXPECT_EQ(field.text(), "Ab");
+  in.enter();
+  rt.step(1 / 60.0f);
+  EXPECT_FALSE(field.focused());
+  EXPECT_EQ(ends, (std::vector<std::string>{"Ab"}));
+  EXPECT_EQ(changes.size(), 5u);
+
+  field.setText("Zed");
+  EXPECT_EQ(changes.back(), "Zed");
+  in.tapAt(270, 480);
+  in.tapAt(10, 10);  // a tap elsewhere ends the edit
+  rt.step(1 / 60.0f);
+  EXPECT_EQ(ends.back(), "Zed");
+  EXPECT_FALSE(field.focused());
+}

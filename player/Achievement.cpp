@@ -1,0 +1,15 @@
+// The achievements the game reports progress on. The XP goals count XP gained, so their steps
+// are XP points.
+#include "player/Achievement.h"
+
+std::vector<Achievement> DefaultAchievements() {
+  return {
+      {"add1friend", "First Friend", 1, 50, "art/avatar_1.svg"},
+      {"add10friends", "Ten Friends", 10, 200, "art/avatar_2.svg"},
+      {"add25friends", "Twenty-Five Friends", 25, 500, "art/avatar_3.svg"},
+      {"rateus", "Rate the Game", 1, 100, "art/star.svg"},
+      {"score2000xp", "Gather 2000 XP", 2000, 100, "art/star.svg"},
+      {"score5000xp", "Gather 5000 XP", 5000, 250, "art/star.svg"},
+      {"score10000xp", "Gather 10000 XP", 10000, 500, "art/star.svg"},
+  };
+}

@@ -1,0 +1,48 @@
+// Currency: local balance first, then the jingle, the backend request and the preference.
+#include "player/Currency.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/Game.h"
+#include "player/PlayerPreference.h"
+#include "player/PlayerProfile.h"
+#include "player/PlayerProfileServices.h"
+#include "runtime/Format.h"
+#include "runtime/Log.h"
+
+Currency::Currency(int initialCoins) : _totalCoins(std::max(initialCoins, 0)) {
+  OnPlayerCoinsUpdatedEvent.raise(0, _totalCoins);
+}
+
+void Currency::totalCoins(int value) { _totalCoins = std::max(value, 0); }
+
+void Currency::AddCoins(int amount) { change(amount, true); }
+void Currency::SubtractCoins(int amount) { change(amount, false); }
+
+void Currency::change(int amount, bool add) {
+  const int old = _totalCoins;
+  const long long next = static_cast<long long>(old) + (add ? amount : -static_cast<long long>(amount));
+  _totalCoins = static_cast<int>(std::clamp<long long>(next, 0, std::numeric_limits<int>::max()));
+  auto* services = PlayerProfile::Services();
+  if (add) {
+    OnPlayerCoinsUpdatedEvent.raise(old, _totalCoins);
+    if (services) services->PlayCoinJingle();
+  } else {
+    if (services) services->PlayCoinJingle();
+    OnPlayerCoinsUpdatedEvent.raise(old, _totalCoins);
+  }
+  if (services) {
+    services->ChangeVirtualCurrency(Game::CURRENCY_COINS, amount, add,
+                                    add ? AddCoinsSuccess : SubtractCoinsSuccess,
+                                    add ? AddCoinsError : SubtractCoinsError);
+  }
+  PlayerPreference::coins(_totalCoins);
+}
+
+void Currency::AddCoinsSuccess(int balance) { rt::Log::info("Coins Updated. Balance : " + rt::str(balance)); }
+void Currency::SubtractCoinsSuccess(int balance) { AddCoinsSuccess(balance); }
+void Currency::AddCoinsError(const std::string& errorMessage) {
+  rt::Log::info("Coins Updated Failed. Balance : " + errorMessage);
+}
+void Currency::SubtractCoinsError(const std::string& errorMessage) { AddCoinsError(errorMessage); }

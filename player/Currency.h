@@ -1,0 +1,40 @@
+// Currency: the coin balance while connected. Created at login with the backend's balance;
+// every change is applied here at once, sent to the backend's virtual currency "CN" (the
+// request carries the amount asked for) and copied into the local "coins" preference. The
+// backend's answer is only logged: the next login's balance brings the two together again.
+//
+// Invariant: the balance is never negative. Main thread only.
+#pragma once
+
+#include <string>
+
+#include "runtime/Event.h"
+
+class Currency {
+ public:
+  // (previous balance, new balance): at creation (0, balance) and on every add and subtract.
+  static inline rt::Event<int, int> OnPlayerCoinsUpdatedEvent;
+
+  // A negative initial balance is stored as 0.
+  explicit Currency(int initialCoins);
+  Currency(const Currency&) = delete;
+  Currency& operator=(const Currency&) = delete;
+
+  int totalCoins() const { return _totalCoins; }
+  // Stores the value (negative as 0) and raises nothing.
+  void totalCoins(int value);
+
+  void AddCoins(int amount);
+  void SubtractCoins(int amount);
+
+  // Answers of the backend requests; they only log, so they outlive any one Currency.
+  static void AddCoinsSuccess(int balance);
+  static void SubtractCoinsSuccess(int balance);
+  static void AddCoinsError(const std::string& errorMessage);
+  static void SubtractCoinsError(const std::string& errorMessage);
+
+ private:
+  void change(int amount, bool add);
+
+  int _totalCoins = 0;
+};

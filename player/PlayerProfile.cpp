@@ -1,0 +1,145 @@
+// PlayerProfile: connectivity is asked afresh on every call; nothing about it is cached.
+#include "player/PlayerProfile.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/Game.h"
+#include "player/AchievementsHandler.h"
+#include "player/PlayerPreference.h"
+#include "runtime/Format.h"
+#include "runtime/Log.h"
+
+namespace {
+bool connected() { return Game::isConnectedToInternet(); }
+
+// Installs the level rule's XP source once, on the first use of the profile.
+void touch() {
+  static const bool created = [] {
+    rt::Log::info("PlayerProfile created");
+    Game::playerXPSource = [] { return PlayerProfile::playerXP(); };
+    return true;
+  }();
+  (void)created;
+}
+
+int clampedSum(int base, int amount, bool add) {
+  long long v = static_cast<long long>(base) + (add ? amount : -static_cast<long long>(amount));
+  return static_cast<int>(std::clamp<long long>(v, 0, std::numeric_limits<int>::max()));
+}
+}  // namespace
+
+std::string PlayerProfile::playerName() {
+  touch();
+  return connected() ? _playerName : PlayerPreference::playerName();
+}
+
+void PlayerProfile::playerName(const std::string& value) {
+  touch();
+  if (connected()) {
+    _playerName = value;
+  } else {
+    PlayerPreference::playerName(value);
+  }
+  onPlayerNameUpdatedEvent.raise(value);
+}
+
+int PlayerProfile::playerXP() {
+  touch();
+  return connected() ? _xp : PlayerPreference::playerXP();
+}
+
+void PlayerProfile::playerXP(int value) {
+  touch();
+  _xp = std::max(value, 0);
+  rt::Log::info("Player XP Modified : " + rt::str(_xp));
+  if (connected()) {
+    if (auto* s = Services()) s->UpdateUserData(Game::PLAYERDATA_PLAYERXP, rt::str(_xp), true);
+  } else {
+    PlayerPreference::playerXP(_xp);
+  }
+  onPlayerXPModifiedEvent.raise(_xp);
+}
+
+int PlayerProfile::totalCoins() {
+  touch();
+  if (connected() && currency_) return currency_->totalCoins();
+  return PlayerPreference::coins();
+}
+
+void PlayerProfile::InitCurrency(int initialCoins) {
+  touch();
+  currency_ = std::make_unique<Currency>(initialCoins);
+  PlayerPreference::coins(initialCoins);
+}
+
+void PlayerProfile::UpdatePlayerXP(int amount, bool increase) {
+  const long long next = static_cast<long long>(playerXP()) + (increase ? amount : -static_cast<long long>(amount));
+  playerXP(static_cast<int>(std::clamp<long long>(next, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max())));
+  if (!increase) return;
+  auto* s = Services();
+  auto* achievements = s ? s->ProfileAchievements() : nullptr;
+  if (!achievements) return;
+  for (const char* id : {"score2000xp", "score5000xp", "score10000xp"})
+    achievements->IncrementAchievement(id, amount);
+}
+
+void PlayerProfile::AddCoins(int amount) { changeCoins(amount, true); }
+void PlayerProfile::SubtractCoins(int amount) { changeCoins(amount, false); }
+
+void PlayerProfile::changeCoins(int amount, bool add) {
+  touch();
+  if (connected() && currency_) {
+    add ? currency_->AddCoins(amount) : currency_->SubtractCoins(amount);
+    return;
+  }
+  // The stored balance stays at 0 or more, as the connected balance does.
+  PlayerPreference::coins(clampedSum(PlayerPreference::coins(), amount, add));
+  if (auto* s = Services()) s->PlayCoinJingle();
+}
+
+void PlayerProfile::GetProfileImage(const std::string& accountID, int avatarIndex,
+                                    PlayerProfileServices::ImageCallback callback) {
+  if (auto* s = Services()) s->GetProfileImage(accountID, avatarIndex, std::move(callback));
+}
+
+void PlayerProfile::GetLocalPlayerProfileImage(PlayerProfileServices::ImageCallback callback) {
+  if (!connected()) return;
+  if (auto* s = Services()) s->GetLocalPlayerProfileImage(std::move(callback));
+}
+
+PlayerProfileCC PlayerProfile::GetProfileCC() {
+  auto* s = Services();
+  return PlayerProfileCC(playerName(), accountID_, s ? s->ProfileAvatarIndex() : -1,
+                         s ? s->ProfileAvatarURL() : std::string(), totalCoins(),
+                         s ? s->ProfileWinCount() : 0);
+}
+
+std::string PlayerProfile::GetProfileCCJSON() { return JSONHelper::SerializeJSON(GetProfileCC()); }
+
+std::optional<PlayerProfileCC> PlayerProfile::ParseProfileCCJSON(const std::string& json) {
+  if (json.empty()) {
+    rt::Log::error("ParseProfileCCJSON parsing error : json is IsNullOrEmpty");
+    return std::nullopt;
+  }
+  auto parsed = JSONHelper::DeSerializeJSON<PlayerProfileCC>(json);
+  if (!parsed) rt::Log::error("ParseProfileCCJSON parsing error : " + json);
+  return parsed;
+}
+
+void PlayerProfile::InstallServices(PlayerProfileServices* services, std::weak_ptr<const void> life) {
+  services_ = services;
+  servicesLife_ = std::move(life);
+}
+
+PlayerProfileServices* PlayerProfile::Services() {
+  return servicesLife_.expired() ? nullptr : services_;
+}
+
+void PlayerProfile::Reset() {
+  currency_.reset();
+  accountID_.clear();
+  _playerName = "Player";
+  _xp = 0;
+}

@@ -14,7 +14,8 @@ void FrameLoop::step(float dt) {
   inFrame_ = true;
   Runtime& rt = runtime_;
   rt.clock().beginFrame(dt);
-  rt.dispatcher().drain();
+  // An empty drain still builds a batch queue; skip it so an idle frame allocates nothing.
+  if (rt.dispatcher().pending() > 0) rt.dispatcher().drain();
   rt.input().beginFrame();
   physicsAccumulator_ += rt.clock().deltaTime();
   int steps = 0;

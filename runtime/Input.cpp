@@ -74,6 +74,7 @@ Input::Pointer* Input::findPointer(int id) {
 }
 
 void Input::beginFrame() {
+  if (queue_.empty()) return;  // an idle frame allocates nothing
   std::deque<Queued> batch;
   batch.swap(queue_);
   for (auto& q : batch) {

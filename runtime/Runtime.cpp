@@ -84,18 +84,19 @@ void Runtime::roots(std::vector<SceneObject*>& out) const {
   };
   add(scenes_.activeScene());
   add(&scenes_.keptScene());
-  std::stable_sort(out.begin(), out.end(), [](SceneObject* a, SceneObject* b) {
-    auto order = [](SceneObject* o) {
-      auto* s = o->getComponent<UIScaler>();
-      return s ? s->sortOrder() : 0;
-    };
-    return order(a) < order(b);
-  });
+  // Insertion sort: stable, and free of the temporary buffer std::stable_sort allocates.
+  auto order = [](SceneObject* o) {
+    auto* s = o->getComponent<UIScaler>();
+    return s ? s->sortOrder() : 0;
+  };
+  for (std::size_t i = 1; i < out.size(); ++i)
+    for (std::size_t k = i; k > 0 && order(out[k]) < order(out[k - 1]); --k)
+      std::swap(out[k], out[k - 1]);
 }
 
 void Runtime::collectActive(std::vector<SceneObject*>& out) const {
   // Pre-order: each object right before its subtree, so parents come first.
-  std::vector<SceneObject*> rootList;
+  std::vector<SceneObject*>& rootList = collectRoots_;
   roots(rootList);
   out.clear();
   struct Walker {

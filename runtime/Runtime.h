@@ -136,7 +136,8 @@ class Runtime {
   std::vector<Handle<Component>> startBatch_;
   int destroyRequests_ = 0;  // destroy() calls since the last flush
   std::vector<SceneObject*> rootsScratch_;
-  mutable std::vector<SceneObject*> walk_;  // reused pre-order snapshot of active objects
+  mutable std::vector<SceneObject*> walk_;
+  mutable std::vector<SceneObject*> collectRoots_;  // reused pre-order snapshot of active objects
 };
 
 }  // namespace rt

@@ -78,7 +78,9 @@ Result<std::int64_t> intField(const Json& body, const char* name, std::int64_t l
   std::string range = " must be an integer from " + std::to_string(lo) + " to " + std::to_string(hi);
   if (it->is_number_unsigned()) {
     auto v = it->get<std::uint64_t>();
-    if (v > static_cast<std::uint64_t>(hi)) return Error::field(name, std::string(name) + range);
+    // Non-negative JSON integers arrive unsigned: both bounds still apply.
+    if (v > static_cast<std::uint64_t>(hi) || (lo > 0 && v < static_cast<std::uint64_t>(lo)))
+      return Error::field(name, std::string(name) + range);
     return static_cast<std::int64_t>(v);
   }
   if (!it->is_number_integer()) return Error::field(name, std::string(name) + range);

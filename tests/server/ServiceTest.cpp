@@ -1,0 +1,423 @@
+// The service suite: the Api end to end in-process, on a SQLite file and on a real PostgreSQL
+// server. Time moves by the fake clock, never by sleeping.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "server/Admin.h"
+#include "server/Api.h"
+#include "server/ServerLog.h"
+#include "server/StorageUrl.h"
+#include "server/Tickets.h"
+#include "tests/server/support/TestPostgres.h"
+
+namespace {
+
+using srv::Json;
+namespace fs = std::filesystem;
+
+struct Reply {
+  int status;
+  Json body;
+  int code() const { return body.contains("error") ? body["error"]["code"].get<int>() : 0; }
+  const Json& data() const { return body["data"]; }
+};
+
+struct Player {
+  std::string ticket;
+  std::string accountId;
+};
+
+class ServiceTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    srv::setServerLogEnabled(false);
+    if (GetParam() == "postgres") {
+      auto* pg = testsupport::TestPostgres::get();
+      if (!pg) GTEST_SKIP() << "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason();
+      url_ = "postgres:" + pg->newDatabase();
+    } else {
+      dir_ = testsupport::makeTempDir("memory-service-");
+      url_ = "sqlite:" + dir_ + "/backend.sqlite";
+    }
+    auto storage = srv::openStorage(url_);
+    ASSERT_TRUE(storage) << storage.error().message;
+    storage_ = std::move(storage.value());
+    admin({"set-currency", "CN", "100"});
+    admin({"set-statistic", "HighScore", "max"});
+    admin({"set-statistic", "Score", "sum"});
+    api_ = makeApi();
+  }
+  void TearDown() override {
+    api_.reset();
+    storage_.reset();
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  std::unique_ptr<srv::Api> makeApi(int rankRefreshMs = 100) {
+    srv::ServiceSettings s;
+    s.clock = [this] { return nowMs_; };
+    s.rankRefreshMs = rankRefreshMs;
+    auto api = std::make_unique<srv::Api>(*storage_, s);
+    EXPECT_TRUE(api->start());
+    return api;
+  }
+
+  void admin(const std::vector<std::string>& cmd) {
+    std::ostringstream out, err;
+    ASSERT_EQ(srv::runAdminCommand(*storage_, cmd, out, err), 0) << err.str();
+  }
+
+  Reply call(const std::string& op, const Json& body, const std::string& ticket = "", const std::string& peer = "p1",
+             srv::Api* api = nullptr) {
+    return callRaw(op, body.dump(), ticket, peer, api);
+  }
+  Reply callRaw(const std::string& op, const std::string& body, const std::string& ticket = "",
+                const std::string& peer = "p1", srv::Api* api = nullptr) {
+    srv::ApiReply r = (api ? api : api_.get())->handle({op, body, ticket, peer});
+    Json j = Json::parse(r.body, nullptr, false);
+    EXPECT_FALSE(j.is_discarded()) << r.body;
+    return Reply{r.status, j};
+  }
+
+  Player login(const std::string& customId, const std::string& name = "") {
+    Reply r = call("login", {{"customId", customId}, {"createAccount", true}});
+    EXPECT_EQ(r.status, 200) << r.body.dump();
+    Player p{r.data()["sessionTicket"], r.data()["accountId"]};
+    if (!name.empty()) {
+      EXPECT_EQ(call("profile/display-name", {{"displayName", name}}, p.ticket).status, 200);
+    }
+    return p;
+  }
+
+  Json loginInfo(const std::string& customId) {
+    Reply r = call("login", {{"customId", customId},
+                             {"infoRequest", {{"virtualCurrency", true}, {"userData", true}, {"statistics", true}}}});
+    return r.data()["playerInfo"];
+  }
+
+  void submit(const Player& p, const std::string& stat, int value) {
+    Reply r = call("stats/update", {{"statistics", {{{"name", stat}, {"value", value}}}}}, p.ticket);
+    ASSERT_EQ(r.status, 200) << r.body.dump();
+  }
+
+  std::vector<std::pair<std::string, int>> board(const Reply& r) {
+    std::vector<std::pair<std::string, int>> out;
+    for (auto& e : r.data()["leaderboard"]) out.emplace_back(e["accountId"].get<std::string>(), e["position"].get<int>());
+    return out;
+  }
+
+  std::int64_t nowMs_ = 1'700'000'000'000;
+  std::string dir_, url_;
+  std::unique_ptr<srv::SqlStorage> storage_;
+  std::unique_ptr<srv::Api> api_;
+};
+
+TEST_P(ServiceTest, LoginCreatesOnlyWhenAskedAndAnswersCombinedInfo) {
+  Reply missing = call("login", {{"customId", "device-0001"}, {"createAccount", false}});
+  EXPECT_EQ(missing.code(), 1001);
+
+  Json req = {{"customId", "device-0001"},
+              {"createAccount", true},
+              {"infoRequest",
+               {{"accountInfo", true},
+                {"playerProfile", true},
+                {"virtualCurrency", true},
+                {"userData", true},
+                {"statistics", true},
+                {"profileConstraints", {{"showDisplayName", true}, {"showAvatarUrl", true}}}}}};
+  Reply first = call("login", req);
+  ASSERT_EQ(first.status, 200) << first.body.dump();
+  const Json& d = first.data();
+  EXPECT_TRUE(d["newlyCreated"].get<bool>());
+  EXPECT_EQ(d["sessionTicket"].get<std::string>().size(), 64u);
+  EXPECT_EQ(d["playerInfo"]["virtualCurrency"]["CN"], 100);
+  EXPECT_EQ(d["playerInfo"]["accountInfo"]["accountId"], d["accountId"]);
+  EXPECT_TRUE(d["playerInfo"]["playerProfile"].contains("displayName"));
+  EXPECT_FALSE(d["playerInfo"]["playerProfile"].contains("lastLoginMs"));
+  EXPECT_FALSE(d["playerInfo"].contains("titleData"));  // not asked for
+  EXPECT_TRUE(d["playerInfo"]["userData"].empty());
+
+  Reply second = call("login", req);
+  EXPECT_FALSE(second.data()["newlyCreated"].get<bool>());
+  EXPECT_EQ(second.data()["accountId"], d["accountId"]);
+  EXPECT_NE(second.data()["sessionTicket"], d["sessionTicket"]);
+}
+
+TEST_P(ServiceTest, TicketsAreRequiredForgedOrExpiredAreRefused) {
+  Player p = login("device-ticket");
+  EXPECT_EQ(call("title/news", Json::object()).code(), 1201);
+  EXPECT_EQ(call("title/news", Json::object(), srv::newSessionTicket()).code(), 1201);  // well-formed but forged
+  EXPECT_EQ(call("title/news", Json::object(), "' OR 1=1 --").code(), 1201);
+  EXPECT_EQ(call("title/news", Json::object(), p.ticket).status, 200);
+
+  nowMs_ += 24LL * 3600 * 1000 + 1;  // the default lifetime has passed
+  Reply expired = call("title/news", Json::object(), p.ticket);
+  EXPECT_EQ(expired.code(), 1202);
+  EXPECT_EQ(expired.status, 401);
+  Player again = login("device-ticket");
+  EXPECT_EQ(call("title/news", Json::object(), again.ticket).status, 200);
+}
+
+TEST_P(ServiceTest, CurrencyNeverGoesBelowZeroAndRefusalsChangeNothing) {
+  Player p = login("device-coins");
+  Reply add = call("currency/add", {{"currency", "CN"}, {"amount", 50}}, p.ticket);
+  EXPECT_EQ(add.data()["balance"], 150);
+
+  Reply over = call("currency/subtract", {{"currency", "CN"}, {"amount", 151}}, p.ticket);
+  EXPECT_EQ(over.code(), 1210);
+  EXPECT_EQ(loginInfo("device-coins")["virtualCurrency"]["CN"], 150);
+
+  struct Case {
+    Json body;
+    int code;
+  };
+  const Case cases[] = {
+      {{{"currency", "CN"}, {"amount", -5}}, 1000},
+      {{{"currency", "CN"}, {"amount", 2147483648LL}}, 1000},
+      {{{"currency", "CN"}, {"amount", "5"}}, 1000},
+      {{{"currency", "CN"}}, 1000},
+      {{{"currency", "XX"}, {"amount", 1}}, 1211},
+      {{{"currency", "CN"}, {"amount", 2147483647}}, 1000},  // 150 + INT32_MAX overflows
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(call("currency/add", c.body, p.ticket).code(), c.code) << c.body.dump();
+  }
+  EXPECT_EQ(loginInfo("device-coins")["virtualCurrency"]["CN"], 150);
+
+  EXPECT_EQ(call("currency/subtract", {{"currency", "CN"}, {"amount", 150}}, p.ticket).data()["balance"], 0);
+  EXPECT_EQ(call("currency/subtract", {{"currency", "CN"}, {"amount", 1}}, p.ticket).code(), 1210);
+}
+
+TEST_P(ServiceTest, OtherPlayersReadPublicUserDataOnly) {
+  Player a = login("device-aaaa");
+  Player b = login("device-bbbb");
+  const std::string tricky = "'); DROP TABLE user_data; -- <script>alert(1)</script> \"q\"";
+  ASSERT_EQ(call("data/update", {{"data", {{"playerXP", "250"}, {"note", tricky}}}, {"permission", "Private"}}, a.ticket)
+                .status,
+            200);
+  ASSERT_EQ(call("data/update", {{"data", {{"guestAvatarID", "5"}}}, {"permission", "Public"}}, a.ticket).status, 200);
+
+  Json own = call("data/get", Json::object(), a.ticket).data()["data"];
+  EXPECT_EQ(own.size(), 3u);
+  EXPECT_EQ(own["note"]["value"], tricky);  // stored and returned verbatim
+  EXPECT_EQ(own["playerXP"]["permission"], "Private");
+  EXPECT_EQ(own["guestAvatarID"]["lastUpdatedMs"], nowMs_);
+
+  Json theirs = call("data/get", {{"accountId", a.accountId}}, b.ticket).data()["data"];
+  EXPECT_EQ(theirs.size(), 1u);
+  EXPECT_EQ(theirs["guestAvatarID"]["value"], "5");
+  Json asked = call("data/get", {{"accountId", a.accountId}, {"keys", {"playerXP", "note"}}}, b.ticket).data()["data"];
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(call("data/get", {{"accountId", "NOSUCHACCOUNT"}}, b.ticket).code(), 1001);
+}
+
+TEST_P(ServiceTest, UserDataWritesAreValidatedAndAllOrNothing) {
+  Player p = login("device-data");
+  Json tooMany = Json::object();
+  for (int i = 0; i < 17; ++i) tooMany["k" + std::to_string(i)] = "v";
+  struct Case {
+    Json body;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{{"data", tooMany}}, "too many keys"},
+      {{{"data", {{std::string(65, 'k'), "v"}}}}, "key too long"},
+      {{{"data", {{"ok", "v"}, {"big", std::string(16 * 1024 + 1, 'x')}}}}, "value too large"},
+      {{{"data", {{"ok", "v"}, {"n", 5}}}}, "value not a string"},
+      {{{"data", Json::object()}}, "no keys"},
+      {{{"data", {{"ok", "v"}}}, {"permission", "Secret"}}, "unknown permission"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(call("data/update", c.body, p.ticket).code(), 1000) << c.why;
+  EXPECT_TRUE(call("data/get", Json::object(), p.ticket).data()["data"].empty());
+}
+
+TEST_P(ServiceTest, DisplayNamesAreValidatedButNeedNotBeUnique) {
+  Player a = login("device-name1");
+  Player b = login("device-name2");
+  struct Case {
+    std::string name;
+    bool ok;
+  };
+  const Case cases[] = {{"Anna", true},          {"", false},        {std::string(25, 'x'), true},
+                        {std::string(26, 'x'), false}, {"Zoë名前", true}, {"a\tb", false},
+                        {"<b>Bob</b>", true}};
+  for (const auto& c : cases) {
+    Reply r = call("profile/display-name", {{"displayName", c.name}}, a.ticket);
+    EXPECT_EQ(r.status == 200, c.ok) << c.name << " " << r.body.dump();
+    if (!c.ok) {
+      EXPECT_EQ(r.code(), 1213);
+    }
+  }
+  EXPECT_EQ(call("profile/display-name", {{"displayName", "<b>Bob</b>"}}, b.ticket).status, 200);
+}
+
+TEST_P(ServiceTest, StatisticsAggregatePerConfiguration) {
+  Player p = login("device-stats");
+  submit(p, "HighScore", 120);
+  submit(p, "HighScore", 90);
+  submit(p, "Score", 1);
+  submit(p, "Score", 2);
+  Json stats = call("stats/get", {{"names", {"HighScore", "Score"}}}, p.ticket).data()["statistics"];
+  ASSERT_EQ(stats.size(), 2u);
+  EXPECT_EQ(stats[0]["value"], 120);
+  EXPECT_EQ(stats[0]["version"], 2);
+  EXPECT_EQ(stats[1]["value"], 3);
+  EXPECT_EQ(call("stats/update", {{"statistics", {{{"name", "Nope"}, {"value", 1}}}}}, p.ticket).code(), 1212);
+  EXPECT_EQ(call("stats/update", {{"statistics", {{{"name", "Score"}, {"value", 2147483648LL}}}}}, p.ticket).code(),
+            1000);
+  // A refused batch leaves the earlier valid entry unapplied too.
+  EXPECT_EQ(call("stats/update", {{"statistics", {{{"name", "Score"}, {"value", 5}}, {{"name", "Nope"}, {"value", 1}}}}},
+                 p.ticket)
+                .code(),
+            1212);
+  EXPECT_EQ(call("stats/get", {{"names", {"Score"}}}, p.ticket).data()["statistics"][0]["value"], 3);
+}
+
+TEST_P(ServiceTest, LeaderboardsRankTiesByArrivalAndWindowsFitTheEdges) {
+  std::vector<Player> ps;
+  const int values[] = {50, 80, 80, 30, 100};
+  for (int i = 0; i < 5; ++i) {
+    ps.push_back(login("device-rank" + std::to_string(i), "P" + std::to_string(i)));
+    submit(ps.back(), "HighScore", values[i]);
+  }
+  Player none = login("device-rank-none");
+  auto id = [&](int i) { return ps[i].accountId; };
+
+  Reply top = call("leaderboard/top", {{"statistic", "HighScore"}, {"maxResults", 10},
+                                       {"profileConstraints", {{"showDisplayName", true}}}}, ps[0].ticket);
+  using Board = std::vector<std::pair<std::string, int>>;
+  EXPECT_EQ(board(top), (Board{{id(4), 0}, {id(1), 1}, {id(2), 2}, {id(0), 3}, {id(3), 4}}));
+  EXPECT_EQ(top.data()["leaderboard"][0]["displayName"], "P4");
+  EXPECT_EQ(top.data()["leaderboard"][0]["profile"]["displayName"], "P4");
+  EXPECT_EQ(top.data()["leaderboard"][0]["value"], 100);
+
+  auto around = [&](const Player& p, int count) {
+    return board(call("leaderboard/around", {{"statistic", "HighScore"}, {"maxResults", count}}, p.ticket));
+  };
+  EXPECT_EQ(around(ps[4], 3), (Board{{id(4), 0}, {id(1), 1}, {id(2), 2}}));  // first place
+  EXPECT_EQ(around(ps[3], 3), (Board{{id(2), 2}, {id(0), 3}, {id(3), 4}}));  // last place
+  EXPECT_EQ(around(ps[2], 3), (Board{{id(1), 1}, {id(2), 2}, {id(0), 3}}));  // middle
+  EXPECT_EQ(around(ps[2], 1), (Board{{id(2), 2}}));
+  EXPECT_EQ(around(ps[0], 50).size(), 5u);                                  // board smaller than asked
+  EXPECT_EQ(around(none, 3), (Board{{id(0), 3}, {id(3), 4}, {none.accountId, 5}}));  // no value: after the last
+
+  submit(ps[3], "HighScore", 80);  // reaches 80 last: behind the two earlier 80s
+  EXPECT_EQ(around(ps[3], 1), (Board{{id(3), 3}}));
+  EXPECT_EQ(call("leaderboard/top", {{"statistic", "Nope"}}, ps[0].ticket).code(), 1212);
+  EXPECT_EQ(call("leaderboard/top", {{"statistic", "HighScore"}, {"maxResults", 0}}, ps[0].ticket).code(), 1000);
+}
+
+TEST_P(ServiceTest, FriendsAreCheckedListedAndRankedAmongThemselves) {
+  Player a = login("device-fa", "Ann");
+  Player b = login("device-fb", "Ben");
+  Player c = login("device-fc", "Cat");
+  submit(a, "HighScore", 10);
+  submit(b, "HighScore", 30);
+  submit(c, "HighScore", 20);
+
+  EXPECT_EQ(call("friends/add", {{"friendAccountId", "0000000000000000"}}, a.ticket).code(), 1001);
+  EXPECT_EQ(call("friends/add", {{"friendAccountId", a.accountId}}, a.ticket).code(), 1221);
+  EXPECT_EQ(call("friends/add", {{"friendAccountId", b.accountId}}, a.ticket).status, 200);
+  EXPECT_EQ(call("friends/add", {{"friendAccountId", b.accountId}}, a.ticket).code(), 1220);
+
+  Json friends = call("friends/list", {{"profileConstraints", {{"showAvatarUrl", true}}}}, a.ticket).data()["friends"];
+  ASSERT_EQ(friends.size(), 1u);
+  EXPECT_EQ(friends[0]["displayName"], "Ben");
+  EXPECT_TRUE(friends[0]["profile"].contains("avatarUrl"));
+
+  Reply fb = call("leaderboard/friends-around", {{"statistic", "HighScore"}, {"maxResults", 10}}, a.ticket);
+  using Board = std::vector<std::pair<std::string, int>>;
+  EXPECT_EQ(board(fb), (Board{{b.accountId, 0}, {a.accountId, 1}}));  // Cat is not a friend
+
+  EXPECT_EQ(call("friends/remove", {{"friendAccountId", b.accountId}}, a.ticket).status, 200);
+  EXPECT_EQ(call("friends/remove", {{"friendAccountId", b.accountId}}, a.ticket).code(), 1222);
+  EXPECT_TRUE(call("friends/list", Json::object(), a.ticket).data()["friends"].empty());
+}
+
+TEST_P(ServiceTest, NewsTitleDataAndEvents) {
+  admin({"add-news", "Old", "first"});
+  nowMs_ += 1000;
+  admin({"add-news", "New", "<b>second</b>"});
+  admin({"set-title-data", "mpGameVersion", "3"});
+  Player p = login("device-news");
+  Json news = call("title/news", {{"count", 1}}, p.ticket).data()["news"];
+  ASSERT_EQ(news.size(), 1u);
+  EXPECT_EQ(news[0]["title"], "New");
+  EXPECT_EQ(news[0]["body"], "<b>second</b>");
+  EXPECT_EQ(call("title/data", {{"keys", {"mpGameVersion", "missing"}}}, p.ticket).data()["data"],
+            Json({{"mpGameVersion", "3"}}));
+
+  Reply ev = call("events/player", {{"eventName", "ShareGame"}, {"body", {{"ShareGame", "true"}}}}, p.ticket);
+  EXPECT_EQ(ev.data()["timestampMs"], nowMs_);
+  EXPECT_EQ(call("events/title", {{"eventName", "GameError"}, {"body", {{"AddFriendError", "x"}}}}, p.ticket).status,
+            200);
+  EXPECT_EQ(call("events/title", {{"eventName", "has space"}}, p.ticket).code(), 1000);
+  EXPECT_EQ(*storage_->eventCount(), 2);
+}
+
+TEST_P(ServiceTest, MalformedAndOversizedRequestsGetClearErrors) {
+  Player p = login("device-bad");
+  struct Case {
+    std::string op, body;
+    int code;
+  };
+  const Case cases[] = {
+      {"title/news", "not json", 1000},
+      {"title/news", "[1,2]", 1000},
+      {"title/news", "{\"count\": 1e400}", 1000},
+      {"title/news", "{\"count\": 1000}", 1000},
+      {"data/update", "{\"data\": {\"k\": \"\\u0000\"}}", 1000},
+      {"title/news", std::string(64 * 1024 + 1, ' '), 1230},
+      {"no/such/op", "{}", 1260},
+  };
+  for (const auto& c : cases) EXPECT_EQ(callRaw(c.op, c.body, p.ticket).code(), c.code) << c.op << " " << c.body.substr(0, 40);
+  const char* badIds[] = {"short", "has space inside", "tab\there!", ""};
+  for (const char* idText : badIds) EXPECT_EQ(call("login", {{"customId", idText}, {"createAccount", true}}).code(), 1000);
+}
+
+TEST_P(ServiceTest, IdentifiersWithQuotesAndSqlAreJustText) {
+  Player plain = login("device-plain");
+  Player quoted = login("x'OR'1'='1'--");
+  Player again = login("x'OR'1'='1'--");
+  EXPECT_NE(quoted.accountId, plain.accountId);
+  EXPECT_EQ(again.accountId, quoted.accountId);
+  EXPECT_EQ(call("data/get", {{"accountId", "' OR ''='"}}, plain.ticket).code(), 1000);  // spaces: not an id
+  EXPECT_EQ(call("friends/add", {{"friendAccountId", "'OR''='"}}, plain.ticket).code(), 1001);
+}
+
+TEST_P(ServiceTest, RepeatedFailedLoginsFromOneAddressAreSlowedDown) {
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(call("login", {{"customId", "missing-" + std::to_string(i)}}, "", "10.0.0.9").code(), 1001);
+  EXPECT_EQ(call("login", {{"customId", "missing-x"}}, "", "10.0.0.9").code(), 1001);  // sixth failure: now blocked
+  Reply blocked = call("login", {{"customId", "device-real"}, {"createAccount", true}}, "", "10.0.0.9");
+  EXPECT_EQ(blocked.code(), 1231);
+  EXPECT_EQ(blocked.status, 429);
+  EXPECT_EQ(call("login", {{"customId", "device-real"}, {"createAccount", true}}, "", "10.0.0.10").status, 200);
+  nowMs_ += 1000;  // the first delay is one second
+  EXPECT_EQ(call("login", {{"customId", "device-real"}, {"createAccount", true}}, "", "10.0.0.9").status, 200);
+}
+
+TEST_P(ServiceTest, SecondInstanceOnTheSameStorageServesCurrentRanks) {
+  auto other = makeApi(0);  // refresh before every read
+  Player a = login("device-inst-a");
+  Player b = login("device-inst-b");
+  submit(a, "HighScore", 10);  // written through the first instance
+  Reply seen = call("leaderboard/around", {{"statistic", "HighScore"}, {"maxResults", 1}}, a.ticket, "p1", other.get());
+  ASSERT_EQ(seen.data()["leaderboard"].size(), 1u);
+  EXPECT_EQ(seen.data()["leaderboard"][0]["position"], 0);
+  Reply bWrites = call("stats/update", {{"statistics", {{{"name", "HighScore"}, {"value", 20}}}}}, b.ticket, "p1",
+                       other.get());
+  ASSERT_EQ(bWrites.status, 200);
+  api_ = makeApi(0);  // a restart rebuilds the index from storage
+  Reply after = call("leaderboard/around", {{"statistic", "HighScore"}, {"maxResults", 1}}, a.ticket);
+  EXPECT_EQ(after.data()["leaderboard"][0]["position"], 1);
+  Reply viaOther = call("leaderboard/top", {{"statistic", "HighScore"}}, a.ticket, "p1", other.get());
+  EXPECT_EQ(viaOther.data()["leaderboard"][0]["accountId"], b.accountId);
+}
+
+INSTANTIATE_TEST_SUITE_P(Storages, ServiceTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "app/SceneSetup.h"
 
 #include "app/DemoScene.h"
+#include "app/GameScene.h"
 #include "runtime/Device.h"
 #include "runtime/Scene.h"
 
@@ -40,6 +41,7 @@ void setUpScenes(rt::Runtime& runtime, AppHooks& hooks) {
     why = "no card at cell " + std::to_string(cell);
     return false;
   };
+  registerGameScene(runtime, hooks);  // the game scene, its STATE sections and tapcell
 }
 
 }  // namespace app

@@ -33,13 +33,13 @@ rt::Prefab CardTemplate::make() {
     auto& face = stretched(root, FACE).addComponent<rt::Image>();
     view.cardFaceImage = &face;
 
-    auto& rankObject = part(root, RANK, {0, 1}, {52, -50}, {90, 70});
+    auto& rankObject = part(root, RANK, {0, 1}, {60, -50}, {100, 70});
     auto& rank = rankObject.addComponent<rt::TextLabel>("", 58);
     rank.setBold(true);
     rank.setWrap(false);
     view.cardRankText = &rank;
 
-    auto& small = part(root, SUIT_SMALL, {0, 1}, {52, -110}, {48, 48}).addComponent<rt::Image>();
+    auto& small = part(root, SUIT_SMALL, {0, 1}, {60, -108}, {48, 48}).addComponent<rt::Image>();
     small.setPreserveAspect(true);
     small.setRaycastTarget(false);
     view.cardSuitSmallImage = &small;

@@ -1,0 +1,44 @@
+// The game scene (build index 1): UI root and camera, preferences, the sound player, the board
+// with its 104 pooled card views, the game session, and a heads-up display (timer label and
+// bar, score, status line) wired to the session's events.
+//
+// Set-up values are chosen for a portrait phone (540 x 960 reference) and a 45-second game.
+// Also registers the STATE sections "cards", "hud" and "prefs" and the script's tapcell hook.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "app/StateDump.h"
+#include "runtime/Math.h"
+#include "runtime/Runtime.h"
+#include "runtime/Scene.h"
+
+namespace app {
+
+constexpr int kGameSceneIndex = 1;
+
+struct GameSceneConfig {
+  rt::Vec2 referenceResolution{540, 960};
+  rt::Vec2 gridSize{5, 4};  // 20 cards, 10 pairs
+  int cellWidth = 104;
+  int cellHeight = 142;
+  rt::Vec2 cardLocalScale{0.38f, 0.38f};  // a 250 x 350 card becomes 95 x 133
+  float fourThreeHeight = -25;
+  float sixteenNineHeight = -10;
+  float eighteenNineHeight = -20;
+  float sixteenNineLandscape = 0;
+  int gameTimer = 45;
+  std::optional<std::uint64_t> dealSeed;
+};
+
+// Builds the scene's objects into `scene` (the scene's builder).
+void buildGameScene(rt::Scene& scene, const GameSceneConfig& config);
+
+// Registers the game scene under kGameSceneIndex, its STATE sections and the tapcell hook;
+// seeds the shuffle source when the app has a seed. Until the boot scene exists, also
+// registers scene 0 as a stand-in that loads the game scene at once.
+void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig config = {});
+
+}  // namespace app

@@ -1,0 +1,166 @@
+// Whole-app game scenarios on the real binary, headless: a game won by tapping the pairs read
+// from STATE lines (the driver answers through --script -), and a game lost on time.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "RunApp.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// The app with its standard input and output on pipes, so a test can read a STATE line and
+// answer it. Reads time out, so a hung app fails the test instead of hanging it.
+class Driver {
+ public:
+  explicit Driver(const std::vector<std::string>& args) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, 2);
+      close(in[1]);
+      close(out[0]);
+      std::vector<char*> argv{const_cast<char*>(MEMORY_GAME_BINARY)};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(MEMORY_GAME_BINARY, argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    toApp_ = in[1];
+    fromApp_ = out[0];
+  }
+  ~Driver() {
+    if (toApp_ >= 0) close(toApp_);
+    if (fromApp_ >= 0) close(fromApp_);
+    if (pid_ > 0 && exitCode_ < 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  void send(const std::string& lines) {
+    ASSERT_EQ(write(toApp_, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  }
+  // Sends `dump` and returns the STATE it answers with (null on a timeout).
+  json dump() {
+    send("dump\n");
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+      auto nl = buffer_.find('\n');
+      if (nl != std::string::npos) {
+        line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        if (line.rfind("STATE ", 0) == 0) return json::parse(line.substr(6));
+        continue;
+      }
+      char chunk[4096];
+      fd_set set;
+      FD_ZERO(&set);
+      FD_SET(fromApp_, &set);
+      timeval tv{0, 100000};
+      if (select(fromApp_ + 1, &set, nullptr, nullptr, &tv) > 0) {
+        auto n = read(fromApp_, chunk, sizeof chunk);
+        if (n <= 0) break;
+        buffer_.append(chunk, static_cast<std::size_t>(n));
+      }
+    }
+    return json();
+  }
+  // Closes standard input (the app runs its quit steps) and waits for the exit code.
+  int finish() {
+    close(toApp_);
+    toApp_ = -1;
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return exitCode_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int toApp_ = -1, fromApp_ = -1;
+  int exitCode_ = -1;
+  std::string buffer_;
+};
+
+fs::path freshDataDir(const std::string& name) {
+  auto dir = fs::temp_directory_path() / ("memory-e2e-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+}  // namespace
+
+TEST(GameScenarios, WinByTappingThePairsReadFromState) {
+  auto data = freshDataDir("win");
+  Driver app({"--headless", "--data-dir", data.string(), "--seed", "11", "--script", "-"});
+  app.send("wait 2.6\n");  // set-up, the first deal one second later, the preview, the turn-back
+  json state = app.dump();
+  ASSERT_TRUE(state.is_object());
+  ASSERT_EQ(state["cards"].size(), 20u);
+  EXPECT_EQ(state["prefs"]["coins"], 1000);
+  std::map<std::string, std::vector<int>> byName;
+  for (const auto& c : state["cards"]) {
+    EXPECT_TRUE(c["faceDown"].get<bool>());
+    byName[c["name"].get<std::string>()].push_back(c["cell"].get<int>());
+  }
+  ASSERT_EQ(byName.size(), 10u);
+  for (const auto& [name, cells] : byName) {
+    ASSERT_EQ(cells.size(), 2u) << name;
+    app.send("tapcell " + std::to_string(cells[0]) + "\ntapcell " + std::to_string(cells[1]) + "\nwait 0.45\n");
+  }
+  state = app.dump();
+  EXPECT_EQ(state["hud"]["status"], "You Won");
+  EXPECT_TRUE(state["cards"].empty());
+  const double score = state["hud"]["score"].get<double>();
+  EXPECT_GT(score, 100);  // ten pairs (+200) beat the seconds spent
+
+  app.send("wait 1\n");
+  state = app.dump();
+  EXPECT_EQ(state["hud"]["status"], "Starting new Game");
+  app.send("wait 1\n");
+  state = app.dump();
+  EXPECT_EQ(state["hud"]["score"], 100);
+  EXPECT_EQ(state["hud"]["status"], "");
+  EXPECT_EQ(state["cards"].size(), 20u);
+  EXPECT_EQ(app.finish(), 0);
+  fs::remove_all(data);
+}
+
+TEST(GameScenarios, LoseWhenTimeRunsOut) {
+  auto data = freshDataDir("lose");
+  auto run = e2e::runApp({"--headless", "--data-dir", data.string(), "--seed", "5", "--script", "-"},
+                         "wait 46.5\ndump\nwait 1\ndump\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  auto first = run.out.find("STATE ");
+  auto second = run.out.find("STATE ", first + 1);
+  ASSERT_NE(second, std::string::npos) << run.out;
+  json over = json::parse(run.out.substr(first + 6, run.out.find('\n', first) - first - 6));
+  json next = json::parse(run.out.substr(second + 6, run.out.find('\n', second) - second - 6));
+  EXPECT_EQ(over["hud"]["status"], "You Lost Time Taken 45");
+  EXPECT_EQ(over["hud"]["score"], 10);  // 100 less two for each of the 45 seconds
+  EXPECT_EQ(over["hud"]["timer"], 0);
+  EXPECT_TRUE(over["cards"].empty());
+  EXPECT_NE(run.err.find("HighScore 10"), std::string::npos);  // the score reached is submitted
+  EXPECT_EQ(next["hud"]["status"], "Starting new Game");
+  fs::remove_all(data);
+}

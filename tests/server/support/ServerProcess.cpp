@@ -1,0 +1,89 @@
+#include "tests/server/support/ServerProcess.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "tests/server/support/TestPostgres.h"
+
+namespace testsupport {
+
+std::string backendBinary() {
+  const char* dir = std::getenv("MEMORY_BINARY_DIR");
+  return std::string(dir ? dir : ".") + "/server/memory-backend";
+}
+
+bool runAdmin(const std::string& dbUrl, const std::vector<std::string>& args) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<std::string> all = {backendBinary(), "admin", "--db", dbUrl};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    freopen("/dev/null", "w", stdout);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+ServerProcess::ServerProcess(const std::string& dbUrl, const std::vector<std::string>& extraArgs) {
+  dir_ = makeTempDir("memory-server-");
+  std::string portFile = dir_ + "/port";
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(pipeFds[0], 0);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    std::vector<std::string> all = {backendBinary(), "serve", "--host", "127.0.0.1", "--port", "0", "--db", dbUrl,
+                                    "--port-file", portFile, "--stop-on-stdin-eof", "--quiet"};
+    all.insert(all.end(), extraArgs.begin(), extraArgs.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipeFds[0]);
+  stdinFd_ = pipeFds[1];
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream in(portFile);
+    if (in >> port_ && port_ > 0) return;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+int ServerProcess::stop() {
+  int status = -1;
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+  if (stdinFd_ >= 0) close(stdinFd_), stdinFd_ = -1;
+  return status;
+}
+
+ServerProcess::~ServerProcess() {
+  stop();
+  if (!dir_.empty()) std::filesystem::remove_all(dir_);
+}
+
+}  // namespace testsupport

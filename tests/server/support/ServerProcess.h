@@ -1,0 +1,37 @@
+// A real memory-backend process on 127.0.0.1 and a free port, for end-to-end tests. It stops
+// when this object goes (SIGTERM) and also when the test process dies (its stdin closes).
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace testsupport {
+
+// Path of the built memory-backend (from MEMORY_BINARY_DIR).
+std::string backendBinary();
+// Runs `memory-backend admin --db URL args...`; true on exit code 0.
+bool runAdmin(const std::string& dbUrl, const std::vector<std::string>& args);
+
+class ServerProcess {
+ public:
+  // Starts the server on `dbUrl` with `extraArgs`; started() says whether it is listening.
+  ServerProcess(const std::string& dbUrl, const std::vector<std::string>& extraArgs = {});
+  ~ServerProcess();
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  bool started() const { return port_ > 0; }
+  int port() const { return port_; }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // Stops it now (SIGTERM) and waits; returns the exit status.
+  int stop();
+
+ private:
+  pid_t pid_ = -1;
+  int stdinFd_ = -1;
+  int port_ = 0;
+  std::string dir_;
+};
+
+}  // namespace testsupport

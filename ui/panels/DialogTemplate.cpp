@@ -14,7 +14,7 @@ void buildLoadingOverlay(rt::SceneObject& root, Dialog::Layout& l, const PanelSt
   auto& overlay = stretched(root, "LoadingScreen");
   l.overlayAlpha = &overlay.addComponent<rt::AlphaGroup>(0.0f);
   image(overlay, "", colorFromHex("#142033", 0.86f), true);
-  auto& wheel = node(overlay, "LoadingWheel", {0, 90}, {180, 180});
+  auto& wheel = node(overlay, "LoadingWheel", {0, 90}, {180, 180});  // centre pivot: spins in place
   image(wheel, "art/loading_wheel.svg", s.white);
   wheel.addComponent<LoadingWheel>();
   auto& text = node(overlay, "LoadingText", {0, -80}, {900, 120});

@@ -23,13 +23,12 @@ SplashScreenPanel buildSplashScreen(rt::SceneObject& canvas, const PanelStyle& s
   rt::SceneObject* root = nullptr;
   p.screen = &screenRoot(canvas, UIScreens::SplashScreen, root);
   image(*root, "", s.blue, true);
-  // A soft lighter band behind the logo.
-  image(node(*root, "Glow", {0, 260}, {1080, 760}), "", colorFromHex("#2E6DA4", 0.35f));
   image(node(*root, "Logo", {0, 300}, {960, 480}), "art/title_logo.svg", s.white).setPreserveAspect(true);
   auto& tagline = node(*root, "Tagline", {0, -10}, {900, 80});
   label(tagline, "Find every pair before the clock runs out", s.captionSize, s.mist);
 
-  auto& wheel = node(*root, "Wheel", {0, 340}, {120, 120}, {0.5f, 0});
+  auto& wheel = node(*root, "Wheel", {0, 420}, {120, 120}, {0.5f, 0});
+  wheel.rect().setPivot({0.5f, 0.5f});  // it spins about its centre
   image(wheel, "art/loading_wheel.svg", s.white);
   wheel.addComponent<LoadingWheel>();
   auto& status = node(*root, "SplashStatus", {0, 220}, {960, 90}, {0.5f, 0});

@@ -166,16 +166,16 @@ TutorialWindowPanel buildTutorialWindow(rt::SceneObject& canvas, const PanelStyl
     if (!pip.empty()) image(node(c, "Pip", {0, 0}, {70, 70}), pip, s.white).setPreserveAspect(true);
   };
 
-  auto& pic1 = step(0, "Tap two face-down cards\nto turn them over.");
+  auto& pic1 = step(0, "Tap two face-down cards to turn them over.");
   card2(pic1, "Left", -50, 8, "art/card_back.svg", "");
   card2(pic1, "Right", 50, -8, "art/card_face.svg", "art/suit_spade.svg");
 
-  auto& pic2 = step(1, "Twins match: +20 points\nand the pair leaves the\nboard. A miss costs 2.");
+  auto& pic2 = step(1, "Twins match: +20 points and the pair leaves the board. A miss costs 2.");
   card2(pic2, "Left", -62, 0, "art/card_face.svg", "art/suit_heart.svg");
   card2(pic2, "Right", 62, 0, "art/card_face.svg", "art/suit_heart.svg");
   image(node(pic2, "Star", {0, 80}, {70, 70}), "art/star.svg", s.white);
 
-  auto& pic3 = step(2, "Clear the board before\nthe countdown ends. Each\nsecond costs 2 points.");
+  auto& pic3 = step(2, "Clear the board before the countdown ends. Each second costs 2.");
   auto& bar = node(pic3, "Bar", {0, 20}, {260, 34});
   image(bar, "art/timer_bar_bg.svg", s.white);
   auto& fill = image(stretched(bar, "Fill"), "art/timer_bar_fill.svg", s.white);

@@ -318,6 +318,7 @@ TEST(Lifecycle, FixedUpdateRunsEveryTwoHundredthsOfGameTime) {
 }
 
 TEST(Lifecycle, HierarchyQueriesAndReparenting) {
+  Journal j;  // outlives the runtime, whose teardown still records
   Runtime rt;
   Scene* scene = nullptr;
   rt.scenes().registerScene(0, "S", [&](Scene& s) { scene = &s; });
@@ -339,7 +340,6 @@ TEST(Lifecycle, HierarchyQueriesAndReparenting) {
   EXPECT_EQ(a.parent(), nullptr);
   EXPECT_TRUE(log.contains("cannot move under"));
 
-  Journal j;
   c.addComponent<Recorder>(j, "c");
   d.setActive(false);
   c.setParent(&d, false);

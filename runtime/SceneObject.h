@@ -6,7 +6,8 @@
 // an object active walks its subtree parent first (awake the first time, then onEnable); turning
 // it inactive walks children first (onDisable, and the component's scheduled calls are dropped).
 // Destruction: destroy() ends the object's observable life at once (every Handle to it, its
-// components and its rect reads empty, it stops updating, drawing and taking input) and the
+// components and its rect reads empty, getComponent finds nothing on it, it stops updating,
+// drawing and taking input) and the
 // actual onDisable/onDestroy and deletion happen at the end of the frame (or at once outside a
 // frame). Child and component lists may change while the runtime walks them: walks take
 // snapshots, and objects are only deleted at that one safe point. Main thread only.

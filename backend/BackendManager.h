@@ -1,0 +1,150 @@
+// BackendManager: the game's single gateway to the game-backend service. Logs the player in as
+// a guest identified by the device, loads and reconciles the stored progress, announces that
+// the backend is set up, and offers the statistic, leaderboard, user-data, display-name,
+// friends, news, event and avatar operations.
+//
+// Gate: unless an operation says otherwise it first checks that the device is connected and
+// that a login succeeded in this run; otherwise it returns at once, sends nothing and never
+// calls back. Every answer arrives on the main thread, never inside the call. The first
+// instance survives scene loads; a later duplicate destroys its own object. Main thread only.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/EventBody.h"
+#include "backend/FakeProfile.h"
+#include "backend/client/BackendClient.h"
+#include "cardgame/SessionHooks.h"
+#include "core/GameEnums.h"
+#include "core/SingletonTemplate.h"
+#include "player/AchievementsHandler.h"
+#include "player/PlayerProfileServices.h"
+#include "runtime/Event.h"
+#include "runtime/Handle.h"
+
+class UIGameSceneController;
+
+class BackendManager : public SingletonTemplate<BackendManager>, public PlayerProfileServices {
+ public:
+  using Error = backend::BackendError;
+  using LeaderboardEntries = std::vector<backend::PlayerLeaderboardEntry>;
+  using GetLeaderboard = std::function<void(bool success, const LeaderboardEntries& entries)>;
+  using GetFriends = std::function<void(bool success, const std::vector<backend::FriendInfo>& friends)>;
+  using GetTitleNews = std::function<void(bool success, const std::string& titleText, const std::string& bodyText)>;
+  using ResultCallback = std::function<void(bool success, const std::string& text)>;
+
+  // The title-data entry that carries the multiplayer game version.
+  static constexpr const char* TITLEDATA_GAMEVERSION = "multiplayerGameVersion";
+
+  // (success, type, isNewAccount, error): raised when a login request is answered.
+  static inline rt::Event<bool, LoginType, bool, const std::optional<Error>&> onLoginEvent;
+  // (success): the start-of-run backend work ended; false = go on without the backend. The
+  // event lives below the game session, which subscribes to it.
+  static inline rt::Event<bool>& onBackendSetupCompleteEvent = SessionHooks::onBackendSetupCompleteEvent;
+
+  // --- set-up values ---
+  std::string titleID = "memory-game";
+  std::string profileURL;  // avatar URL for the compact profile
+  rt::Handle<AchievementsHandler> achievements;
+  // The client that carries every request; null leaves the backend unreachable.
+  void setClient(std::unique_ptr<backend::BackendClient> client) { client_ = std::move(client); }
+  backend::BackendClient* client() const { return client_.get(); }
+
+  // --- state ---
+  std::map<std::string, backend::UserDataRecord> completeUserData;
+  std::map<std::string, std::string> completeTitleData;
+  std::vector<backend::StatisticValue> completePlayerStatistics;
+  std::optional<std::vector<backend::FriendInfo>> friends;
+  bool loggedInToCurrentSession = false;
+  int guestAvatarIndex = -1;  // -1: none chosen in this run
+  std::string guestname;
+  bool isNewAccount = false;
+  std::optional<std::vector<std::unique_ptr<FakeProfile>>> fakeProfiles;
+  int winCount() const { return winCount_; }
+  void winCount(int value) { winCount_ = value; }
+
+  // --- login and loading ---
+  void Login(LoginType loginType);
+  void LoginAsGuest();
+  void OnLoginEvent(bool success, LoginType type, bool isNewAccount, const std::optional<Error>& error);
+  void ProcessPlayerDataPayLoad(const backend::PlayerCombinedInfoResultPayload& payload);
+  void OnBackendError(const Error& error);
+  // The user-data record loaded at login for `key`, or none.
+  const backend::UserDataRecord* GetLcoalPlayerTitleDataValue(const std::string& key) const;
+  std::string GetLocalPlayerTitleData(const std::string& key) const;
+  // The player-facing text for a login error (no "OnLoginError : " prefix).
+  static std::string LoginErrorText(const Error& error);
+
+  // --- statistics and leaderboards ---
+  void SubmitStatistic(const std::string& statisticName, int statisticValue);
+  // From the statistics loaded at login; answers at once. No gate.
+  void GetPlayerStatisticValue(const std::string& statisticName, const std::function<void(bool, float)>& callback);
+  void GetPlayerStatistic(const std::string& statisticName, std::function<void(bool, int)> callback);
+  void GetLeaderboardAroundCurrentUser(const std::string& leaderboardName, int maxResultsCount, GetLeaderboard callback);
+  void GetTopPlayersLeaderboard(const std::string& leaderboardName, int maxResultsCount, GetLeaderboard callback);
+  void GetFriendsLeaderboardAroundCurrentUser(const std::string& leaderboardName, int maxResultsCount,
+                                              GetLeaderboard callback);
+  // Rebuilds fakeProfiles from the 25 "HighScore" entries around the player, skipping the player.
+  void GetLeaderboardForFakeMP();
+
+  // --- user data, display name, friends, news, events, avatars ---
+  void UpdateUserData(const std::string& key, const std::string& value, bool isPrivateUserData) override;
+  // Sends the first white-space-separated piece of `name`.
+  void UpdateUserTitleDisplayName(const std::string& name);
+  void GetPlayerTitleData(const std::string& accountID, const std::string& key, ResultCallback callback);
+  void GetFriendsList(GetFriends callback);
+  void AddFriend(const std::string& friendAccountID, ResultCallback callback);
+  void RemoveFriend(const std::string& friendAccountID, ResultCallback callback);
+  // Not gated: sent whatever the connectivity and login state.
+  void FetchTitleNews(GetTitleNews callback);
+  // Gated on the login only.
+  void LogEvent(GameEvents eventName, const EventBody& body);
+  // With an unknown avatar index, look it up ("guestAvatarID"); the image for the index read
+  // is delivered on success, none on failure. A known index calls nothing back.
+  void GetLocalPlayerProfileImage(ImageCallback callback) override;
+  void GetProfileImage(const std::string& accountID, int avatarIndex, ImageCallback callback) override;
+
+  // The first white-space-separated piece of `name` ("" when it begins with white space).
+  static std::string FirstWord(const std::string& name);
+  // `text` as a decimal int, or 0 when it does not read as one.
+  static int ParseInt(const std::string& text);
+
+  // --- PlayerProfileServices ---
+  bool ProfileLoggedIn() const override { return loggedInToCurrentSession; }
+  AchievementsHandler* ProfileAchievements() const override { return achievements.get(); }
+  int ProfileAvatarIndex() const override { return guestAvatarIndex; }
+  std::string ProfileAvatarURL() const override { return profileURL; }
+  int ProfileWinCount() const override { return winCount_; }
+  void ChangeVirtualCurrency(const std::string& currencyCode, int amount, bool add,
+                             std::function<void(int)> onSuccess,
+                             std::function<void(const std::string&)> onError) override;
+  void PlayCoinJingle() override;
+
+  void awake() override;
+  void onEnable() override;
+  void onDisable() override;
+  void start() override;
+  void onDestroy() override;
+
+ private:
+  bool gateOpen() const;
+  double secondsSinceStart() const;
+  UIGameSceneController* sceneController() const;
+  void setSplashStatus(const std::string& text) const;
+  void onLoginSuccess(const backend::LoginResult& result);
+  void onLoginError(const Error& error);
+  void leaderboardFailed(const char* bodyKey, const std::string& logText, const Error& error,
+                         const GetLeaderboard& callback);
+  std::string avatarSprite(int index) const;
+
+  std::unique_ptr<backend::BackendClient> client_;
+  rt::Subscription loginSubscription_;
+  std::chrono::system_clock::time_point startTime_;
+  int winCount_ = 0;
+};

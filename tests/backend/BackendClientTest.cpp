@@ -1,0 +1,277 @@
+// The backend client over both transports: in-process (embedded, SQLite in the data directory)
+// and HTTP to a real memory-backend on loopback, on SQLite and on PostgreSQL.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "backend/client/BackendClient.h"
+#include "backend/client/EmbeddedTransport.h"
+#include "backend/client/HttpTransport.h"
+#include "server/ServerLog.h"
+#include "tests/server/support/ServerProcess.h"
+#include "tests/server/support/TestPostgres.h"
+
+namespace {
+
+using namespace backend;
+namespace fs = std::filesystem;
+
+template <class R>
+struct Outcome {
+  std::optional<R> result;
+  std::optional<BackendError> error;
+};
+
+// Starts a request and drains the dispatcher until its callback ran (or a watchdog fires),
+// checking that the callback came through the dispatcher on this thread, not inside the call.
+template <class R, class Start>
+Outcome<R> await(rt::Dispatcher& dispatcher, Start start) {
+  Outcome<R> out;
+  bool done = false;
+  auto mainThread = std::this_thread::get_id();
+  start(
+      [&](const R& r) {
+        EXPECT_EQ(std::this_thread::get_id(), mainThread);
+        out.result = r;
+        done = true;
+      },
+      [&](const BackendError& e) {
+        EXPECT_EQ(std::this_thread::get_id(), mainThread);
+        out.error = e;
+        done = true;
+      });
+  EXPECT_FALSE(done) << "callback ran inside the call";
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (!done && std::chrono::steady_clock::now() < deadline) {
+    dispatcher.waitForWork(std::chrono::milliseconds(50));
+    dispatcher.drain();
+  }
+  EXPECT_TRUE(done) << "no answer";
+  return out;
+}
+
+HttpTransport::Options httpOptions(const std::string& url) {
+  HttpTransport::Options o;
+  o.baseUrl = url;
+  return o;
+}
+
+LoginWithCustomIdRequest guestLogin(const std::string& id) {
+  LoginWithCustomIdRequest r;
+  r.customId = id;
+  r.createAccount = true;
+  auto& p = r.infoRequestParameters;
+  p.getUserAccountInfo = p.getPlayerProfile = p.getUserVirtualCurrency = p.getTitleData = p.getUserData =
+      p.getPlayerStatistics = true;
+  p.profileConstraints.showDisplayName = p.profileConstraints.showAvatarUrl = true;
+  return r;
+}
+
+class BackendClientTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    srv::setServerLogEnabled(false);
+    dir_ = testsupport::makeTempDir("memory-client-");
+    if (GetParam() == "embedded") return;
+    std::string db = "sqlite:" + dir_ + "/server.sqlite";
+    if (GetParam() == "http_postgres") {
+      auto* pg = testsupport::TestPostgres::get();
+      if (!pg) GTEST_SKIP() << "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason();
+      db = "postgres:" + pg->newDatabase();
+    }
+    ASSERT_TRUE(testsupport::runAdmin(db, {"set-currency", "CN", "100"}));
+    ASSERT_TRUE(testsupport::runAdmin(db, {"set-statistic", "HighScore", "max"}));
+    ASSERT_TRUE(testsupport::runAdmin(db, {"set-statistic", "Score", "sum"}));
+    ASSERT_TRUE(testsupport::runAdmin(db, {"add-news", "Welcome", "Have fun"}));
+    server_ = std::make_unique<testsupport::ServerProcess>(db);
+    ASSERT_TRUE(server_->started());
+  }
+  void TearDown() override {
+    clients_.clear();
+    server_.reset();
+    fs::remove_all(dir_);
+  }
+
+  BackendClient& newClient() {
+    std::unique_ptr<Transport> transport;
+    if (GetParam() == "embedded") {
+      EmbeddedTransport::Options o;
+      o.dataDir = dir_;
+      o.currencies = {{"CN", 100}};
+      o.settings.rankRefreshMs = 0;  // two clients here are two service instances on one file
+      transport = std::make_unique<EmbeddedTransport>(o);
+    } else {
+      transport = std::make_unique<HttpTransport>(httpOptions(server_->url()));
+    }
+    clients_.push_back(std::make_unique<BackendClient>(std::move(transport), dispatcher_));
+    clients_.back()->setTitleId("memory");
+    return *clients_.back();
+  }
+
+  template <class R, class Start>
+  Outcome<R> run(Start start) {
+    return await<R>(dispatcher_, start);
+  }
+
+  rt::Dispatcher dispatcher_;
+  std::string dir_;
+  std::unique_ptr<testsupport::ServerProcess> server_;
+  std::vector<std::unique_ptr<BackendClient>> clients_;
+};
+
+TEST_P(BackendClientTest, PlayerIsCreatedPaidRankedAndBefriended) {
+  BackendClient& a = newClient();
+  BackendClient& b = newClient();
+  auto loginA = run<LoginResult>([&](auto ok, auto err) { a.loginWithCustomId(guestLogin("device-client-a"), ok, err); });
+  ASSERT_TRUE(loginA.result) << loginA.error->GenerateErrorReport();
+  EXPECT_TRUE(loginA.result->newlyCreated);
+  EXPECT_TRUE(a.isLoggedIn());
+  const auto& info = loginA.result->infoResultPayload;
+  ASSERT_TRUE(info.userVirtualCurrency);
+  EXPECT_EQ(info.userVirtualCurrency->at("CN"), 100);
+  ASSERT_TRUE(info.accountInfo);
+  EXPECT_EQ(info.accountInfo->accountId, loginA.result->accountId);
+  EXPECT_TRUE(info.userData && info.userData->empty());
+  EXPECT_TRUE(info.playerStatistics && info.playerStatistics->empty());
+
+  auto named = run<UpdateUserTitleDisplayNameResult>(
+      [&](auto ok, auto err) { a.updateUserTitleDisplayName({"Anna"}, ok, err); });
+  ASSERT_TRUE(named.result);
+  EXPECT_EQ(named.result->displayName, "Anna");
+
+  auto paid = run<ModifyUserVirtualCurrencyResult>(
+      [&](auto ok, auto err) { a.addUserVirtualCurrency({"CN", 50}, ok, err); });
+  ASSERT_TRUE(paid.result);
+  EXPECT_EQ(paid.result->balance, 150);
+  auto overdrawn = run<ModifyUserVirtualCurrencyResult>(
+      [&](auto ok, auto err) { a.subtractUserVirtualCurrency({"CN", 500}, ok, err); });
+  ASSERT_TRUE(overdrawn.error);
+  EXPECT_EQ(overdrawn.error->error, BackendErrorCode::InsufficientFunds);
+  EXPECT_EQ(overdrawn.error->httpCode, 409);
+
+  auto wrote = run<UpdateUserDataResult>([&](auto ok, auto err) {
+    a.updateUserData({{{"guestAvatarID", "2"}}, UserDataPermission::Public}, ok, err);
+    a.updateUserData({{{"playerXP", "0"}}, UserDataPermission::Private}, nullptr, nullptr);
+  });
+  ASSERT_TRUE(wrote.result);
+
+  auto submitted = run<UpdatePlayerStatisticsResult>(
+      [&](auto ok, auto err) { a.updatePlayerStatistics({{{"HighScore", 120, std::nullopt}}}, ok, err); });
+  ASSERT_TRUE(submitted.result);
+  ASSERT_EQ(submitted.result->statistics.size(), 1u);
+  EXPECT_EQ(submitted.result->statistics[0].value, 120);
+
+  auto loginB = run<LoginResult>([&](auto ok, auto err) { b.loginWithCustomId(guestLogin("device-client-b"), ok, err); });
+  ASSERT_TRUE(loginB.result);
+  run<UpdatePlayerStatisticsResult>(
+      [&](auto ok, auto err) { b.updatePlayerStatistics({{{"HighScore", 200, std::nullopt}}}, ok, err); });
+
+  GetLeaderboardAroundPlayerRequest around{"HighScore", "", 1, {true, true, false, false}};
+  auto standing = run<GetLeaderboardResult>([&](auto ok, auto err) { a.getLeaderboardAroundPlayer(around, ok, err); });
+  ASSERT_TRUE(standing.result);
+  ASSERT_EQ(standing.result->leaderboard.size(), 1u);
+  EXPECT_EQ(standing.result->leaderboard[0].position, 1);
+  EXPECT_EQ(standing.result->leaderboard[0].displayName, "Anna");
+  EXPECT_EQ(standing.result->leaderboard[0].profile.displayName, std::optional<std::string>("Anna"));
+
+  auto befriended = run<FriendChangeResult>(
+      [&](auto ok, auto err) { a.addFriend({loginB.result->accountId}, ok, err); });
+  ASSERT_TRUE(befriended.result);
+  auto friends = run<GetFriendsListResult>([&](auto ok, auto err) { a.getFriendsList({}, ok, err); });
+  ASSERT_TRUE(friends.result);
+  ASSERT_EQ(friends.result->friends.size(), 1u);
+  EXPECT_EQ(friends.result->friends[0].accountId, loginB.result->accountId);
+  auto friendBoard = run<GetLeaderboardResult>(
+      [&](auto ok, auto err) { a.getFriendLeaderboardAroundPlayer({"HighScore", 10, {}}, ok, err); });
+  ASSERT_TRUE(friendBoard.result);
+  ASSERT_EQ(friendBoard.result->leaderboard.size(), 2u);
+  EXPECT_EQ(friendBoard.result->leaderboard[0].accountId, loginB.result->accountId);
+
+  // B sees A's public avatar, not A's private XP.
+  auto seen = run<GetUserDataResult>(
+      [&](auto ok, auto err) { b.getUserData({loginA.result->accountId, {"guestAvatarID", "playerXP"}}, ok, err); });
+  ASSERT_TRUE(seen.result);
+  EXPECT_EQ(seen.result->data.size(), 1u);
+  EXPECT_EQ(seen.result->data.at("guestAvatarID").value, "2");
+
+  auto event = run<WriteEventResult>(
+      [&](auto ok, auto err) { a.writeTitleEvent({"Login", {{"loginType", "Guest"}}}, ok, err); });
+  ASSERT_TRUE(event.result);
+  EXPECT_GT(event.result->timestampMs, 0);
+}
+
+TEST_P(BackendClientTest, ErrorsCarryCodeHttpCodeMessageAndDetails) {
+  BackendClient& c = newClient();
+  auto early = run<GetTitleNewsResult>([&](auto ok, auto err) { c.getTitleNews({1}, ok, err); });
+  ASSERT_TRUE(early.error);
+  EXPECT_EQ(early.error->error, BackendErrorCode::NotAuthenticated);
+  EXPECT_EQ(early.error->httpCode, 401);
+
+  LoginWithCustomIdRequest bad = guestLogin("no spaces allowed");
+  auto refused = run<LoginResult>([&](auto ok, auto err) { c.loginWithCustomId(bad, ok, err); });
+  ASSERT_TRUE(refused.error);
+  EXPECT_EQ(static_cast<int>(refused.error->error), 1000);
+  EXPECT_EQ(refused.error->httpCode, 400);
+  EXPECT_EQ(refused.error->errorDetails.count("customId"), 1u);
+  std::string report = refused.error->GenerateErrorReport();
+  EXPECT_NE(report.find("InvalidParams"), std::string::npos) << report;
+  EXPECT_NE(report.find("customId"), std::string::npos) << report;
+  EXPECT_FALSE(c.isLoggedIn());
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, BackendClientTest, ::testing::Values("embedded", "http_sqlite", "http_postgres"),
+                         [](const auto& info) { return info.param; });
+
+TEST(BackendClientDownTest, UnreachableServerIsServiceUnavailable) {
+  rt::Dispatcher dispatcher;
+  int port = testsupport::freeLoopbackPort();  // nothing listens there
+  BackendClient client(std::make_unique<HttpTransport>(httpOptions("http://127.0.0.1:" + std::to_string(port))),
+                       dispatcher);
+  auto r = await<LoginResult>(dispatcher, [&](auto ok, auto err) { client.loginWithCustomId(guestLogin("device-down"), ok, err); });
+  ASSERT_TRUE(r.error);
+  EXPECT_EQ(static_cast<int>(r.error->error), 1123);
+  EXPECT_EQ(r.error->httpCode, 0);
+  EXPECT_NE(r.error->errorMessage.find("Cannot reach the game server"), std::string::npos) << r.error->errorMessage;
+}
+
+TEST(BackendClientDownTest, ServerStoppingMidSessionIsServiceUnavailable) {
+  srv::setServerLogEnabled(false);
+  std::string dir = testsupport::makeTempDir("memory-client-down-");
+  rt::Dispatcher dispatcher;
+  {
+    testsupport::ServerProcess server("sqlite:" + dir + "/db.sqlite");
+    ASSERT_TRUE(server.started());
+    BackendClient client(std::make_unique<HttpTransport>(httpOptions(server.url())), dispatcher);
+    auto in = await<LoginResult>(dispatcher, [&](auto ok, auto err) { client.loginWithCustomId(guestLogin("device-mid"), ok, err); });
+    ASSERT_TRUE(in.result);
+    server.stop();
+    auto after = await<GetTitleNewsResult>(dispatcher, [&](auto ok, auto err) { client.getTitleNews({1}, ok, err); });
+    ASSERT_TRUE(after.error);
+    EXPECT_EQ(after.error->error, BackendErrorCode::ServiceUnavailable);
+  }
+  fs::remove_all(dir);
+}
+
+TEST(EmbeddedTransportTest, KeepsPlayersInTheDataDirectoryAcrossRuns) {
+  srv::setServerLogEnabled(false);
+  std::string dir = testsupport::makeTempDir("memory-embedded-");
+  rt::Dispatcher dispatcher;
+  std::string first;
+  for (int run = 0; run < 2; ++run) {
+    EmbeddedTransport::Options o;
+    o.dataDir = dir;
+    BackendClient client(std::make_unique<EmbeddedTransport>(o), dispatcher);
+    auto r = await<LoginResult>(dispatcher, [&](auto ok, auto err) { client.loginWithCustomId(guestLogin("device-keep"), ok, err); });
+    ASSERT_TRUE(r.result);
+    EXPECT_EQ(r.result->newlyCreated, run == 0);
+    EXPECT_EQ(r.result->infoResultPayload.userVirtualCurrency->at("CN"), 0);
+    if (run == 0) first = r.result->accountId;
+    else EXPECT_EQ(r.result->accountId, first);
+  }
+  EXPECT_TRUE(fs::exists(dir + "/backend.sqlite"));
+  fs::remove_all(dir);
+}
+
+}  // namespace

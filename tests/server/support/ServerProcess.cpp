@@ -15,8 +15,12 @@
 namespace testsupport {
 
 std::string backendBinary() {
+#ifdef MEMORY_BACKEND_BINARY
+  return MEMORY_BACKEND_BINARY;  // the build knows exactly where it put it
+#else
   const char* dir = std::getenv("MEMORY_BINARY_DIR");
   return std::string(dir ? dir : ".") + "/server/memory-backend";
+#endif
 }
 
 bool runAdmin(const std::string& dbUrl, const std::vector<std::string>& args) {

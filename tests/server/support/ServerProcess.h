@@ -8,7 +8,7 @@
 
 namespace testsupport {
 
-// Path of the built memory-backend (from MEMORY_BINARY_DIR).
+// Path of the built memory-backend.
 std::string backendBinary();
 // Runs `memory-backend admin --db URL args...`; true on exit code 0.
 bool runAdmin(const std::string& dbUrl, const std::vector<std::string>& args);

@@ -12,7 +12,9 @@
 #include "platform/SdlSystem.h"
 #include "runtime/Resources.h"
 #include "runtime/Runtime.h"
+#include "runtime/Image.h"
 #include "runtime/UIDraw.h"
+#include "runtime/UIScaler.h"
 #include "tests/ui/UiWorld.h"
 #include "ui/DialogBox.h"
 #include "ui/UIController.h"
@@ -47,8 +49,10 @@ struct SceneWorld : uitest::UiWorld {
   UIController* controller = nullptr;
   std::unique_ptr<platform::SdlRenderer> renderer;
 
+  // The game scene's canvas uses a 540 x 960 reference: the panels convert their units.
   SceneWorld() {
     sdl();
+    canvas->getComponent<rt::UIScaler>()->setReferenceResolution({540, 960});
     panels = buildGameScenePanels(*canvas);
     for (int i = 0; i < 8; ++i) addGuestAvatarEntry(panels.guestLogin, i, "art/avatar_" + std::to_string(i) + ".svg");
     auto& o = canvas->createChild("Controller");
@@ -102,6 +106,15 @@ TEST(PanelScreenshots, EveryPanelShowsItsControls) {
   w.panels.gamePlay.localPlayerNameLabel->setText("Anna");
   w.panels.gamePlay.localPlayerStatsLabel->setText("Standing: 3");
   w.panels.gamePlay.localPlayerAvatarImage->setSprite("art/avatar_2.svg");
+  // The board area keeps the canvas's units: a 104 x 142 cell stays 104 x 142 on the canvas.
+  auto& cell = w.panels.gamePlay.boardArea->createChild("Cell");
+  cell.rect().setSizeDelta({104, 142});
+  cell.addComponent<rt::Image>("art/card_back.svg");
+  w.frames(1);
+  auto corners = cell.rect().worldCorners();
+  EXPECT_NEAR(corners[2].x - corners[0].x, 104, 0.01);
+  EXPECT_NEAR(corners[2].y - corners[0].y, 142, 0.01);
+  EXPECT_NEAR((corners[0].x + corners[2].x) / 2, 270, 0.01);
   for (const char* n : {"PauseButton", "RestartButton", "ShareButton", "QuitButton"}) EXPECT_TRUE(w.visible(n)) << n;
   EXPECT_GT(w.shoot("game_play"), 8);
 

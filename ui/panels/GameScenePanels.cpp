@@ -7,6 +7,7 @@
 #include "runtime/Scene.h"
 #include "runtime/UIScaler.h"
 #include "ui/panels/DialogTemplate.h"
+#include "ui/panels/PanelUnits.h"
 
 std::vector<rt::Handle<UIScreen>> GameScenePanels::screens() const { return {splash.screen, gamePlay.screen}; }
 
@@ -21,19 +22,27 @@ void GameScenePanels::registerWith(UIController& controller) const {
 
 GameScenePanels buildGameScenePanels(rt::SceneObject& canvas, const PanelStyle& style) {
   GameScenePanels p;
-  p.splash = buildSplashScreen(canvas, style);
-  p.gamePlay = buildGamePlayScreen(canvas, style);
-  p.guestLogin = buildGuestLoginWindow(canvas, style);
-  p.pause = buildPauseWindow(canvas, style);
-  p.tutorial = buildTutorialWindow(canvas, style);
-  p.rateUs = buildRateUsWindow(canvas, style);
+  auto* scaler = canvas.getComponent<rt::UIScaler>();
+  const rt::Vec2 reference = scaler ? scaler->referenceResolution() : kDesignResolution;
+  // Canvas units per design unit; the height decides, as the panels are laid out for portrait.
+  const float ratio = reference.y / kDesignResolution.y;
+  rt::SceneObject* parent = &canvas;
+  if (ratio != 1.0f) {
+    parent = &canvas.createChild("Panels");
+    parent->addComponent<PanelUnits>(ratio);
+  }
+  p.splash = buildSplashScreen(*parent, style);
+  p.gamePlay = buildGamePlayScreen(*parent, style, 1.0f / ratio);
+  p.guestLogin = buildGuestLoginWindow(*parent, style);
+  p.pause = buildPauseWindow(*parent, style);
+  p.tutorial = buildTutorialWindow(*parent, style);
+  p.rateUs = buildRateUsWindow(*parent, style);
 
   rt::Scene* scene = canvas.scene();
   assert(scene && "the canvas must belong to a scene");
   auto& dialogCanvas = scene->createObject("DialogCanvas");
-  auto* scaler = canvas.getComponent<rt::UIScaler>();
-  auto& ownScaler = dialogCanvas.addComponent<rt::UIScaler>(
-      scaler ? scaler->referenceResolution() : rt::Vec2{1080, 1920}, scaler ? scaler->matchWidthOrHeight() : 0.5f);
+  auto& ownScaler =
+      dialogCanvas.addComponent<rt::UIScaler>(kDesignResolution, scaler ? scaler->matchWidthOrHeight() : 0.5f);
   ownScaler.setSortOrder(kDialogCanvasSortOrder);
   auto& box = dialogCanvas.createChild("DialogBox");
   box.rect().stretchToParent();

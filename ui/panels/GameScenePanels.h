@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/Handle.h"
+#include "runtime/Math.h"
 #include "runtime/SceneObject.h"
 #include "ui/DialogBox.h"
 #include "ui/UIController.h"
@@ -32,10 +33,14 @@ struct GameScenePanels {
   void registerWith(UIController& controller) const;
 };
 
+// The reference screen the panels are laid out on.
+constexpr rt::Vec2 kDesignResolution{1080, 1920};
+
 // The sort order of the dialog canvas: above the game's canvas and its ad overlays' peers.
 constexpr int kDialogCanvasSortOrder = 50;
 
-// Builds every panel under `canvas` (REQUIRES: a UI root in a scene, 1080 x 1920 reference)
-// and a "DialogCanvas" root with the DialogBox. Panels are left active; a controller's
-// InitApp hides them.
+// Builds every panel under `canvas` (REQUIRES: a UI root in a scene; a reference other than
+// kDesignResolution puts the panels in a "Panels" child that converts the units) and a
+// "DialogCanvas" root with the DialogBox, drawn above. Panels are left active; a controller's
+// InitApp hides them. Reparent the board under gamePlay.boardArea: it keeps the canvas's units.
 GameScenePanels buildGameScenePanels(rt::SceneObject& canvas, const PanelStyle& style = {});

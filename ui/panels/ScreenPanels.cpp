@@ -5,6 +5,7 @@
 #include "runtime/AlphaGroup.h"
 #include "ui/LoadingWheel.h"
 #include "ui/panels/PanelKit.h"
+#include "ui/panels/PanelUnits.h"
 
 using namespace panelkit;
 
@@ -36,7 +37,7 @@ SplashScreenPanel buildSplashScreen(rt::SceneObject& canvas, const PanelStyle& s
   return p;
 }
 
-GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyle& s) {
+GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyle& s, float canvasUnits) {
   GamePlayScreenPanel p;
   rt::SceneObject* root = nullptr;
   p.screen = &screenRoot(canvas, UIScreens::GamePlayScreen, root);
@@ -101,9 +102,8 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
     x += 300;
   }
 
-  auto& board = stretched(*root, "Board");
-  board.rect().setOffsetMin({24, 250});
-  board.rect().setOffsetMax({-24, -380});
+  auto& board = root->createChild("Board");
+  board.addComponent<PanelUnits>(canvasUnits);
   p.boardArea = &board;
   // Under the bars: a card that grows while it flips never covers the controls.
   board.setAsFirstSibling();

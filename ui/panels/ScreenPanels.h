@@ -27,10 +27,14 @@ struct GamePlayScreenPanel {
   rt::Handle<rt::TextLabel> localPlayerStatsLabel;
   rt::Handle<rt::Image> localPlayerAvatarImage;
   rt::Handle<rt::Button> pauseButton, restartButton, shareButton, quitButton;
-  // Parent for the memory board: the space between the heads-up display and the controls.
+  // Parent for the memory board: covers the whole screen, centred, in the canvas's own units
+  // (whatever the panels' design units are), drawn under the bars.
   rt::Handle<rt::SceneObject> boardArea;
 };
 
-// REQUIRES: canvas is the game scene's UI root (1080 x 1920 reference).
-SplashScreenPanel buildSplashScreen(rt::SceneObject& canvas, const PanelStyle& style = {});
-GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyle& style = {});
+// `parent` spans the screen in the panels' 1080 x 1920 design units (a UI root of that
+// reference, or a PanelUnits under another one); `canvasUnits` is how many parent units one
+// unit of the canvas is (1 when the parent is the canvas).
+SplashScreenPanel buildSplashScreen(rt::SceneObject& parent, const PanelStyle& style = {});
+GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& parent, const PanelStyle& style = {},
+                                        float canvasUnits = 1.0f);

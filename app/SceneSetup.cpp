@@ -2,6 +2,7 @@
 // hook then has no cards to tap.
 #include "app/SceneSetup.h"
 
+#include "app/BootScene.h"
 #include "app/DemoScene.h"
 #include "app/GameScene.h"
 #include "runtime/Device.h"
@@ -42,6 +43,7 @@ void setUpScenes(rt::Runtime& runtime, AppHooks& hooks) {
     return false;
   };
   registerGameScene(runtime, hooks);  // the game scene, its STATE sections and tapcell
+  registerBootScene(runtime, hooks);  // scene 0: the boot scene and the device services
 }
 
 }  // namespace app

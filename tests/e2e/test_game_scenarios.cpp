@@ -113,7 +113,7 @@ fs::path freshDataDir(const std::string& name) {
 TEST(GameScenarios, WinByTappingThePairsReadFromState) {
   auto data = freshDataDir("win");
   Driver app({"--headless", "--data-dir", data.string(), "--seed", "11", "--script", "-"});
-  app.send("wait 2.6\n");  // set-up, the first deal one second later, the preview, the turn-back
+  app.send("wait 3.6\n");  // the boot scene, set-up, the first deal a second later, preview, turn-back
   json state = app.dump();
   ASSERT_TRUE(state.is_object());
   ASSERT_EQ(state["cards"].size(), 20u);
@@ -149,7 +149,7 @@ TEST(GameScenarios, WinByTappingThePairsReadFromState) {
 TEST(GameScenarios, LoseWhenTimeRunsOut) {
   auto data = freshDataDir("lose");
   auto run = e2e::runApp({"--headless", "--data-dir", data.string(), "--seed", "5", "--script", "-"},
-                         "wait 46.5\ndump\nwait 1\ndump\n");
+                         "wait 47.5\ndump\nwait 1\ndump\n");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   auto first = run.out.find("STATE ");
   auto second = run.out.find("STATE ", first + 1);

@@ -1,0 +1,95 @@
+// The notification center goes next to the settings database, so the reminder file lives in
+// the same data directory; a store without a file keeps reminders in memory for the run.
+#include "app/BootScene.h"
+
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "platform/haptics/SdlHaptics.h"
+#include "runtime/Camera.h"
+#include "runtime/Image.h"
+#include "runtime/SceneObject.h"
+#include "runtime/SettingsStore.h"
+#include "runtime/TextLabel.h"
+#include "runtime/UIScaler.h"
+#include "services/AdsManager.h"
+#include "services/LocalNotificationHandler.h"
+#include "services/ads/OverlayPresenter.h"
+#include "services/haptics/HapticsService.h"
+#include "services/notifications/DesktopPresenter.h"
+#include "services/notifications/NotificationCenter.h"
+#include "ui/layout/RotateTransform.h"
+#include "ui/layout/UIBootScene.h"
+#include "ui/layout/UIRootScaler.h"
+
+namespace app {
+namespace {
+
+void installDeviceServices(rt::Runtime& runtime) {
+  std::filesystem::path file;
+  if (runtime.settings().persistent()) {
+    auto dataDir = std::filesystem::path(runtime.settings().path()).parent_path();
+    file = notifications::NotificationCenter::defaultPath(dataDir);
+  }
+  notifications::NotificationCenter::install(std::make_unique<notifications::NotificationCenter>(
+      file, std::make_unique<notifications::DesktopPresenter>()));
+  // A window means a real device session; headless runs keep the recording service.
+  if (runtime.clock().realTime()) haptics::install(std::make_unique<platform::SdlHaptics>());
+}
+
+}  // namespace
+
+void buildBootScene(rt::Scene& scene) {
+  auto& canvas = scene.createObject("BootCanvas");
+  canvas.addComponent<rt::UIScaler>(rt::Vec2{540, 960}, 0.5f);
+  auto& camera = canvas.addComponent<rt::Camera>(true);
+  auto& scaler = canvas.addComponent<UIRootScaler>();
+  scaler.uiCam = &camera;
+  scaler.tenXNinHeight = 960;
+  scaler.tenXSixtenHeight = 960;
+  scaler.fourXThreeHeight = 960;
+  canvas.addComponent<rt::Image>("", rt::Color{0.05f, 0.27f, 0.18f, 1}).setRaycastTarget(false);
+
+  auto& logo = canvas.createChild("BootLogo");
+  logo.rect().setAnchoredPosition({0, 120});
+  logo.rect().setSizeDelta({420, 180});
+  logo.addComponent<rt::Image>("art/title_logo.svg").setPreserveAspect(true);
+
+  auto& wheel = canvas.createChild("BootLoadingWheel");
+  wheel.rect().setAnchoredPosition({0, -120});
+  wheel.rect().setSizeDelta({96, 96});
+  wheel.addComponent<rt::Image>("art/loading_wheel.svg");
+  wheel.addComponent<RotateTransform>().Speed = {0, 0, -240};
+
+  auto& label = canvas.createChild("BootLabel");
+  label.rect().setAnchoredPosition({0, -210});
+  label.rect().setSizeDelta({400, 50});
+  label.addComponent<rt::TextLabel>("Loading...", 28.0f);
+
+  scene.createObject("BootLoader").addComponent<UIBootScene>();
+
+  // Long-lived services: the ads controller keeps itself across scenes; the reminder scheduler
+  // is kept too, so its delivery check runs for the whole session.
+  scene.createObject("AdsManager").addComponent<AdsManager>();
+  auto& reminders = scene.createObject("LocalNotificationHandler");
+  reminders.addComponent<LocalNotificationHandler>();
+  reminders.keepAcrossScenes();
+}
+
+void registerBootScene(rt::Runtime& runtime, AppHooks& hooks) {
+  installDeviceServices(runtime);
+  runtime.scenes().registerScene(kBootSceneIndex, "BootScene", [](rt::Scene& scene) { buildBootScene(scene); });
+  hooks.state.addSection("ads", [] {
+    auto* ads = AdsManager::instance();
+    if (!ads) return nlohmann::json::object();
+    auto& network = ads->network();
+    auto* overlay = dynamic_cast<ads::OverlayPresenter*>(network.presenter());
+    return nlohmann::json{{"banner", network.bannerShown()},
+                          {"showing", overlay ? overlay->fullScreenVisible() : network.isShowing()},
+                          {"shown", network.fullScreenShows()},
+                          {"bannerHeightFraction", ads::kBannerHeightFraction}};
+  });
+}
+
+}  // namespace app

@@ -72,6 +72,8 @@ bool App::pumpWindow() {
 int App::runWindow() {
   using clock = std::chrono::steady_clock;
   auto last = clock::now();
+  // Frames are paced to about 60 a second even where vsync is claimed but not honoured
+  // (software GL, virtual displays); with real vsync the present already took that long.
   while (!quitRequested()) {
     auto result = window_->pump(handlers());
     if (result.quit) break;
@@ -80,6 +82,10 @@ int App::runWindow() {
     float dt = result.waited ? 0.0f : std::min(0.1f, std::chrono::duration<float>(now - last).count());
     last = now;
     frame(dt);
+    auto spent = clock::now() - now;
+    auto budget = std::chrono::microseconds(16000);
+    if (spent < budget)
+      SDL_Delay(static_cast<Uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(budget - spent).count()));
   }
   quit();
   return 0;

@@ -94,6 +94,11 @@ int SdlRenderer::outputHeight() const {
   return h;
 }
 
+bool SdlRenderer::vsync() const {
+  SDL_RendererInfo info{};
+  return !surface_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+}
+
 void SdlRenderer::render(const rt::DrawList& list) {
   if (surface_ && list.width > 0 && list.height > 0 &&
       (list.width != surface_->w || list.height != surface_->h))

@@ -45,6 +45,8 @@ class SdlRenderer : public rt::Renderer {
   int outputWidth() const;
   int outputHeight() const;
   bool offscreenTarget() const { return surface_ != nullptr; }
+  // True when presenting waits for the display's refresh (the loop then needs no pacing).
+  bool vsync() const;
 
   SpriteCache& sprites() { return *sprites_; }
   TextCache& texts() { return *texts_; }

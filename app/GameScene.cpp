@@ -1,13 +1,16 @@
 // The game scene set-up.
 //
-// Layout (UI units of the 540 x 960 reference, y up): the heads-up display takes the top 170
-// units, the 5 x 4 board sits about the centre (cells 104 x 142, cards 95 x 133), and the
-// bottom 150 units stay free for the game-play controls. The pool holder is an inactive object,
-// so pooled views are neither drawn nor hit.
+// Layout (UI units of the 540 x 960 reference, y up): the game-play screen's heads-up display
+// takes the top 180 units, the 5 x 4 board sits about the centre (cells 104 x 142, cards
+// 95 x 133), and the bottom 180 units hold the game-play controls over the banner strip. The
+// pool holder is an inactive object, so pooled views are neither drawn nor hit.
 //
-// Two pieces here are temporary and go when their owners land: GameHud (replaced by the game
-// scene controller's heads-up display) and BackendSetupStandIn (replaced by the backend
-// manager, which raises the set-up-complete event itself).
+// The panels (screens, windows, dialog) come from ui/panels; the board sits on the game-play
+// screen. Three pieces here are temporary and go when their owners land: GameHud (replaced by
+// the game scene controller's heads-up display; until then it feeds the game-play screen's
+// labels), PanelsStandIn (replaced by the game scene controller: it only shows the game-play
+// screen) and BackendSetupStandIn (replaced by the backend manager, which raises the
+// set-up-complete event itself).
 #include "app/GameScene.h"
 
 #include <algorithm>
@@ -31,20 +34,20 @@
 #include "runtime/TextLabel.h"
 #include "runtime/UIScaler.h"
 #include "services/SoundManager.h"
+#include "ui/UIController.h"
+#include "ui/UIControllerState.h"
+#include "ui/panels/GameScenePanels.h"
 
 namespace app {
 namespace {
 
 constexpr rt::Color kFelt{0.05f, 0.30f, 0.22f, 1};
-constexpr rt::Color kBand{0.03f, 0.18f, 0.14f, 0.85f};
-constexpr rt::Color kInk{0.97f, 0.96f, 0.90f, 1};
-constexpr rt::Color kGold{0.98f, 0.78f, 0.25f, 1};
 
 // TEMPORARY heads-up display until the game scene controller draws its own: timer label and
 // bar, score and status line, fed by the session's events.
 class GameHud : public rt::Component {
  public:
-  rt::Handle<rt::TextLabel> timerLabel, scoreLabel, statusLabel;
+  rt::Handle<rt::TextLabel> timerLabel, scoreLabel, statusLabel, nameLabel, standingLabel;
   rt::Handle<rt::Image> timerBar;
 
   float timer = 0, score = 0;
@@ -77,6 +80,16 @@ class GameHud : public rt::Component {
   std::vector<rt::Subscription> subs_;
 };
 
+// TEMPORARY scene controller until the game scene flow lands: hides every panel, then shows
+// the game-play screen.
+class PanelsStandIn : public UIController {
+ public:
+  void InitApp() override {
+    UIController::InitApp();
+    ShowScreen(UIScreens::GamePlayScreen);
+  }
+};
+
 // TEMPORARY boot scene until the real one lands: goes straight on to the game scene.
 class BootStandIn : public rt::Component {
  public:
@@ -92,49 +105,14 @@ class BackendSetupStandIn : public rt::Component {
   }
 };
 
-rt::SceneObject& place(rt::SceneObject& parent, const std::string& name, rt::Vec2 anchor, rt::Vec2 pos, rt::Vec2 size) {
-  auto& o = parent.createChild(name);
-  o.rect().setAnchors(anchor, anchor);
-  o.rect().setAnchoredPosition(pos);
-  o.rect().setSizeDelta(size);
-  return o;
-}
-
-rt::TextLabel& label(rt::SceneObject& parent, const std::string& name, rt::Vec2 anchor, rt::Vec2 pos, rt::Vec2 size,
-                     float fontSize, rt::Color color) {
-  auto& text = place(parent, name, anchor, pos, size).addComponent<rt::TextLabel>("", fontSize);
-  text.setColor(color);
-  text.setWrap(false);
-  return text;
-}
-
-GameHud& buildHud(rt::SceneObject& canvas) {
-  const rt::Vec2 top{0.5f, 1};
-  auto& hud = place(canvas, "HUD", top, {0, -85}, {540, 170});
-  auto& band = hud.addComponent<rt::Image>("", kBand);
-  band.setRaycastTarget(false);
-  auto& view = hud.addComponent<GameHud>();
-
-  auto& score = label(hud, "ScoreLabel", {0, 1}, {130, -45}, {220, 50}, 34, kInk);
-  score.setBold(true);
-  score.setAlignment(rt::TextAlign::Left);
-  auto& timer = label(hud, "TimerLabel", {1, 1}, {-90, -45}, {140, 50}, 38, kGold);
-  timer.setBold(true);
-  timer.setAlignment(rt::TextAlign::Right);
-
-  auto& barBack = place(hud, "TimerBarBackground", top, {0, -95}, {490, 22}).addComponent<rt::Image>("art/timer_bar_bg.svg");
-  barBack.setRaycastTarget(false);
-  auto& bar = place(hud, "TimerBar", top, {0, -95}, {490, 22}).addComponent<rt::Image>("art/timer_bar_fill.svg");
-  bar.setRaycastTarget(false);
-  bar.setFillMethod(rt::FillMethod::Horizontal);
-  bar.setFillOrigin(rt::FillOrigin::Left);
-
-  auto& status = label(hud, "StatusLabel", top, {0, -140}, {520, 44}, 30, kInk);
-
-  view.timerLabel = &timer;
-  view.scoreLabel = &score;
-  view.statusLabel = &status;
-  view.timerBar = &bar;
+GameHud& buildHud(rt::SceneObject& canvas, const GamePlayScreenPanel& screen) {
+  auto& view = canvas.createChild("HUD").addComponent<GameHud>();
+  view.timerLabel = screen.turnTimer;
+  view.scoreLabel = screen.ScoreText;
+  view.statusLabel = screen.statusText;
+  view.timerBar = screen.timerFillImage;
+  view.nameLabel = screen.localPlayerNameLabel;
+  view.standingLabel = screen.localPlayerStatsLabel;
   return view;
 }
 
@@ -190,13 +168,14 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   auto& camera = canvas.addComponent<rt::Camera>(true);
   canvas.addComponent<rt::Image>("", kFelt).setRaycastTarget(false);
 
-  auto& grid = canvas.createChild("GameGrid");
+  GameScenePanels panels = buildGameScenePanels(canvas);
+  auto& grid = panels.gamePlay.boardArea->createChild("GameGrid");
   grid.rect().setSizeDelta({config.gridSize.x * static_cast<float>(config.cellWidth),
                             config.gridSize.y * static_cast<float>(config.cellHeight)});
   auto& pool = canvas.createChild("CardsPool");
   pool.setActive(false);
 
-  auto& hudView = buildHud(canvas);
+  auto& hudView = buildHud(canvas, panels.gamePlay);
   hudView.showFullTimer(static_cast<float>(config.gameTimer));
 
   auto& game = canvas.createChild("GameManager");
@@ -223,6 +202,11 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   session.setGameData(gameData());
 
   game.addComponent<BackendSetupStandIn>();
+
+  auto& controllerObject = canvas.createChild("UIController");
+  controllerObject.setActive(false);
+  panels.registerWith(controllerObject.addComponent<PanelsStandIn>());
+  controllerObject.setActive(true);
 }
 
 void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig config) {
@@ -252,7 +236,9 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
   hooks.state.addSection("hud", [rt] {
     auto* h = hud(*rt);
     if (!h) return nlohmann::json::object();
-    return nlohmann::json{{"timer", h->timer}, {"score", h->score}, {"status", h->status}};
+    auto text = [](const rt::Handle<rt::TextLabel>& l) { return l ? l->text() : std::string(); };
+    return nlohmann::json{{"timer", h->timer}, {"score", h->score}, {"status", h->status},
+                          {"name", text(h->nameLabel)}, {"standing", text(h->standingLabel)}};
   });
   hooks.state.addSection("prefs", [rt] {
     if (!rt::Runtime::currentOrNull()) return nlohmann::json::object();
@@ -271,6 +257,11 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
         {PlayerPreference::KEY_LOGINTYPE, toString(PlayerPreference::loginType())},
     };
   });
+  for (auto& [name, section] : uiStateSections([rt]() -> UIController* {
+         auto* o = rt->findActive("UIController");
+         return o ? o->getComponent<UIController>() : nullptr;
+       }))
+    hooks.state.addSection(name, std::move(section));
   hooks.tapCell = [rt](int cell, std::string& why) {
     auto* b = board();
     if (b) {

@@ -7,18 +7,18 @@ namespace {
 std::string textOf(const rt::Handle<rt::TextLabel>& label) { return label ? label->text() : std::string(); }
 }  // namespace
 
-std::vector<UIStateSection> uiStateSections(rt::Handle<UIController> controller) {
+std::vector<UIStateSection> uiStateSections(std::function<UIController*()> find) {
   std::vector<UIStateSection> out;
-  out.emplace_back("screens", [controller] {
+  out.emplace_back("screens", [find] {
     auto list = nlohmann::json::array();
-    if (controller)
+    if (UIController* controller = find ? find() : nullptr)
       for (const auto& s : controller->screens)
         if (s && s->IsActive()) list.push_back(toString(s->screenName()));
     return list;
   });
-  out.emplace_back("windows", [controller] {
+  out.emplace_back("windows", [find] {
     auto list = nlohmann::json::array();
-    if (controller)
+    if (UIController* controller = find ? find() : nullptr)
       for (const auto& w : controller->windows)
         if (w && w->IsActive()) list.push_back(toString(w->type()));
     return list;

@@ -16,5 +16,6 @@
 
 using UIStateSection = std::pair<std::string, std::function<nlohmann::json()>>;
 
-// A gone controller reports empty lists.
-std::vector<UIStateSection> uiStateSections(rt::Handle<UIController> controller);
+// `controller` finds the scene's controller when a section is read (scenes come and go);
+// none reports empty lists.
+std::vector<UIStateSection> uiStateSections(std::function<UIController*()> controller);

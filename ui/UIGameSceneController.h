@@ -1,15 +1,21 @@
-// UIGameSceneController: the one controller of the game scene (splash, guest sign-up, game-play
-// screen, pause, rate-us). This file holds its data: the views the scene set-up wires in; the
-// flow (the behaviour) is added by the scene-flow work.
+// UIGameSceneController: the one controller of the game scene. Runs the start-up flow (splash,
+// automatic login or guest sign-up with a name and an avatar, the game-play screen, the tutorial
+// once per installation), draws the heads-up display from the session's events, and handles
+// pause, restart, rate-us, share, quit and the back key.
 //
-// Every view is an observer (rt::Handle) of an object the scene owns. The backend manager
-// writes splashScreenStatusLabel and localPlayerNameLabel and opens the guest login window
-// through GameManager::instance()->uiGameSceneController. Main thread only.
+// Every view is an observer (rt::Handle) of an object the scene owns; a missing view is skipped.
+// The backend manager writes splashScreenStatusLabel and localPlayerNameLabel and opens the
+// guest login window through GameManager::instance()->uiGameSceneController. Delayed calls run
+// on this component, so its object must stay active. Main thread only.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "runtime/Button.h"
 #include "runtime/DrawList.h"
+#include "runtime/Event.h"
 #include "runtime/Handle.h"
 #include "runtime/Image.h"
 #include "runtime/Rect.h"
@@ -20,15 +26,33 @@
 #include "ui/UIController.h"
 
 class UIGuestAvatar;
+struct GameScenePanels;
 
 class UIGameSceneController : public UIController {
  public:
+  static constexpr float TUTORIAL_DELAY = 1.5f;
+  static constexpr float RATE_DELAY = 1.0f;
+  static constexpr float GAMEOVER_INTERSTITIAL_DELAY = 0.5f;
+  static constexpr float QUIT_INTERSTITIAL_DELAY = 0.7f;
+  static constexpr float QUIT_DELAY = 0.5f;
+  static constexpr float STRIP_GLIDE_FROM = 0.3f;
+  static constexpr float STRIP_GLIDE_TO = -0.02f;
+  static constexpr float STRIP_GLIDE_TIME = 1.0f;
+
+  // --- settings of the scene set-up ---
+  // Store addresses; the package identifier and the product name come from the device.
+  std::string androidStoreAddress = "https://apps.example.org/store/apps/details?id=";
+  std::string iosStoreAddress = "https://apps.example.org/store/ios/app/id";
+
   // --- SplashScreen ---
   float splashScreenDisplayDuration = 1.0f;  // seconds after the splash has faded in
   rt::Handle<rt::TextLabel> splashScreenStatusLabel;
 
   // --- LoginWindow (GuestLoginWindow) ---
   rt::Handle<rt::SceneObject> guestAvatarTemplate;  // hidden; copied once per avatar
+  // Copies the template into guestAvatarsScrollContent for entry `index` (the set-up names and
+  // places it); the copy carries a UIGuestAvatar and a Button. Null when it cannot.
+  std::function<rt::SceneObject*(int index)> copyGuestAvatarTemplate;
   rt::Handle<rt::Rect> guestAvatarsScrollContent;
   rt::Handle<rt::ScrollView> guestAvatarsScrollView;
   rt::Color guestAvatarSelectedColor{1, 1, 1, 1};
@@ -53,4 +77,68 @@ class UIGameSceneController : public UIController {
 
   // Sets a label's text when the label is wired (the backend manager's status lines).
   static void SetLabel(const rt::Handle<rt::TextLabel>& label, const std::string& text);
+
+  // Makes a press of `button` run `action` for as long as this controller lives.
+  void Bind(rt::Button* button, std::function<void()> action);
+  // Takes the panels' screens, windows and views and binds their controls to the operations.
+  void WirePanels(const GameScenePanels& panels);
+
+  // --- start-up flow ---
+  void InitApp() override;
+  void CloseSplashScreen();
+  void SetupGuestAvatars();
+  void ShowGuestLoginWindow();
+  void SelectAvatar(rt::Image* spriteBG, int index);
+  // The confirm button: online check, then the name check on the field's text.
+  void SubmitUserName();
+  // The name check: an avatar must be chosen and the first word have 4+ UTF-16 units.
+  void SubmitUserName(const std::string& name);
+  void OnBackendSetupComplete(bool success);
+  void ContinueToGameScreen();
+  void ShowTutorialWindow();
+  void CloseTutorialWindow();
+
+  // --- event handlers ---
+  void onBackendSetupCompleteEvent(bool success);  // the standing
+  void onTimerTick(float gameTimer, float ticks);
+  void onScoreUpdate(float score);
+  void onStatusUpdate(const std::string& status);
+  void onGameOver(bool won, double timeTaken);
+
+  // --- game-play controls ---
+  void Rate();
+  void RateLater();
+  void RateNow();
+  void ShowPauseWindow();
+  void ClosePauseWindow();
+  void ToggleMusic();
+  void ToggleSFX();
+  void RestartGame();
+  void ShareGame();
+  void QuitGameDialog();
+  void HandleBack() override;
+
+  // Last values the heads-up display was given (STATE reads them).
+  float hudTimer() const { return hudTimer_; }
+  float hudScore() const { return hudScore_; }
+  const std::string& hudStatus() const { return hudStatus_; }
+
+  // The share message and its title for a product name, package identifier and app id.
+  std::string ShareMessage(const std::string& productName, const std::string& packageId,
+                           const std::string& appleAppID) const;
+  static std::string ShareTitle(const std::string& productName);
+
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  void QuitApp();
+  void ShowInterstitial();
+  void ShowToggleTick(const rt::Handle<rt::SceneObject>& tick, bool on);
+
+  std::vector<rt::Subscription> eventSubscriptions_;
+  rt::Subscription setupCompleteSubscription_;  // OnBackendSetupComplete; removes itself
+  std::vector<rt::Subscription> controlSubscriptions_;
+  float hudTimer_ = 0, hudScore_ = 0;
+  std::string hudStatus_;
 };

@@ -42,6 +42,9 @@ struct PanelStyle {
   float buttonWidth = 560;
   float roundButton = 128;  // icon buttons
   float windowWidth = 900;
+  // Kept free at the bottom of the game-play screen for the advertising banner strip (9 % of
+  // the screen height).
+  float bannerReserve = 176;
 
   // Art pieces.
   std::string panelSprite = "art/panel.svg";

@@ -80,9 +80,10 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   auto& status = node(*root, "StatusLine", {0, -330}, {1000, 64}, top);
   p.statusText = &label(status, "", s.bodySize, s.teal, true);
 
-  // Bottom controls.
+  // Bottom controls, above the strip the advertising banner takes.
   const rt::Vec2 bottom{0.5f, 0};
-  auto& controls = node(*root, "Controls", {0, 0}, {1080, 230}, bottom);
+  image(node(*root, "BannerStrip", {0, 0}, {1080, s.bannerReserve}, bottom), "", s.navy);
+  auto& controls = node(*root, "Controls", {0, s.bannerReserve}, {1080, 186}, bottom);
   image(controls, "", s.blue);
   struct Control {
     const char* name;
@@ -96,8 +97,8 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
                           {"QuitButton", "art/icon_quit.svg", "Quit", s.coral, &p.quitButton}};
   float x = -300;
   for (const auto& c : list) {
-    *c.slot = iconButton(controls, c.name, {x, 78}, 120, c.icon, c.tint, s, bottom).button;
-    auto& caption = node(controls, std::string(c.name) + "Caption", {x, 22}, {220, 48}, bottom);
+    *c.slot = iconButton(controls, c.name, {x, 60}, 112, c.icon, c.tint, s, bottom).button;
+    auto& caption = node(controls, std::string(c.name) + "Caption", {x, 10}, {220, 46}, bottom);
     label(caption, c.caption, s.captionSize - 4, s.mist);
     x += 300;
   }

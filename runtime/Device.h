@@ -59,6 +59,14 @@ class Device {
   void setHapticsHook(std::function<void()> hook) { haptics_ = std::move(hook); }
   void setOpenURLHook(std::function<void(const std::string&)> hook) { openURL_ = std::move(hook); }
   void setQuitHook(std::function<void()> hook) { quitHook_ = std::move(hook); }
+  // The clipboard: the hook (platform/) puts the text on the system's clipboard; the last text
+  // is also kept here, for headless runs and tests.
+  void setClipboardHook(std::function<void(const std::string&)> hook) { clipboardHook_ = std::move(hook); }
+  void setClipboardText(const std::string& text) {
+    clipboardText_ = text;
+    if (clipboardHook_) clipboardHook_(text);
+  }
+  const std::string& clipboardText() const { return clipboardText_; }
 
   // What was asked, for the frame loop and for tests.
   bool quitRequested() const { return quitRequested_; }
@@ -74,6 +82,8 @@ class Device {
   std::function<void()> haptics_;
   std::function<void(const std::string&)> openURL_;
   std::function<void()> quitHook_;
+  std::function<void(const std::string&)> clipboardHook_;
+  std::string clipboardText_;
   bool quitRequested_ = false;
   int vibrateCount_ = 0;
   std::vector<std::string> openedURLs_;

@@ -1,0 +1,377 @@
+// The backend manager against the real service in-process: login and loading, the gates,
+// write retries, statistics and leaderboards, fake opponents, friends, news and events.
+#include "tests/backend/test_backend_manager_fixture.h"
+
+#include "core/Game.h"
+#include "runtime/Log.h"
+
+namespace {
+
+using Manager = BackendManagerFixture;
+
+TEST_F(Manager, FirstLoginOfANewDeviceWritesTheDefaults) {
+  build();
+  manager->guestAvatarIndex = 2;
+  PlayerPreference::playerName("Anna Maria");
+  manager->Login(LoginType::Guest);
+  EXPECT_EQ(controller->splashScreenStatusLabel->text(), "Logging in...");
+  ASSERT_TRUE(pumpUntil([&] { return !setupResults.empty(); }));
+  EXPECT_EQ(setupResults, std::vector<bool>{true});
+  EXPECT_EQ(controller->splashScreenStatusLabel->text(), "Fetching game progress data");
+  settle();
+
+  EXPECT_TRUE(manager->loggedInToCurrentSession);
+  EXPECT_TRUE(manager->isNewAccount);
+  EXPECT_EQ(PlayerPreference::launchCount(), 1);
+  EXPECT_EQ(PlayerPreference::loginType(), LoginType::Guest);
+  EXPECT_TRUE(PlayerPreference::isLoggedIn());
+  EXPECT_EQ(writesOf("guestAvatarID"), (std::vector<std::string>{"2", "2"}));
+  EXPECT_EQ(writesOf("adsRemoved"), std::vector<std::string>{"false"});
+  EXPECT_EQ(writesOf("playerXP"), std::vector<std::string>{"0"});
+  ASSERT_EQ(writesOf("achievements").size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(writesOf("achievements")[0])["achievements"].size(), 7u);
+  auto stats = recorder->bodies("stats/update");
+  ASSERT_EQ(stats.size(), 1u);
+  EXPECT_EQ(stats[0]["statistics"][0]["name"], "Score");
+  EXPECT_EQ(stats[0]["statistics"][0]["value"], 0);
+  EXPECT_EQ(manager->winCount(), 0);
+  EXPECT_EQ(PlayerProfile::totalCoins(), 0);  // the service's starting "CN" balance
+  EXPECT_EQ(PlayerPreference::coins(), 0);
+  EXPECT_EQ(Game::remoteGameVersion, 7);
+  // The display name is the first word; the accepted one becomes the name and the label.
+  EXPECT_EQ(recorder->bodies("profile/display-name").at(0)["displayName"], "Anna");
+  EXPECT_EQ(PlayerProfile::playerName(), "Anna");
+  EXPECT_EQ(controller->localPlayerNameLabel->text(), "Anna");
+  ASSERT_TRUE(manager->fakeProfiles);
+  EXPECT_TRUE(manager->fakeProfiles->empty());  // no other player has a "HighScore" yet
+
+  // The service holds what was written (the avatar is public, so it reads as "2").
+  auto& p = peer("device-0000000000000000000000000001");
+  auto stored = peerRead(p);
+  EXPECT_EQ(stored["guestAvatarID"].value, "2");
+  EXPECT_EQ(stored["guestAvatarID"].permission, backend::UserDataPermission::Public);
+  EXPECT_EQ(stored["adsRemoved"].permission, backend::UserDataPermission::Private);
+}
+
+TEST_F(Manager, ReturningLoginTakesStoredAvatarXPAchievementsAndWins) {
+  {
+    build();  // seed the account as an earlier run would have left it
+    auto& p = peer("device-0000000000000000000000000001");
+    peerWrite(p, {{"guestAvatarID", "5"}}, true);
+    peerWrite(p, {{"playerXP", "250"},
+                  {"adsRemoved", "true"},
+                  {"achievements",
+                   R"({"achievements":[{"achievementID":"add1friend","completedSteps":1,"stepsToComplete":1,"completed":true}]})"}});
+    peerStat(p, "Score", 7);
+  }
+  loginAndSettle();
+  EXPECT_FALSE(manager->isNewAccount);
+  EXPECT_EQ(manager->guestAvatarIndex, 5);
+  EXPECT_TRUE(writesOf("guestAvatarID").empty());
+  EXPECT_TRUE(writesOf("adsRemoved").empty());
+  EXPECT_EQ(PlayerProfile::playerXP(), 250);
+  EXPECT_EQ(writesOf("playerXP"), std::vector<std::string>{"250"});
+  EXPECT_EQ(manager->winCount(), 7);
+  EXPECT_TRUE(recorder->bodies("stats/update").empty());
+  ASSERT_TRUE(handler->achievementsData());
+  ASSERT_EQ(handler->achievementsData()->achievements.size(), 1u);
+  EXPECT_TRUE(handler->achievementsData()->achievements[0].completed);
+  EXPECT_TRUE(writesOf("achievements").empty());
+}
+
+TEST_F(Manager, StoredValuesThatDoNotReadAsNumbersBecomeZero) {
+  struct Case {
+    const char* avatar;
+    const char* xp;
+  };
+  for (Case c : {Case{"-3", "x"}, Case{"abc", "12abc"}, Case{"", "-40"}}) {
+    SCOPED_TRACE(std::string(c.avatar) + " / " + c.xp);
+    TearDown();
+    SetUp();
+    build();
+    auto& p = peer("device-0000000000000000000000000001");
+    peerWrite(p, {{"guestAvatarID", c.avatar}, {"playerXP", c.xp}});
+    loginAndSettle();
+    EXPECT_EQ(manager->guestAvatarIndex, 0);
+    EXPECT_EQ(PlayerProfile::playerXP(), 0);
+    EXPECT_EQ(writesOf("playerXP"), std::vector<std::string>{"0"});
+  }
+}
+
+TEST_F(Manager, LoginErrorTexts) {
+  using backend::BackendErrorCode;
+  struct Case {
+    BackendErrorCode code;
+    const char* detail;
+    const char* text;
+  };
+  const Case cases[] = {
+      {BackendErrorCode::InvalidParams, "Password", "Invalid Password"},
+      {BackendErrorCode::InvalidParams, "Username", "Invalid Username"},
+      {BackendErrorCode::InvalidParams, "", "Error 400: Bad"},
+      {BackendErrorCode::AccountNotFound, "",
+       "Account not found. Register a new account, or log in with this device's identifier"},
+      {BackendErrorCode::AccountBanned, "", "Account Banned"},
+      {BackendErrorCode::InvalidUsernameOrPassword, "", "Invalid Username or Password"},
+      {BackendErrorCode::InvalidUsername, "", "Invalid Username"},
+      {BackendErrorCode::InternalError, "", "Error 400: Bad"},
+  };
+  build();
+  for (const auto& c : cases) {
+    backend::BackendError e;
+    e.error = c.code;
+    e.httpCode = 400;
+    e.errorMessage = "Bad";
+    if (*c.detail) e.errorDetails[c.detail] = {"wrong"};
+    rt::LogCapture log;
+    manager->OnLoginEvent(false, LoginType::None, false, e);
+    EXPECT_TRUE(log.has(std::string("OnLoginError : ") + c.text)) << c.text;
+    EXPECT_FALSE(manager->loggedInToCurrentSession);
+  }
+}
+
+TEST_F(Manager, OfflineLoginShowsNoInternetAndGoesOnWithoutTheBackend) {
+  build();
+  online(false);
+  rt::LogCapture log;
+  manager->Login(LoginType::Guest);
+  EXPECT_EQ(setupResults, std::vector<bool>{false});
+  EXPECT_TRUE(DialogBox::showingDialog());
+  EXPECT_TRUE(log.has("Show No Internet Check your Internet connection OK autoClose? False"));
+  online(true);
+  manager->Login(LoginType::None);
+  settle();
+  EXPECT_TRUE(recorder->sent().empty());
+}
+
+TEST_F(Manager, UnreachableServiceOnANewDeviceAsksAgainThroughTheGuestWindow) {
+  // A transport whose service is down: nothing answers, as with no server at all.
+  struct Down : backend::Transport {
+    void send(backend::TransportRequest, Done done) override {
+      backend::TransportReply r;
+      r.failure = "connection refused";
+      done(r);
+    }
+    std::string describe() const override { return "down"; }
+  };
+  build(std::make_unique<Down>());
+  rt::LogCapture log;
+  manager->Login(LoginType::Guest);
+  ASSERT_TRUE(pumpUntil([&] { return DialogBox::showingDialog(); }));
+  EXPECT_TRUE(log.contains("Show Alert Could not connect to game server. \nCheck your Internet connection OK"));
+  EXPECT_TRUE(setupResults.empty());
+  EXPECT_FALSE(manager->loggedInToCurrentSession);
+  DialogBox::ForceCloseDialogWithCancelCallback();
+  EXPECT_TRUE(log.has("Show login screen again"));
+  EXPECT_EQ(recorder->sent().size(), 1u);  // the failed login's error event is not sent
+
+  // A device that logged in before goes on without the backend and sees no dialog.
+  PlayerPreference::isLoggedIn(true);
+  manager->Login(LoginType::Guest);
+  ASSERT_TRUE(pumpUntil([&] { return !setupResults.empty(); }));
+  EXPECT_EQ(setupResults, std::vector<bool>{false});
+  EXPECT_TRUE(log.has("Already logged in allow player to play the game"));
+  EXPECT_FALSE(DialogBox::showingDialog());
+}
+
+TEST_F(Manager, NothingIsSentBeforeTheLoginOrWhileOffline) {
+  build();
+  int callbacks = 0;
+  auto count = [&](auto&&...) { ++callbacks; };
+  auto everything = [&] {
+    manager->SubmitStatistic("HighScore", 120);
+    manager->UpdateUserData("k", "v", true);
+    manager->LogEvent(GameEvents::ShareGame, EventBody("ShareGame", "true"));
+    manager->UpdateUserTitleDisplayName("Anna");
+    manager->GetPlayerStatistic("HighScore", count);
+    manager->GetLeaderboardAroundCurrentUser("HighScore", 1, count);
+    manager->GetTopPlayersLeaderboard("HighScore", 1, count);
+    manager->GetFriendsLeaderboardAroundCurrentUser("HighScore", 1, count);
+    manager->GetPlayerTitleData("x", "k", count);
+    manager->GetFriendsList(count);
+    manager->AddFriend("x", count);
+    manager->RemoveFriend("x", count);
+  };
+  rt::LogCapture log;
+  everything();
+  online(false);
+  everything();
+  online(true);
+  settle();
+  EXPECT_TRUE(recorder->sent().empty());
+  EXPECT_EQ(callbacks, 0);
+  EXPECT_FALSE(log.contains("SubmitStats"));
+
+  loginAndSettle();
+  recorder->clear();
+  online(false);
+  everything();
+  settle();
+  // Only the event goes out: its gate is the login alone.
+  ASSERT_EQ(recorder->sent().size(), 1u);
+  EXPECT_EQ(recorder->sent()[0].op, "events/title");
+  EXPECT_EQ(callbacks, 0);
+}
+
+TEST_F(Manager, WriteRetries) {
+  struct Case {
+    int failures;
+    bool offline;
+    std::size_t attempts;
+  };
+  build();
+  loginAndSettle();
+  for (Case c : {Case{3, false, 4}, Case{6, false, 6}, Case{9, false, 6}, Case{1, true, 1}}) {
+    SCOPED_TRACE(c.failures);
+    recorder->clear();
+    recorder->failNext("data/update", c.failures);
+    manager->UpdateUserData("retried", "v", true);
+    if (c.offline) online(false);
+    settle();
+    online(true);
+    EXPECT_EQ(writesOf("retried").size(), c.attempts);
+  }
+  recorder->failNext("data/update", 0);
+}
+
+TEST_F(Manager, StatisticsAndLeaderboardsWithTheirFailureEvents) {
+  build();
+  loginAndSettle();
+  manager->SubmitStatistic("HighScore", 120);
+  settle();
+  std::optional<std::pair<bool, int>> got;
+  manager->GetPlayerStatistic("HighScore", [&](bool ok, int v) { got = {ok, v}; });
+  ASSERT_TRUE(pumpUntil([&] { return got.has_value(); }));
+  EXPECT_EQ(*got, std::make_pair(true, 120));
+
+  std::optional<std::pair<bool, float>> local;
+  manager->GetPlayerStatisticValue("Score", [&](bool ok, float v) { local = {ok, v}; });
+  EXPECT_EQ(*local, std::make_pair(false, -1.0f));  // loaded at login: the new player had none
+
+  std::optional<bool> standing;
+  manager->GetLeaderboardAroundCurrentUser("HighScore", 1, [&](bool ok, const auto& entries) {
+    standing = ok && entries.size() == 1 && entries[0].position == 0 && entries[0].statValue == 120;
+  });
+  ASSERT_TRUE(pumpUntil([&] { return standing.has_value(); }));
+  EXPECT_TRUE(*standing);
+
+  recorder->clear();
+  recorder->failNext("leaderboard/top", 1);
+  recorder->failNext("stats/update", 1);
+  std::optional<bool> top;
+  manager->GetTopPlayersLeaderboard("HighScore", 10, [&](bool ok, const auto& entries) { top = ok || !entries.empty(); });
+  manager->SubmitStatistic("HighScore", 120);
+  settle();
+  EXPECT_EQ(top, false);
+  std::map<std::string, std::string> events;
+  for (const auto& b : recorder->bodies("events/title")) {
+    EXPECT_EQ(b["eventName"], "GameError");
+    for (auto& [k, v] : b["body"].items()) events[k] = v;
+  }
+  EXPECT_EQ(events["GetTopPlayersLeaderboardError"], "Injected");
+  EXPECT_EQ(events["SubmitStatsError"], "Injectedkey HighScore value 120");
+}
+
+TEST_F(Manager, FakeOpponentsSkipThePlayerAndFillInTheirAvatars) {
+  build();
+  std::vector<std::string> others;
+  for (int i = 0; i < 3; ++i) {
+    auto& p = peer("device-other-" + std::to_string(i));
+    others.push_back(peerAccount);
+    peerStat(p, "HighScore", 100 + 10 * i);
+    if (i == 1) peerWrite(p, {{"guestAvatarID", "4"}}, true);
+  }
+  loginAndSettle();
+  manager->SubmitStatistic("HighScore", 115);
+  settle();
+  manager->GetLeaderboardForFakeMP();
+  settle();
+  ASSERT_TRUE(manager->fakeProfiles);
+  ASSERT_EQ(manager->fakeProfiles->size(), 3u);
+  const auto& list = *manager->fakeProfiles;
+  EXPECT_EQ(list[0]->accountID, others[2]);  // leaderboard order: 120, (115 = player), 110, 100
+  EXPECT_EQ(list[1]->accountID, others[1]);
+  EXPECT_EQ(list[1]->guestAvatarID, 4);
+  EXPECT_EQ(list[2]->guestAvatarID, 0);
+
+  recorder->failNext("leaderboard/around", 1);
+  manager->GetLeaderboardForFakeMP();
+  settle();
+  EXPECT_EQ(manager->fakeProfiles->size(), 3u);  // a failed fetch keeps the list
+}
+
+TEST_F(Manager, AddingFriendsAdvancesTheFriendAchievementsAndRefreshesTheList) {
+  build();
+  auto& other = peer("device-friend-1");
+  (void)other;
+  const std::string friendId = peerAccount;
+  loginAndSettle();
+  const int coinsBefore = PlayerProfile::totalCoins();
+
+  std::optional<std::pair<bool, std::string>> added;
+  manager->AddFriend(friendId, [&](bool ok, const std::string& text) { added = {ok, text}; });
+  settle();
+  EXPECT_EQ(added, std::make_pair(true, std::string("success")));
+  ASSERT_TRUE(manager->friends);
+  EXPECT_EQ(manager->friends->size(), 1u);
+  const auto& records = handler->achievementsData()->achievements;
+  EXPECT_TRUE(records[0].completed);         // add1friend
+  EXPECT_EQ(records[1].completedSteps, 1);   // add10friends
+  EXPECT_EQ(records[2].completedSteps, 1);   // add25friends
+  EXPECT_EQ(PlayerProfile::totalCoins(), coinsBefore + 50);
+  EXPECT_EQ(recorder->bodies("currency/add").at(0)["amount"], 50);
+
+  recorder->clear();
+  manager->AddFriend(friendId, [&](bool ok, const std::string& text) { added = {ok, text}; });
+  settle();
+  EXPECT_FALSE(added->first);
+  EXPECT_FALSE(added->second.empty());
+  ASSERT_EQ(recorder->bodies("events/title").size(), 1u);
+  EXPECT_TRUE(recorder->bodies("events/title")[0]["body"].contains("AddFriendError"));
+
+  manager->RemoveFriend(friendId, [&](bool ok, const std::string& text) { added = {ok, text}; });
+  settle();
+  EXPECT_EQ(added, std::make_pair(true, std::string("success")));
+}
+
+TEST_F(Manager, NewsEventsAndOtherPlayersData) {
+  build();
+  std::optional<bool> news;
+  manager->FetchTitleNews([&](bool ok, const std::string& t, const std::string& b) { news = ok || !t.empty() || !b.empty(); });
+  settle();
+  EXPECT_EQ(news, false);  // no items; and no gate: sent before the login
+
+  auto& other = peer("device-other-data");
+  peerWrite(other, {{"guestAvatarID", "6"}}, true);
+  peerWrite(other, {{"secret", "x"}});
+  const std::string otherId = peerAccount;
+  loginAndSettle();
+  recorder->clear();
+  manager->LogEvent(GameEvents::ShareGame, EventBody("ShareGame", "true"));
+  std::vector<std::pair<bool, std::string>> reads;
+  for (const char* key : {"guestAvatarID", "secret"})
+    manager->GetPlayerTitleData(otherId, key, [&](bool ok, const std::string& v) { reads.emplace_back(ok, v); });
+  std::vector<std::string> images;
+  manager->GetProfileImage(otherId, 3, [&](const std::string& s) { images.push_back(s); });  // known: no call
+  manager->GetProfileImage(otherId, -1, [&](const std::string& s) { images.push_back("looked up " + s); });
+  settle();
+  auto events = recorder->bodies("events/title");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]["eventName"], "ShareGame");
+  EXPECT_EQ(events[0]["body"], nlohmann::json({{"ShareGame", "true"}}));
+  EXPECT_EQ(reads, (std::vector<std::pair<bool, std::string>>{{true, "6"}, {false, ""}}));
+  EXPECT_EQ(images.size(), 1u);
+  EXPECT_EQ(EventBody("ShareGame", "true").BeautyString(), "\nkey : ShareGame\nvalue : true");
+}
+
+TEST(ManagerText, FirstWordAndParseInt) {
+  EXPECT_EQ(BackendManager::FirstWord("Anna Maria"), "Anna");
+  EXPECT_EQ(BackendManager::FirstWord(" Anna"), "");
+  EXPECT_EQ(BackendManager::FirstWord("Anna\tB"), "Anna");
+  EXPECT_EQ(BackendManager::FirstWord("Solo"), "Solo");
+  EXPECT_EQ(BackendManager::ParseInt("42"), 42);
+  EXPECT_EQ(BackendManager::ParseInt("-3"), -3);
+  for (const char* bad : {"", "x", "4x", " 4", "99999999999"}) EXPECT_EQ(BackendManager::ParseInt(bad), 0) << bad;
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// One pass of the backend manager through the HTTP transport to a memory-backend on loopback:
+// login and loading, a statistic, and the latest news item.
+#include "tests/backend/test_backend_manager_fixture.h"
+
+#include "backend/client/HttpTransport.h"
+#include "tests/server/support/ServerProcess.h"
+
+namespace {
+
+TEST_F(BackendManagerFixture, LogsInSubmitsAndReadsNewsOverHttp) {
+  const std::string db = "sqlite:" + dir + "/server.sqlite";
+  ASSERT_TRUE(testsupport::runAdmin(db, {"set-currency", "CN", "1000"}));
+  ASSERT_TRUE(testsupport::runAdmin(db, {"set-statistic", "HighScore", "max"}));
+  ASSERT_TRUE(testsupport::runAdmin(db, {"set-statistic", "Score", "sum"}));
+  ASSERT_TRUE(testsupport::runAdmin(db, {"add-news", "Welcome", "Have fun"}));
+  testsupport::ServerProcess server(db);
+  ASSERT_TRUE(server.started());
+  backend::HttpTransport::Options o;
+  o.baseUrl = server.url();
+  build(std::make_unique<backend::HttpTransport>(o));
+
+  loginAndSettle();
+  EXPECT_EQ(setupResults, std::vector<bool>{true});
+  EXPECT_EQ(PlayerProfile::totalCoins(), 1000);
+  EXPECT_EQ(writesOf("playerXP"), std::vector<std::string>{"0"});
+
+  manager->SubmitStatistic("HighScore", 130);
+  std::optional<std::pair<bool, int>> high;
+  settle();
+  manager->GetPlayerStatistic("HighScore", [&](bool ok, int v) { high = {ok, v}; });
+  std::optional<std::pair<std::string, std::string>> news;
+  manager->FetchTitleNews([&](bool ok, const std::string& t, const std::string& b) {
+    if (ok) news = {t, b};
+  });
+  settle();
+  EXPECT_EQ(high, std::make_pair(true, 130));
+  EXPECT_EQ(news, std::make_pair(std::string("Welcome"), std::string("Have fun")));
+}
+
+}  // namespace

@@ -9,9 +9,10 @@
 // screen. Three pieces here are temporary and go when their owners land: GameHud (replaced by
 // the game scene controller's heads-up display; until then it feeds the game-play screen's
 // labels), PanelsStandIn (replaced by the game scene controller: it only shows the game-play
-// screen) and BackendSetupStandIn (replaced by the backend manager, which raises the
-// set-up-complete event itself).
+// screen). The backend manager, with a temporary start-up login, comes from app/BackendSetup.
 #include "app/GameScene.h"
+
+#include "app/BackendSetup.h"
 
 #include <algorithm>
 
@@ -96,14 +97,6 @@ class BootStandIn : public rt::Component {
   void start() override { runtime().scenes().loadScene(kGameSceneIndex); }
 };
 
-// TEMPORARY stand-in for the backend manager: raises the set-up-complete event once, with
-// false (as the manager does when it runs offline), right after start.
-class BackendSetupStandIn : public rt::Component {
- public:
-  void start() override {
-    invoke(0.0f, [] { SessionHooks::onBackendSetupCompleteEvent.raise(false); });
-  }
-};
 
 GameHud& buildHud(rt::SceneObject& canvas, const GamePlayScreenPanel& screen) {
   auto& view = canvas.createChild("HUD").addComponent<GameHud>();
@@ -201,7 +194,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   session.gameTimer = config.gameTimer;
   session.setGameData(gameData());
 
-  game.addComponent<BackendSetupStandIn>();
+  addBackend(game);
 
   auto& controllerObject = canvas.createChild("UIController");
   controllerObject.setActive(false);
@@ -220,6 +213,7 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
     scene.createObject("Boot").addComponent<BootStandIn>();
   });
 
+  addBackendState(hooks);
   rt::Runtime* rt = &runtime;
   hooks.state.addSection("cards", [] {
     auto list = nlohmann::json::array();

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/App.h"
+#include "app/BackendSetup.h"
 #include "app/Options.h"
 #include "app/SceneSetup.h"
 #include "platform/SdlAudioBackend.h"
@@ -106,6 +107,10 @@ int main(int argc, char** argv) {
 
   app::AppHooks hooks;
   hooks.seed = opt.seed;
+  app::BackendOptions backendOptions;
+  backendOptions.dataDir = opt.dataDir;
+  backendOptions.backend = opt.backend;
+  app::setBackendOptions(backendOptions);
   app::setUpScenes(runtime, hooks);
   app::App application(runtime, *renderer, window.get(), sdlAudio, hooks, processStart);
   application.setRecordingAudio(recording);

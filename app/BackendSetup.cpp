@@ -1,0 +1,83 @@
+// Backend set-up of the game scene. Which transport carries the requests is the app's choice;
+// the backend manager only sees a client.
+#include "app/BackendSetup.h"
+
+#include <memory>
+
+#include "backend/BackendManager.h"
+#include "backend/client/EmbeddedTransport.h"
+#include "backend/client/HttpTransport.h"
+#include "player/Achievement.h"
+#include "player/AchievementsHandler.h"
+#include "player/PlayerPreference.h"
+#include "player/PlayerProfile.h"
+#include "runtime/Component.h"
+#include "runtime/Log.h"
+#include "runtime/Runtime.h"
+
+namespace app {
+namespace {
+
+BackendOptions& options() {
+  static BackendOptions value;  // written once by main before the first scene loads
+  return value;
+}
+
+std::unique_ptr<backend::Transport> makeTransport(const BackendOptions& o) {
+  if (o.backend == "embedded") {
+    backend::EmbeddedTransport::Options e;
+    e.dataDir = o.dataDir;
+    e.settings.titleId = o.titleID;
+    return std::make_unique<backend::EmbeddedTransport>(e);
+  }
+  backend::HttpTransport::Options h;
+  h.baseUrl = o.backend;
+  return std::make_unique<backend::HttpTransport>(h);
+}
+
+// TEMPORARY until the scene flow logs in after the splash: logs in at start with the stored
+// login type; a device that never logged in is logged in as a guest with the stored name.
+class StartupLogin : public rt::Component {
+ public:
+  void start() override {
+    auto* manager = BackendManager::instance();
+    if (!manager || manager->loggedInToCurrentSession) return;
+    if (PlayerPreference::isLoggedIn()) {
+      manager->Login(PlayerPreference::loginType());
+      return;
+    }
+    manager->guestname = PlayerPreference::playerName();
+    PlayerProfile::playerName(manager->guestname);
+    manager->Login(LoginType::Guest);
+  }
+};
+
+}  // namespace
+
+void setBackendOptions(BackendOptions o) { options() = std::move(o); }
+
+void addBackend(rt::SceneObject& parent) {
+  auto& achievementsObject = parent.createChild("AchievementsHandler");
+  auto& achievements = achievementsObject.addComponent<AchievementsHandler>();
+  achievements.achievements = DefaultAchievements();
+
+  // The manager outlives the scene (it claims the instance when it awakes); its achievements
+  // keeper is this scene's.
+  BackendManager* manager = BackendManager::instance();
+  if (!manager) {
+    manager = &parent.createChild("BackendManager").addComponent<BackendManager>();
+    const auto& o = options();
+    manager->titleID = o.titleID;
+    manager->profileURL = o.profileURL;
+    manager->setClient(std::make_unique<backend::BackendClient>(makeTransport(o), rt::Runtime::current().dispatcher()));
+  }
+  manager->achievements = &achievements;
+  parent.createChild("StartupLogin").addComponent<StartupLogin>();
+}
+
+void addBackendState(AppHooks& hooks) {
+  hooks.state.addSection("coins", [] { return PlayerProfile::totalCoins(); });
+  hooks.state.addSection("xp", [] { return PlayerProfile::playerXP(); });
+}
+
+}  // namespace app

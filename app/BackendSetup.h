@@ -1,0 +1,31 @@
+// The game scene's backend: the backend manager with its client (the embedded service on a
+// SQLite file in the data directory, or HTTP to a memory-backend), the achievements keeper,
+// the start-up login, and the STATE sections "coins" and "xp".
+// Main thread only.
+#pragma once
+
+#include <string>
+
+#include "app/StateDump.h"
+#include "runtime/SceneObject.h"
+
+namespace app {
+
+struct BackendOptions {
+  std::string dataDir;               // the embedded service's file lives here
+  std::string backend = "embedded";  // "embedded" or an http(s) address
+  std::string titleID = "memory-game";
+  std::string profileURL;
+};
+
+// Remembers the app's options for the scene set-up (main calls it before scenes load).
+void setBackendOptions(BackendOptions options);
+
+// Adds the backend manager (kept across scenes; a later scene's copy removes itself), the
+// achievements keeper and the start-up login to `parent`.
+void addBackend(rt::SceneObject& parent);
+
+// Registers the STATE sections "coins" and "xp".
+void addBackendState(AppHooks& hooks);
+
+}  // namespace app

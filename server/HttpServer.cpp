@@ -23,6 +23,7 @@ Result<int> HttpServer::bind() {
   server_->set_write_timeout(options_.readTimeoutSeconds, 0);
   server_->set_keep_alive_timeout(options_.keepAliveSeconds);
   server_->set_keep_alive_max_count(1000);
+  server_->set_tcp_nodelay(true);  // small JSON answers: do not wait for delayed ACKs
 
   server_->Get("/health", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
   server_->Post(R"(/api/v1/([a-z/\-]+))", [this](const httplib::Request& req, httplib::Response& res) {

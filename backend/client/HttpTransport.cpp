@@ -16,6 +16,7 @@ httplib::Client& HttpTransport::client(int worker) {
   if (!slot) {
     slot = std::make_unique<httplib::Client>(options_.baseUrl);
     slot->set_keep_alive(true);
+    slot->set_tcp_nodelay(true);
     slot->set_connection_timeout(std::chrono::milliseconds(options_.connectTimeoutMs));
     slot->set_read_timeout(std::chrono::milliseconds(options_.readTimeoutMs));
     slot->set_write_timeout(std::chrono::milliseconds(options_.readTimeoutMs));

@@ -26,6 +26,14 @@ void Dialog::awake() {
   if (layout_.okButton) buttonSubscriptions_.push_back(layout_.okButton->onClick.add([this] { OnButtonYes(); }));
   if (layout_.yesButton) buttonSubscriptions_.push_back(layout_.yesButton->onClick.add([this] { OnButtonYes(); }));
   if (layout_.noButton) buttonSubscriptions_.push_back(layout_.noButton->onClick.add([this] { OnButtonNo(); }));
+  // The template's bindings of the two cancel controls: the dialog's takes the cancel path,
+  // the overlay's goes to the scene's back-key handler.
+  auto bind = [this](const rt::Handle<rt::SceneObject>& control, std::function<void()> fn) {
+    if (auto* b = control ? control->getComponent<rt::Button>() : nullptr)
+      buttonSubscriptions_.push_back(b->onClick.add(std::move(fn)));
+  };
+  bind(layout_.cancelButton, [this] { CloseDialogWithCancelCallback(false); });
+  bind(layout_.cancelLoadingButton, [this] { CancelLoadingScren(); });
 }
 
 void Dialog::setActive(const rt::Handle<rt::SceneObject>& object, bool active) {

@@ -56,6 +56,7 @@ TEST(DialogBox, AnswersCarryResponseAndCancelWithTheirTimings) {
     bool twoButtons;
     Answer expected;
     bool callbackBeforeFade;  // answered at once (cancel path) or after the 0.5 s fade
+    bool cancelControl = false;
   };
   const Case cases[] = {
       {"DialogOKButton", false, {true, false}, false},
@@ -63,16 +64,18 @@ TEST(DialogBox, AnswersCarryResponseAndCancelWithTheirTimings) {
       {"DialogNoButton", true, {false, false}, false},
       {"back", true, {false, true}, true},
       {"back", false, {false, true}, true},
+      {"DialogCancelButton", true, {false, true}, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.how) + (c.twoButtons ? " two buttons" : " one button"));
     DialogWorld w;
     if (c.twoButtons)
-      DialogBox::Show("Restart Game", "Sure?", "Restart", "Cancel", w.record());
+      DialogBox::Show("Restart Game", "Sure?", "Restart", "Cancel", w.record(), false, c.cancelControl);
     else
       DialogBox::Show("Alert", "Choose a suitable Avatar", "OK", w.record());
     w.seconds(0.6);
     ASSERT_TRUE(w.panelActive());
+    EXPECT_EQ(w.runtime.findActive("DialogCancelButton") != nullptr, c.cancelControl);
     if (std::string(c.how) == "back")
       DialogBox::CloseDialogWithCancelCallback();
     else

@@ -58,6 +58,7 @@ void Dialog::Show(const std::string& titleText, const std::string& bodyText, con
                   bool autoClose) {
   ForceHideDialog();
   showingDialog_ = true;
+  ++dialogSerial_;
   setActive(layout_.cancelButton, false);
   setActive(layout_.okButton, !autoClose);
   rt::Log::info("Show " + titleText + " " + bodyText + " " + okText + " autoClose? " + rt::str(autoClose));
@@ -71,6 +72,7 @@ void Dialog::Show(const std::string& titleText, const std::string& bodyText, con
                   const std::string& noText, bool showCancelButton) {
   ForceHideDialog();
   showingDialog_ = true;
+  ++dialogSerial_;
   setActive(layout_.cancelButton, showCancelButton);
   setActive(layout_.dialogPanel, true);
   setActive(layout_.yesButton, true);
@@ -83,11 +85,15 @@ void Dialog::Show(const std::string& titleText, const std::string& bodyText, con
 }
 
 void Dialog::OnButtonYes() {
+  if (answered_) return;  // a second tap during the fade-out must not answer twice
+  answered_ = true;
   uisound::playSlide();
   fadeLayer(dialogFade_, layout_.dialogAlpha, 1, 0, {}, [this] { ButtonCallback(true); });
 }
 
 void Dialog::OnButtonNo() {
+  if (answered_) return;
+  answered_ = true;
   uisound::playSlide();
   fadeLayer(dialogFade_, layout_.dialogAlpha, 1, 0, {}, [this] { ButtonCallback(false); });
 }
@@ -102,10 +108,13 @@ void Dialog::ButtonCallback(bool yes) {
 }
 
 void Dialog::CloseDialogWithCancelCallback(bool forceClose) {
-  if (forceClose)
+  if (forceClose) {
     ForceHideDialog();
-  else
+  } else {
+    if (answered_) return;  // already answered and fading out
+    answered_ = true;
     HideDialog();
+  }
   if (callback) {
     auto cb = callback;
     cb(false, true);
@@ -117,6 +126,7 @@ void Dialog::HideDialog() {
 }
 
 void Dialog::ForceHideDialog() {
+  answered_ = false;
   dialogFade_.cancel();
   loadingFade_.cancel();
   showingDialog_ = false;

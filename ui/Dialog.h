@@ -6,7 +6,8 @@
 // during the fade-out after a button press); a dialog and the loading overlay exclude each
 // other; the toast is independent. Each layer has at most one pending fade: a new fade of a
 // layer replaces the earlier one, and hiding the dialog at once also drops the pending dialog
-// and overlay fades, so a stale fade end never hides a layer that was shown since.
+// and overlay fades, so a stale fade end never hides a layer that was shown since. A dialog is
+// answered once: taps and non-forced cancels during its fade-out are ignored.
 // Main thread only; called by DialogBox and by its own buttons.
 #pragma once
 
@@ -54,6 +55,8 @@ class Dialog : public rt::Component {
   bool showingDialogScreen() const { return showingDialog_; }
   bool showingLoadingScreen() const { return showingLoading_; }
   float alphaProp() const { return alphaProp_; }
+  // Counts the dialogs shown; tells a later dialog from the one a timer was set for.
+  int dialogSerial() const { return dialogSerial_; }
   // The toast is on screen: from its show request until its fade-out ends.
   bool showingToast() const { return showingToast_; }
 
@@ -100,6 +103,8 @@ class Dialog : public rt::Component {
   bool showingDialog_ = false;
   bool showingLoading_ = false;
   bool showingToast_ = false;
+  bool answered_ = false;  // the current dialog has been answered and is fading out
+  int dialogSerial_ = 0;
   float alphaProp_ = 0;
   rt::TweenHandle dialogFade_, loadingFade_, toastFade_;
   std::vector<rt::Subscription> buttonSubscriptions_;

@@ -29,15 +29,20 @@ Dialog* DialogBox::view() { return mInst ? mInst->messageBox() : nullptr; }
 
 void DialogBox::Show(const std::string& title, const std::string& body, const std::string& ok,
                      Dialog::Callback callback, bool /*showNativeAd*/, bool autoClose, float /*closeDelay*/) {
-  if (autoClose && mInst)
-    ExtensionUtils::InvokeDelayed(mInst.get(), [box = mInst] { if (box) box->HideDialogIfAutoCloseEnabled(); },
-                                  AUTO_CLOSE_DELAY);
   uisound::playSlide();
   if (mInst) uisound::playButtonTap();
   Dialog* box = view();
   if (!box || box->showingDialog()) return;
   box->callback = std::move(callback);
   box->Show(title, body, ok, autoClose);
+  // The timer belongs to this dialog: it must not cancel a later one (or, for a dropped
+  // request, the one that was showing).
+  if (autoClose)
+    ExtensionUtils::InvokeDelayed(
+        mInst.get(), [inst = mInst, serial = box->dialogSerial()] {
+          if (inst) inst->HideDialogIfAutoCloseEnabled(serial);
+        },
+        AUTO_CLOSE_DELAY);
 }
 
 void DialogBox::Show(const std::string& title, const std::string& body, const std::string& yes,
@@ -95,7 +100,7 @@ bool DialogBox::showingLoadingScreen() {
   return box && box->showingLoading();
 }
 
-void DialogBox::HideDialogIfAutoCloseEnabled() {
+void DialogBox::HideDialogIfAutoCloseEnabled(int serial) {
   Dialog* box = messageBox();
-  if (box && box->showingDialog()) box->CloseDialogWithCancelCallback(false);
+  if (box && box->showingDialog() && box->dialogSerial() == serial) box->CloseDialogWithCancelCallback(false);
 }

@@ -26,8 +26,9 @@ class DialogBox : public rt::Component {
   void setDialogTemplate(rt::Prefab dialogTemplate) { dialogTemplate_ = std::move(dialogTemplate); }
   const rt::Prefab& dialogTemplate() const { return dialogTemplate_; }
 
-  // One-button dialog. autoClose hides the button and cancels the dialog 2 s later
-  // (closeDelay is accepted but the delay is always 2 s). showNativeAd has no effect.
+  // One-button dialog. autoClose hides the button and cancels this dialog 2 s later (closeDelay
+  // is accepted but the delay is always 2 s; a dropped request sets no timer). showNativeAd
+  // has no effect.
   static void Show(const std::string& title, const std::string& body, const std::string& ok,
                    Dialog::Callback callback, bool showNativeAd = false, bool autoClose = false,
                    float closeDelay = 2.0f);
@@ -60,7 +61,8 @@ class DialogBox : public rt::Component {
  private:
   // Copies the template on first use; null when there is none or it has no Dialog.
   Dialog* messageBox();
-  void HideDialogIfAutoCloseEnabled();
+  // The auto-close timer's target: cancels the dialog if it is still the one shown as `serial`.
+  void HideDialogIfAutoCloseEnabled(int serial);
 
   static inline rt::Handle<DialogBox> mInst;
   rt::Prefab dialogTemplate_;

@@ -108,6 +108,29 @@ TEST(DialogBox, AutoCloseHasNoButtonAndCancelsTwoSecondsAfterTheCall) {
   EXPECT_FALSE(DialogBox::showingDialog());
 }
 
+TEST(DialogBox, AnAutoCloseTimerLeavesALaterDialogAlone) {
+  DialogWorld w;
+  DialogBox::Show("Alert", "closes itself", "OK", w.record(), false, true);
+  w.seconds(0.5);
+  DialogBox::ForceCloseDialogWithCancelCallback();
+  DialogBox::Show("Alert", "shown later", "OK", w.record());
+  w.seconds(2.0);
+  EXPECT_TRUE(DialogBox::showingDialog());
+  EXPECT_EQ(w.answers, (std::vector<Answer>{{false, true}}));
+}
+
+TEST(DialogBox, AnAnsweredDialogIgnoresFurtherTapsAndCancels) {
+  DialogWorld w;
+  DialogBox::Show("Restart Game", "Sure?", "Restart", "Cancel", w.record());
+  w.seconds(0.6);
+  w.tap("DialogYesButton");
+  w.tap("DialogYesButton");
+  w.tap("DialogNoButton");
+  DialogBox::CloseDialogWithCancelCallback();
+  w.seconds(0.6);
+  EXPECT_EQ(w.answers, (std::vector<Answer>{{true, false}}));
+}
+
 TEST(DialogBox, ForcedCancelHidesAtOnce) {
   DialogWorld w;
   DialogBox::Show("Quit Game", "Sure?", "Quit", "Cancel", w.record());

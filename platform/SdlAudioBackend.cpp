@@ -42,8 +42,15 @@ std::shared_ptr<rt::AudioClipData> SdlAudioBackend::load(const std::string& reso
     if (auto clip = it->second.lock()) return clip;
   for (const char* ext : {".ogg", ".wav"}) {
     std::string file = assetRoot_ + "/" + resourcePath + ext;
-    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
-    if (!chunk) continue;
+    // We close the file ourselves: the mixer leaks it when the data is not a sound it knows.
+    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    if (!rw) continue;
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
+    SDL_RWclose(rw);
+    if (!chunk) {
+      rt::Log::error("Audio clip unreadable: " + file);
+      continue;
+    }
     auto clip = std::make_shared<MixClip>();
     clip->chunk = chunk;
     clip->path = resourcePath;

@@ -79,8 +79,7 @@ class Dialog : public rt::Component {
   // For the overlay's cancel control: the game scene's back-key handler.
   void CancelLoadingScren();
 
-  // Where CancelLoadingScren forwards; the game scene set-up points it at its controller's
-  // HandleBack. Empty: nothing.
+  // Where CancelLoadingScren forwards (set through DialogBox::setBackHandler). Empty: nothing.
   std::function<void()> backHandler;
 
   void awake() override;

@@ -15,6 +15,7 @@ Dialog* DialogBox::messageBox() {
     rt::SceneObject& copy = dialogTemplate_.instantiate(sceneObject());
     mChild = rt::Handle<rt::SceneObject>(&copy);
     mBox = rt::Handle<Dialog>(copy.getComponent<Dialog>());
+    if (mBox) mBox->backHandler = backHandler_;
     if (!mBox) {
       rt::Log::error("No message box found");
       copy.destroy();
@@ -23,6 +24,12 @@ Dialog* DialogBox::messageBox() {
     }
   }
   return mBox.get();
+}
+
+void DialogBox::setBackHandler(std::function<void()> handler) {
+  if (!mInst) return;
+  mInst->backHandler_ = handler;
+  if (mInst->mBox) mInst->mBox->backHandler = std::move(handler);
 }
 
 Dialog* DialogBox::view() { return mInst ? mInst->messageBox() : nullptr; }

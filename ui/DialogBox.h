@@ -8,6 +8,7 @@
 // forms still play their first effect). Main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "runtime/Component.h"
@@ -47,6 +48,10 @@ class DialogBox : public rt::Component {
   static void CloseDialogWithCancelCallback();
   static void ForceCloseDialogWithCancelCallback();
 
+  // Where the loading overlay's cancel control goes (the game scene controller's HandleBack);
+  // kept for the view when it is made later. Nothing without an instance.
+  static void setBackHandler(std::function<void()> handler);
+
   static bool showingDialog();
   static bool showingLoadingScreen();
 
@@ -66,6 +71,7 @@ class DialogBox : public rt::Component {
 
   static inline rt::Handle<DialogBox> mInst;
   rt::Prefab dialogTemplate_;
+  std::function<void()> backHandler_;
   rt::Handle<rt::SceneObject> mChild;
   rt::Handle<Dialog> mBox;
 };

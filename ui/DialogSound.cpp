@@ -1,3 +1,4 @@
+// Effects through the sound service; every caller passes volume 1.0 and the one-shot form.
 #include "ui/DialogSound.h"
 
 #include "services/SoundManager.h"

@@ -1,3 +1,4 @@
+// The wheel turns by the frame's game time, so headless runs and tests see the same motion.
 #include "ui/LoadingWheel.h"
 
 #include <cmath>

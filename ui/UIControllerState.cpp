@@ -1,3 +1,4 @@
+// STATE sections: plain reads of the panels and the dialog view, no side effects.
 #include "ui/UIControllerState.h"
 
 #include "runtime/SceneObject.h"

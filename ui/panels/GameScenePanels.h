@@ -36,7 +36,8 @@ struct GameScenePanels {
 // The reference screen the panels are laid out on.
 constexpr rt::Vec2 kDesignResolution{1080, 1920};
 
-// The sort order of the dialog canvas: above the game's canvas and its ad overlays' peers.
+// The sort order of the dialog canvas: above the game's canvas, below the ad overlays, which
+// cover everything while they show.
 constexpr int kDialogCanvasSortOrder = 50;
 
 // Builds every panel under `canvas` (REQUIRES: a UI root in a scene; a reference other than

@@ -1,3 +1,4 @@
+// Shared layout pieces. Labels never take taps, so a caption lets the tap through to its button.
 #include "ui/panels/PanelKit.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Refit from the parent's current size: layout is computed on demand, so this is cheap.
 #include "ui/panels/PanelUnits.h"
 
 #include "runtime/Rect.h"

@@ -9,9 +9,7 @@
 #include "backend/client/HttpTransport.h"
 #include "player/Achievement.h"
 #include "player/AchievementsHandler.h"
-#include "player/PlayerPreference.h"
 #include "player/PlayerProfile.h"
-#include "runtime/Component.h"
 #include "runtime/Log.h"
 #include "runtime/Runtime.h"
 
@@ -35,23 +33,6 @@ std::unique_ptr<backend::Transport> makeTransport(const BackendOptions& o) {
   return std::make_unique<backend::HttpTransport>(h);
 }
 
-// TEMPORARY until the scene flow logs in after the splash: logs in at start with the stored
-// login type; a device that never logged in is logged in as a guest with the stored name.
-class StartupLogin : public rt::Component {
- public:
-  void start() override {
-    auto* manager = BackendManager::instance();
-    if (!manager || manager->loggedInToCurrentSession) return;
-    if (PlayerPreference::isLoggedIn()) {
-      manager->Login(PlayerPreference::loginType());
-      return;
-    }
-    manager->guestname = PlayerPreference::playerName();
-    PlayerProfile::playerName(manager->guestname);
-    manager->Login(LoginType::Guest);
-  }
-};
-
 }  // namespace
 
 void setBackendOptions(BackendOptions o) { options() = std::move(o); }
@@ -72,7 +53,6 @@ void addBackend(rt::SceneObject& parent) {
     manager->setClient(std::make_unique<backend::BackendClient>(makeTransport(o), rt::Runtime::current().dispatcher()));
   }
   manager->achievements = &achievements;
-  parent.createChild("StartupLogin").addComponent<StartupLogin>();
 }
 
 void addBackendState(AppHooks& hooks) {

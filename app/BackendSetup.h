@@ -1,6 +1,6 @@
 // The game scene's backend: the backend manager with its client (the embedded service on a
 // SQLite file in the data directory, or HTTP to a memory-backend), the achievements keeper,
-// the start-up login, and the STATE sections "coins" and "xp".
+// and the STATE sections "coins" and "xp".
 // Main thread only.
 #pragma once
 
@@ -22,7 +22,7 @@ struct BackendOptions {
 void setBackendOptions(BackendOptions options);
 
 // Adds the backend manager (kept across scenes; a later scene's copy removes itself), the
-// achievements keeper and the start-up login to `parent`.
+// and the achievements keeper to `parent`. The scene controller logs in after the splash.
 void addBackend(rt::SceneObject& parent);
 
 // Registers the STATE sections "coins" and "xp".

@@ -6,10 +6,8 @@
 // pool holder is an inactive object, so pooled views are neither drawn nor hit.
 //
 // The panels (screens, windows, dialog) come from ui/panels; the board sits on the game-play
-// screen. Three pieces here are temporary and go when their owners land: GameHud (replaced by
-// the game scene controller's heads-up display; until then it feeds the game-play screen's
-// labels), PanelsStandIn (replaced by the game scene controller: it only shows the game-play
-// screen). The backend manager, with a temporary start-up login, comes from app/BackendSetup.
+// screen. The game scene controller runs the start-up flow and the heads-up display over them;
+// the backend manager comes from app/BackendSetup.
 #include "app/GameScene.h"
 
 #include "app/BackendSetup.h"
@@ -37,77 +35,13 @@
 #include "services/SoundManager.h"
 #include "ui/UIController.h"
 #include "ui/UIControllerState.h"
+#include "ui/UIGameSceneController.h"
 #include "ui/panels/GameScenePanels.h"
 
 namespace app {
 namespace {
 
 constexpr rt::Color kFelt{0.05f, 0.30f, 0.22f, 1};
-
-// TEMPORARY heads-up display until the game scene controller draws its own: timer label and
-// bar, score and status line, fed by the session's events.
-class GameHud : public rt::Component {
- public:
-  rt::Handle<rt::TextLabel> timerLabel, scoreLabel, statusLabel, nameLabel, standingLabel;
-  rt::Handle<rt::Image> timerBar;
-
-  float timer = 0, score = 0;
-  std::string status;
-
-  void onEnable() override {
-    subs_.clear();
-    subs_.push_back(GameManager::onTimerTickEvent.add([this](float total, float left) { onTick(total, left); }));
-    subs_.push_back(GameManager::onScoreUpdateEvent.add([this](float s) { onScore(s); }));
-    subs_.push_back(GameManager::onStatusUpdateEvent.add([this](const std::string& s) { onStatus(s); }));
-  }
-  void onDisable() override { subs_.clear(); }
-
-  void showFullTimer(float total) { onTick(total, total); }
-
- private:
-  void onTick(float total, float left) {
-    timer = left;
-    if (auto* l = timerLabel.get()) l->setText(rt::str(static_cast<int>(left)));
-    if (auto* b = timerBar.get()) b->setFillAmount(total > 0 ? left / total : 0);
-  }
-  void onScore(float s) {
-    score = s;
-    if (auto* l = scoreLabel.get()) l->setText("Score " + rt::str(static_cast<int>(s)));
-  }
-  void onStatus(const std::string& s) {
-    status = s;
-    if (auto* l = statusLabel.get()) l->setText(s);
-  }
-  std::vector<rt::Subscription> subs_;
-};
-
-// TEMPORARY scene controller until the game scene flow lands: hides every panel, then shows
-// the game-play screen.
-class PanelsStandIn : public UIController {
- public:
-  void InitApp() override {
-    UIController::InitApp();
-    ShowScreen(UIScreens::GamePlayScreen);
-  }
-};
-
-// TEMPORARY boot scene until the real one lands: goes straight on to the game scene.
-class BootStandIn : public rt::Component {
- public:
-  void start() override { runtime().scenes().loadScene(kGameSceneIndex); }
-};
-
-
-GameHud& buildHud(rt::SceneObject& canvas, const GamePlayScreenPanel& screen) {
-  auto& view = canvas.createChild("HUD").addComponent<GameHud>();
-  view.timerLabel = screen.turnTimer;
-  view.scoreLabel = screen.ScoreText;
-  view.statusLabel = screen.statusText;
-  view.timerBar = screen.timerFillImage;
-  view.nameLabel = screen.localPlayerNameLabel;
-  view.standingLabel = screen.localPlayerStatsLabel;
-  return view;
-}
 
 void buildSound(rt::Scene& scene) {
   auto& object = scene.createObject("SoundManager");
@@ -144,9 +78,9 @@ int cellOf(const MemoryCardGame& b, const UICard& view) {
   return it == cells.end() ? -1 : static_cast<int>(it - cells.begin());
 }
 
-GameHud* hud(rt::Runtime& runtime) {
-  auto* o = runtime.findActive("HUD");
-  return o ? o->getComponent<GameHud>() : nullptr;
+UIGameSceneController* sceneController(rt::Runtime& runtime) {
+  auto* o = runtime.findActive("UIController");
+  return o ? o->getComponent<UIGameSceneController>() : nullptr;
 }
 
 }  // namespace
@@ -167,9 +101,6 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
                             config.gridSize.y * static_cast<float>(config.cellHeight)});
   auto& pool = canvas.createChild("CardsPool");
   pool.setActive(false);
-
-  auto& hudView = buildHud(canvas, panels.gamePlay);
-  hudView.showFullTimer(static_cast<float>(config.gameTimer));
 
   auto& game = canvas.createChild("GameManager");
   auto& memory = game.addComponent<MemoryCardGame>();
@@ -196,9 +127,16 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
 
   addBackend(game);
 
+  // The controller starts last: its InitApp hides every panel and begins the start-up flow.
   auto& controllerObject = canvas.createChild("UIController");
   controllerObject.setActive(false);
-  panels.registerWith(controllerObject.addComponent<PanelsStandIn>());
+  auto& controller = controllerObject.addComponent<UIGameSceneController>();
+  controller.WirePanels(panels);
+  controller.splashScreenDisplayDuration = config.splashScreenDisplayDuration;
+  controller.androidStoreAddress = config.androidStoreAddress;
+  controller.iosStoreAddress = config.iosStoreAddress;
+  const float fullTime = static_cast<float>(config.gameTimer);
+  controller.onTimerTick(fullTime, fullTime);
   controllerObject.setActive(true);
 }
 
@@ -209,10 +147,6 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
   }
   runtime.scenes().registerScene(kGameSceneIndex, "GameScene",
                                  [config](rt::Scene& scene) { buildGameScene(scene, config); });
-  runtime.scenes().registerScene(0, "Boot", [](rt::Scene& scene) {
-    scene.createObject("Boot").addComponent<BootStandIn>();
-  });
-
   addBackendState(hooks);
   rt::Runtime* rt = &runtime;
   hooks.state.addSection("cards", [] {
@@ -228,11 +162,20 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
     return list;
   });
   hooks.state.addSection("hud", [rt] {
-    auto* h = hud(*rt);
-    if (!h) return nlohmann::json::object();
+    auto* c = sceneController(*rt);
+    if (!c) return nlohmann::json::object();
     auto text = [](const rt::Handle<rt::TextLabel>& l) { return l ? l->text() : std::string(); };
-    return nlohmann::json{{"timer", h->timer}, {"score", h->score}, {"status", h->status},
-                          {"name", text(h->nameLabel)}, {"standing", text(h->standingLabel)}};
+    return nlohmann::json{{"timer", c->hudTimer()}, {"score", c->hudScore()}, {"status", c->hudStatus()},
+                          {"name", text(c->localPlayerNameLabel)}, {"standing", text(c->localPlayerStatsLabel)}};
+  });
+  // The pause window's switches as drawn, and the session's own pause flag.
+  hooks.state.addSection("pause", [rt] {
+    auto* c = sceneController(*rt);
+    auto* session = GameManager::instance();
+    auto shown = [](const rt::Handle<rt::SceneObject>& o) { return o && o->activeSelf(); };
+    return nlohmann::json{{"paused", session && session->gamePaused()},
+                          {"musicTick", c && shown(c->toggleMusicTickMark)},
+                          {"sfxTick", c && shown(c->toggleSFXTickMark)}};
   });
   hooks.state.addSection("prefs", [rt] {
     if (!rt::Runtime::currentOrNull()) return nlohmann::json::object();

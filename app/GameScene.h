@@ -1,14 +1,16 @@
 // The game scene (build index 1): UI root and camera, preferences, the sound player, the board
-// with its 104 pooled card views, the game session, and a heads-up display (timer label and
-// bar, score, status line) wired to the session's events.
+// with its 104 pooled card views, the game session, the backend manager, the panels and the
+// game scene controller that runs the start-up flow and the heads-up display over them.
 //
 // Set-up values are chosen for a portrait phone (540 x 960 reference) and a 45-second game.
-// Also registers the STATE sections "cards", "hud" and "prefs" and the script's tapcell hook.
+// Also registers the STATE sections "cards", "hud", "pause", "prefs" and the interface's, and
+// the script's tapcell hook.
 // Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "app/StateDump.h"
 #include "runtime/Math.h"
@@ -31,14 +33,18 @@ struct GameSceneConfig {
   float sixteenNineLandscape = 0;
   int gameTimer = 45;
   std::optional<std::uint64_t> dealSeed;
+  float splashScreenDisplayDuration = 1.0f;  // after the splash has faded in
+  // Store addresses the rate-us and share texts point at (the package identifier and the
+  // product name come from the device).
+  std::string androidStoreAddress = "https://apps.example.org/store/apps/details?id=";
+  std::string iosStoreAddress = "https://apps.example.org/store/ios/app/id";
 };
 
 // Builds the scene's objects into `scene` (the scene's builder).
 void buildGameScene(rt::Scene& scene, const GameSceneConfig& config);
 
 // Registers the game scene under kGameSceneIndex, its STATE sections and the tapcell hook;
-// seeds the shuffle source when the app has a seed. Until the boot scene exists, also
-// registers scene 0 as a stand-in that loads the game scene at once.
+// seeds the shuffle source when the app has a seed.
 void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig config = {});
 
 }  // namespace app

@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
   });
   device->setHapticsHook([&sdlDevice] { sdlDevice.rumble(0.75f, 400); });
   device->setOpenURLHook([&sdlDevice](const std::string& url) { sdlDevice.openURL(url); });
+  device->setClipboardHook([&sdlDevice](const std::string& text) { sdlDevice.setClipboard(text); });
   // The embedded backend is always there, so the device counts as on the local network.
   if (opt.network)
     device->setReachabilityOverride(opt.network);

@@ -125,6 +125,22 @@ std::string status(const json& s) {
   return s.contains("hud") && s["hud"].contains("status") ? s["hud"]["status"].get<std::string>() : "";
 }
 
+bool hasWindow(const json& s, const std::string& name) {
+  if (!s.contains("windows")) return false;
+  for (const auto& w : s["windows"])
+    if (w == name) return true;
+  return false;
+}
+
+// A fresh installation signs up as a guest, then closes the first-run tutorial that opens
+// over the board.
+void signUpAndCloseTutorial(Driver& app) {
+  ASSERT_TRUE(waitFor(app, [](const json& s) { return hasWindow(s, "GuestLoginWindow"); }).is_object());
+  app.send("wait 1.3\ntap Avatar0\ntype Tester\ntap ConfirmButton\n");
+  ASSERT_TRUE(waitFor(app, [](const json& s) { return hasWindow(s, "TutorialWindow"); }).is_object());
+  app.send("wait 0.3\ntap TutorialCloseButton\nwait 0.3\n");
+}
+
 fs::path freshDataDir(const std::string& name) {
   auto dir = fs::temp_directory_path() / ("memory-e2e-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -137,6 +153,7 @@ fs::path freshDataDir(const std::string& name) {
 TEST(GameScenarios, WinByTappingThePairsReadFromState) {
   auto data = freshDataDir("win");
   Driver app({"--headless", "--data-dir", data.string(), "--seed", "11", "--script", "-"});
+  signUpAndCloseTutorial(app);
   json state = waitFor(app, dealtFaceDown);  // the first deal, its preview and the turn-back
   ASSERT_TRUE(state.is_object());
   ASSERT_EQ(state["cards"].size(), 20u);
@@ -168,6 +185,7 @@ TEST(GameScenarios, WinByTappingThePairsReadFromState) {
 TEST(GameScenarios, LoseWhenTimeRunsOut) {
   auto data = freshDataDir("lose");
   Driver app({"--headless", "--data-dir", data.string(), "--seed", "5", "--script", "-"});
+  signUpAndCloseTutorial(app);
   json over = waitFor(app, [](const json& s) { return status(s).rfind("You Lost", 0) == 0; });
   ASSERT_TRUE(over.is_object());
   EXPECT_EQ(status(over), "You Lost Time Taken 45");

@@ -29,7 +29,24 @@ void App::draw() {
   }
 }
 
+// Headless frames run as fast as the machine allows, so a backend answer that takes 5 ms of
+// real time would otherwise arrive many game seconds late. Waiting for announced work keeps a
+// headless run's game time the same whatever the machine's speed; a window runs on real time.
+void App::waitForAnswers() {
+  auto& dispatcher = runtime_.dispatcher();
+  if (dispatcher.outstanding() == 0) {
+    answersLate_ = false;
+    return;
+  }
+  if (answersLate_ || dispatcher.pending() > 0) return;
+  if (!dispatcher.waitForOutstanding(std::chrono::seconds(15))) {
+    answersLate_ = true;
+    rt::Log::error("No answer from the backend after 15 s of real time; the game clock goes on");
+  }
+}
+
 void App::frame(float dt) {
+  if (!window_) waitForAnswers();
   runtime_.step(dt);
   if (recording_) recording_->advance(dt);
   if (window_) {

@@ -47,6 +47,7 @@ class App : public AutomationHost {
 
  private:
   void draw();
+  void waitForAnswers();
   bool pumpWindow();  // false when the window was closed
   platform::WindowHandlers handlers();
 
@@ -61,6 +62,7 @@ class App : public AutomationHost {
   bool drawnOnce_ = false;
   bool windowClosed_ = false;
   bool quitDone_ = false;
+  bool answersLate_ = false;  // a wait for announced work timed out; stop waiting until it ends
 };
 
 }  // namespace app

@@ -12,6 +12,30 @@ void Dispatcher::post(Task task) {
   cv_.notify_all();
 }
 
+void Dispatcher::expect() {
+  std::lock_guard lock(mutex_);
+  ++outstanding_;
+}
+
+void Dispatcher::postExpected(Task task) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(task));
+    if (outstanding_ > 0) --outstanding_;
+  }
+  cv_.notify_all();
+}
+
+int Dispatcher::outstanding() const {
+  std::lock_guard lock(mutex_);
+  return outstanding_;
+}
+
+bool Dispatcher::waitForOutstanding(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return cv_.wait_for(lock, timeout, [this] { return !queue_.empty() || outstanding_ == 0; });
+}
+
 int Dispatcher::drain() {
   std::deque<Task> batch;
   {

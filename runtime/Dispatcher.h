@@ -24,6 +24,13 @@ class Dispatcher {
   // Any thread.
   void post(Task task);
 
+  // Announced work: a caller that starts work on another thread calls expect() first, and that
+  // work hands its result back with postExpected(). Headless runs use outstanding() to wait for
+  // answers instead of racing the game clock ahead of them.
+  void expect();
+  void postExpected(Task task);
+  int outstanding() const;
+
   // Main thread: runs every task queued before the call (tasks posted while draining wait for
   // the next drain). Returns how many ran.
   int drain();
@@ -31,6 +38,9 @@ class Dispatcher {
   // Blocks until a task is queued or `timeout` passes; true when one is queued. For tests and
   // for headless runs that must wait for a worker without burning frames.
   bool waitForWork(std::chrono::milliseconds timeout);
+  // Blocks until a task is queued or no announced work is outstanding, or `timeout` passes;
+  // true unless the time ran out.
+  bool waitForOutstanding(std::chrono::milliseconds timeout);
 
   std::size_t pending() const;
 
@@ -38,6 +48,7 @@ class Dispatcher {
   mutable std::mutex mutex_;
   std::condition_variable cv_;
   std::deque<Task> queue_;
+  int outstanding_ = 0;
 };
 
 }  // namespace rt

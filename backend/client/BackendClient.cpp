@@ -74,6 +74,7 @@ void BackendClient::call(const char* op, const Req& request, OnSuccess<Res> onSu
   }
   req.body = body.dump(-1, ' ', false, wire::Json::error_handler_t::replace);
   rt::Dispatcher* dispatcher = &dispatcher_;
+  dispatcher->expect();  // lets a headless run wait for the answer
   std::string where = transport_->describe();
   transport_->send(std::move(req), [dispatcher, session = session_, where, onSuccess = std::move(onSuccess),
                                     onError = std::move(onError)](TransportReply reply) {
@@ -87,14 +88,14 @@ void BackendClient::call(const char* op, const Req& request, OnSuccess<Res> onSu
           std::lock_guard lock(session->mutex);
           session->ticket = result.sessionTicket;
         }
-        dispatcher->post([onSuccess, result = std::move(result)] {
+        dispatcher->postExpected([onSuccess, result = std::move(result)] {
           if (onSuccess) onSuccess(result);
         });
         return;
       }
     }
     BackendError error = errorFromReply(reply, where);
-    dispatcher->post([onError, error = std::move(error)] {
+    dispatcher->postExpected([onError, error = std::move(error)] {
       if (onError) onError(error);
     });
   });

@@ -101,3 +101,21 @@ TEST(Dispatcher, RunsBeforeTheFrameUpdateAndWorkPostedWhileDrainingWaitsAFrame) 
   rt.step(1 / 60.0f);
   EXPECT_EQ(journal, (std::vector<std::string>{"posted", "update", "re-posted", "update"}));
 }
+
+TEST(Dispatcher, AnnouncedWorkIsOutstandingUntilItsAnswerIsPosted) {
+  rt::Dispatcher dispatcher;
+  EXPECT_TRUE(dispatcher.waitForOutstanding(std::chrono::milliseconds(0)))
+      << "nothing announced: no wait";
+  dispatcher.expect();
+  EXPECT_EQ(dispatcher.outstanding(), 1);
+  EXPECT_FALSE(dispatcher.waitForOutstanding(std::chrono::milliseconds(10)));
+
+  bool ran = false;
+  std::thread worker([&] { dispatcher.postExpected([&] { ran = true; }); });
+  EXPECT_TRUE(dispatcher.waitForOutstanding(std::chrono::seconds(10)));
+  worker.join();
+  EXPECT_EQ(dispatcher.outstanding(), 0);
+  EXPECT_FALSE(ran) << "the answer waits for the main thread's drain";
+  EXPECT_EQ(dispatcher.drain(), 1);
+  EXPECT_TRUE(ran);
+}

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "backend/BackendManager.h"
+#include "backend/EventBody.h"
 #include "backend/client/EmbeddedTransport.h"
 #include "backend/client/HttpTransport.h"
 #include "player/Achievement.h"
@@ -12,6 +13,7 @@
 #include "player/PlayerProfile.h"
 #include "runtime/Log.h"
 #include "runtime/Runtime.h"
+#include "services/LocalNotificationHandler.h"
 
 namespace app {
 namespace {
@@ -53,6 +55,11 @@ void addBackend(rt::SceneObject& parent) {
     manager->setClient(std::make_unique<backend::BackendClient>(makeTransport(o), rt::Runtime::current().dispatcher()));
   }
   manager->achievements = &achievements;
+  // The reminder scheduler lives below the backend; its analytics event comes through here.
+  LocalNotificationHandler::logEventHook = [](GameEvents event, const std::string& key,
+                                              const std::string& value) {
+    if (auto* m = BackendManager::instance()) m->LogEvent(event, EventBody(key, value));
+  };
 }
 
 void addBackendState(AppHooks& hooks) {

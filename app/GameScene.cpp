@@ -33,9 +33,12 @@
 #include "runtime/TextLabel.h"
 #include "runtime/UIScaler.h"
 #include "services/SoundManager.h"
+#include "services/Vibrations.h"
+#include "ui/DialogBox.h"
 #include "ui/UIController.h"
 #include "ui/UIControllerState.h"
 #include "ui/UIGameSceneController.h"
+#include "ui/layout/UIRootScaler.h"
 #include "ui/panels/GameScenePanels.h"
 
 namespace app {
@@ -93,6 +96,12 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   auto& canvas = scene.createObject("Canvas");
   canvas.addComponent<rt::UIScaler>(config.referenceResolution, 0.5f);
   auto& camera = canvas.addComponent<rt::Camera>(true);
+  // Every aspect class keeps the portrait reference height: the panels and the board are laid
+  // out for it and the scaler's width/height match absorbs other shapes.
+  auto& rootScaler = canvas.addComponent<UIRootScaler>();
+  rootScaler.uiCam = &camera;
+  rootScaler.tenXNinHeight = rootScaler.tenXSixtenHeight = rootScaler.fourXThreeHeight =
+      static_cast<int>(config.referenceResolution.y);
   canvas.addComponent<rt::Image>("", kFelt).setRaycastTarget(false);
 
   GameScenePanels panels = buildGameScenePanels(canvas);
@@ -124,6 +133,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   session.memoryCardGame = &memory;
   session.gameTimer = config.gameTimer;
   session.setGameData(gameData());
+  session.vibrations = &game.addComponent<Vibrations>();
 
   addBackend(game);
 
@@ -132,6 +142,11 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   controllerObject.setActive(false);
   auto& controller = controllerObject.addComponent<UIGameSceneController>();
   controller.WirePanels(panels);
+  // The loading overlay's cancel control goes back through the controller.
+  rt::Handle<UIGameSceneController> backTarget(&controller);
+  DialogBox::setBackHandler([backTarget] {
+    if (backTarget) backTarget->HandleBack();
+  });
   controller.splashScreenDisplayDuration = config.splashScreenDisplayDuration;
   controller.androidStoreAddress = config.androidStoreAddress;
   controller.iosStoreAddress = config.iosStoreAddress;

@@ -20,6 +20,7 @@
 class UICard;
 class MemoryCardGame;
 class UIGameSceneController;
+class Vibrations;
 
 class GameManager : public rt::Component {
  public:
@@ -38,6 +39,8 @@ class GameManager : public rt::Component {
   static GameManager* instance() { return instance_.get(); }
 
   // --- set-up values ---
+  // The haptics component, for the interface to reach; the session itself triggers none.
+  rt::Handle<Vibrations> vibrations;
   rt::Handle<MemoryCardGame> memoryCardGame;
   int gameTimer = 45;  // REQUIRES: >= 1
   // Filled in by the scene controller when it initialises the app.

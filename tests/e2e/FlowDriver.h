@@ -1,6 +1,7 @@
 // Drives the real memory-game binary headless through --script -: commands go to its standard
 // input, STATE lines come back on its standard output, and its log (standard error) is kept in
-// a file for checks after the run. Reads time out, so a hung app fails the test.
+// a file for checks after the run. Reads time out, so a hung app fails the test. Below it, what
+// the scenarios share: a fresh data directory and the sign-up of a new installation.
 #pragma once
 
 #include <fcntl.h>
@@ -11,13 +12,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "RunApp.h"
 
 namespace e2e {
 
@@ -25,28 +26,15 @@ class FlowDriver {
  public:
   using json = nlohmann::json;
 
-  explicit FlowDriver(const std::vector<std::string>& args) {
-    static int counter = 0;
-    logPath_ = std::filesystem::temp_directory_path() /
-               ("memory-flow-log-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  explicit FlowDriver(const std::vector<std::string>& args) : logPath_(uniqueTempPath("memory-flow-log")) {
+    signal(SIGPIPE, SIG_IGN);  // writing to an app that has quit fails instead of ending the test
     int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      int err = open(logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(err, 2);
-      close(in[1]);
-      close(out[0]);
-      std::vector<char*> argv{const_cast<char*>(MEMORY_GAME_BINARY)};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(MEMORY_GAME_BINARY, argv.data());
-      _exit(127);
-    }
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+    int err = open(logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    pid_ = spawnApp(args, in[0], out[1], err);
     close(in[0]);
     close(out[1]);
+    close(err);
     toApp_ = in[1];
     fromApp_ = out[0];
   }
@@ -112,12 +100,7 @@ class FlowDriver {
     return exitCode_;
   }
   // The log written so far.
-  std::string log() const {
-    std::ifstream f(logPath_);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
+  std::string log() const { return readAll(logPath_); }
 
  private:
   static constexpr int kRunning = -2;
@@ -134,5 +117,36 @@ inline bool contains(const nlohmann::json& list, const std::string& name) {
     if (v == name) return true;
   return false;
 }
+
+// Throws on a state that is not one (the app has gone), so a check that a window is absent
+// cannot pass by accident.
+inline bool hasWindow(const nlohmann::json& state, const std::string& name) {
+  return contains(state.at("windows"), name);
+}
+
+// A fresh installation's sign-up: waits for its window and its strip's glide, then chooses the
+// avatar, types the name and confirms. False when the window never came.
+[[nodiscard]] inline bool signUp(FlowDriver& app, const std::string& avatar, const std::string& name) {
+  if (!app.waitFor([](const nlohmann::json& s) { return hasWindow(s, "GuestLoginWindow"); }).is_object())
+    return false;
+  return app.send("wait 1.3\ntap " + avatar + "\ntype " + name + "\ntap ConfirmButton\n");
+}
+
+// An empty data directory, that is a new installation of the app; removed with its contents
+// when it goes out of scope (declare it before the FlowDriver that uses it).
+class DataDir {
+ public:
+  explicit DataDir(const std::string& name) : path_(uniqueTempPath("memory-e2e-" + name)) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~DataDir() { std::filesystem::remove_all(path_); }
+  DataDir(const DataDir&) = delete;
+  DataDir& operator=(const DataDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 }  // namespace e2e

@@ -4,43 +4,40 @@
 // Runs that reuse a data directory are the same installation started again.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "FlowDriver.h"
 
-namespace fs = std::filesystem;
 using e2e::contains;
+using e2e::DataDir;
 using e2e::FlowDriver;
+using e2e::hasWindow;
 using json = nlohmann::json;
 
 namespace {
 
-fs::path freshDataDir(const std::string& name) {
-  auto dir = fs::temp_directory_path() / ("memory-flow-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::vector<std::string> args(const fs::path& dir, const std::string& network = "lan") {
-  return {"--headless", "--data-dir", dir.string(), "--seed", "3", "--network", network, "--script", "-"};
+std::vector<std::string> args(const DataDir& dir, const std::string& network = "lan") {
+  return {"--headless", "--data-dir", dir.path().string(), "--seed", "3", "--network", network, "--script", "-"};
 }
 
 bool onlyScreen(const json& s, const std::string& name) { return s["screens"] == json::array({name}); }
-bool hasWindow(const json& s, const std::string& name) { return contains(s["windows"], name); }
-
-// Waits for the sign-up window and its strip's glide, then chooses and submits.
-void signUp(FlowDriver& app, const std::string& avatar, const std::string& name) {
-  ASSERT_TRUE(app.waitFor([](const json& s) { return hasWindow(s, "GuestLoginWindow"); }).is_object());
-  app.send("wait 1.3\ntap " + avatar + "\ntype " + name + "\ntap ConfirmButton\n");
-}
 
 json waitForGame(FlowDriver& app) {
   return app.waitFor([](const json& s) { return onlyScreen(s, "GamePlayScreen"); });
+}
+
+// Every game of a run that nobody plays is lost on time.
+json waitForGameOver(FlowDriver& app, double step) {
+  return app.waitFor([](const json& s) { return s["hud"]["status"] == "You Lost Time Taken 45"; }, 60, step);
+}
+
+// After `steps` the app has run its quit steps and ended by itself.
+void expectQuitAfter(FlowDriver& app, const std::string& steps) {
+  app.send(steps);
+  EXPECT_FALSE(app.dump().is_object()) << "the app should have quit";
+  EXPECT_EQ(app.finish(), 0);
+  EXPECT_NE(app.log().find("QuitApp"), std::string::npos);
 }
 
 // An interstitial shown over the game takes every tap until it is closed.
@@ -50,9 +47,9 @@ void closeAdIfShowing(FlowDriver& app) {
 }
 
 // A fresh installation that has signed up, with the tutorial shown and closed.
-void installAndSignUp(const fs::path& dir) {
+void installAndSignUp(const DataDir& dir) {
   FlowDriver app(args(dir));
-  signUp(app, "Avatar1", "Bert");
+  ASSERT_TRUE(e2e::signUp(app, "Avatar1", "Bert"));
   ASSERT_TRUE(app.waitFor([](const json& s) { return hasWindow(s, "TutorialWindow"); }).is_object());
   ASSERT_EQ(app.finish(), 0);
 }
@@ -60,13 +57,13 @@ void installAndSignUp(const fs::path& dir) {
 }  // namespace
 
 TEST(SceneFlow, NewPlayerSignsUpAndReturningPlayerGoesStraightToTheGame) {
-  auto dir = freshDataDir("signup");
+  DataDir dir("signup");
   {
     FlowDriver app(args(dir));
     json splash = app.waitFor([](const json& s) { return onlyScreen(s, "SplashScreen"); });
     ASSERT_TRUE(splash.is_object());
     EXPECT_TRUE(splash["windows"].empty());
-    signUp(app, "Avatar2", "Anna Smith");
+    ASSERT_TRUE(e2e::signUp(app, "Avatar2", "Anna Smith"));
     // Arrival: the game-play screen fades in while the splash fades out.
     json game = app.waitFor([](const json& s) { return contains(s["screens"], "GamePlayScreen"); }, 30, 0.05);
     ASSERT_TRUE(game.is_object());
@@ -105,11 +102,10 @@ TEST(SceneFlow, NewPlayerSignsUpAndReturningPlayerGoesStraightToTheGame) {
     EXPECT_TRUE(app.dump()["windows"].empty()) << "the tutorial comes once per installation";
     EXPECT_EQ(app.finish(), 0);
   }
-  fs::remove_all(dir);
 }
 
 TEST(SceneFlow, SignUpRefusesAMissingAvatarAndShortNames) {
-  auto dir = freshDataDir("alerts");
+  DataDir dir("alerts");
   FlowDriver app(args(dir));
   ASSERT_TRUE(app.waitFor([](const json& s) { return hasWindow(s, "GuestLoginWindow"); }).is_object());
   app.send("wait 1.3\n");
@@ -140,34 +136,29 @@ TEST(SceneFlow, SignUpRefusesAMissingAvatarAndShortNames) {
   app.send("type Anna\ntap ConfirmButton\n");
   EXPECT_TRUE(waitForGame(app).is_object());
   EXPECT_EQ(app.finish(), 0);
-  fs::remove_all(dir);
 }
 
 TEST(SceneFlow, FirstRunOfflineShowsNoInternetThenQuitsWhateverThePlayerPresses) {
   for (const std::string answer : {"tap DialogOKButton", "key back"}) {
     SCOPED_TRACE(answer);
-    auto dir = freshDataDir("offline");
+    DataDir dir("offline");
     FlowDriver app(args(dir, "offline"));
     json s = app.waitFor([](const json& st) { return st["dialog"]["showing"] == true; });
     ASSERT_TRUE(s.is_object());
     EXPECT_EQ(s["dialog"]["title"], "NO INTERNET");
     EXPECT_EQ(s["dialog"]["body"], "Please enable Internet \nconnection and try again");
     EXPECT_TRUE(s["windows"].empty());
-    app.send("wait 0.6\n" + answer + "\nwait 2\n");
-    EXPECT_FALSE(app.dump().is_object()) << "the app should have quit";
-    EXPECT_EQ(app.finish(), 0);
-    EXPECT_NE(app.log().find("QuitApp"), std::string::npos);
-    fs::remove_all(dir);
+    expectQuitAfter(app, "wait 0.6\n" + answer + "\nwait 2\n");
   }
 }
 
 TEST(SceneFlow, RateUsComesAfterTheFirstGameOverOfTheThirdLoginOnly) {
-  auto dir = freshDataDir("rate");
+  DataDir dir("rate");
   installAndSignUp(dir);  // login 1
   {
     FlowDriver app(args(dir));  // login 2: no prompt after a game over
     ASSERT_TRUE(waitForGame(app).is_object());
-    json over = app.waitFor([](const json& s) { return s["hud"]["status"] == "You Lost Time Taken 45"; }, 60, 0.5);
+    json over = waitForGameOver(app, 0.5);
     ASSERT_TRUE(over.is_object());
     app.send("wait 1.5\n");
     EXPECT_FALSE(hasWindow(app.dump(), "RateUsWindow"));
@@ -177,7 +168,7 @@ TEST(SceneFlow, RateUsComesAfterTheFirstGameOverOfTheThirdLoginOnly) {
   json game = waitForGame(app);
   ASSERT_TRUE(game.is_object());
   EXPECT_EQ(game["prefs"]["launchCount"], 3);
-  json over = app.waitFor([](const json& s) { return s["hud"]["status"] == "You Lost Time Taken 45"; }, 60, 0.05);
+  json over = waitForGameOver(app, 0.05);
   ASSERT_TRUE(over.is_object());
   EXPECT_EQ(over["hud"]["standing"], "Standing: 1") << "the score of the second run is on the leaderboard";
   app.send("wait 0.8\n");
@@ -188,17 +179,16 @@ TEST(SceneFlow, RateUsComesAfterTheFirstGameOverOfTheThirdLoginOnly) {
   app.send("tap RateLaterButton\nwait 0.4\n");
   EXPECT_TRUE(app.dump()["windows"].empty());
 
-  over = app.waitFor([](const json& s) { return s["hud"]["status"] == "You Lost Time Taken 45"; }, 60, 0.5);
+  over = waitForGameOver(app, 0.5);
   ASSERT_TRUE(over.is_object());
   app.send("wait 1.5\n");
   EXPECT_FALSE(hasWindow(app.dump(), "RateUsWindow")) << "at most once per run";
   EXPECT_EQ(app.finish(), 0);
   EXPECT_NE(app.log().find("Rate..........!!!!!3 PreferenceManager.didRate False"), std::string::npos);
-  fs::remove_all(dir);
 }
 
 TEST(SceneFlow, PauseFreezesTheGameAndItsSwitchesSurviveARestartOfTheApp) {
-  auto dir = freshDataDir("pause");
+  DataDir dir("pause");
   installAndSignUp(dir);
   {
     FlowDriver app(args(dir));
@@ -235,11 +225,10 @@ TEST(SceneFlow, PauseFreezesTheGameAndItsSwitchesSurviveARestartOfTheApp) {
   app.send("tap MusicToggle\n");
   EXPECT_EQ(app.dump()["pause"]["musicTick"], true);
   EXPECT_EQ(app.finish(), 0);
-  fs::remove_all(dir);
 }
 
 TEST(SceneFlow, BackKeyClosesDialogsAndWindowsIgnoresFadesAndFinallyAsksToQuit) {
-  auto dir = freshDataDir("back");
+  DataDir dir("back");
   installAndSignUp(dir);
   FlowDriver app(args(dir));
   ASSERT_TRUE(waitForGame(app).is_object());
@@ -285,15 +274,11 @@ TEST(SceneFlow, BackKeyClosesDialogsAndWindowsIgnoresFadesAndFinallyAsksToQuit) 
   if (s.is_object()) {
     EXPECT_EQ(s["dialog"]["showing"], false);
   }
-  app.send("wait 1\n");
-  EXPECT_FALSE(app.dump().is_object()) << "the app should have quit";
-  EXPECT_EQ(app.finish(), 0);
-  EXPECT_NE(app.log().find("QuitApp"), std::string::npos);
-  fs::remove_all(dir);
+  expectQuitAfter(app, "wait 1\n");
 }
 
 TEST(SceneFlow, ShareCopiesTheInvitationAndOpensAMailDraft) {
-  auto dir = freshDataDir("share");
+  DataDir dir("share");
   installAndSignUp(dir);
   FlowDriver app(args(dir));
   ASSERT_TRUE(waitForGame(app).is_object());
@@ -304,5 +289,4 @@ TEST(SceneFlow, ShareCopiesTheInvitationAndOpensAMailDraft) {
   EXPECT_NE(log.find("mailto:?subject=I%20want%20to%20play%20Memory&body=Hi%20there%2C%0A"), std::string::npos)
       << log;
   EXPECT_NE(log.find("Android%20%3A%20App%3Ahttps%3A%2F%2F"), std::string::npos);
-  fs::remove_all(dir);
 }

@@ -139,8 +139,11 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   void setSplashStatus(const std::string& text) const;
   void onLoginSuccess(const backend::LoginResult& result);
   void onLoginError(const Error& error);
-  void leaderboardFailed(const char* bodyKey, const std::string& logText, const Error& error,
-                         const GetLeaderboard& callback);
+  // The failure handler shared by the leaderboard requests. While this manager lives it logs
+  // `logPrefix` + the message (+ " " + the error report when `withReport`), calls back
+  // (false, {}) and logs a GameError event under `bodyKey`.
+  backend::OnError leaderboardFailed(const char* bodyKey, const char* logPrefix, bool withReport,
+                                     GetLeaderboard callback);
   std::string avatarSprite(int index) const;
 
   std::unique_ptr<backend::BackendClient> client_;

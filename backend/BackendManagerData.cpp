@@ -12,6 +12,19 @@
 #include "runtime/Log.h"
 #include "ui/UIGameSceneController.h"
 
+namespace {
+// The failure handler shared by the friend-list changes: the caller hears the error text, the
+// log gets `logText`, and (while the manager lives) the backend a GameError under `bodyKey`.
+backend::OnError friendChangeFailed(rt::Handle<BackendManager> self, BackendManager::ResultCallback callback,
+                                    const char* logText, const char* bodyKey) {
+  return [self, callback = std::move(callback), logText, bodyKey](const BackendManager::Error& e) {
+    if (callback) callback(false, e.errorMessage);
+    rt::Log::info(logText);
+    if (auto* m = self.get()) m->LogEvent(GameEvents::GameError, EventBody(bodyKey, e.errorMessage));
+  };
+}
+}  // namespace
+
 void BackendManager::UpdateUserData(const std::string& key, const std::string& value, bool isPrivateUserData) {
   if (!gateOpen()) return;
   ::UpdateUserData::Start(rt::Handle<BackendManager>(this), key, value, isPrivateUserData);
@@ -108,27 +121,18 @@ void BackendManager::AddFriend(const std::string& friendAccountID, ResultCallbac
         }
         if (callback) callback(true, "success");
       },
-      [self, callback](const Error& e) {
-        if (callback) callback(false, e.errorMessage);
-        rt::Log::info("Friend add failed!");
-        if (auto* m = self.get()) m->LogEvent(GameEvents::GameError, EventBody("AddFriendError", e.errorMessage));
-      });
+      friendChangeFailed(self, callback, "Friend add failed!", "AddFriendError"));
 }
 
 void BackendManager::RemoveFriend(const std::string& friendAccountID, ResultCallback callback) {
   if (!gateOpen() || !client_) return;
-  rt::Handle<BackendManager> self(this);
   client_->removeFriend(
       {friendAccountID},
       [callback](const backend::FriendChangeResult&) {
         rt::Log::info("Friend removed successfully!");
         if (callback) callback(true, "success");
       },
-      [self, callback](const Error& e) {
-        if (callback) callback(false, e.errorMessage);
-        rt::Log::info("Friend remove failed!");
-        if (auto* m = self.get()) m->LogEvent(GameEvents::GameError, EventBody("RemoveFriendError", e.errorMessage));
-      });
+      friendChangeFailed(rt::Handle<BackendManager>(this), callback, "Friend remove failed!", "RemoveFriendError"));
 }
 
 void BackendManager::FetchTitleNews(GetTitleNews callback) {

@@ -14,6 +14,15 @@ backend::PlayerProfileViewConstraints entryProfile() {
   c.showAvatarUrl = true;
   return c;
 }
+
+// The answer shared by the leaderboard requests: logs "<logName> entries N", hands the entries on.
+backend::OnSuccess<backend::GetLeaderboardResult> leaderboardLoaded(const char* logName,
+                                                                    BackendManager::GetLeaderboard callback) {
+  return [logName, callback = std::move(callback)](const backend::GetLeaderboardResult& r) {
+    rt::Log::info(std::string(logName) + " entries " + rt::str(r.leaderboard.size()));
+    if (callback) callback(true, r.leaderboard);
+  };
+}
 }  // namespace
 
 void BackendManager::SubmitStatistic(const std::string& statisticName, int statisticValue) {
@@ -63,11 +72,16 @@ void BackendManager::GetPlayerStatistic(const std::string& statisticName, std::f
       });
 }
 
-void BackendManager::leaderboardFailed(const char* bodyKey, const std::string& logText, const Error& error,
-                                       const GetLeaderboard& callback) {
-  rt::Log::error(logText);
-  if (callback) callback(false, {});
-  LogEvent(GameEvents::GameError, EventBody(bodyKey, error.errorMessage));
+backend::OnError BackendManager::leaderboardFailed(const char* bodyKey, const char* logPrefix, bool withReport,
+                                                   GetLeaderboard callback) {
+  rt::Handle<BackendManager> self(this);
+  return [self, bodyKey, logPrefix, withReport, callback = std::move(callback)](const Error& e) {
+    auto* m = self.get();
+    if (!m) return;
+    rt::Log::error(logPrefix + e.errorMessage + (withReport ? " " + e.GenerateErrorReport() : std::string()));
+    if (callback) callback(false, {});
+    m->LogEvent(GameEvents::GameError, EventBody(bodyKey, e.errorMessage));
+  };
 }
 
 void BackendManager::GetLeaderboardAroundCurrentUser(const std::string& leaderboardName, int maxResultsCount,
@@ -78,18 +92,10 @@ void BackendManager::GetLeaderboardAroundCurrentUser(const std::string& leaderbo
   request.statisticName = leaderboardName;
   request.maxResultsCount = maxResultsCount;
   request.profileConstraints = entryProfile();
-  rt::Handle<BackendManager> self(this);
-  client_->getLeaderboardAroundPlayer(
-      request,
-      [callback](const backend::GetLeaderboardResult& r) {
-        rt::Log::info("GetLeaderboardAroundCurrentUser entries " + rt::str(r.leaderboard.size()));
-        if (callback) callback(true, r.leaderboard);
-      },
-      [self, callback](const Error& e) {
-        if (auto* m = self.get())
-          m->leaderboardFailed("GetLeaderboardAroundCurrentUserError",
-                               "GetLeaderboardAroundCurrentUserSuccessFailed " + e.errorMessage, e, callback);
-      });
+  client_->getLeaderboardAroundPlayer(request, leaderboardLoaded("GetLeaderboardAroundCurrentUser", callback),
+                                      leaderboardFailed("GetLeaderboardAroundCurrentUserError",
+                                                        "GetLeaderboardAroundCurrentUserSuccessFailed ", false,
+                                                        callback));
 }
 
 void BackendManager::GetTopPlayersLeaderboard(const std::string& leaderboardName, int maxResultsCount,
@@ -101,19 +107,9 @@ void BackendManager::GetTopPlayersLeaderboard(const std::string& leaderboardName
   request.startPosition = 0;
   request.maxResultsCount = maxResultsCount;
   request.profileConstraints = entryProfile();
-  rt::Handle<BackendManager> self(this);
-  client_->getLeaderboard(
-      request,
-      [callback](const backend::GetLeaderboardResult& r) {
-        rt::Log::info("GetTopPlayersLeaderboard entries " + rt::str(r.leaderboard.size()));
-        if (callback) callback(true, r.leaderboard);
-      },
-      [self, callback](const Error& e) {
-        if (auto* m = self.get())
-          m->leaderboardFailed("GetTopPlayersLeaderboardError",
-                               "GetTopPlayersLeaderboardError " + e.errorMessage + " " + e.GenerateErrorReport(), e,
-                               callback);
-      });
+  client_->getLeaderboard(request, leaderboardLoaded("GetTopPlayersLeaderboard", callback),
+                          leaderboardFailed("GetTopPlayersLeaderboardError", "GetTopPlayersLeaderboardError ", true,
+                                            callback));
 }
 
 void BackendManager::GetFriendsLeaderboardAroundCurrentUser(const std::string& leaderboardName, int maxResultsCount,
@@ -124,18 +120,10 @@ void BackendManager::GetFriendsLeaderboardAroundCurrentUser(const std::string& l
   request.statisticName = leaderboardName;
   request.maxResultsCount = maxResultsCount;
   request.profileConstraints = entryProfile();
-  rt::Handle<BackendManager> self(this);
   client_->getFriendLeaderboardAroundPlayer(
-      request,
-      [callback](const backend::GetLeaderboardResult& r) {
-        rt::Log::info("GetFriendsLeaderboardAroundCurrentUser entries " + rt::str(r.leaderboard.size()));
-        if (callback) callback(true, r.leaderboard);
-      },
-      [self, callback](const Error& e) {
-        if (auto* m = self.get())
-          m->leaderboardFailed("GetFriendsLeaderboardAroundCurrentUserError",
-                               "GetLeaderboardAroundCurrentUserSuccessFailed " + e.errorMessage, e, callback);
-      });
+      request, leaderboardLoaded("GetFriendsLeaderboardAroundCurrentUser", callback),
+      leaderboardFailed("GetFriendsLeaderboardAroundCurrentUserError", "GetLeaderboardAroundCurrentUserSuccessFailed ",
+                        false, callback));
 }
 
 void BackendManager::GetLeaderboardForFakeMP() {

@@ -187,8 +187,7 @@ void MemoryCardGame::onCardMatch(const GameManager::CardList& cards, bool isMatc
     if (isMatch) {
       view->HideCard([this](UICard* faded) {
         rt::Log::info("onCardMatch HideCard callback " + faded->card().StylizedName());
-        if (auto* pool = cardsPool.get()) faded->sceneObject().setParent(&pool->sceneObject(), true);
-        faded->rect().setAnchoredPosition({0, 0});
+        returnToPool(*faded, true);
       });
       auto it = std::find(uiGameCards_.begin(), uiGameCards_.end(), handle);
       if (it != uiGameCards_.end()) {

@@ -22,7 +22,7 @@ void AchievementsHandler::LoadAchievementsData(const std::string& json) {
     CreateNewAchievementsData();
     return;
   }
-  auto document = JSONHelper::DeSerializeJSON<AchievementsData>(json);
+  auto document = JSONHelper::FromJSON<AchievementsData>(parsed);
   if (!document) {
     rt::Log::error("AchievementsManager stored achievements do not read as records, starting afresh");
     CreateNewAchievementsData();

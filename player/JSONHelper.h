@@ -12,24 +12,19 @@
 
 #include <nlohmann/json.hpp>
 
-// Declares to_json/from_json for an ordered (declaration-order) JSON object.
-#define JSONHELPER_FIELDS(Type, ...)                                                              \
-  inline void to_json(nlohmann::ordered_json& nlohmann_json_j, const Type& nlohmann_json_t) {    \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                     \
-  }                                                                                              \
-  inline void from_json(const nlohmann::ordered_json& nlohmann_json_j, Type& nlohmann_json_t) {  \
-    const Type nlohmann_json_default_obj;                                                        \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM_WITH_DEFAULT, __VA_ARGS__))      \
+// to_json/from_json for an ordered (declaration-order) JSON object, declared with `declSpec`.
+#define JSONHELPER_FIELDS_WITH_(declSpec, Type, ...)                                                \
+  declSpec void to_json(nlohmann::ordered_json& nlohmann_json_j, const Type& nlohmann_json_t) {   \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                      \
+  }                                                                                               \
+  declSpec void from_json(const nlohmann::ordered_json& nlohmann_json_j, Type& nlohmann_json_t) { \
+    const Type nlohmann_json_default_obj;                                                         \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM_WITH_DEFAULT, __VA_ARGS__))       \
   }
+// Next to the record's definition.
+#define JSONHELPER_FIELDS(Type, ...) JSONHELPER_FIELDS_WITH_(inline, Type, __VA_ARGS__)
 // The same inside a class body, for records whose fields are private.
-#define JSONHELPER_FIELDS_INTRUSIVE(Type, ...)                                                   \
-  friend void to_json(nlohmann::ordered_json& nlohmann_json_j, const Type& nlohmann_json_t) {    \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                     \
-  }                                                                                              \
-  friend void from_json(const nlohmann::ordered_json& nlohmann_json_j, Type& nlohmann_json_t) {  \
-    const Type nlohmann_json_default_obj;                                                        \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM_WITH_DEFAULT, __VA_ARGS__))      \
-  }
+#define JSONHELPER_FIELDS_INTRUSIVE(Type, ...) JSONHELPER_FIELDS_WITH_(friend, Type, __VA_ARGS__)
 
 class JSONHelper {
  public:
@@ -43,7 +38,12 @@ class JSONHelper {
 
   template <class T>
   static std::optional<T> DeSerializeJSON(std::string_view text) {
-    Json j = Json::parse(text, nullptr, false);
+    return FromJSON<T>(Json::parse(text, nullptr, false));
+  }
+
+  // The same for text already parsed (without exceptions).
+  template <class T>
+  static std::optional<T> FromJSON(const Json& j) {
     if (j.is_discarded() || !j.is_object()) return std::nullopt;
     try {
       return j.get<T>();

@@ -62,8 +62,7 @@ void AdsManager::RequestBanner() {
     options.loadCallback = [this] {
       rt::Log::info("Banner loaded");
       // Shown whatever adsEnabled says: the switch gates the public show and hide only.
-      if (network_->bannerIsLoaded()) network_->showBanner(kBannerPlacement);
-      else rt::Log::info("Banner failed to load");
+      showLoadedBanner();
     };
     network_->loadBanner(kBannerPlacement, std::move(options));
     return std::nullopt;
@@ -100,7 +99,6 @@ void AdsManager::ShowRewardVideo(RewardAdCallback callback) {
     deliverReward(false, 0);
     return;
   }
-  if (!network_->isReady(kRewardedPlacement)) return;
   auto content = network_->getPlacementContent(kRewardedPlacement);
   if (!content) {
     rt::Log::info("Rewarded video content missing");
@@ -132,10 +130,13 @@ void AdsManager::deliverReward(bool completed, int amount) {
   if (callback) callback(completed, amount);
 }
 
-void AdsManager::ShowBanner() {
-  if (!adsEnabled_) return;
+void AdsManager::showLoadedBanner() {
   if (network_->bannerIsLoaded()) network_->showBanner(kBannerPlacement);
   else rt::Log::info("Banner failed to load");
+}
+
+void AdsManager::ShowBanner() {
+  if (adsEnabled_) showLoadedBanner();
 }
 
 void AdsManager::HideBanner() {

@@ -63,6 +63,8 @@ class AdsManager : public rt::Component {
 
  private:
   void RequestBanner();
+  // Shows the banner once it has loaded; logs otherwise.
+  void showLoadedBanner();
   bool checkInterstitialReady() const;
   void deliverReward(bool completed, int amount);
 

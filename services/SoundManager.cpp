@@ -37,12 +37,16 @@ void SoundManager::PlayOneShot(AudioClips clipName, float volume) {
   PlayOneShot(LoadAudioClipWithName(clipName), volume);
 }
 
-void SoundManager::PlayOneShot(const rt::AudioClip& clip, float volume) {
+rt::AudioSource* SoundManager::sfxSourceFor(const rt::AudioClip& clip, float volume) {
   auto* sfx = sfxSource.get();
-  if (!sfx || clip.empty() || !PlayerPreference::isSFXEnabled()) return;
+  if (!sfx || clip.empty() || !PlayerPreference::isSFXEnabled()) return nullptr;
   sfx->setVolume(volume);
   sfx->setIgnoreListenerVolume(true);
-  sfx->playOneShot(clip);
+  return sfx;
+}
+
+void SoundManager::PlayOneShot(const rt::AudioClip& clip, float volume) {
+  if (auto* sfx = sfxSourceFor(clip, volume)) sfx->playOneShot(clip);
 }
 
 void SoundManager::PlaySound(AudioClips clipName, float volume) {
@@ -50,12 +54,10 @@ void SoundManager::PlaySound(AudioClips clipName, float volume) {
 }
 
 void SoundManager::PlaySound(const rt::AudioClip& clip, float volume) {
-  auto* sfx = sfxSource.get();
-  if (!sfx || clip.empty() || !PlayerPreference::isSFXEnabled()) return;
-  sfx->setVolume(volume);
-  sfx->setIgnoreListenerVolume(true);
-  sfx->setClip(clip);
-  sfx->play();
+  if (auto* sfx = sfxSourceFor(clip, volume)) {
+    sfx->setClip(clip);
+    sfx->play();
+  }
 }
 
 void SoundManager::ToggleMusic() {

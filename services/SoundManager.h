@@ -59,6 +59,9 @@ class SoundManager : public SingletonTemplate<SoundManager> {
   void start() override;
 
  private:
+  // The effects source set to `volume`, or null when `clip` cannot be played (see PlayOneShot).
+  rt::AudioSource* sfxSourceFor(const rt::AudioClip& clip, float volume);
+
   std::map<AudioClips, rt::AudioClip> audioClipsMap_;
   bool duplicate_ = false;
 };

@@ -15,7 +15,9 @@ namespace app {
 
 App::App(rt::Runtime& runtime, platform::SdlRenderer& renderer, platform::SdlWindow* window,
          platform::SdlAudioBackend* audio, AppHooks& hooks, std::chrono::steady_clock::time_point processStart)
-    : runtime_(runtime), renderer_(renderer), window_(window), audio_(audio), hooks_(hooks), processStart_(processStart) {}
+    : runtime_(runtime), renderer_(renderer), window_(window), audio_(audio), hooks_(hooks), processStart_(processStart) {
+  if (window_) handlers_ = makeHandlers();
+}
 
 void App::draw() {
   rt::buildDrawList(runtime_, list_);
@@ -59,7 +61,7 @@ bool App::quitRequested() const {
   return windowClosed_ || runtime_.quitRequested() || (runtime_.hasDevice() && runtime_.device().quitRequested());
 }
 
-platform::WindowHandlers App::handlers() {
+platform::WindowHandlers App::makeHandlers() {
   platform::WindowHandlers h;
   auto& in = runtime_.input();
   h.pointerDown = [&in](int id, float x, float y) { in.pointerDown(id, x, y); };
@@ -82,7 +84,7 @@ platform::WindowHandlers App::handlers() {
 
 bool App::pumpWindow() {
   if (!window_) return true;
-  auto result = window_->pump(handlers());
+  auto result = window_->pump(handlers_);
   return !result.quit;
 }
 
@@ -92,7 +94,7 @@ int App::runWindow() {
   // Frames are paced to about 60 a second even where vsync is claimed but not honoured
   // (software GL, virtual displays); with real vsync the present already took that long.
   while (!quitRequested()) {
-    auto result = window_->pump(handlers());
+    auto result = window_->pump(handlers_);
     if (result.quit) break;
     auto now = clock::now();
     // Time spent minimised does not count, and a long hitch must not leap the game ahead.

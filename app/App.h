@@ -25,6 +25,8 @@ class App : public AutomationHost {
   // silent).
   App(rt::Runtime& runtime, platform::SdlRenderer& renderer, platform::SdlWindow* window,
       platform::SdlAudioBackend* audio, AppHooks& hooks, std::chrono::steady_clock::time_point processStart);
+  App(const App&) = delete;  // the window handlers hold `this`
+  App& operator=(const App&) = delete;
 
   // Interactive run in the window until it is closed or the game quits. Returns the exit code.
   int runWindow();
@@ -49,7 +51,7 @@ class App : public AutomationHost {
   void draw();
   void waitForAnswers();
   bool pumpWindow();  // false when the window was closed
-  platform::WindowHandlers handlers();
+  platform::WindowHandlers makeHandlers();
 
   rt::Runtime& runtime_;
   platform::SdlRenderer& renderer_;
@@ -58,6 +60,7 @@ class App : public AutomationHost {
   rt::RecordingAudioBackend* recording_ = nullptr;
   AppHooks& hooks_;
   std::chrono::steady_clock::time_point processStart_;
+  platform::WindowHandlers handlers_;  // made once; they only forward to the runtime and this
   rt::DrawList list_;
   bool drawnOnce_ = false;
   bool windowClosed_ = false;

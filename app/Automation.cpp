@@ -159,31 +159,28 @@ bool execute(const ScriptCommand& c, int line, const std::string& text, Automati
 }  // namespace
 
 ScriptResult runScript(std::istream& in, AutomationHost& host, std::ostream& out, bool checkFirst) {
+  struct Pending {
+    ScriptCommand command;
+    int line;
+    std::string text;
+  };
   ScriptResult result;
   bool quitDone = false;
-  auto finish = [&] {
-    if (!quitDone && result.exitCode == 0) host.quit();
-    return result;
-  };
-  if (checkFirst) {
-    std::vector<std::pair<ScriptCommand, std::pair<int, std::string>>> commands;
-    std::string text;
-    for (int line = 1; std::getline(in, text); ++line) {
-      auto parsed = parseScriptLine(text);
-      if (!parsed.error.empty()) return {2, where(line, text) + parsed.error};
-      if (parsed.command) commands.push_back({*parsed.command, {line, text}});
-    }
-    for (const auto& [c, at] : commands)
-      if (!execute(c, at.first, at.second, host, out, result, quitDone)) break;
-    return finish();
-  }
+  std::vector<Pending> pending;  // checkFirst: the whole script, run once every line has parsed
   std::string text;
   for (int line = 1; std::getline(in, text); ++line) {
     auto parsed = parseScriptLine(text);
     if (!parsed.error.empty()) return {2, where(line, text) + parsed.error};
-    if (parsed.command && !execute(*parsed.command, line, text, host, out, result, quitDone)) break;
+    if (!parsed.command) continue;
+    if (checkFirst)
+      pending.push_back({*parsed.command, line, text});
+    else if (!execute(*parsed.command, line, text, host, out, result, quitDone))
+      break;
   }
-  return finish();
+  for (const auto& p : pending)
+    if (!execute(p.command, p.line, p.text, host, out, result, quitDone)) break;
+  if (!quitDone && result.exitCode == 0) host.quit();
+  return result;
 }
 
 }  // namespace app

@@ -2,17 +2,17 @@
 // the same data directory; a store without a file keeps reminders in memory for the run.
 #include "app/BootScene.h"
 
+#include "app/SceneSetup.h"
+
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 
 #include "platform/haptics/SdlHaptics.h"
-#include "runtime/Camera.h"
 #include "runtime/Image.h"
 #include "runtime/SceneObject.h"
 #include "runtime/SettingsStore.h"
 #include "runtime/TextLabel.h"
-#include "runtime/UIScaler.h"
 #include "services/AdsManager.h"
 #include "services/LocalNotificationHandler.h"
 #include "services/ads/OverlayPresenter.h"
@@ -21,7 +21,6 @@
 #include "services/notifications/NotificationCenter.h"
 #include "ui/layout/RotateTransform.h"
 #include "ui/layout/UIBootScene.h"
-#include "ui/layout/UIRootScaler.h"
 
 namespace app {
 namespace {
@@ -42,14 +41,7 @@ void installDeviceServices(rt::Runtime& runtime) {
 
 void buildBootScene(rt::Scene& scene) {
   auto& canvas = scene.createObject("BootCanvas");
-  canvas.addComponent<rt::UIScaler>(rt::Vec2{540, 960}, 0.5f);
-  auto& camera = canvas.addComponent<rt::Camera>(true);
-  auto& scaler = canvas.addComponent<UIRootScaler>();
-  scaler.uiCam = &camera;
-  scaler.tenXNinHeight = 960;
-  scaler.tenXSixtenHeight = 960;
-  scaler.fourXThreeHeight = 960;
-  canvas.addComponent<rt::Image>("", rt::Color{0.05f, 0.27f, 0.18f, 1}).setRaycastTarget(false);
+  setUpCanvas(canvas, rt::Vec2{540, 960}, rt::Color{0.05f, 0.27f, 0.18f, 1});
 
   auto& logo = canvas.createChild("BootLogo");
   logo.rect().setAnchoredPosition({0, 120});

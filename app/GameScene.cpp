@@ -11,6 +11,7 @@
 #include "app/GameScene.h"
 
 #include "app/BackendSetup.h"
+#include "app/SceneSetup.h"
 
 #include <algorithm>
 
@@ -26,19 +27,16 @@
 #include "runtime/Audio.h"
 #include "runtime/Camera.h"
 #include "runtime/Format.h"
-#include "runtime/Image.h"
 #include "runtime/Input.h"
 #include "runtime/Log.h"
 #include "runtime/SceneObject.h"
 #include "runtime/TextLabel.h"
-#include "runtime/UIScaler.h"
 #include "services/SoundManager.h"
 #include "services/Vibrations.h"
 #include "ui/DialogBox.h"
 #include "ui/UIController.h"
 #include "ui/UIControllerState.h"
 #include "ui/UIGameSceneController.h"
-#include "ui/layout/UIRootScaler.h"
 #include "ui/panels/GameScenePanels.h"
 
 namespace app {
@@ -94,15 +92,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   buildSound(scene);
 
   auto& canvas = scene.createObject("Canvas");
-  canvas.addComponent<rt::UIScaler>(config.referenceResolution, 0.5f);
-  auto& camera = canvas.addComponent<rt::Camera>(true);
-  // Every aspect class keeps the portrait reference height: the panels and the board are laid
-  // out for it and the scaler's width/height match absorbs other shapes.
-  auto& rootScaler = canvas.addComponent<UIRootScaler>();
-  rootScaler.uiCam = &camera;
-  rootScaler.tenXNinHeight = rootScaler.tenXSixtenHeight = rootScaler.fourXThreeHeight =
-      static_cast<int>(config.referenceResolution.y);
-  canvas.addComponent<rt::Image>("", kFelt).setRaycastTarget(false);
+  auto& camera = setUpCanvas(canvas, config.referenceResolution, kFelt);
 
   GameScenePanels panels = buildGameScenePanels(canvas);
   auto& grid = panels.gamePlay.boardArea->createChild("GameGrid");

@@ -1,12 +1,13 @@
-// Scene registry. Until the game scene is set up here, scene 0 is the demo scene; the cell
-// hook then has no cards to tap.
+// Scene registry: the boot scene at 0, the game scene at 1, and the app-wide STATE sections.
 #include "app/SceneSetup.h"
 
 #include "app/BootScene.h"
-#include "app/DemoScene.h"
 #include "app/GameScene.h"
 #include "runtime/Device.h"
+#include "runtime/Image.h"
 #include "runtime/Scene.h"
+#include "runtime/UIScaler.h"
+#include "ui/layout/UIRootScaler.h"
 
 namespace app {
 namespace {
@@ -22,9 +23,18 @@ const char* networkName(rt::NetworkReachability n) {
 
 }  // namespace
 
-void setUpScenes(rt::Runtime& runtime, AppHooks& hooks) {
-  runtime.scenes().registerScene(0, "Demo", [](rt::Scene& scene) { buildDemoScene(scene); });
+rt::Camera& setUpCanvas(rt::SceneObject& canvas, rt::Vec2 referenceResolution, rt::Color backdrop) {
+  canvas.addComponent<rt::UIScaler>(referenceResolution, 0.5f);
+  auto& camera = canvas.addComponent<rt::Camera>(true);
+  auto& rootScaler = canvas.addComponent<UIRootScaler>();
+  rootScaler.uiCam = &camera;
+  rootScaler.tenXNinHeight = rootScaler.tenXSixtenHeight = rootScaler.fourXThreeHeight =
+      static_cast<int>(referenceResolution.y);
+  canvas.addComponent<rt::Image>("", backdrop).setRaycastTarget(false);
+  return camera;
+}
 
+void setUpScenes(rt::Runtime& runtime, AppHooks& hooks) {
   rt::Runtime* rt = &runtime;
   hooks.state.addSection("time", [rt] { return rt->clock().time(); });
   hooks.state.addSection("frame", [rt] { return rt->clock().frameCount(); });
@@ -38,10 +48,6 @@ void setUpScenes(rt::Runtime& runtime, AppHooks& hooks) {
   hooks.state.addSection("network", [rt] {
     return rt->hasDevice() ? nlohmann::json(networkName(rt->device().internetReachability())) : nlohmann::json();
   });
-  hooks.tapCell = [](int cell, std::string& why) {
-    why = "no card at cell " + std::to_string(cell);
-    return false;
-  };
   registerGameScene(runtime, hooks);  // the game scene, its STATE sections and tapcell
   registerBootScene(runtime, hooks);  // scene 0: the boot scene and the device services
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "app/StateDump.h"
+#include "runtime/Camera.h"
 #include "runtime/Runtime.h"
+#include "runtime/SceneObject.h"
 
 namespace app {
 
@@ -12,5 +14,11 @@ void setUpScenes(rt::Runtime& runtime, AppHooks& hooks);
 
 // The build index loaded at start-up.
 constexpr int kFirstScene = 0;
+
+// Makes `canvas` a scene's UI root: a scaler matching width and height halfway, the main UI
+// camera, a root scaler that keeps the reference height for every aspect class (the layouts
+// are made for it; the scaler's match absorbs other shapes), and a backdrop that takes no taps.
+// Returns the camera.
+rt::Camera& setUpCanvas(rt::SceneObject& canvas, rt::Vec2 referenceResolution, rt::Color backdrop);
 
 }  // namespace app

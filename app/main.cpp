@@ -125,8 +125,7 @@ int main(int argc, char** argv) {
   auto result = app::runScript(in, application, std::cout, *opt.script != "-");
   if (result.exitCode != 0) {
     rt::Log::error(result.error);
-    std::cerr << "memory-game: " << result.error << '\n';
-    return result.exitCode;
+    return fail(result.exitCode, result.error);
   }
   return 0;
 }

@@ -24,6 +24,10 @@ float length(rt::PointF a, rt::PointF b) { return std::hypot(b.x - a.x, b.y - a.
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, const std::string& assetRoot)
     : renderer_(renderer), surface_(surface), assetRoot_(assetRoot) {
+  bindCaches();
+}
+
+void SdlRenderer::bindCaches() {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   sprites_ = std::make_unique<SpriteCache>(renderer_, assetRoot_);
   texts_ = std::make_unique<TextCache>(renderer_);
@@ -76,9 +80,7 @@ bool SdlRenderer::resizeSurface(int width, int height) {
   SDL_FreeSurface(surface_);
   renderer_ = r;
   surface_ = s;
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  sprites_ = std::make_unique<SpriteCache>(renderer_, assetRoot_);
-  texts_ = std::make_unique<TextCache>(renderer_);
+  bindCaches();
   return true;
 }
 
@@ -104,8 +106,10 @@ void SdlRenderer::render(const rt::DrawList& list) {
       (list.width != surface_->w || list.height != surface_->h))
     resizeSurface(list.width, list.height);
   paint(list);
-  if (!surface_) SDL_RenderPresent(renderer_);
-  last_ = list;
+  if (!surface_) {
+    SDL_RenderPresent(renderer_);
+    last_ = list;  // an offscreen screenshot reads the surface instead
+  }
   sprites_->endFrame();
   texts_->endFrame();
 }

@@ -58,6 +58,7 @@ class SdlRenderer : public rt::Renderer {
   void drawText(const rt::DrawText& t);
   void applyClip(const rt::ClipRect& clip);
   bool resizeSurface(int width, int height);
+  void bindCaches();  // fresh caches (and blending) for the current renderer_
   SDL_Surface* readBack();  // caller frees
 
   SDL_Renderer* renderer_ = nullptr;  // owned
@@ -65,7 +66,7 @@ class SdlRenderer : public rt::Renderer {
   std::string assetRoot_;
   std::unique_ptr<SpriteCache> sprites_;
   std::unique_ptr<TextCache> texts_;
-  rt::DrawList last_;  // repainted for a window screenshot: a presented back buffer is undefined
+  rt::DrawList last_;  // window only: repainted for a screenshot, as a presented back buffer is undefined
 };
 
 }  // namespace platform

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "runtime/Log.h"
 
@@ -27,12 +26,7 @@ bool endsWith(const std::string& s, const std::string& suffix) {
 }  // namespace
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer, std::string assetRoot, std::size_t maxEntries)
-    : renderer_(renderer), assetRoot_(std::move(assetRoot)), maxEntries_(maxEntries) {}
-
-SpriteCache::~SpriteCache() {
-  for (auto& [key, entry] : entries_)
-    if (entry.sprite.texture) SDL_DestroyTexture(entry.sprite.texture);
-}
+    : renderer_(renderer), assetRoot_(std::move(assetRoot)), entries_(maxEntries) {}
 
 SDL_Surface* SpriteCache::load(const std::string& path, int w, int h, bool svg) {
   // Paths come from our own scene set-up, but never let one climb out of the asset folder.
@@ -49,19 +43,10 @@ SpriteCache::Sprite SpriteCache::get(const std::string& path, float w, float h) 
   if (path.empty()) return {};
   bool svg = endsWith(path, ".svg");
   Key key{path, svg ? bucket(w) : 0, svg ? bucket(h) : 0};
-  auto it = entries_.find(key);
-  if (it != entries_.end()) {
-    it->second.lastUsed = frame_;
-    return it->second.sprite;
-  }
+  if (const Sprite* cached = entries_.find(key)) return *cached;
   Sprite sprite;
-  if (SDL_Surface* surface = load(path, std::get<1>(key), std::get<2>(key), svg)) {
-    sprite.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    sprite.width = surface->w;
-    sprite.height = surface->h;
-    SDL_FreeSurface(surface);
-    if (sprite.texture) SDL_SetTextureBlendMode(sprite.texture, SDL_BLENDMODE_BLEND);
-  }
+  if (SDL_Surface* surface = load(path, std::get<1>(key), std::get<2>(key), svg))
+    sprite = textureFromSurface(renderer_, surface);
   if (!sprite.texture) {
     if (!reportedMissing_[path]) {
       reportedMissing_[path] = true;
@@ -69,25 +54,10 @@ SpriteCache::Sprite SpriteCache::get(const std::string& path, float w, float h) 
     }
     return {};
   }
-  entries_[key] = Entry{sprite, frame_};
+  entries_.insert(key, sprite);
   return sprite;
 }
 
-void SpriteCache::endFrame() {
-  ++frame_;
-  if (entries_.size() <= maxEntries_) return;
-  // Oldest first; never drop what the frame just drew.
-  std::vector<std::pair<std::uint64_t, Key>> byAge;
-  for (auto& [key, entry] : entries_) byAge.emplace_back(entry.lastUsed, key);
-  std::sort(byAge.begin(), byAge.end());
-  std::size_t excess = entries_.size() - maxEntries_;
-  for (std::size_t i = 0; i < byAge.size() && excess > 0; ++i) {
-    if (byAge[i].first + 1 >= frame_) break;
-    auto it = entries_.find(byAge[i].second);
-    SDL_DestroyTexture(it->second.sprite.texture);
-    entries_.erase(it);
-    --excess;
-  }
-}
+void SpriteCache::endFrame() { entries_.endFrame(); }
 
 }  // namespace platform

@@ -8,23 +8,20 @@
 
 #include <SDL.h>
 
-#include <cstdint>
 #include <map>
 #include <string>
 #include <tuple>
+
+#include "platform/TextureStore.h"
 
 namespace platform {
 
 class SpriteCache {
  public:
-  struct Sprite {
-    SDL_Texture* texture = nullptr;  // owned by the cache; valid until the next frame ends
-    int width = 0, height = 0;       // texture size (the sprite's own aspect)
-  };
+  using Sprite = CachedTexture;  // its size is the sprite's own aspect
 
   // REQUIRES: renderer outlives the cache.
   SpriteCache(SDL_Renderer* renderer, std::string assetRoot, std::size_t maxEntries = 256);
-  ~SpriteCache();
   SpriteCache(const SpriteCache&) = delete;
   SpriteCache& operator=(const SpriteCache&) = delete;
 
@@ -38,18 +35,12 @@ class SpriteCache {
   const std::string& assetRoot() const { return assetRoot_; }
 
  private:
-  struct Entry {
-    Sprite sprite;
-    std::uint64_t lastUsed = 0;
-  };
   using Key = std::tuple<std::string, int, int>;
   SDL_Surface* load(const std::string& path, int w, int h, bool svg);
 
   SDL_Renderer* renderer_;
   std::string assetRoot_;
-  std::size_t maxEntries_;
-  std::uint64_t frame_ = 0;
-  std::map<Key, Entry> entries_;
+  TextureStore<Key> entries_;
   std::map<std::string, bool> reportedMissing_;
 };
 

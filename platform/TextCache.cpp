@@ -3,7 +3,6 @@
 #include "platform/TextCache.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "runtime/Log.h"
 
@@ -17,11 +16,9 @@
 namespace platform {
 
 TextCache::TextCache(SDL_Renderer* renderer, std::size_t maxEntries)
-    : renderer_(renderer), maxEntries_(maxEntries) {}
+    : renderer_(renderer), entries_(maxEntries) {}
 
 TextCache::~TextCache() {
-  for (auto& [key, entry] : entries_)
-    if (entry.text.texture) SDL_DestroyTexture(entry.text.texture);
   for (auto& [key, f] : fonts_)
     if (f) TTF_CloseFont(f);
 }
@@ -45,11 +42,7 @@ TextCache::Text TextCache::get(const std::string& text, int pixelSize, bool bold
   pixelSize = std::clamp(pixelSize, 1, 512);
   wrapWidth = std::max(0, wrapWidth);
   Key key{text, pixelSize, bold, wrapWidth, align};
-  auto it = entries_.find(key);
-  if (it != entries_.end()) {
-    it->second.lastUsed = frame_;
-    return it->second.text;
-  }
+  if (const Text* cached = entries_.find(key)) return *cached;
   TTF_Font* f = font(pixelSize, bold);
   if (!f) return {};
   TTF_SetFontWrappedAlign(f, align == 0   ? TTF_WRAPPED_ALIGN_LEFT
@@ -59,31 +52,12 @@ TextCache::Text TextCache::get(const std::string& text, int pixelSize, bool bold
   SDL_Surface* surface =
       TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, wrapWidth);
   if (!surface) return {};
-  Text out;
-  out.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-  out.width = surface->w;
-  out.height = surface->h;
-  SDL_FreeSurface(surface);
+  Text out = textureFromSurface(renderer_, surface);
   if (!out.texture) return {};
-  SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
-  entries_[key] = Entry{out, frame_};
+  entries_.insert(key, out);
   return out;
 }
 
-void TextCache::endFrame() {
-  ++frame_;
-  if (entries_.size() <= maxEntries_) return;
-  std::vector<std::pair<std::uint64_t, Key>> byAge;
-  for (auto& [key, entry] : entries_) byAge.emplace_back(entry.lastUsed, key);
-  std::sort(byAge.begin(), byAge.end());
-  std::size_t excess = entries_.size() - maxEntries_;
-  for (std::size_t i = 0; i < byAge.size() && excess > 0; ++i) {
-    if (byAge[i].first + 1 >= frame_) break;
-    auto it = entries_.find(byAge[i].second);
-    SDL_DestroyTexture(it->second.text.texture);
-    entries_.erase(it);
-    --excess;
-  }
-}
+void TextCache::endFrame() { entries_.endFrame(); }
 
 }  // namespace platform

@@ -8,19 +8,17 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include <cstdint>
 #include <map>
 #include <string>
 #include <tuple>
+
+#include "platform/TextureStore.h"
 
 namespace platform {
 
 class TextCache {
  public:
-  struct Text {
-    SDL_Texture* texture = nullptr;  // owned by the cache
-    int width = 0, height = 0;
-  };
+  using Text = CachedTexture;
 
   // REQUIRES: renderer outlives the cache; TTF is initialised.
   explicit TextCache(SDL_Renderer* renderer, std::size_t maxEntries = 512);
@@ -36,18 +34,12 @@ class TextCache {
   std::size_t size() const { return entries_.size(); }
 
  private:
-  struct Entry {
-    Text text;
-    std::uint64_t lastUsed = 0;
-  };
   using Key = std::tuple<std::string, int, bool, int, int>;
   TTF_Font* font(int pixelSize, bool bold);
 
   SDL_Renderer* renderer_;
-  std::size_t maxEntries_;
-  std::uint64_t frame_ = 0;
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
-  std::map<Key, Entry> entries_;
+  TextureStore<Key> entries_;
   bool reportedMissingFont_ = false;
 };
 

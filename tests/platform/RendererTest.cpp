@@ -6,6 +6,7 @@
 
 #include "platform/FillGeometry.h"
 #include "platform/SdlRenderer.h"
+#include "platform/TextCache.h"
 #include "tests/platform/PlatformFixture.h"
 
 namespace platform {
@@ -281,6 +282,38 @@ TEST_F(RendererTest, OffscreenTargetFollowsTheListSize) {
   EXPECT_EQ(renderer->outputWidth(), 60);
   EXPECT_EQ(renderer->outputHeight(), 40);
   EXPECT_EQ(at(59, 39), kRed8);
+}
+
+// Eviction as both caches share it: past the budget the least recently used entries go at the
+// end of a frame, but never one that the frame just used.
+TEST(TextureCacheTest, OverBudgetDropsTheLeastRecentlyUsedButNotTheLastFrames) {
+  testing::sdl();
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_TRUE(target);
+  SDL_Renderer* sdlRenderer = SDL_CreateSoftwareRenderer(target);
+  ASSERT_TRUE(sdlRenderer);
+  {
+    TextCache texts(sdlRenderer, 2);
+    auto use = [&](const char* s) { ASSERT_TRUE(texts.get(s, 12, false, 0, 0).texture); };
+    use("a");
+    use("b");
+    texts.endFrame();
+    use("c");
+    use("a");  // "b" is now the oldest
+    texts.endFrame();
+    EXPECT_EQ(texts.size(), 2u);
+    use("a");  // kept: still cached
+    EXPECT_EQ(texts.size(), 2u);
+    use("b");  // dropped: made again
+    EXPECT_EQ(texts.size(), 3u);
+    use("d");
+    texts.endFrame();
+    EXPECT_EQ(texts.size(), 3u);  // all three were drawn in the frame that just ended
+    texts.endFrame();
+    EXPECT_EQ(texts.size(), 2u);
+  }
+  SDL_DestroyRenderer(sdlRenderer);
+  SDL_FreeSurface(target);
 }
 
 }  // namespace

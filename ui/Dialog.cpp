@@ -41,13 +41,15 @@ void Dialog::setActive(const rt::Handle<rt::SceneObject>& object, bool active) {
 }
 
 void Dialog::fadeLayer(rt::TweenHandle& slot, const rt::Handle<rt::AlphaGroup>& group, float from,
-                       float to, std::function<void()> begin, std::function<void()> end) {
+                       float to, std::function<void()> begin, std::function<void()> end, float* mirror) {
+  if (mirror) *mirror = from;
   slot.cancel();
   if (group) group->setAlpha(from);
   slot = runtime()
              .tweener()
              .to<float>(this, from, to, TWEENSPEED,
-                        [group](const float& a) {
+                        [group, mirror](const float& a) {
+                          if (mirror) *mirror = a;
                           if (group) group->setAlpha(a);
                         })
              .onBegin(std::move(begin))
@@ -148,34 +150,16 @@ void Dialog::ShowLoading(const std::string& status, bool hideLoadingWheel, bool 
   setActive(layout_.cancelLoadingButton, false);
   setText(layout_.loadingText, status);
   if (!layout_.loadingScreen) return;
-  alphaProp_ = 0;
-  loadingFade_.cancel();
-  if (layout_.overlayAlpha) layout_.overlayAlpha->setAlpha(0);
-  loadingFade_ = runtime()
-                     .tweener()
-                     .to<float>(this, 0.0f, 1.0f, TWEENSPEED,
-                                [this](const float& a) {
-                                  alphaProp_ = a;
-                                  if (layout_.overlayAlpha) layout_.overlayAlpha->setAlpha(a);
-                                })
-                     .onBegin([this] { setActive(layout_.loadingScreen, true); });
+  fadeLayer(loadingFade_, layout_.overlayAlpha, 0, 1, [this] { setActive(layout_.loadingScreen, true); }, {},
+            &alphaProp_);
 }
 
 void Dialog::HideLoading() {
   rt::Log::info("HideLoading ");
   showingLoading_ = false;
   if (!layout_.loadingScreen) return;
-  alphaProp_ = 1;
-  loadingFade_.cancel();
-  if (layout_.overlayAlpha) layout_.overlayAlpha->setAlpha(1);
-  loadingFade_ = runtime()
-                     .tweener()
-                     .to<float>(this, 1.0f, 0.0f, TWEENSPEED,
-                                [this](const float& a) {
-                                  alphaProp_ = a;
-                                  if (layout_.overlayAlpha) layout_.overlayAlpha->setAlpha(a);
-                                })
-                     .onEnd([this] { setActive(layout_.loadingScreen, false); });
+  fadeLayer(loadingFade_, layout_.overlayAlpha, 1, 0, {}, [this] { setActive(layout_.loadingScreen, false); },
+            &alphaProp_);
 }
 
 void Dialog::UpdateLoadingScreenText(const std::string& status) { setText(layout_.loadingText, status); }

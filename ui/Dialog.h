@@ -95,8 +95,9 @@ class Dialog : public rt::Component {
     if (component) component->sceneObject().setActive(active);
   }
   // A linear TWEENSPEED fade of one layer's alpha group; replaces that layer's pending fade.
+  // A non-null `mirror` follows the alpha too (the loading overlay's alphaProp).
   void fadeLayer(rt::TweenHandle& slot, const rt::Handle<rt::AlphaGroup>& group, float from, float to,
-                 std::function<void()> begin, std::function<void()> end);
+                 std::function<void()> begin, std::function<void()> end, float* mirror = nullptr);
 
   Layout layout_;
   bool showingDialog_ = false;

@@ -6,23 +6,26 @@
 
 namespace {
 std::string textOf(const rt::Handle<rt::TextLabel>& label) { return label ? label->text() : std::string(); }
+
+// The names of the controller's active panels of one kind; empty without a controller.
+template <class Panel, class NameOf>
+nlohmann::json activeNames(const std::function<UIController*()>& find,
+                           std::vector<rt::Handle<Panel>> UIController::*panels, NameOf nameOf) {
+  auto list = nlohmann::json::array();
+  if (UIController* controller = find ? find() : nullptr)
+    for (const auto& p : controller->*panels)
+      if (p && p->IsActive()) list.push_back(nameOf(*p));
+  return list;
+}
 }  // namespace
 
 std::vector<UIStateSection> uiStateSections(std::function<UIController*()> find) {
   std::vector<UIStateSection> out;
   out.emplace_back("screens", [find] {
-    auto list = nlohmann::json::array();
-    if (UIController* controller = find ? find() : nullptr)
-      for (const auto& s : controller->screens)
-        if (s && s->IsActive()) list.push_back(toString(s->screenName()));
-    return list;
+    return activeNames(find, &UIController::screens, [](const UIScreen& s) { return toString(s.screenName()); });
   });
   out.emplace_back("windows", [find] {
-    auto list = nlohmann::json::array();
-    if (UIController* controller = find ? find() : nullptr)
-      for (const auto& w : controller->windows)
-        if (w && w->IsActive()) list.push_back(toString(w->type()));
-    return list;
+    return activeNames(find, &UIController::windows, [](const UIWindow& w) { return toString(w.type()); });
   });
   // DialogBox::view() would copy the template; a dump must not change the scene, so read the
   // view only once something made it.

@@ -16,7 +16,13 @@ constexpr float kStripPad = 16;
 const rt::Vec2 kTop{0.5f, 1};
 const rt::Vec2 kBottom{0.5f, 0};
 
-UIWindow& windowComponent(rt::SceneObject& root, UIWindows type) { return root.addComponent<UIWindow>(type); }
+// The window's frame, its root named after `type` and carrying the UIWindow; returns the card.
+rt::SceneObject& windowCard(rt::SceneObject& canvas, UIWindows type, float height, const std::string& title,
+                            const PanelStyle& s, rt::Handle<UIWindow>& window) {
+  auto frame = windowFrame(canvas, toString(type), height, title, s);
+  window = &frame.root->addComponent<UIWindow>(type);
+  return *frame.card;
+}
 
 rt::TextLabel& text(rt::SceneObject& card, const std::string& name, rt::Vec2 pos, rt::Vec2 size,
                     const std::string& value, float fontSize, rt::Color color, bool bold = false,
@@ -38,9 +44,7 @@ void buildAvatarEntry(rt::SceneObject& entry, const PanelStyle& s) {
 
 GuestLoginWindowPanel buildGuestLoginWindow(rt::SceneObject& canvas, const PanelStyle& s) {
   GuestLoginWindowPanel p;
-  auto frame = windowFrame(canvas, toString(UIWindows::GuestLoginWindow), 1120, "Welcome!", s);
-  p.window = &windowComponent(*frame.root, UIWindows::GuestLoginWindow);
-  auto& card = *frame.card;
+  auto& card = windowCard(canvas, UIWindows::GuestLoginWindow, 1120, "Welcome!", s, p.window);
   text(card, "Subtitle", {0, -160}, {780, 110}, "Play as a guest: pick an avatar\nand the name others will see",
        s.captionSize, s.slate);
 
@@ -104,9 +108,7 @@ GuestAvatarEntry addGuestAvatarEntry(GuestLoginWindowPanel& panel, int index, co
 
 PauseWindowPanel buildPauseWindow(rt::SceneObject& canvas, const PanelStyle& s) {
   PauseWindowPanel p;
-  auto frame = windowFrame(canvas, toString(UIWindows::PauseWindow), 1080, "Paused", s);
-  p.window = &windowComponent(*frame.root, UIWindows::PauseWindow);
-  auto& card = *frame.card;
+  auto& card = windowCard(canvas, UIWindows::PauseWindow, 1080, "Paused", s, p.window);
 
   struct Row {
     const char* name;
@@ -143,9 +145,7 @@ PauseWindowPanel buildPauseWindow(rt::SceneObject& canvas, const PanelStyle& s) 
 
 TutorialWindowPanel buildTutorialWindow(rt::SceneObject& canvas, const PanelStyle& s) {
   TutorialWindowPanel p;
-  auto frame = windowFrame(canvas, toString(UIWindows::TutorialWindow), 1260, "How to play", s);
-  p.window = &windowComponent(*frame.root, UIWindows::TutorialWindow);
-  auto& card = *frame.card;
+  auto& card = windowCard(canvas, UIWindows::TutorialWindow, 1260, "How to play", s, p.window);
 
   // Three steps, each a small picture on the left and its line on the right.
   const float top = -190, pitch = 260;
@@ -191,9 +191,7 @@ TutorialWindowPanel buildTutorialWindow(rt::SceneObject& canvas, const PanelStyl
 
 RateUsWindowPanel buildRateUsWindow(rt::SceneObject& canvas, const PanelStyle& s) {
   RateUsWindowPanel p;
-  auto frame = windowFrame(canvas, toString(UIWindows::RateUsWindow), 940, "Enjoying the game?", s);
-  p.window = &windowComponent(*frame.root, UIWindows::RateUsWindow);
-  auto& card = *frame.card;
+  auto& card = windowCard(canvas, UIWindows::RateUsWindow, 940, "Enjoying the game?", s, p.window);
   text(card, "Body", {0, -170}, {780, 120}, "Five stars help other players\nfind us. It takes a second!",
        s.bodySize, s.ink);
   auto& row = node(card, "Stars", {0, -330}, {760, 150}, kTop);

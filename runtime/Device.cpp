@@ -58,17 +58,17 @@ bool writeAtomically(const fs::path& file, const std::string& text) {
 
 }  // namespace
 
-void Device::recordVibrate() {
+void Device::vibrate() {
   ++vibrateCount_;
   if (haptics_) haptics_();
 }
 
-void Device::recordOpenURL(const std::string& url) {
+void Device::openURL(const std::string& url) {
   openedURLs_.push_back(url);
   if (openURL_) openURL_(url);
 }
 
-void Device::recordQuit() {
+void Device::quit() {
   quitRequested_ = true;
   if (quitHook_) quitHook_();
 }

@@ -40,14 +40,17 @@ class Device {
   virtual std::string deviceUniqueIdentifier() = 0;
   virtual NetworkReachability internetReachability() const = 0;
   virtual RuntimePlatform platform() const = 0;
-  virtual std::string productName() const = 0;
-  virtual std::string packageIdentifier() const = 0;
-  // Acceleration in g; (0, 0, -1) when the device lies level or has no sensor.
-  virtual Vec3 accelerometer() const = 0;
-  virtual void vibrate() = 0;  // the default vibration
-  // The address goes to the hook as data: hooks must hand it to the OS without a shell.
-  virtual void openURL(const std::string& url) = 0;
-  virtual void quit() = 0;  // asks the frame loop to stop after this frame
+  virtual std::string productName() const { return productName_; }
+  virtual std::string packageIdentifier() const { return packageIdentifier_; }
+  // Acceleration in g, from the source set below; (0, 0, -1) when the device lies level or
+  // has no sensor.
+  virtual Vec3 accelerometer() const { return accelerometer_ ? accelerometer_() : Vec3{0, 0, -1}; }
+  // The default vibration: counted, then handed to the haptics hook.
+  virtual void vibrate();
+  // Recorded, then handed to the open-URL hook. The address goes to the hook as data: hooks
+  // must hand it to the OS without a shell.
+  virtual void openURL(const std::string& url);
+  virtual void quit();  // asks the frame loop to stop after this frame (and calls the quit hook)
 
   // Overrides (the --network option, the script's `network` command, tests).
   void setReachabilityOverride(std::optional<NetworkReachability> value) { reachability_ = value; }
@@ -87,11 +90,6 @@ class Device {
   bool quitRequested_ = false;
   int vibrateCount_ = 0;
   std::vector<std::string> openedURLs_;
-
-  Vec3 readAccelerometer() const { return accelerometer_ ? accelerometer_() : Vec3{0, 0, -1}; }
-  void recordVibrate();
-  void recordOpenURL(const std::string& url);
-  void recordQuit();
 };
 
 // The real device. The installation id lives in "device-id" inside the data directory.
@@ -103,12 +101,6 @@ class SystemDevice : public Device {
   std::string deviceUniqueIdentifier() override;
   NetworkReachability internetReachability() const override;
   RuntimePlatform platform() const override;
-  std::string productName() const override { return productName_; }
-  std::string packageIdentifier() const override { return packageIdentifier_; }
-  Vec3 accelerometer() const override { return readAccelerometer(); }
-  void vibrate() override { recordVibrate(); }
-  void openURL(const std::string& url) override { recordOpenURL(url); }
-  void quit() override { recordQuit(); }
 
   // The platform this binary was built for.
   static RuntimePlatform buildPlatform();
@@ -133,12 +125,6 @@ class FakeDevice : public Device {
     return reachability_.value_or(reachability);
   }
   RuntimePlatform platform() const override { return platform_.value_or(runningPlatform); }
-  std::string productName() const override { return productName_; }
-  std::string packageIdentifier() const override { return packageIdentifier_; }
-  Vec3 accelerometer() const override { return readAccelerometer(); }
-  void vibrate() override { recordVibrate(); }
-  void openURL(const std::string& url) override { recordOpenURL(url); }
-  void quit() override { recordQuit(); }
 };
 
 }  // namespace rt

@@ -167,25 +167,18 @@ void Runtime::runStarts() {
   startBatch_.clear();
 }
 
-void Runtime::runUpdates() {
+void Runtime::runUpdates() { runOnStarted(&Component::update); }
+
+void Runtime::runFixedUpdates() { runOnStarted(&Component::fixedUpdate); }
+
+void Runtime::runOnStarted(void (Component::*hook)()) {
   collectActive(walk_);
   for (std::size_t i = 0; i < walk_.size(); ++i) {
     SceneObject* o = walk_[i];
     // Objects are never deleted mid-frame, so the snapshot stays valid; re-check liveness.
     for (std::size_t k = 0; k < o->components().size(); ++k) {
       Component* c = o->components()[k].get();
-      if (c->started_ && c->isActiveAndEnabled()) c->update();
-    }
-  }
-}
-
-void Runtime::runFixedUpdates() {
-  collectActive(walk_);
-  for (std::size_t i = 0; i < walk_.size(); ++i) {
-    SceneObject* o = walk_[i];
-    for (std::size_t k = 0; k < o->components().size(); ++k) {
-      Component* c = o->components()[k].get();
-      if (c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
+      if (c->started_ && c->isActiveAndEnabled()) (c->*hook)();
     }
   }
 }

@@ -116,6 +116,8 @@ class Runtime {
 
  private:
   void collectActive(std::vector<SceneObject*>& out) const;
+  // Calls the hook on every started, active and enabled component, parents first.
+  void runOnStarted(void (Component::*hook)());
 
   RuntimeOptions options_;
   Clock clock_;

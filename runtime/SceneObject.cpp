@@ -100,6 +100,11 @@ void SceneObject::disableSubtree() {
   for (auto& ch : children_) snapshot.push_back(ch.get());
   for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it)
     if ((*it)->parent_ == this) (*it)->disableSubtree();
+  stopComponents(false);
+}
+
+void SceneObject::stopComponents(bool destroyToo) {
+  // Index loop: a hook may add components.
   Runtime* rt = Runtime::currentOrNull();
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();
@@ -107,6 +112,10 @@ void SceneObject::disableSubtree() {
     if (c->live_) {
       c->live_ = false;
       c->onDisable();
+    }
+    if (destroyToo && c->awoken_ && !c->destroyed_) {
+      c->destroyed_ = true;
+      c->onDestroy();
     }
   }
 }
@@ -134,19 +143,7 @@ void SceneObject::tearDown() {
   std::vector<SceneObject*> snapshot;
   for (auto& ch : children_) snapshot.push_back(ch.get());
   for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) (*it)->tearDown();
-  Runtime* rt = Runtime::currentOrNull();
-  for (std::size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i].get();
-    if (rt) rt->scheduler().stopAll(*c);
-    if (c->live_) {
-      c->live_ = false;
-      c->onDisable();
-    }
-    if (c->awoken_ && !c->destroyed_) {
-      c->destroyed_ = true;
-      c->onDestroy();
-    }
-  }
+  stopComponents(true);
 }
 
 std::unique_ptr<SceneObject> SceneObject::detach() {

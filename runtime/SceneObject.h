@@ -116,6 +116,9 @@ class SceneObject : public Trackable {
   void refreshSubtree();
   void refreshSelf();
   void disableSubtree();
+  // Stops the tasks of this object's components and runs onDisable for the live ones; with
+  // destroyToo also onDestroy for every awoken one.
+  void stopComponents(bool destroyToo);
   void setSceneRecursive(Scene* scene);
   // onDisable/onDestroy of the subtree (children first), then nothing else; used before
   // deletion.

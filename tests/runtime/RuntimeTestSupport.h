@@ -1,6 +1,11 @@
-// Shared fixtures for runtime tests: a component that records its lifecycle calls.
+// Shared fixtures for runtime tests: a component that records its lifecycle calls and a
+// scratch directory per test.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,6 +45,15 @@ inline std::vector<std::string> only(const std::vector<std::string>& journal,
         e[e.size() - hook.size() - 1] == '.')
       out.push_back(e);
   return out;
+}
+
+// "<temp>/<prefix>_<pid>_<test name>", removed so that the test starts without it.
+inline std::filesystem::path freshTestDir(const std::string& prefix) {
+  auto dir = std::filesystem::temp_directory_path() /
+             (prefix + "_" + std::to_string(::getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(dir);
+  return dir;
 }
 
 }  // namespace rt::test

@@ -1,13 +1,13 @@
 #include "runtime/Device.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "runtime/Log.h"
+#include "RuntimeTestSupport.h"
 
 namespace rt {
 namespace {
@@ -21,10 +21,7 @@ bool isHexId(const std::string& id) {
 class DeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("device_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    dir_ = test::freshTestDir("device");
     Log::setEchoToStderr(false);
   }
   void TearDown() override {

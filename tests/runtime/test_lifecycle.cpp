@@ -14,6 +14,13 @@ using Journal = std::vector<std::string>;
 
 namespace {
 
+// Loads an empty scene for tests that build their objects by hand.
+Scene* loadEmptyScene(Runtime& rt) {
+  rt.scenes().registerScene(0, "S", [](Scene&) {});
+  rt.scenes().loadScene(0);
+  return rt.scenes().activeScene();
+}
+
 int indexOf(const Journal& j, const std::string& e) {
   auto it = std::find(j.begin(), j.end(), e);
   return it == j.end() ? -1 : static_cast<int>(it - j.begin());
@@ -72,9 +79,7 @@ TEST(Lifecycle, SceneLoadRunsEveryAwakeAndEnableBeforeAnyStartAndStartBeforeUpda
 TEST(Lifecycle, DeactivatingAParentDisablesBelowAndReactivatingEnablesWithoutSecondAwake) {
   Journal j;  // outlives the runtime, whose teardown still records
   Runtime rt;
-  Scene* scene = nullptr;
-  rt.scenes().registerScene(0, "S", [&](Scene& s) { scene = &s; });
-  rt.scenes().loadScene(0);
+  Scene* scene = loadEmptyScene(rt);
   auto& parent = scene->createObject("P");
   parent.addComponent<Recorder>(j, "p");
   auto& child = parent.createChild("C");
@@ -97,9 +102,7 @@ TEST(Lifecycle, DeactivatingAParentDisablesBelowAndReactivatingEnablesWithoutSec
 TEST(Lifecycle, ObjectCreatedInactiveAwakesOnlyWhenActivatedAndStartsBeforeItsFirstUpdate) {
   Journal j;  // outlives the runtime, whose teardown still records
   Runtime rt;
-  Scene* scene = nullptr;
-  rt.scenes().registerScene(0, "S", [&](Scene& s) { scene = &s; });
-  rt.scenes().loadScene(0);
+  Scene* scene = loadEmptyScene(rt);
   rt.step(1 / 60.0f);
 
   auto& o = scene->createObject("Late");
@@ -118,9 +121,7 @@ TEST(Lifecycle, ObjectCreatedInactiveAwakesOnlyWhenActivatedAndStartsBeforeItsFi
 TEST(Lifecycle, DisabledComponentKeepsAwakeButStartsOnlyWhenEnabled) {
   Journal j;  // outlives the runtime, whose teardown still records
   Runtime rt;
-  Scene* scene = nullptr;
-  rt.scenes().registerScene(0, "S", [&](Scene& s) { scene = &s; });
-  rt.scenes().loadScene(0);
+  Scene* scene = loadEmptyScene(rt);
   auto& o = scene->createObject("O");
   auto& rec = o.addComponent<Recorder>(j, "r");
   rec.setEnabled(false);
@@ -136,9 +137,7 @@ TEST(Lifecycle, DisabledComponentKeepsAwakeButStartsOnlyWhenEnabled) {
 TEST(Lifecycle, DestroyEndsHandlesAtOnceAndDeletesAtEndOfFrame) {
   Journal j;  // outlives the runtime, whose teardown still records
   Runtime rt;
-  Scene* scene = nullptr;
-  rt.scenes().registerScene(0, "S", [&](Scene& s) { scene = &s; });
-  rt.scenes().loadScene(0);
+  Scene* scene = loadEmptyScene(rt);
   auto& o = scene->createObject("Doomed");
   auto& rec = o.addComponent<Recorder>(j, "r");
   o.createChild("Kid").addComponent<Recorder>(j, "kid");
@@ -182,9 +181,7 @@ TEST(Lifecycle, ChildrenAddedOrDestroyedDuringUpdateAreSafe) {
 TEST(Lifecycle, PrefabBuildsWholeTreeBeforeAwakeAndInactiveTemplateGivesUnawokenCopies) {
   Journal j;  // outlives the runtime, whose teardown still records
   Runtime rt;
-  Scene* scene = nullptr;
-  rt.scenes().registerScene(0, "S", [&](Scene& s) { scene = &s; });
-  rt.scenes().loadScene(0);
+  Scene* scene = loadEmptyScene(rt);
   auto& pool = scene->createObject("Pool");
   Prefab card("Card", [&](SceneObject& root) {
     root.addComponent<NeedsSibling>();
@@ -320,9 +317,7 @@ TEST(Lifecycle, FixedUpdateRunsEveryTwoHundredthsOfGameTime) {
 TEST(Lifecycle, HierarchyQueriesAndReparenting) {
   Journal j;  // outlives the runtime, whose teardown still records
   Runtime rt;
-  Scene* scene = nullptr;
-  rt.scenes().registerScene(0, "S", [&](Scene& s) { scene = &s; });
-  rt.scenes().loadScene(0);
+  Scene* scene = loadEmptyScene(rt);
   auto& a = scene->createObject("A");
   auto& b = a.createChild("B");
   auto& c = b.createChild("C");

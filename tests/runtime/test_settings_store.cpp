@@ -10,6 +10,7 @@
 #include <string>
 
 #include "runtime/Log.h"
+#include "RuntimeTestSupport.h"
 
 namespace rt {
 namespace {
@@ -30,10 +31,7 @@ int errorLines(const LogCapture& log) {
 class SettingsStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("settings_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    dir_ = test::freshTestDir("settings");
     fs::create_directories(dir_);
     Log::setEchoToStderr(false);
   }

@@ -112,21 +112,20 @@ TEST_F(UITest, WithMultiTouchOffASecondTouchIsIgnored) {
   button(*root, "A", {100, 100}, a);
   button(*root, "B", {400, 100}, b);
   auto& in = rt.input();
+  auto tapBothAtOnce = [&] {  // finger 2 lands on B while finger 1 holds A
+    in.pointerDown(1, 100, 860);
+    in.pointerDown(2, 400, 860);
+    in.pointerUp(2, 400, 860);
+    in.pointerUp(1, 100, 860);
+    rt.step(1 / 60.0f);
+  };
   in.setMultiTouchEnabled(false);
-  in.pointerDown(1, 100, 860);
-  in.pointerDown(2, 400, 860);
-  in.pointerUp(2, 400, 860);
-  in.pointerUp(1, 100, 860);
-  rt.step(1 / 60.0f);
+  tapBothAtOnce();
   EXPECT_EQ(a, 1);
   EXPECT_EQ(b, 0);
 
   in.setMultiTouchEnabled(true);
-  in.pointerDown(1, 100, 860);
-  in.pointerDown(2, 400, 860);
-  in.pointerUp(2, 400, 860);
-  in.pointerUp(1, 100, 860);
-  rt.step(1 / 60.0f);
+  tapBothAtOnce();
   EXPECT_EQ(a, 2);
   EXPECT_EQ(b, 1);
 }

@@ -48,14 +48,28 @@ void Input::tapAt(float x, float y) {
   pointerUp(id, x, y);
 }
 
+// "Visible" means not faded out and, where several objects share the name, not covered: the
+// first one whose centre a tap would actually reach wins (a window's control over the same-named
+// one of the screen below it), else the first one that is not faded out.
 bool Input::tapObject(const std::string& name) {
-  SceneObject* o = runtime_.findActive(name);
-  if (!o) return false;
-  float alpha = 1;
-  for (SceneObject* p = o; p; p = p->parent())
-    if (auto* g = p->getComponent<AlphaGroup>(); g && g->enabled()) alpha *= g->alpha();
-  if (alpha <= 0) return false;  // faded out: not visible
-  Vec2 c = o->rect().screenCenter();
+  auto shown = [](SceneObject* o) {
+    float alpha = 1;
+    for (SceneObject* p = o; p; p = p->parent())
+      if (auto* g = p->getComponent<AlphaGroup>(); g && g->enabled()) alpha *= g->alpha();
+    return alpha > 0;
+  };
+  SceneObject* target = nullptr;
+  for (SceneObject* o : runtime_.findAllActive(name)) {
+    if (!shown(o)) continue;
+    if (!target) target = o;
+    SceneObject* hit = hitTest(runtime_, o->rect().screenCenter()).object;
+    if (hit && (hit == o || hit->isDescendantOf(*o))) {
+      target = o;
+      break;
+    }
+  }
+  if (!target) return false;
+  Vec2 c = target->rect().screenCenter();
   tapAt(c.x, c.y);
   return true;
 }

@@ -118,6 +118,14 @@ SceneObject* Runtime::findActive(const std::string& name) const {
   return nullptr;
 }
 
+std::vector<SceneObject*> Runtime::findAllActive(const std::string& name) const {
+  std::vector<SceneObject*> all, named;
+  collectActive(all);
+  for (auto* o : all)
+    if (o->name() == name) named.push_back(o);
+  return named;
+}
+
 Camera* Runtime::mainCamera() const {
   std::vector<SceneObject*> all;
   collectActive(all);

@@ -97,6 +97,8 @@ class Runtime {
   void roots(std::vector<SceneObject*>& out) const;
   // First active object with that name (depth-first over roots()), or null.
   SceneObject* findActive(const std::string& name) const;
+  // Every active object with that name, in the same order.
+  std::vector<SceneObject*> findAllActive(const std::string& name) const;
   Camera* mainCamera() const;
 
   // Walks every active object of every scene parent first (snapshot, safe against changes).

@@ -227,6 +227,29 @@ TEST(SceneFlow, PauseFreezesTheGameAndItsSwitchesSurviveARestartOfTheApp) {
   EXPECT_EQ(app.finish(), 0);
 }
 
+TEST(SceneFlow, RestartConfirmedFromThePauseWindowDealsANewGame) {
+  DataDir dir("restart");
+  installAndSignUp(dir);
+  FlowDriver app(args(dir));
+  ASSERT_TRUE(waitForGame(app).is_object());
+  app.send("wait 4\n");
+  closeAdIfShowing(app);
+  // The pause window's restart shares its name with the game-play screen's, which it covers.
+  app.send("tap PauseButton\nwait 0.4\ntap RestartButton\nwait 0.6\n");
+  json asked = app.dump();
+  ASSERT_TRUE(hasWindow(asked, "PauseWindow"));
+  ASSERT_EQ(asked["dialog"]["showing"], true);
+  app.send("tap DialogYesButton\n");
+  json restarting = app.waitFor([](const json& st) { return st["hud"]["status"] == "Restaring the Game"; }, 3, 0.05);
+  ASSERT_TRUE(restarting.is_object());
+  json dealt = app.waitFor([](const json& st) { return st["hud"]["status"] == "" && !st["cards"].empty(); }, 3, 0.05);
+  ASSERT_TRUE(dealt.is_object());
+  EXPECT_TRUE(dealt["windows"].empty());
+  EXPECT_EQ(dealt["pause"]["paused"], false);
+  EXPECT_EQ(dealt["hud"]["score"], 100) << "a fresh game";
+  EXPECT_EQ(app.finish(), 0);
+}
+
 TEST(SceneFlow, BackKeyClosesDialogsAndWindowsIgnoresFadesAndFinallyAsksToQuit) {
   DataDir dir("back");
   installAndSignUp(dir);

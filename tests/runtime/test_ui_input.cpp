@@ -107,6 +107,24 @@ TEST_F(UITest, ButtonClicksOnlyWhenReleasedOverItselfAndWhileInteractable) {
   EXPECT_FALSE(in.tapObject("Missing"));
 }
 
+TEST_F(UITest, TapByNamePrefersTheSameNamedControlThatIsNotCovered) {
+  int below = 0, above = 0;
+  button(*root, "Restart", {100, 100}, below);
+  auto& window = box(*root, "Window", {270, 480}, {540, 960});  // covers the first Restart
+  button(window, "Restart", {400, 300}, above);
+  auto& in = rt.input();
+  EXPECT_TRUE(in.tapObject("Restart"));
+  rt.step(1 / 60.0f);
+  EXPECT_EQ(above, 1);
+  EXPECT_EQ(below, 0);
+
+  window.setActive(false);  // uncovered again: the first one is the one a tap reaches
+  EXPECT_TRUE(in.tapObject("Restart"));
+  rt.step(1 / 60.0f);
+  EXPECT_EQ(below, 1);
+  EXPECT_EQ(above, 1);
+}
+
 TEST_F(UITest, WithMultiTouchOffASecondTouchIsIgnored) {
   int a = 0, b = 0;
   button(*root, "A", {100, 100}, a);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "tests/e2e/RunApp.h"
+#include "tests/support/TestDir.h"
 
 namespace {
 
@@ -13,13 +14,6 @@ namespace fs = std::filesystem;
 
 class AppRunTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("memory-e2e-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
 
   e2e::AppRun script(const std::string& text, std::vector<std::string> extra = {}) {
     std::ofstream(dir / "script.txt") << text;
@@ -36,7 +30,7 @@ class AppRunTest : public ::testing::Test {
     return s;
   }
 
-  fs::path dir;
+  testsupport::TestDir dir{"memory-e2e"};
 };
 
 TEST_F(AppRunTest, BadOptionsPrintUsageAndExit2) {

@@ -6,6 +6,7 @@
 
 #include "platform/SdlAudioBackend.h"
 #include "tests/platform/PlatformFixture.h"
+#include "tests/support/TestDir.h"
 
 namespace platform {
 namespace {
@@ -30,7 +31,6 @@ class AudioBackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!testing::sdl(true).audioOpen()) GTEST_SKIP() << "no dummy sound device";
-    dir = testing::scratchDir("audio");
     testing::writeFile(dir / "FX/Long.wav", wav(20));
     testing::writeFile(dir / "FX/Other.wav", wav(20));
     testing::writeFile(dir / "FX/Broken.wav", "not a sound");
@@ -38,7 +38,7 @@ class AudioBackendTest : public ::testing::Test {
   }
   void TearDown() override { audio.reset(); }
 
-  std::filesystem::path dir;
+  testsupport::TestDir dir{"memory-platform-audio"};
   std::unique_ptr<SdlAudioBackend> audio;
 };
 

@@ -27,14 +27,6 @@ inline SdlSystem& sdl(bool audio = false) {
   return *sys;
 }
 
-inline std::filesystem::path scratchDir(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("memory-platform-" + name + "-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
 inline void writeFile(const std::filesystem::path& path, const std::string& data) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << data;

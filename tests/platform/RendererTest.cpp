@@ -8,11 +8,11 @@
 #include "platform/SdlRenderer.h"
 #include "platform/TextCache.h"
 #include "tests/platform/PlatformFixture.h"
+#include "tests/support/TestDir.h"
 
 namespace platform {
 namespace {
 
-using testing::scratchDir;
 using testing::writeFile;
 
 constexpr rt::Color kRed{1, 0, 0, 1}, kBlue{0, 0, 1, 1}, kWhite{1, 1, 1, 1}, kBlack{0, 0, 0, 1};
@@ -45,7 +45,6 @@ class RendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::sdl();
-    dir = scratchDir("renderer");
     renderer = SdlRenderer::offscreen(100, 100, dir.string());
     ASSERT_TRUE(renderer);
     list.width = 100;
@@ -55,7 +54,7 @@ class RendererTest : public ::testing::Test {
   Rgba8 at(int x, int y) { return renderer->pixel(x, y); }
   static bool lit(Rgba8 p) { return p.r + p.g + p.b > 200; }
 
-  std::filesystem::path dir;
+  testsupport::TestDir dir{"memory-platform-renderer"};
   std::unique_ptr<SdlRenderer> renderer;
   rt::DrawList list;
 };
@@ -206,7 +205,7 @@ TEST_F(RendererTest, PreserveAspectFitsTheSpriteInside) {
 }
 
 TEST_F(RendererTest, MissingOrEscapingSpritesDrawNothing) {
-  writeFile(dir.parent_path() / "outside.svg", kHalvesSvg);
+  writeFile(dir.path().parent_path() / "outside.svg", kHalvesSvg);
   auto a = quad(box(0, 0, 50, 100), kRed);
   a.quad.sprite = "art/none.svg";
   auto b = quad(box(50, 0, 50, 100), kRed);

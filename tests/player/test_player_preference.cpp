@@ -7,25 +7,21 @@
 #include "player/PlayerPreference.h"
 #include "runtime/Runtime.h"
 #include "runtime/SettingsStore.h"
+#include "tests/support/TestDir.h"
 
 namespace fs = std::filesystem;
 
 class Preferences : public ::testing::Test {
  protected:
-  fs::path dir;
+  testsupport::TestDir dir{"prefs"};
   std::unique_ptr<rt::Runtime> runtime;
 
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("prefs-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     runtime = std::make_unique<rt::Runtime>();
     runtime->setSettings(std::make_unique<rt::SettingsStore>(file()));
   }
   void TearDown() override {
     runtime.reset();
-    fs::remove_all(dir);
   }
   std::string file() const { return rt::SettingsStore::defaultPath(dir.string()); }
   rt::SettingsStore& store() { return runtime->settings(); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/Component.h"
+#include "tests/support/TestDir.h"
 #include "runtime/SceneObject.h"
 
 namespace rt::test {
@@ -48,12 +49,6 @@ inline std::vector<std::string> only(const std::vector<std::string>& journal,
 }
 
 // "<temp>/<prefix>_<pid>_<test name>", removed so that the test starts without it.
-inline std::filesystem::path freshTestDir(const std::string& prefix) {
-  auto dir = std::filesystem::temp_directory_path() /
-             (prefix + "_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::remove_all(dir);
-  return dir;
-}
+using testsupport::freshTestDir;
 
 }  // namespace rt::test

@@ -14,6 +14,7 @@
 #include "runtime/SceneObject.h"
 #include "services/LocalNotificationHandler.h"
 #include "services/notifications/NotificationCenter.h"
+#include "tests/support/TestDir.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -27,15 +28,11 @@ const TimePoint kFirstStart = TimePoint(std::chrono::hours(24 * 20000));
 class NotificationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("notify-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
   }
   void TearDown() override {
     NotificationCenter::install(nullptr);
     Game::didInitializeNotification = false;
     LocalNotificationHandler::logEventHook = nullptr;
-    fs::remove_all(dir);
   }
 
   // Starts the app at `at`: a new process would read the file afresh and have the flag unset.
@@ -60,7 +57,7 @@ class NotificationsTest : public ::testing::Test {
     return std::chrono::duration<double>(n.fireTime - expected).count();
   }
 
-  fs::path dir;
+  testsupport::TestDir dir{"notify", false};
   std::unique_ptr<rt::Runtime> runtime;
   LocalNotificationHandler* handler = nullptr;
 };

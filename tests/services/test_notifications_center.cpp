@@ -18,18 +18,10 @@ namespace fs = std::filesystem;
 using namespace notifications;
 using namespace std::chrono_literals;
 
+#include "tests/support/TestDir.h"
+
 namespace {
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("notif-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
 
 Notification reminder(int id, TimePoint at, std::string message = "Come back") {
   Notification n;
@@ -47,8 +39,8 @@ Notification reminder(int id, TimePoint at, std::string message = "Come back") {
 }  // namespace
 
 TEST(NotificationCenter, PendingListAndIdSourcePersistAcrossInstances) {
-  TempDir dir;
-  auto file = NotificationCenter::defaultPath(dir.path);
+  testsupport::TestDir dir("notif");
+  auto file = NotificationCenter::defaultPath(dir.path());
   TimePoint at = TimePoint(std::chrono::milliseconds(1'700'000'000'123));
   int first = 0;
   {
@@ -73,8 +65,8 @@ TEST(NotificationCenter, PendingListAndIdSourcePersistAcrossInstances) {
 }
 
 TEST(NotificationCenter, UnreadableFileIsKeptAsideAndTreatedAsEmpty) {
-  TempDir dir;
-  auto file = NotificationCenter::defaultPath(dir.path);
+  testsupport::TestDir dir("notif");
+  auto file = NotificationCenter::defaultPath(dir.path());
   std::ofstream(file) << "{ not json";
   rt::LogCapture log;
   NotificationCenter center(file);
@@ -86,14 +78,14 @@ TEST(NotificationCenter, UnreadableFileIsKeptAsideAndTreatedAsEmpty) {
 }
 
 TEST(NotificationCenter, DeliversOnlyDueRemindersOnce) {
-  TempDir dir;
+  testsupport::TestDir dir("notif");
   struct Recorder : Presenter {
     std::vector<int>* shown;
     explicit Recorder(std::vector<int>* s) : shown(s) {}
     void present(const Notification& n) override { shown->push_back(n.id); }
   };
   std::vector<int> shown;
-  NotificationCenter center(NotificationCenter::defaultPath(dir.path), std::make_unique<Recorder>(&shown));
+  NotificationCenter center(NotificationCenter::defaultPath(dir.path()), std::make_unique<Recorder>(&shown));
   TimePoint t0 = Clock::now();
   center.schedule(reminder(1, t0 + 1h));
   center.schedule(reminder(2, t0 + 2h));
@@ -105,9 +97,9 @@ TEST(NotificationCenter, DeliversOnlyDueRemindersOnce) {
 }
 
 TEST(DesktopPresenter, PassesTextsAsArgumentsWithoutAShell) {
-  TempDir dir;
-  auto out = dir.path / "args.txt";
-  auto script = dir.path / "fake-notify";
+  testsupport::TestDir dir("notif");
+  auto out = dir / "args.txt";
+  auto script = dir / "fake-notify";
   {
     std::ofstream s(script);
     s << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << out.string() << "'\n";

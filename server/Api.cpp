@@ -12,21 +12,20 @@ namespace {
 
 constexpr std::int64_t kConfigRefreshMs = 10'000;
 
-Json errorJson(const Error& e) {
-  Json details = Json::object();
-  for (const auto& [field, messages] : e.details) details[field] = messages;
-  return Json{{"error",
-               {{"code", static_cast<int>(e.code)},
-                {"name", std::string(errorCodeName(e.code))},
-                {"message", e.message},
-                {"details", details}}}};
-}
+}  // namespace
 
 std::string dumpJson(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-ApiReply replyError(const Error& e) { return ApiReply{httpStatusFor(e.code), dumpJson(errorJson(e))}; }
-
-}  // namespace
+ApiReply errorReply(const Error& e) {
+  Json details = Json::object();
+  for (const auto& [field, messages] : e.details) details[field] = messages;
+  Json body{{"error",
+             {{"code", static_cast<int>(e.code)},
+              {"name", std::string(errorCodeName(e.code))},
+              {"message", e.message},
+              {"details", details}}}};
+  return ApiReply{httpStatusFor(e.code), dumpJson(body)};
+}
 
 Api::Api(Storage& storage, ServiceSettings settings)
     : storage_(storage),
@@ -57,15 +56,6 @@ Api::Api(Storage& storage, ServiceSettings settings)
 
 Api::~Api() = default;
 
-const std::vector<std::string>& Api::operations() {
-  static const std::vector<std::string> ops = {
-      "login", "currency/add", "currency/subtract", "data/update", "data/get", "profile/display-name",
-      "stats/update", "stats/get", "leaderboard/top", "leaderboard/around", "leaderboard/friends-around",
-      "friends/add", "friends/remove", "friends/list", "title/news", "title/data", "events/title",
-      "events/player"};
-  return ops;
-}
-
 std::int64_t Api::now() const {
   if (settings_.clock) return settings_.clock();
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -91,33 +81,34 @@ Status Api::reloadConfig() {
   return okStatus();
 }
 
-Result<StatisticDef> Api::statistic(const std::string& name) {
-  for (int pass = 0; pass < 2; ++pass) {
-    {
-      std::lock_guard lock(configMutex_);
-      auto it = config_.statistics.find(name);
-      bool fresh = now() - configLoadedMs_ < kConfigRefreshMs;
-      if (it != config_.statistics.end() && (fresh || pass == 1)) return it->second;
-      if (pass == 1) break;
-    }
-    if (Status st = reloadConfig(); !st) return st.error();  // configured since start-up?
+template <class Def>
+Result<std::optional<Def>> Api::configured(std::map<std::string, Def> Config::*table, const std::string& key) {
+  {
+    std::lock_guard lock(configMutex_);
+    const auto& defs = config_.*table;
+    auto it = defs.find(key);
+    if (it != defs.end() && now() - configLoadedMs_ < kConfigRefreshMs) return std::optional<Def>(it->second);
   }
+  if (Status st = reloadConfig(); !st) return st.error();  // configured since start-up?
+  std::lock_guard lock(configMutex_);
+  const auto& defs = config_.*table;
+  auto it = defs.find(key);
+  return it == defs.end() ? std::optional<Def>() : std::optional<Def>(it->second);
+}
+
+Result<StatisticDef> Api::statistic(const std::string& name) {
+  auto def = configured(&Config::statistics, name);
+  if (!def) return def.error();
+  if (*def) return **def;
   Error e = Error::of(ErrorCode::UnknownStatistic, "Unknown statistic: " + name);
   e.details["statistic"].push_back(e.message);
   return e;
 }
 
 Result<CurrencyDef> Api::currency(const std::string& code) {
-  for (int pass = 0; pass < 2; ++pass) {
-    {
-      std::lock_guard lock(configMutex_);
-      auto it = config_.currencies.find(code);
-      bool fresh = now() - configLoadedMs_ < kConfigRefreshMs;
-      if (it != config_.currencies.end() && (fresh || pass == 1)) return it->second;
-      if (pass == 1) break;
-    }
-    if (Status st = reloadConfig(); !st) return st.error();
-  }
+  auto def = configured(&Config::currencies, code);
+  if (!def) return def.error();
+  if (*def) return **def;
   Error e = Error::of(ErrorCode::UnknownCurrency, "Unknown currency: " + code);
   e.details["currency"].push_back(e.message);
   return e;
@@ -127,25 +118,25 @@ ApiReply Api::handle(const ApiRequest& request) {
   try {
     auto it = handlers_.find(request.op);
     if (it == handlers_.end())
-      return replyError(Error::of(ErrorCode::UnknownOperation, "Unknown operation: " + request.op.substr(0, 64)));
+      return errorReply(Error::of(ErrorCode::UnknownOperation, "Unknown operation: " + request.op.substr(0, 64)));
     if (request.body.size() > settings_.maxBodyBytes)
-      return replyError(Error::of(ErrorCode::RequestTooLarge, "The request body is larger than " +
+      return errorReply(Error::of(ErrorCode::RequestTooLarge, "The request body is larger than " +
                                                                   std::to_string(settings_.maxBodyBytes) + " bytes"));
     Call call{request, Json::object(), 0, now()};
     if (!request.body.empty()) {
       call.body = Json::parse(request.body, nullptr, false);
       if (call.body.is_discarded() || !call.body.is_object())
-        return replyError(Error::of(ErrorCode::InvalidParams, "The request body must be a JSON object"));
+        return errorReply(Error::of(ErrorCode::InvalidParams, "The request body must be a JSON object"));
     }
     if (request.op != "login") {
-      if (Status st = authenticate(call); !st) return replyError(st.error());
+      if (Status st = authenticate(call); !st) return errorReply(st.error());
     }
     Result<Json> result = (this->*(it->second))(call);
-    if (!result) return replyError(result.error());
+    if (!result) return errorReply(result.error());
     return ApiReply{200, dumpJson(Json{{"data", result.value()}})};
   } catch (const std::exception& e) {
     serverLog(std::string("internal error in ") + request.op + ": " + e.what());
-    return replyError(Error::of(ErrorCode::InternalError, "Internal error"));
+    return errorReply(Error::of(ErrorCode::InternalError, "Internal error"));
   }
 }
 
@@ -160,6 +151,13 @@ Status Api::authenticate(Call& call) {
     return Error::of(ErrorCode::SessionExpired, "The session ticket has expired; log in again");
   call.rowId = session.value()->rowId;
   return okStatus();
+}
+
+Result<AccountRow> Api::accountOf(const std::string& accountId) {
+  auto account = storage_.accountByPublicId(accountId);
+  if (!account) return account.error();
+  if (!account.value()) return Error::of(ErrorCode::AccountNotFound, "No account has this identifier");
+  return *account.value();
 }
 
 Result<Json> Api::login(Call& call) {
@@ -258,17 +256,12 @@ Result<Json> Api::playerInfo(const AccountRow& account, const Json& req) {
   if (want("userData")) {
     auto data = storage_.userData(account.rowId, {}, false);
     if (!data) return data.error();
-    Json ud = Json::object();
-    for (auto& [key, row] : *data)
-      ud[key] = {{"value", row.value}, {"lastUpdatedMs", row.updatedMs}, {"permission", row.isPublic ? "Public" : "Private"}};
-    info["userData"] = ud;
+    info["userData"] = userDataJson(*data);
   }
   if (want("statistics")) {
     auto stats = storage_.statistics(account.rowId, {});
     if (!stats) return stats.error();
-    Json list = Json::array();
-    for (auto& s : *stats) list.push_back({{"name", s.name}, {"value", s.value}, {"version", s.version}});
-    info["statistics"] = list;
+    info["statistics"] = statisticsJson(*stats);
   }
   return info;
 }

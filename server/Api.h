@@ -61,7 +61,6 @@ class Api {
   Status start();
   ApiReply handle(const ApiRequest& request);
   const ServiceSettings& settings() const { return settings_; }
-  static const std::vector<std::string>& operations();
 
   // The per-request state handlers share.
   struct Call {
@@ -78,11 +77,19 @@ class Api {
     std::map<std::string, CurrencyDef> currencies;
   };
 
+  struct BoardQuery;
+
   std::int64_t now() const;
   Status reloadConfig();
+  // The definition of `key` in one table of the configuration (nullopt: none), reloading the
+  // configuration first when it is stale or does not know `key` yet.
+  template <class Def>
+  Result<std::optional<Def>> configured(std::map<std::string, Def> Config::*table, const std::string& key);
   Result<StatisticDef> statistic(const std::string& name);
   Result<CurrencyDef> currency(const std::string& code);
   Status authenticate(Call& call);
+  // The account with this public identifier, or AccountNotFound.
+  Result<AccountRow> accountOf(const std::string& accountId);
 
   Result<Json> login(Call& call);
   Result<Json> playerInfo(const AccountRow& account, const Json& request);
@@ -106,9 +113,13 @@ class Api {
   Result<Json> writePlayerEvent(Call& call);
   Result<Json> writeEvent(Call& call, bool player);
 
+  // The statistic, window size and profile constraints every leaderboard request names.
+  Result<BoardQuery> boardQuery(const Json& body);
   // Leaderboard entries for rank entries, with the asked-for profile parts.
   Result<Json> entriesJson(const std::vector<RankEntry>& entries, const Json& constraints);
   static Json profileJson(const AccountRow& account, const Json& constraints);
+  static Json userDataJson(const std::map<std::string, UserDataRow>& rows);
+  static Json statisticsJson(const std::vector<StatisticRow>& rows);
 
   Storage& storage_;
   ServiceSettings settings_;
@@ -119,5 +130,10 @@ class Api {
   std::int64_t configLoadedMs_ = 0;
   std::map<std::string, Handler> handlers_;
 };
+
+// JSON text as the service sends and stores it (invalid UTF-8 is replaced, never an exception).
+std::string dumpJson(const Json& j);
+// The answer to a failed request: the error's HTTP status and {"error": {...}}.
+ApiReply errorReply(const Error& e);
 
 }  // namespace srv

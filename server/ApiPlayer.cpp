@@ -9,20 +9,20 @@ namespace {
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 
-Json userDataJson(const std::map<std::string, UserDataRow>& rows) {
+}  // namespace
+
+Json Api::userDataJson(const std::map<std::string, UserDataRow>& rows) {
   Json out = Json::object();
   for (auto& [key, row] : rows)
     out[key] = {{"value", row.value}, {"lastUpdatedMs", row.updatedMs}, {"permission", row.isPublic ? "Public" : "Private"}};
   return out;
 }
 
-Json statisticsJson(const std::vector<StatisticRow>& rows) {
+Json Api::statisticsJson(const std::vector<StatisticRow>& rows) {
   Json out = Json::array();
   for (auto& s : rows) out.push_back({{"name", s.name}, {"value", s.value}, {"version", s.version}});
   return out;
 }
-
-}  // namespace
 
 Result<Json> Api::addCurrency(Call& call) { return changeCurrency(call, true); }
 Result<Json> Api::subtractCurrency(Call& call) { return changeCurrency(call, false); }
@@ -82,10 +82,9 @@ Result<Json> Api::getUserData(Call& call) {
   std::string publicId = *accountId;
   bool own = accountId->empty();
   if (!own) {
-    auto account = storage_.accountByPublicId(*accountId);
+    auto account = accountOf(*accountId);
     if (!account) return account.error();
-    if (!account.value()) return Error::of(ErrorCode::AccountNotFound, "No account has this identifier");
-    rowId = account.value()->rowId;
+    rowId = account->rowId;
     own = rowId == call.rowId;
   } else {
     auto self = storage_.accountsByRowIds({call.rowId});
@@ -181,9 +180,7 @@ Result<Json> Api::writeEvent(Call& call, bool player) {
   // Events are stamped with the server's time; a client time stamp is not trusted.
   // Title events still record who sent them (the request was authenticated).
   Json stored{{"body", body}, {"kind", player ? "player" : "title"}};
-  Status st = storage_.writeEvent(call.rowId, *name, stored.dump(-1, ' ', false, Json::error_handler_t::replace),
-                                  call.nowMs);
-  if (!st) return st.error();
+  if (Status st = storage_.writeEvent(call.rowId, *name, dumpJson(stored), call.nowMs); !st) return st.error();
   return Json{{"eventName", *name}, {"timestampMs", call.nowMs}};
 }
 

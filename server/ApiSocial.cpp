@@ -9,13 +9,14 @@
 #include "server/Api.h"
 
 namespace srv {
-namespace {
 
-struct BoardQuery {
+struct Api::BoardQuery {
   StatisticDef statistic;
   std::int64_t maxResults = 0;
   Json constraints;
 };
+
+namespace {
 
 // Picks positions [start, start + count) of a board of `total` places around `pos`.
 std::int64_t windowStart(std::int64_t pos, std::int64_t total, std::int64_t count) {
@@ -24,48 +25,50 @@ std::int64_t windowStart(std::int64_t pos, std::int64_t total, std::int64_t coun
   return std::max<std::int64_t>(start, 0);
 }
 
+// The stored accounts of `rowIds` by row id (ids with no account are left out).
+Result<std::map<std::int64_t, AccountRow>> accountsById(Storage& storage, const std::vector<std::int64_t>& rowIds) {
+  auto accounts = storage.accountsByRowIds(rowIds);
+  if (!accounts) return accounts.error();
+  std::map<std::int64_t, AccountRow> byId;
+  for (auto& a : *accounts) byId.emplace(a.rowId, std::move(a));
+  return byId;
+}
+
 }  // namespace
 
 Result<Json> Api::entriesJson(const std::vector<RankEntry>& entries, const Json& constraints) {
   std::vector<std::int64_t> ids;
   ids.reserve(entries.size());
   for (auto& e : entries) ids.push_back(e.rowId);
-  auto accounts = storage_.accountsByRowIds(ids);
-  if (!accounts) return accounts.error();
-  std::map<std::int64_t, const AccountRow*> byId;
-  for (auto& a : *accounts) byId[a.rowId] = &a;
+  auto byId = accountsById(storage_, ids);
+  if (!byId) return byId.error();
   Json list = Json::array();
   for (auto& e : entries) {
-    auto it = byId.find(e.rowId);
-    if (it == byId.end()) continue;
-    list.push_back({{"displayName", it->second->displayName},
-                    {"accountId", it->second->accountId},
+    auto it = byId->find(e.rowId);
+    if (it == byId->end()) continue;
+    list.push_back({{"displayName", it->second.displayName},
+                    {"accountId", it->second.accountId},
                     {"position", e.position},
                     {"value", e.value},
-                    {"profile", profileJson(*it->second, constraints)}});
+                    {"profile", profileJson(it->second, constraints)}});
   }
   return Json{{"leaderboard", list}};
 }
 
-namespace {
-
-Result<BoardQuery> parseBoardQuery(const Json& body, int maxResults,
-                                   const std::function<Result<StatisticDef>(const std::string&)>& lookup) {
+Result<Api::BoardQuery> Api::boardQuery(const Json& body) {
   auto name = textField(body, "statistic", 1, 64, TextRule::NoControl);
   if (!name) return name.error();
-  auto def = lookup(*name);
+  auto def = statistic(*name);
   if (!def) return def.error();
-  auto count = intField(body, "maxResults", 1, maxResults, 10);
+  auto count = intField(body, "maxResults", 1, settings_.maxLeaderboardResults, 10);
   if (!count) return count.error();
   Json constraints = body.value("profileConstraints", Json::object());
   if (!constraints.is_object()) return Error::field("profileConstraints", "profileConstraints must be an object");
   return BoardQuery{*def, *count, constraints};
 }
 
-}  // namespace
-
 Result<Json> Api::leaderboardTop(Call& call) {
-  auto q = parseBoardQuery(call.body, settings_.maxLeaderboardResults, [this](const std::string& n) { return statistic(n); });
+  auto q = boardQuery(call.body);
   if (!q) return q.error();
   auto start = intField(call.body, "startPosition", 0, std::numeric_limits<std::int32_t>::max(), 0);
   if (!start) return start.error();
@@ -78,16 +81,15 @@ Result<Json> Api::leaderboardTop(Call& call) {
 }
 
 Result<Json> Api::leaderboardAround(Call& call) {
-  auto q = parseBoardQuery(call.body, settings_.maxLeaderboardResults, [this](const std::string& n) { return statistic(n); });
+  auto q = boardQuery(call.body);
   if (!q) return q.error();
   auto accountId = optionalText(call.body, "accountId", 64, TextRule::Token);
   if (!accountId) return accountId.error();
   std::int64_t rowId = call.rowId;
   if (!accountId->empty()) {
-    auto account = storage_.accountByPublicId(*accountId);
+    auto account = accountOf(*accountId);
     if (!account) return account.error();
-    if (!account.value()) return Error::of(ErrorCode::AccountNotFound, "No account has this identifier");
-    rowId = account.value()->rowId;
+    rowId = account->rowId;
   }
   if (Status st = ranks_.refresh(); !st) return st.error();
   std::vector<RankEntry> entries;
@@ -104,7 +106,7 @@ Result<Json> Api::leaderboardAround(Call& call) {
 }
 
 Result<Json> Api::leaderboardFriendsAround(Call& call) {
-  auto q = parseBoardQuery(call.body, settings_.maxLeaderboardResults, [this](const std::string& n) { return statistic(n); });
+  auto q = boardQuery(call.body);
   if (!q) return q.error();
   auto friends = storage_.friendRowIds(call.rowId);
   if (!friends) return friends.error();
@@ -139,16 +141,15 @@ Result<Json> Api::leaderboardFriendsAround(Call& call) {
 Result<Json> Api::addFriend(Call& call) {
   auto id = textField(call.body, "friendAccountId", 1, 64, TextRule::Token);
   if (!id) return id.error();
-  auto account = storage_.accountByPublicId(*id);
+  auto account = accountOf(*id);
   if (!account) return account.error();
-  if (!account.value()) return Error::of(ErrorCode::AccountNotFound, "No account has this identifier");
-  if (account.value()->rowId == call.rowId)
+  if (account->rowId == call.rowId)
     return Error::of(ErrorCode::CannotAddSelfAsFriend, "A player cannot add themselves as a friend");
   auto current = storage_.friendRowIds(call.rowId);
   if (!current) return current.error();
   if (static_cast<int>(current->size()) >= settings_.maxFriends)
     return Error::field("friendAccountId", "The friends list is full (" + std::to_string(settings_.maxFriends) + ")");
-  auto added = storage_.addFriend(call.rowId, account.value()->rowId, call.nowMs);
+  auto added = storage_.addFriend(call.rowId, account->rowId, call.nowMs);
   if (!added) return added.error();
   if (*added == FriendChange::AlreadyFriends)
     return Error::of(ErrorCode::FriendAlreadyAdded, "This player is already a friend");
@@ -158,10 +159,9 @@ Result<Json> Api::addFriend(Call& call) {
 Result<Json> Api::removeFriend(Call& call) {
   auto id = textField(call.body, "friendAccountId", 1, 64, TextRule::Token);
   if (!id) return id.error();
-  auto account = storage_.accountByPublicId(*id);
+  auto account = accountOf(*id);
   if (!account) return account.error();
-  if (!account.value()) return Error::of(ErrorCode::AccountNotFound, "No account has this identifier");
-  auto removed = storage_.removeFriend(call.rowId, account.value()->rowId);
+  auto removed = storage_.removeFriend(call.rowId, account->rowId);
   if (!removed) return removed.error();
   if (*removed == FriendChange::NotFriends) return Error::of(ErrorCode::FriendNotFound, "This player is not a friend");
   return Json{{"friendAccountId", *id}};
@@ -174,17 +174,15 @@ Result<Json> Api::listFriends(Call& call) {
   if (auto flag = boolField(call.body, "includeLinkedAccountFriends"); !flag) return flag.error();
   auto ids = storage_.friendRowIds(call.rowId);
   if (!ids) return ids.error();
-  auto accounts = storage_.accountsByRowIds(*ids);
-  if (!accounts) return accounts.error();
-  std::map<std::int64_t, const AccountRow*> byId;
-  for (auto& a : *accounts) byId[a.rowId] = &a;
+  auto byId = accountsById(storage_, *ids);
+  if (!byId) return byId.error();
   Json list = Json::array();
   for (auto id : *ids) {
-    auto it = byId.find(id);
-    if (it == byId.end()) continue;
-    list.push_back({{"accountId", it->second->accountId},
-                    {"displayName", it->second->displayName},
-                    {"profile", profileJson(*it->second, constraints)}});
+    auto it = byId->find(id);
+    if (it == byId->end()) continue;
+    list.push_back({{"accountId", it->second.accountId},
+                    {"displayName", it->second.displayName},
+                    {"profile", profileJson(it->second, constraints)}});
   }
   return Json{{"friends", list}};
 }

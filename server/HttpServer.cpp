@@ -2,7 +2,48 @@
 
 #include <httplib.h>
 
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
+
 namespace srv {
+namespace {
+
+int localPortOf(int fd) {
+  sockaddr_storage addr{};
+  socklen_t len = sizeof addr;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return -1;
+  if (addr.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(addr).sin_port);
+  if (addr.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(addr).sin6_port);
+  return -1;
+}
+
+// The library lets a connection that waits idle for its next request hold up shutdown for the
+// whole keep-alive time. Once the listening socket is closed no connection begins a new wait,
+// so ending the read side of every connection accepted on `port` lets each waiting one see the
+// end of its stream and close at once. The sockets stay the library's: they are not closed here.
+void endReadsOfConnectionsOn(int port) {
+  DIR* dir = opendir("/proc/self/fd");
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    char* end = nullptr;
+    long fd = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0' || fd == dirfd(dir)) continue;
+    int type = 0;
+    socklen_t typeLen = sizeof type;
+    if (getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_TYPE, &type, &typeLen) != 0 || type != SOCK_STREAM) continue;
+    if (localPortOf(static_cast<int>(fd)) != port) continue;
+    sockaddr_storage peer{};
+    socklen_t peerLen = sizeof peer;
+    if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0) continue;
+    shutdown(static_cast<int>(fd), SHUT_RD);
+  }
+  closedir(dir);
+}
+
+}  // namespace
 
 HttpServer::HttpServer(Api& api, Options options) : api_(api), options_(std::move(options)) {}
 
@@ -43,21 +84,21 @@ Result<int> HttpServer::bind() {
     ErrorCode code = res.status == 413 ? ErrorCode::RequestTooLarge
                      : res.status == 404 ? ErrorCode::UnknownOperation
                                          : ErrorCode::InvalidParams;
-    std::string body = std::string("{\"error\":{\"code\":") + std::to_string(static_cast<int>(code)) +
-                       ",\"name\":\"" + std::string(errorCodeName(code)) + "\",\"message\":\"HTTP " +
-                       std::to_string(res.status) + "\",\"details\":{}}}";
-    res.set_content(body, "application/json");
+    res.set_content(errorReply(Error::of(code, "HTTP " + std::to_string(res.status))).body, "application/json");
   });
   int port = options_.port == 0 ? server_->bind_to_any_port(options_.host)
                                 : (server_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
   if (port <= 0) return Error::of(ErrorCode::ServiceUnavailable, "cannot listen on " + options_.host);
+  port_ = port;
   return port;
 }
 
 void HttpServer::run() { server_->listen_after_bind(); }
 
 void HttpServer::stop() {
-  if (server_) server_->stop();
+  if (!server_) return;
+  server_->stop();
+  if (port_ > 0) endReadsOfConnectionsOn(port_);
 }
 
 }  // namespace srv

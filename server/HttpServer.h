@@ -42,6 +42,7 @@ class HttpServer {
   Api& api_;
   Options options_;
   std::unique_ptr<httplib::Server> server_;
+  int port_ = 0;  // bound port, once bind() succeeded
 };
 
 }  // namespace srv

@@ -157,16 +157,12 @@ Status SqlStorage::open() {
 }
 
 Result<std::vector<StatisticDef>> SqlStorage::statisticDefs() {
-  std::vector<StatisticDef> out;
-  Status st = transact(false, [&](Tx& tx) -> Status {
-    out.clear();
+  return transactValue<std::vector<StatisticDef>>(false, [&](Tx& tx, auto& out) -> Status {
     auto r = tx.q("SELECT name, aggregation FROM statistic_defs ORDER BY name");
     if (!r.ok()) return tx.fail(r);
     for (auto& row : r.rows) out.push_back({row.str(0), aggregationFromName(row.str(1)).value_or(Aggregation::Last)});
     return okStatus();
   });
-  if (!st) return st.error();
-  return out;
 }
 
 Status SqlStorage::putStatisticDef(const StatisticDef& def) {
@@ -179,16 +175,12 @@ Status SqlStorage::putStatisticDef(const StatisticDef& def) {
 }
 
 Result<std::vector<CurrencyDef>> SqlStorage::currencyDefs() {
-  std::vector<CurrencyDef> out;
-  Status st = transact(false, [&](Tx& tx) -> Status {
-    out.clear();
+  return transactValue<std::vector<CurrencyDef>>(false, [&](Tx& tx, auto& out) -> Status {
     auto r = tx.q("SELECT code, starting_balance FROM currency_defs ORDER BY code");
     if (!r.ok()) return tx.fail(r);
     for (auto& row : r.rows) out.push_back({row.str(0), row.i64(1)});
     return okStatus();
   });
-  if (!st) return st.error();
-  return out;
 }
 
 Status SqlStorage::putCurrencyDef(const CurrencyDef& def) {
@@ -210,9 +202,7 @@ Status SqlStorage::putTitleData(const std::string& key, const std::string& value
 }
 
 Result<std::map<std::string, std::string>> SqlStorage::titleData(const std::vector<std::string>& keys) {
-  std::map<std::string, std::string> out;
-  Status st = transact(false, [&](Tx& tx) -> Status {
-    out.clear();
+  return transactValue<std::map<std::string, std::string>>(false, [&](Tx& tx, auto& out) -> Status {
     if (keys.empty()) {
       auto r = tx.q("SELECT data_key, value FROM title_data");
       if (!r.ok()) return tx.fail(r);
@@ -226,33 +216,24 @@ Result<std::map<std::string, std::string>> SqlStorage::titleData(const std::vect
     }
     return okStatus();
   });
-  if (!st) return st.error();
-  return out;
 }
 
 Result<std::int64_t> SqlStorage::addNews(const std::string& title, const std::string& body, std::int64_t nowMs) {
-  std::int64_t id = 0;
-  Status st = transact(true, [&](Tx& tx) -> Status {
+  return transactValue<std::int64_t>(true, [&](Tx& tx, auto& id) -> Status {
     auto r = tx.q("INSERT INTO news (title, body, created_ms) VALUES ($1, $2, $3) RETURNING id", {title, body, nowMs});
     if (!r.ok()) return tx.fail(r);
     id = r.rows.at(0).i64(0);
     return okStatus();
   });
-  if (!st) return st.error();
-  return id;
 }
 
 Result<std::vector<NewsRow>> SqlStorage::latestNews(int count) {
-  std::vector<NewsRow> out;
-  Status st = transact(false, [&](Tx& tx) -> Status {
-    out.clear();
+  return transactValue<std::vector<NewsRow>>(false, [&](Tx& tx, auto& out) -> Status {
     auto r = tx.q("SELECT id, title, body, created_ms FROM news ORDER BY id DESC LIMIT $1", {std::int64_t{count}});
     if (!r.ok()) return tx.fail(r);
     for (auto& row : r.rows) out.push_back({row.i64(0), row.str(1), row.str(2), row.i64(3)});
     return okStatus();
   });
-  if (!st) return st.error();
-  return out;
 }
 
 }  // namespace srv

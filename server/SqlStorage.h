@@ -87,6 +87,18 @@ class SqlStorage : public Storage {
   // Runs `body` in a transaction (a write one when `write`), committing when it succeeds and
   // rolling back otherwise. `body` may run more than once: it must reset what it fills.
   Status transact(bool write, const std::function<Status(Tx&)>& body);
+  // transact() for an operation that answers a value: `body(tx, out)` fills `out`, which is
+  // fresh on every attempt.
+  template <class T, class Body>
+  Result<T> transactValue(bool write, Body body) {
+    T out{};
+    Status st = transact(write, [&](Tx& tx) {
+      out = T{};
+      return body(tx, out);
+    });
+    if (!st) return st.error();
+    return out;
+  }
 
  private:
   std::unique_ptr<SqlConnection> acquire(std::string& error);

@@ -31,9 +31,7 @@ std::int64_t aggregate(Aggregation a, bool exists, std::int64_t old, std::int64_
 }  // namespace
 
 Result<std::optional<LoginRow>> SqlStorage::login(const LoginRequestRow& req, const std::vector<CurrencyDef>& starting) {
-  std::optional<LoginRow> out;
-  Status st = transact(true, [&](Tx& tx) -> Status {
-    out.reset();
+  return transactValue<std::optional<LoginRow>>(true, [&](Tx& tx, auto& out) -> Status {
     auto found = tx.q(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE custom_hash = $1",
                       {req.customIdHash});
     if (!found.ok()) return tx.fail(found);
@@ -71,34 +69,24 @@ Result<std::optional<LoginRow>> SqlStorage::login(const LoginRequestRow& req, co
     out = login;
     return okStatus();
   });
-  if (!st) return st.error();
-  return out;
 }
 
 Result<std::optional<SessionRow>> SqlStorage::session(const std::string& ticketHash) {
-  std::optional<SessionRow> out;
-  Status st = transact(false, [&](Tx& tx) -> Status {
-    out.reset();
+  return transactValue<std::optional<SessionRow>>(false, [&](Tx& tx, auto& out) -> Status {
     auto r = tx.q("SELECT account, expires_ms FROM sessions WHERE ticket_hash = $1", {ticketHash});
     if (!r.ok()) return tx.fail(r);
     if (!r.rows.empty()) out = SessionRow{r.rows[0].i64(0), r.rows[0].i64(1)};
     return okStatus();
   });
-  if (!st) return st.error();
-  return out;
 }
 
 Result<std::optional<AccountRow>> SqlStorage::accountByPublicId(const std::string& accountId) {
-  std::optional<AccountRow> out;
-  Status st = transact(false, [&](Tx& tx) -> Status {
-    out.reset();
+  return transactValue<std::optional<AccountRow>>(false, [&](Tx& tx, auto& out) -> Status {
     auto r = tx.q(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE account_id = $1", {accountId});
     if (!r.ok()) return tx.fail(r);
     if (!r.rows.empty()) out = accountFrom(r.rows[0]);
     return okStatus();
   });
-  if (!st) return st.error();
-  return out;
 }
 
 Result<std::vector<AccountRow>> SqlStorage::accountsByRowIds(const std::vector<std::int64_t>& rowIds) {
@@ -109,9 +97,7 @@ Result<std::vector<AccountRow>> SqlStorage::accountsByRowIds(const std::vector<s
     for (std::size_t i = 1; i <= kChunk; ++i) s += (i > 1 ? ", $" : "$") + std::to_string(i);
     return s + ")";
   }();
-  std::vector<AccountRow> out;
-  Status st = transact(false, [&](Tx& tx) -> Status {
-    out.clear();
+  return transactValue<std::vector<AccountRow>>(false, [&](Tx& tx, auto& out) -> Status {
     for (std::size_t i = 0; i < rowIds.size(); i += kChunk) {
       std::vector<SqlParam> params(kChunk, SqlParam{std::int64_t{-1}});
       for (std::size_t j = 0; j < kChunk && i + j < rowIds.size(); ++j) params[j] = rowIds[i + j];
@@ -121,8 +107,6 @@ Result<std::vector<AccountRow>> SqlStorage::accountsByRowIds(const std::vector<s
     }
     return okStatus();
   });
-  if (!st) return st.error();
-  return out;
 }
 
 Status SqlStorage::setDisplayName(std::int64_t rowId, const std::string& name) {
@@ -133,8 +117,7 @@ Status SqlStorage::setDisplayName(std::int64_t rowId, const std::string& name) {
 }
 
 Result<CurrencyRow> SqlStorage::changeCurrency(std::int64_t rowId, const CurrencyDef& currency, std::int64_t delta) {
-  CurrencyRow out;
-  Status st = transact(true, [&](Tx& tx) -> Status {
+  return transactValue<CurrencyRow>(true, [&](Tx& tx, auto& out) -> Status {
     // A currency configured after the account was created starts at its starting balance.
     auto ensure = tx.q("INSERT INTO balances (account, code, balance) VALUES ($1, $2, $3) "
                        "ON CONFLICT (account, code) DO NOTHING",
@@ -154,21 +137,15 @@ Result<CurrencyRow> SqlStorage::changeCurrency(std::int64_t rowId, const Currenc
                       cur.rows.empty() ? 0 : cur.rows[0].i64(0)};
     return okStatus();
   });
-  if (!st) return st.error();
-  return out;
 }
 
 Result<std::map<std::string, std::int64_t>> SqlStorage::balances(std::int64_t rowId) {
-  std::map<std::string, std::int64_t> out;
-  Status st = transact(false, [&](Tx& tx) -> Status {
-    out.clear();
+  return transactValue<std::map<std::string, std::int64_t>>(false, [&](Tx& tx, auto& out) -> Status {
     auto r = tx.q("SELECT code, balance FROM balances WHERE account = $1", {rowId});
     if (!r.ok()) return tx.fail(r);
     for (auto& row : r.rows) out[row.str(0)] = row.i64(1);
     return okStatus();
   });
-  if (!st) return st.error();
-  return out;
 }
 
 Status SqlStorage::updateUserData(std::int64_t rowId, const std::map<std::string, std::string>& data, bool isPublic,
@@ -191,9 +168,7 @@ Status SqlStorage::updateUserData(std::int64_t rowId, const std::map<std::string
 
 Result<std::map<std::string, UserDataRow>> SqlStorage::userData(std::int64_t rowId, const std::vector<std::string>& keys,
                                                                 bool publicOnly) {
-  std::map<std::string, UserDataRow> out;
-  Status st = transact(false, [&](Tx& tx) -> Status {
-    out.clear();
+  return transactValue<std::map<std::string, UserDataRow>>(false, [&](Tx& tx, auto& out) -> Status {
     auto take = [&](const SqlResult& r) {
       for (auto& row : r.rows) out[row.str(0)] = UserDataRow{row.str(1), row.i64(3), row.i64(2) != 0};
     };
@@ -215,17 +190,13 @@ Result<std::map<std::string, UserDataRow>> SqlStorage::userData(std::int64_t row
     }
     return okStatus();
   });
-  if (!st) return st.error();
-  return out;
 }
 
 Result<std::vector<StatisticRow>> SqlStorage::updateStatistics(
     std::int64_t rowId, const std::vector<std::pair<StatisticDef, std::int64_t>>& updates,
     std::vector<StatChange>& changes) {
-  std::vector<StatisticRow> out;
   const std::string select = "SELECT value, version FROM statistics WHERE account = $1 AND name = $2" + dialect().lockRow;
-  Status st = transact(true, [&](Tx& tx) -> Status {
-    out.clear();
+  return transactValue<std::vector<StatisticRow>>(true, [&](Tx& tx, auto& out) -> Status {
     changes.clear();
     for (const auto& [def, value] : updates) {
       auto cur = tx.q(select, {rowId, def.name});
@@ -256,14 +227,10 @@ Result<std::vector<StatisticRow>> SqlStorage::updateStatistics(
     }
     return okStatus();
   });
-  if (!st) return st.error();
-  return out;
 }
 
 Result<std::vector<StatisticRow>> SqlStorage::statistics(std::int64_t rowId, const std::vector<std::string>& names) {
-  std::vector<StatisticRow> out;
-  Status st = transact(false, [&](Tx& tx) -> Status {
-    out.clear();
+  return transactValue<std::vector<StatisticRow>>(false, [&](Tx& tx, auto& out) -> Status {
     if (names.empty()) {
       auto r = tx.q("SELECT name, value, version FROM statistics WHERE account = $1 ORDER BY name", {rowId});
       if (!r.ok()) return tx.fail(r);
@@ -277,14 +244,10 @@ Result<std::vector<StatisticRow>> SqlStorage::statistics(std::int64_t rowId, con
     }
     return okStatus();
   });
-  if (!st) return st.error();
-  return out;
 }
 
 Result<std::vector<StatChange>> SqlStorage::statChangesSince(std::int64_t seq, int limit) {
-  std::vector<StatChange> out;
-  Status st = transact(false, [&](Tx& tx) -> Status {
-    out.clear();
+  return transactValue<std::vector<StatChange>>(false, [&](Tx& tx, auto& out) -> Status {
     auto r = tx.q("SELECT account, name, value, change_seq FROM statistics WHERE change_seq > $1 "
                   "ORDER BY change_seq LIMIT $2",
                   {seq, std::int64_t{limit}});
@@ -293,13 +256,10 @@ Result<std::vector<StatChange>> SqlStorage::statChangesSince(std::int64_t seq, i
     for (auto& row : r.rows) out.push_back({row.i64(0), row.str(1), row.i64(2), row.i64(3)});
     return okStatus();
   });
-  if (!st) return st.error();
-  return out;
 }
 
 Result<FriendChange> SqlStorage::addFriend(std::int64_t rowId, std::int64_t friendRowId, std::int64_t nowMs) {
-  FriendChange out = FriendChange::Done;
-  Status st = transact(true, [&](Tx& tx) -> Status {
+  return transactValue<FriendChange>(true, [&](Tx& tx, auto& out) -> Status {
     auto r = tx.q("INSERT INTO friends (account, friend, added_ms) VALUES ($1, $2, $3) "
                   "ON CONFLICT (account, friend) DO NOTHING RETURNING friend",
                   {rowId, friendRowId, nowMs});
@@ -307,33 +267,24 @@ Result<FriendChange> SqlStorage::addFriend(std::int64_t rowId, std::int64_t frie
     out = r.rows.empty() ? FriendChange::AlreadyFriends : FriendChange::Done;
     return okStatus();
   });
-  if (!st) return st.error();
-  return out;
 }
 
 Result<FriendChange> SqlStorage::removeFriend(std::int64_t rowId, std::int64_t friendRowId) {
-  FriendChange out = FriendChange::Done;
-  Status st = transact(true, [&](Tx& tx) -> Status {
+  return transactValue<FriendChange>(true, [&](Tx& tx, auto& out) -> Status {
     auto r = tx.q("DELETE FROM friends WHERE account = $1 AND friend = $2 RETURNING friend", {rowId, friendRowId});
     if (!r.ok()) return tx.fail(r);
     out = r.rows.empty() ? FriendChange::NotFriends : FriendChange::Done;
     return okStatus();
   });
-  if (!st) return st.error();
-  return out;
 }
 
 Result<std::vector<std::int64_t>> SqlStorage::friendRowIds(std::int64_t rowId) {
-  std::vector<std::int64_t> out;
-  Status st = transact(false, [&](Tx& tx) -> Status {
-    out.clear();
+  return transactValue<std::vector<std::int64_t>>(false, [&](Tx& tx, auto& out) -> Status {
     auto r = tx.q("SELECT friend FROM friends WHERE account = $1 ORDER BY added_ms, friend", {rowId});
     if (!r.ok()) return tx.fail(r);
     for (auto& row : r.rows) out.push_back(row.i64(0));
     return okStatus();
   });
-  if (!st) return st.error();
-  return out;
 }
 
 Status SqlStorage::writeEvent(std::int64_t rowId, const std::string& name, const std::string& bodyJson,
@@ -347,15 +298,12 @@ Status SqlStorage::writeEvent(std::int64_t rowId, const std::string& name, const
 }
 
 Result<std::int64_t> SqlStorage::eventCount() {
-  std::int64_t out = 0;
-  Status st = transact(false, [&](Tx& tx) -> Status {
+  return transactValue<std::int64_t>(false, [&](Tx& tx, auto& out) -> Status {
     auto r = tx.q("SELECT COUNT(*) FROM events");
     if (!r.ok()) return tx.fail(r);
     out = r.rows.at(0).i64(0);
     return okStatus();
   });
-  if (!st) return st.error();
-  return out;
 }
 
 }  // namespace srv

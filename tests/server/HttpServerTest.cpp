@@ -6,8 +6,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "tests/server/support/ServerProcess.h"
@@ -100,6 +102,15 @@ TEST_F(HttpServerTest, SurvivesClientsThatDisconnectMidRequest) {
   }
   auto [status, body] = post("login", R"({"customId":"device-after","createAccount":true})");
   EXPECT_EQ(status, 200);
+}
+
+TEST_F(HttpServerTest, StopsPromptlyWhileAClientKeepsItsConnectionOpen) {
+  ASSERT_EQ(post("login", R"({"customId":"device-idle","createAccount":true})").first, 200);  // now idle, kept alive
+  auto begin = std::chrono::steady_clock::now();
+  int status = server_->stop();
+  auto took = std::chrono::steady_clock::now() - begin;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_LT(took, std::chrono::seconds(2));  // the server keeps idle connections 5 s
 }
 
 TEST(HttpServerTlsTest, ServesHttpsWithTheGivenCertificate) {

@@ -11,6 +11,9 @@ namespace srv {
 namespace {
 
 constexpr std::int64_t kConfigRefreshMs = 10'000;
+// A name the configuration lacks reloads it (it may have been added since), but at most this
+// often, so requests naming unknown statistics or currencies cannot force a read each time.
+constexpr std::int64_t kMissReloadMs = 1'000;
 
 }  // namespace
 
@@ -87,7 +90,9 @@ Result<std::optional<Def>> Api::configured(std::map<std::string, Def> Config::*t
     std::lock_guard lock(configMutex_);
     const auto& defs = config_.*table;
     auto it = defs.find(key);
-    if (it != defs.end() && now() - configLoadedMs_ < kConfigRefreshMs) return std::optional<Def>(it->second);
+    const auto age = now() - configLoadedMs_;
+    if (it != defs.end() && age < kConfigRefreshMs) return std::optional<Def>(it->second);
+    if (it == defs.end() && age < kMissReloadMs) return std::optional<Def>();
   }
   if (Status st = reloadConfig(); !st) return st.error();  // configured since start-up?
   std::lock_guard lock(configMutex_);

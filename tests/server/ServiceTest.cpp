@@ -275,6 +275,19 @@ TEST_P(ServiceTest, StatisticsAggregatePerConfiguration) {
   EXPECT_EQ(call("stats/get", {{"names", {"Score"}}}, p.ticket).data()["statistics"][0]["value"], 3);
 }
 
+TEST_P(ServiceTest, StatisticsConfiguredLaterAreSeenWithoutAReadPerUnknownName) {
+  Player p = login("device-late-stat");
+  auto submitLevel = [&] {
+    return call("stats/update", {{"statistics", {{{"name", "Level"}, {"value", 3}}}}}, p.ticket).code();
+  };
+  nowMs_ += 5'000;
+  EXPECT_EQ(submitLevel(), 1212);  // unknown: the configuration is read again, and still lacks it
+  admin({"set-statistic", "Level", "max"});
+  EXPECT_EQ(submitLevel(), 1212) << "a miss right after a read does not read again";
+  nowMs_ += 1'000;
+  EXPECT_EQ(submitLevel(), 0) << "a second later the new statistic is found";
+}
+
 TEST_P(ServiceTest, LeaderboardsRankTiesByArrivalAndWindowsFitTheEdges) {
   std::vector<Player> ps;
   const int values[] = {50, 80, 80, 30, 100};

@@ -1,5 +1,7 @@
 #include "server/HttpServer.h"
 
+#include <thread>
+
 #include <httplib.h>
 
 #include <dirent.h>
@@ -93,10 +95,18 @@ Result<int> HttpServer::bind() {
   return port;
 }
 
-void HttpServer::run() { server_->listen_after_bind(); }
+void HttpServer::run() {
+  inRun_ = true;
+  if (!stopRequested_) server_->listen_after_bind();
+  inRun_ = false;
+}
 
 void HttpServer::stop() {
   if (!server_) return;
+  stopRequested_ = true;
+  // A stop that lands while run() is past its check but the listen loop has not begun would be
+  // lost (the library ignores stop() until it runs): wait for the loop, then end it.
+  while (inRun_ && !server_->is_running()) std::this_thread::yield();
   server_->stop();
   if (port_ > 0) endReadsOfConnectionsOn(port_);
 }

@@ -3,6 +3,7 @@
 // Thread rules: bind() then run() on one thread; stop() from any thread.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,7 @@ class HttpServer {
   Result<int> bind();
   // Serves until stop(). REQUIRES: bind() succeeded.
   void run();
+  // Ends run() (or makes a later run() return at once), whenever it is called.
   void stop();
 
  private:
@@ -43,6 +45,8 @@ class HttpServer {
   Options options_;
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;  // bound port, once bind() succeeded
+  std::atomic<bool> stopRequested_{false};
+  std::atomic<bool> inRun_{false};
 };
 
 }  // namespace srv

@@ -10,8 +10,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
 #include <filesystem>
 
+#include "server/HttpServer.h"
+#include "server/ServerLog.h"
+#include "server/StorageUrl.h"
 #include "tests/server/support/ServerProcess.h"
 #include "tests/server/support/TestPostgres.h"
 
@@ -111,6 +115,28 @@ TEST_F(HttpServerTest, StopsPromptlyWhileAClientKeepsItsConnectionOpen) {
   auto took = std::chrono::steady_clock::now() - begin;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_LT(took, std::chrono::seconds(2));  // the server keeps idle connections 5 s
+}
+
+// A stop that arrives after bind() but before run() (a signal during start-up) must still end
+// the run instead of being ignored.
+TEST(HttpServerStopTest, AStopBeforeTheServerRunsIsNotLost) {
+  srv::setServerLogEnabled(false);
+  std::string dir = testsupport::makeTempDir("memory-stop-");
+  auto storage = srv::openStorage("sqlite:" + dir + "/db.sqlite");
+  ASSERT_TRUE(storage) << storage.error().message;
+  srv::Api api(*storage.value(), srv::ServiceSettings{});
+  ASSERT_TRUE(api.start());
+  srv::HttpServer::Options options;
+  options.port = 0;
+  srv::HttpServer server(api, options);
+  ASSERT_TRUE(server.bind());
+  server.stop();
+  auto running = std::async(std::launch::async, [&] { server.run(); });
+  bool ended = running.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  EXPECT_TRUE(ended) << "run() ignored the earlier stop()";
+  if (!ended) server.stop();  // watchdog: never leave the test hanging
+  running.wait();
+  std::filesystem::remove_all(dir);
 }
 
 TEST(HttpServerTlsTest, ServesHttpsWithTheGivenCertificate) {

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,9 @@ class MemoryCardGame : public rt::Component {
   // Seeds each deal's generator (deal n uses seed + n) for reproducible runs; time-seeded when
   // empty.
   std::optional<std::uint64_t> dealSeed;
+  // Ports every card view gets at start-up (see UICard): the tap sound and the open rule.
+  std::function<void(AudioClips clip)> playCardEffect;
+  std::function<bool()> canOpenCard;
 
   // Deals a new game and records its start time. False (with an error log) when the grid
   // cannot be dealt; then no card is shown. REQUIRES: start-up has built the pools.
@@ -73,6 +77,10 @@ class MemoryCardGame : public rt::Component {
   const std::vector<rt::Handle<UICard>>& uiGameCards() const { return uiGameCards_; }
   const std::vector<int>& randomCardIndexesForGame() const { return randomCardIndexesForGame_; }
   const std::vector<rt::Vec2>& gridCells() const { return gridCells_; }
+  // The view the last deal put in grid cell `cell` while it is still on the board, or null.
+  UICard* cardAt(int cell) const;
+  // The grid cell of a view on the board, or -1.
+  int cellOf(const UICard& view) const;
   rt::Vec2 fixedScreenCenter() const { return fixedScreenCenter_; }
   TimePoint gameStartTime() const { return gameStartTime_; }
 
@@ -104,6 +112,7 @@ class MemoryCardGame : public rt::Component {
   std::vector<rt::Handle<UICard>> uiCardsPool1_, uiCardsPool2_, uiGameCards_;
   std::vector<int> randomCardIndexesForGame_;
   std::vector<rt::Vec2> gridCells_;
+  std::vector<rt::Handle<UICard>> cellCards_;  // cell -> view, recorded by the deal
   std::vector<rt::Handle<rt::Rect>> debugCells_;
   std::optional<CardGame::Deck> deck1_, deck2_;
   rt::Vec2 fixedScreenCenter_{};

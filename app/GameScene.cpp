@@ -33,6 +33,7 @@
 #include "runtime/TextLabel.h"
 #include "services/SoundManager.h"
 #include "services/Vibrations.h"
+#include "ui/BoardCover.h"
 #include "ui/DialogBox.h"
 #include "ui/UIController.h"
 #include "ui/UIControllerState.h"
@@ -124,6 +125,9 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   session.gameTimer = config.gameTimer;
   session.setGameData(gameData());
   session.vibrations = &game.addComponent<Vibrations>();
+  // The game's own clock (countdown, score drain, preview) waits while anything covers the board.
+  rt::Handle<BoardCover> cover(&game.addComponent<BoardCover>());
+  session.boardCovered = memory.boardCovered = [cover] { return cover && cover->covered(); };
 
   addBackend(game);
 
@@ -170,8 +174,10 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
     auto* c = sceneController(*rt);
     if (!c) return nlohmann::json::object();
     auto text = [](const rt::Handle<rt::TextLabel>& l) { return l ? l->text() : std::string(); };
+    auto* session = GameManager::instance();
     return nlohmann::json{{"timer", c->hudTimer()}, {"score", c->hudScore()}, {"status", c->hudStatus()},
-                          {"name", text(c->localPlayerNameLabel)}, {"standing", text(c->localPlayerStatsLabel)}};
+                          {"name", text(c->localPlayerNameLabel)}, {"standing", text(c->localPlayerStatsLabel)},
+                          {"covered", session && session->covered()}};
   });
   // The pause window's switches as drawn, and the session's own pause flag.
   hooks.state.addSection("pause", [rt] {

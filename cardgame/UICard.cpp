@@ -85,8 +85,8 @@ void UICard::UpdateCardValue(const CardAssetsReference& assets) {
 
 void UICard::OpenCard() {
   const auto* session = GameManager::instance();
-  const bool gameOver = session && session->gameOver();
-  if (!MemoryCardGame::isTesting && !(cardFoldedDown_ && !tweening_ && !gameOver)) return;
+  const bool takesTaps = !session || session->takesTaps();
+  if (!MemoryCardGame::isTesting && !(cardFoldedDown_ && !tweening_ && takesTaps)) return;
   cardFoldedDown_ = false;
   FlipCard();
   if (auto* sound = SoundManager::instance()) sound->PlayOneShot(AudioClips::ButtonTap, 1.0f);
@@ -138,6 +138,12 @@ void UICard::HideCard(std::function<void(UICard*)> callback) {
 }
 
 void UICard::ResetCard() {
+  runtime().tweener().cancel(this);
+  stopAllTasks();
+  tweening_ = false;
+  flipTween_ = 0;
+  rect().setLocalScale(defaultScale_);
+  if (auto* g = canvasGroup_.get()) g->setAlpha(1.0f);
   setBackVisible(false);
   cardFoldedDown_ = false;
 }

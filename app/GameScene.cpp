@@ -35,6 +35,7 @@
 #include "runtime/TextLabel.h"
 #include "services/SoundManager.h"
 #include "services/Vibrations.h"
+#include "ui/BoardCover.h"
 #include "ui/DialogBox.h"
 #include "ui/UIController.h"
 #include "ui/UIControllerState.h"
@@ -124,7 +125,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   session.gameTimer = config.gameTimer;
   session.setGameData(gameData());
   rt::Handle<GameManager> sessionHandle(&session);
-  memory.canOpenCard = [sessionHandle] { return !(sessionHandle && sessionHandle->gameOver()); };
+  memory.canOpenCard = [sessionHandle] { return !sessionHandle || sessionHandle->takesTaps(); };
   session.playEffect = playEffect;
   session.submitStatistic = [](const std::string& name, int value) {
     if (auto* m = BackendManager::instance()) m->SubmitStatistic(name, value);
@@ -132,6 +133,9 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   session.showToast = [](const std::string& message, float duration) { DialogBox::ShowToastMessage(message, duration); };
   session.backendSetupComplete = &BackendManager::onBackendSetupCompleteEvent;
   game.addComponent<Vibrations>();
+  // The game's own clock (countdown, score drain, preview) waits while anything covers the board.
+  rt::Handle<BoardCover> cover(&game.addComponent<BoardCover>());
+  session.boardCovered = memory.boardCovered = [cover] { return cover && cover->covered(); };
 
   BackendManager& backend = addBackend(game, gameData());
 
@@ -179,8 +183,10 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
     auto* c = sceneController(*rt);
     if (!c) return nlohmann::json::object();
     auto text = [](const rt::Handle<rt::TextLabel>& l) { return l ? l->text() : std::string(); };
+    auto* session = GameManager::instance();
     return nlohmann::json{{"timer", c->hudTimer()}, {"score", c->hudScore()}, {"status", c->hudStatus()},
-                          {"name", text(c->localPlayerNameLabel)}, {"standing", text(c->localPlayerStatsLabel)}};
+                          {"name", text(c->localPlayerNameLabel)}, {"standing", text(c->localPlayerStatsLabel)},
+                          {"covered", session && session->covered()}};
   });
   // The pause window's switches as drawn, and the session's own pause flag.
   hooks.state.addSection("pause", [rt] {

@@ -67,11 +67,12 @@ void GameManager::PlayGame() {
   auto* board = memoryCardGame.get();
   if (!board || !board->PlayNewGame()) return;  // a failed deal starts no countdown
   curGameTimer_ = gameTimer;
-  stopTask(COUNTDOWN_TASK);
-  startTask(COUNTDOWN_TASK, 1.0f, [this] { return countDownStep(); });
+  // The new deal shows the full time at once, not the last game's value until the first tick.
+  onTimerTickEvent.raise(static_cast<float>(gameTimer), static_cast<float>(curGameTimer_));
+  PlayTimer::start(*this, COUNTDOWN_TASK, 1.0f, [this] { return covered(); }, [this] { return countDownStep(); });
 }
 
-std::optional<float> GameManager::countDownStep() {
+bool GameManager::countDownStep() {
   if (!gamePaused_) {
     --curGameTimer_;
     setScore(score_ - 2);
@@ -79,9 +80,9 @@ std::optional<float> GameManager::countDownStep() {
   onTimerTickEvent.raise(static_cast<float>(gameTimer), static_cast<float>(curGameTimer_));
   if (curGameTimer_ == 0) {
     if (auto* board = memoryCardGame.get()) board->OnTimeOut(static_cast<double>(gameTimer));
-    return std::nullopt;
+    return false;
   }
-  return 1.0f;
+  return true;
 }
 
 void GameManager::onCardSelected(UICard* card) {
@@ -108,6 +109,7 @@ void GameManager::onCardSelected(UICard* card) {
 void GameManager::onGameOver(bool won, double timeTaken) {
   effect(won ? AudioClips::LevelWin : AudioClips::LevelLose);
   gameOver_ = true;
+  selectedCards_.clear();
   stopTask(COUNTDOWN_TASK);
   onStatusUpdateEvent.raise(won ? std::string("You Won")
                                 : std::string("You Lost") + " Time Taken " + rt::str(timeTaken));
@@ -122,6 +124,7 @@ void GameManager::onGameOver(bool won, double timeTaken) {
 
 void GameManager::RestartGame() {
   gameOver_ = false;
+  selectedCards_.clear();
   stopTask(COUNTDOWN_TASK);
   cancelInvoke(kNewGameStatusCall);
   if (auto* board = memoryCardGame.get()) board->ResetGame();

@@ -3,9 +3,11 @@
 // (result text, sound, "HighScore" statistic, a new deal two seconds later).
 //
 // Talks to the interface only through its four static events, and to the sound player, the
-// backend and the dialogs only through the ports below, which the scene set-up wires. The
-// score starts at 100 each
-// game, +20 per matched pair, -2 per mismatch and per unpaused countdown second, clamped at 0.
+// backend and the dialogs only through the ports below, which the scene set-up wires. The score
+// starts at 100 each game, +20 per matched pair, -2 per mismatch and per unpaused countdown
+// second, clamped at 0.
+// The countdown counts only uncovered time (see PlayTimer): while anything covers the board it
+// neither ticks nor drains the score, and the board takes no taps.
 // One instance per scene (a later duplicate destroys its own object). Main thread only.
 #pragma once
 
@@ -15,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "cardgame/PlayTimer.h"
 #include "core/GameData.h"
 #include "core/GameEnums.h"
 #include "runtime/Component.h"
@@ -32,7 +35,7 @@ class GameManager : public rt::Component {
 
   // (the two selected views, isMatch); the board subscribes.
   static inline rt::Event<const CardList&, bool> onCardMatchEvent;
-  // (gameTimer, seconds left), every countdown second, also while paused.
+  // (gameTimer, seconds left), at every deal and every countdown second, also while paused.
   static inline rt::Event<float, float> onTimerTickEvent;
   static inline rt::Event<float> onScoreUpdateEvent;
   static inline rt::Event<const std::string&> onStatusUpdateEvent;
@@ -43,6 +46,8 @@ class GameManager : public rt::Component {
   // --- set-up values ---
   rt::Handle<MemoryCardGame> memoryCardGame;
   int gameTimer = 45;  // REQUIRES: >= 1
+  // Whether anything covers the board; wired by the scene set-up (empty: never covered).
+  PlayTimer::CoverQuery boardCovered;
 
   // --- ports, wired by the scene set-up before the session is enabled ---
   // Plays a sound effect (match, mismatch, win, loss); empty plays nothing.
@@ -63,8 +68,12 @@ class GameManager : public rt::Component {
   int curGameTimer() const { return curGameTimer_; }
   int score() const { return score_; }
   const CardList& selectedCards() const { return selectedCards_; }
+  bool covered() const { return boardCovered && boardCovered(); }
+  // A tap may turn a card: the game runs, is not paused and nothing covers the board.
+  bool takesTaps() const { return !gameOver_ && !gamePaused_ && !covered(); }
 
-  // Abandons the current game without an event or statistic; a new one starts a second later.
+  // Abandons the current game without an event or statistic (flips and the selection are
+  // dropped, so nothing scores until the next deal); a new one starts a second later.
   void RestartGame();
   void PauseGame() { gamePaused_ = true; }
   void ResumeGame() { gamePaused_ = false; }
@@ -86,7 +95,7 @@ class GameManager : public rt::Component {
   void setScore(int value);
   void effect(AudioClips clip) const;
   void schedulePlayGame(float delay);
-  std::optional<float> countDownStep();
+  bool countDownStep();
 
   static inline rt::Handle<GameManager> instance_;
 

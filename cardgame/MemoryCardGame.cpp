@@ -173,7 +173,13 @@ bool MemoryCardGame::CreateCardsGrid() {
     view->rect().setAnchoredPosition(gridCells_[i]);
     view->sceneObject().setActive(true);
   }
-  if (!isTesting) ExtensionUtils::InvokeDelayed(this, [this] { ForceTurnCardsBack(); }, 1.0f);
+  if (!isTesting)
+    PlayTimer::start(
+        *this, PREVIEW_TASK, PREVIEW_TIME, [this] { return boardCovered && boardCovered(); },
+        [this] {
+          ForceTurnCardsBack();
+          return false;
+        });
   return true;
 }
 
@@ -220,6 +226,7 @@ void MemoryCardGame::returnToPool(UICard& view, bool keepWorldPosition) {
 
 void MemoryCardGame::ResetGame() {
   rt::Log::info("ResetGame " + rt::str(uiGameCards_.size()));
+  stopTask(PREVIEW_TASK);
   for (const auto& handle : uiGameCards_) {
     if (auto* view = handle.get()) {
       view->ResetCard();

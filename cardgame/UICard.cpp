@@ -135,6 +135,12 @@ void UICard::HideCard(std::function<void(UICard*)> callback) {
 }
 
 void UICard::ResetCard() {
+  runtime().tweener().cancel(this);
+  stopAllTasks();
+  tweening_ = false;
+  flipTween_ = 0;
+  rect().setLocalScale(defaultScale_);
+  if (auto* g = canvasGroup_.get()) g->setAlpha(1.0f);
   setBackVisible(false);
   cardFoldedDown_ = false;
 }

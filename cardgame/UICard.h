@@ -4,9 +4,9 @@
 // States: face up -> closing -> face down -> opening -> face up (+ selection event); a fade
 // can run from any of them. A flip is two 0.2 s scale halves (linear, then ease-out-back); the
 // back is shown or hidden between them. Taps are accepted only face down, not flipping, and
-// while canOpen allows (the session's game is not over). Built by the card template; the board
-// owns the object tree through its pool holder and grid and hands each view its ports.
-// Main thread only.
+// while canOpen allows (the session takes taps: its game runs, unpaused and uncovered). Built by
+// the card template; the board owns the object tree through its pool holder and grid and hands
+// each view its ports. Main thread only.
 #pragma once
 
 #include <functional>
@@ -68,7 +68,8 @@ class UICard : public rt::Component, public rt::PointerHandler {
   void CloseCard(bool forceFold, float delay = 0.0f);
   // Fades out over 0.5 s, then calls `callback`, deactivates the object and restores alpha 1.
   void HideCard(std::function<void(UICard*)> callback = {});
-  // Back hidden and marked face up, without animation.
+  // At rest, face up, without animation: a running flip, fade or delayed close is dropped (it
+  // would otherwise finish on the next deal), scale and opacity are restored, the back hidden.
   void ResetCard();
 
   void onPointerClick(const rt::PointerEvent&) override { OpenCard(); }

@@ -82,7 +82,7 @@ class CardGameFixture : public ::testing::Test {
         if (auto* s = SoundManager::instance()) s->PlayOneShot(clip, 1.0f);
       };
       board->playCardEffect = effect;
-      board->canOpenCard = [s = rt::Handle<GameManager>(session)] { return !(s && s->gameOver()); };
+      board->canOpenCard = [s = rt::Handle<GameManager>(session)] { return !s || s->takesTaps(); };
       session->playEffect = effect;
       session->submitStatistic = [this](const std::string& name, int value) { statistics.emplace_back(name, value); };
       session->backendSetupComplete = &setupComplete;

@@ -161,3 +161,32 @@ TEST(PlayerTime, ARestartDuringFlipsDealsACleanBoard) {
   EXPECT_EQ(s["cards"].size(), 18u) << "the new board plays";
   EXPECT_EQ(app.finish(), 0);
 }
+
+// The quit dialog asks for an interstitial 0.7 s after it opens, so the ad comes over it: the
+// ad takes the taps and the back key first, and the dialog is answered only after it is gone.
+TEST(PlayerTime, AnAdOverADialogTakesTheTapsAndTheBackKeyFirst) {
+  DataDir dir("time-top");
+  FlowDriver app(args(dir));
+  ASSERT_TRUE(allFaceDown(signUpAndPlay(app), true));
+  app.send("key back\n");
+  ASSERT_EQ(app.dump()["dialog"]["title"], "QUIT GAME");
+  json ad = app.waitFor([](const json& s) { return s["ads"]["showing"] == true; }, 2, 0.05);
+  ASSERT_TRUE(ad.is_object());
+  app.send("tap DialogNoButton\nwait 0.6\n");
+  json s = app.dump();
+  EXPECT_EQ(s["ads"]["showing"], true);
+  EXPECT_EQ(s["dialog"]["showing"], true) << "the tap did not pass through the ad";
+
+  app.send("key back\nwait 0.6\n");
+  s = app.dump();
+  EXPECT_EQ(s["ads"]["showing"], false) << "the back key closed the ad";
+  EXPECT_EQ(s["dialog"]["showing"], true) << "and nothing under it";
+  EXPECT_EQ(s["dialog"]["title"], "QUIT GAME");
+  EXPECT_EQ(s["hud"]["covered"], true);
+
+  app.send("key back\nwait 0.6\n");
+  s = app.dump();
+  EXPECT_EQ(s["dialog"]["showing"], false) << "now the dialog has the key";
+  EXPECT_EQ(s["hud"]["covered"], false);
+  EXPECT_EQ(app.finish(), 0);
+}

@@ -27,9 +27,9 @@ struct GameSceneConfig {
   int cellWidth = 104;
   int cellHeight = 142;
   rt::Vec2 cardLocalScale{0.38f, 0.38f};  // a 250 x 350 card becomes 95 x 133
-  float fourThreeHeight = -25;
-  float sixteenNineHeight = -10;
-  float eighteenNineHeight = -20;
+  float fourThreeHeight = 0;
+  float sixteenNineHeight = 0;
+  float eighteenNineHeight = 0;
   float sixteenNineLandscape = 0;
   int gameTimer = 45;
   std::optional<std::uint64_t> dealSeed;

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -60,6 +61,9 @@ class MemoryCardGame : public rt::Component {
   // Seeds each deal's generator (deal n uses seed + n) for reproducible runs; time-seeded when
   // empty.
   std::optional<std::uint64_t> dealSeed;
+  // Ports every card view gets at start-up (see UICard): the tap sound and the open rule.
+  std::function<void(AudioClips clip)> playCardEffect;
+  std::function<bool()> canOpenCard;
   // Whether anything covers the board; wired by the scene set-up (empty: never covered).
   PlayTimer::CoverQuery boardCovered;
 
@@ -82,6 +86,10 @@ class MemoryCardGame : public rt::Component {
   const std::vector<rt::Handle<UICard>>& uiGameCards() const { return uiGameCards_; }
   const std::vector<int>& randomCardIndexesForGame() const { return randomCardIndexesForGame_; }
   const std::vector<rt::Vec2>& gridCells() const { return gridCells_; }
+  // The view the last deal put in grid cell `cell` while it is still on the board, or null.
+  UICard* cardAt(int cell) const;
+  // The grid cell of a view on the board, or -1.
+  int cellOf(const UICard& view) const;
   rt::Vec2 fixedScreenCenter() const { return fixedScreenCenter_; }
   TimePoint gameStartTime() const { return gameStartTime_; }
 
@@ -113,6 +121,7 @@ class MemoryCardGame : public rt::Component {
   std::vector<rt::Handle<UICard>> uiCardsPool1_, uiCardsPool2_, uiGameCards_;
   std::vector<int> randomCardIndexesForGame_;
   std::vector<rt::Vec2> gridCells_;
+  std::vector<rt::Handle<UICard>> cellCards_;  // cell -> view, recorded by the deal
   std::vector<rt::Handle<rt::Rect>> debugCells_;
   std::optional<CardGame::Deck> deck1_, deck2_;
   rt::Vec2 fixedScreenCenter_{};

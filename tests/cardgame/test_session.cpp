@@ -239,7 +239,7 @@ TEST_F(Session, RestartDuringTheGameOverWaitReplacesThePendingDeal) {
 }
 
 TEST_F(Session, BackendSetUpStartsTheFirstGameASecondLater) {
-  SessionHooks::onBackendSetupCompleteEvent.raise(false);
+  setupComplete.raise(false);
   advance(0.95);
   EXPECT_TRUE(board->uiGameCards().empty());
   advance(0.1);
@@ -248,9 +248,8 @@ TEST_F(Session, BackendSetUpStartsTheFirstGameASecondLater) {
 
 TEST_F(Session, NotificationsBecomeThreeSecondToasts) {
   std::vector<std::pair<std::string, float>> toasts;
-  SessionHooks::showToastMessage = [&](const std::string& m, float d) { toasts.emplace_back(m, d); };
+  session->showToast = [&](const std::string& m, float d) { toasts.emplace_back(m, d); };
   Game::onGameNotificationEvent.raise("Hello");
-  SessionHooks::showToastMessage = nullptr;
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_EQ(toasts[0], std::make_pair(std::string("Hello"), 3.0f));
 }

@@ -7,7 +7,10 @@
 #include <string>
 
 #include "app/StateDump.h"
+#include "core/GameData.h"
 #include "runtime/SceneObject.h"
+
+class BackendManager;
 
 namespace app {
 
@@ -22,9 +25,11 @@ struct BackendOptions {
 // Remembers the app's options for the scene set-up (main calls it before scenes load).
 void setBackendOptions(BackendOptions options);
 
-// Adds the backend manager (kept across scenes; a later scene's copy removes itself), the
-// and the achievements keeper to `parent`. The scene controller logs in after the splash.
-void addBackend(rt::SceneObject& parent);
+// Adds the backend manager (kept across scenes; a later scene's copy removes itself) and the
+// achievements keeper to `parent`, gives the manager the avatar list and installs it as the
+// player profile's services; returns the live manager, whose presenter the caller wires. The
+// scene controller logs in after the splash.
+BackendManager& addBackend(rt::SceneObject& parent, GameData gameData);
 
 // Registers the STATE sections "coins" and "xp".
 void addBackendState(AppHooks& hooks);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "cardgame/GameManager.h"
 #include "core/Game.h"
 #include "player/PlayerPreference.h"
 #include "player/PlayerProfile.h"
@@ -14,19 +13,10 @@
 #include "runtime/Format.h"
 #include "runtime/Log.h"
 #include "runtime/Runtime.h"
-#include "services/SoundManager.h"
-#include "ui/DialogBox.h"
-#include "ui/UIGameSceneController.h"
 
 using backend::BackendErrorCode;
 
-void BackendManager::awake() {
-  if (!claimInstance()) return;
-  PlayerProfile::InstallServices(this, lifeToken());
-  SessionHooks::submitStatistic = [](const std::string& name, int value) {
-    if (auto* m = instance()) m->SubmitStatistic(name, value);
-  };
-}
+void BackendManager::awake() { claimInstance(); }
 
 void BackendManager::onEnable() {
   loginSubscription_ = onLoginEvent.add(
@@ -41,25 +31,14 @@ void BackendManager::start() {
   if (client_) client_->setTitleId(titleID);
 }
 
-void BackendManager::onDestroy() {
-  if (instance() != this) return;
-  SessionHooks::submitStatistic = {};
-  PlayerProfile::InstallServices(nullptr, {});
-}
-
 bool BackendManager::gateOpen() const { return Game::isConnectedToInternet() && loggedInToCurrentSession; }
 
 double BackendManager::secondsSinceStart() const {
   return std::chrono::duration<double>(runtime().clock().now() - startTime_).count();
 }
 
-UIGameSceneController* BackendManager::sceneController() const {
-  auto* game = GameManager::instance();
-  return game ? game->uiGameSceneController.get() : nullptr;
-}
-
 void BackendManager::setSplashStatus(const std::string& text) const {
-  if (auto* ui = sceneController()) UIGameSceneController::SetLabel(ui->splashScreenStatusLabel, text);
+  if (auto* p = presenter.get()) p->setSplashStatus(text);
 }
 
 int BackendManager::ParseInt(const std::string& text) {
@@ -72,7 +51,7 @@ int BackendManager::ParseInt(const std::string& text) {
 void BackendManager::Login(LoginType loginType) {
   startTime_ = runtime().clock().now();
   if (!Game::isConnectedToInternet()) {
-    DialogBox::Show("No Internet", "Check your Internet connection", "OK", {}, false, false, 2.0f);
+    if (auto* p = presenter.get()) p->alert("No Internet", "Check your Internet connection", "OK", {});
     onBackendSetupCompleteEvent.raise(false);
     return;
   }
@@ -171,16 +150,15 @@ void BackendManager::OnBackendError(const Error& error) {
     return;
   }
   if (error.error != BackendErrorCode::ServiceUnavailable) return;
-  if (DialogBox::showingLoadingScreen()) DialogBox::HideLoadingScreen();
+  auto* p = presenter.get();
+  if (!p) return;
+  p->hideLoadingOverlay();
   rt::Handle<BackendManager> self(this);
-  DialogBox::Show(
-      "Alert", "Could not connect to game server. \nCheck your Internet connection", "OK",
-      [self](bool, bool) {
-        rt::Log::info("Show login screen again");
-        auto* m = self.get();
-        if (auto* ui = m ? m->sceneController() : nullptr) ui->ShowWindow(UIWindows::GuestLoginWindow);
-      },
-      false, false, 2.0f);
+  p->alert("Alert", "Could not connect to game server. \nCheck your Internet connection", "OK", [self] {
+    rt::Log::info("Show login screen again");
+    auto* m = self.get();
+    if (auto* shown = m ? m->presenter.get() : nullptr) shown->showSignUp();
+  });
 }
 
 void BackendManager::ProcessPlayerDataPayLoad(const backend::PlayerCombinedInfoResultPayload& payload) {
@@ -285,5 +263,5 @@ void BackendManager::ChangeVirtualCurrency(const std::string& currencyCode, int 
 }
 
 void BackendManager::PlayCoinJingle() {
-  if (auto* sound = SoundManager::instance()) sound->PlayOneShot(AudioClips::CoinJingle, 1.0f);
+  if (auto* p = presenter.get()) p->playCoinSound();
 }

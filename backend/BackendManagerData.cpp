@@ -5,12 +5,10 @@
 #include <cctype>
 
 #include "backend/UpdateUserData.h"
-#include "cardgame/GameManager.h"
 #include "core/Game.h"
 #include "player/PlayerProfile.h"
 #include "runtime/Format.h"
 #include "runtime/Log.h"
-#include "ui/UIGameSceneController.h"
 
 namespace {
 // The failure handler shared by the friend-list changes: the caller hears the error text, the
@@ -47,8 +45,7 @@ void BackendManager::UpdateUserTitleDisplayName(const std::string& name) {
         rt::Log::info("UpdateUserTitleDisplayNameCallBackSuccess : " + r.displayName);
         PlayerProfile::playerName(displayName);
         auto* m = self.get();
-        if (auto* ui = m ? m->sceneController() : nullptr)
-          UIGameSceneController::SetLabel(ui->localPlayerNameLabel, PlayerProfile::playerName());
+        if (auto* p = m ? m->presenter.get() : nullptr) p->setShownName(PlayerProfile::playerName());
       },
       [self, displayName](const Error& e) {
         rt::Log::error("UpdateUserTitleDisplayNameCallBackError : " + e.errorMessage + " request.DisplayName " +
@@ -166,10 +163,7 @@ void BackendManager::LogEvent(GameEvents eventName, const EventBody& body) {
       [](const Error& e) { rt::Log::info("LogEvent failed :  " + e.errorMessage); });
 }
 
-std::string BackendManager::avatarSprite(int index) const {
-  auto* game = GameManager::instance();
-  return game ? game->gameData().GetAvatarByIndex(index) : std::string();
-}
+std::string BackendManager::avatarSprite(int index) const { return gameData.GetAvatarByIndex(index); }
 
 void BackendManager::GetLocalPlayerProfileImage(ImageCallback callback) {
   if (guestAvatarIndex >= 0) return;

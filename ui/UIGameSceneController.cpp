@@ -49,7 +49,6 @@ void UIGameSceneController::InitApp() {
   HideAllScreens();
   HideAllWindows(true);
   didShowRateUs = false;
-  if (auto* session = GameManager::instance()) session->uiGameSceneController = this;
   setupCompleteSubscription_ =
       BackendManager::onBackendSetupCompleteEvent.add([this](bool ok) { OnBackendSetupComplete(ok); });
   if (auto* backend = BackendManager::instance(); backend && backend->loggedInToCurrentSession) {

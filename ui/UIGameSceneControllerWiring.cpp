@@ -1,5 +1,7 @@
-// Which control calls which operation. The game-play screen and the pause window both offer
-// restart and share; both go to the same operations.
+// Which control calls which operation, and the backend manager's presenter. The game-play
+// screen and the pause window both offer restart and share; both go to the same operations.
+#include "services/SoundManager.h"
+#include "ui/DialogBox.h"
 #include "ui/UIGameSceneController.h"
 #include "ui/UIGuestAvatar.h"
 #include "ui/panels/GameScenePanels.h"
@@ -50,4 +52,25 @@ void UIGameSceneController::WirePanels(const GameScenePanels& p) {
   Bind(p.tutorial.closeButton.get(), [this] { CloseTutorialWindow(); });
   Bind(p.rateUs.rateNowButton.get(), [this] { RateNow(); });
   Bind(p.rateUs.rateLaterButton.get(), [this] { RateLater(); });
+}
+
+void UIGameSceneController::setSplashStatus(const std::string& text) { SetLabel(splashScreenStatusLabel, text); }
+
+void UIGameSceneController::setShownName(const std::string& name) { SetLabel(localPlayerNameLabel, name); }
+
+void UIGameSceneController::showSignUp() { ShowWindow(UIWindows::GuestLoginWindow); }
+
+void UIGameSceneController::alert(const std::string& title, const std::string& body, const std::string& button,
+                                  std::function<void()> onClose) {
+  Dialog::Callback callback;
+  if (onClose) callback = [onClose = std::move(onClose)](bool, bool) { onClose(); };
+  DialogBox::Show(title, body, button, std::move(callback));
+}
+
+void UIGameSceneController::hideLoadingOverlay() {
+  if (DialogBox::showingLoadingScreen()) DialogBox::HideLoadingScreen();
+}
+
+void UIGameSceneController::playCoinSound() {
+  if (auto* sound = SoundManager::instance()) sound->PlayOneShot(AudioClips::CoinJingle, 1.0f);
 }

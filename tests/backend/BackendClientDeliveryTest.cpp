@@ -1,5 +1,6 @@
-// How the client delivers against a real memory-backend on loopback: ticket renewal, the
-// ordered write lane, idempotent currency changes and the outbox across a restart of the app.
+// How the client delivers against the real service (a memory-backend on loopback, or in-process):
+// ticket renewal, the ordered write lane, idempotent currency changes and the outbox across a
+// restart of the app.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -8,6 +9,7 @@
 #include <mutex>
 
 #include "backend/client/BackendClient.h"
+#include "backend/client/EmbeddedTransport.h"
 #include "backend/client/HttpTransport.h"
 #include "server/ServerLog.h"
 #include "tests/backend/support/ClientAwait.h"
@@ -59,10 +61,10 @@ class DeliveryTest : public ::testing::Test {
     std::string value = info.userData && info.userData->count(key) ? info.userData->at(key).value : "";
     return {coins, value};
   }
-  // Runs SQL on the server's database file, beside the running server.
-  void sql(const std::string& text) {
+  // Runs SQL on a service's database file, beside the running service.
+  static void sql(const std::string& file, const std::string& text) {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir_ + "/server.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     sqlite3_busy_timeout(db, 5000);
     char* message = nullptr;
     int rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, &message);
@@ -70,9 +72,9 @@ class DeliveryTest : public ::testing::Test {
     sqlite3_free(message);
     sqlite3_close(db);
   }
-  int count(const std::string& table) {
+  static int count(const std::string& file, const std::string& table) {
     sqlite3* db = nullptr;
-    sqlite3_open((dir_ + "/server.sqlite").c_str(), &db);
+    sqlite3_open(file.c_str(), &db);
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, ("SELECT COUNT(*) FROM " + table).c_str(), -1, &stmt, nullptr);
     int n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
@@ -86,29 +88,36 @@ class DeliveryTest : public ::testing::Test {
   std::unique_ptr<testsupport::ServerProcess> server_;
 };
 
+// In-process service on a file this test owns, reading every session from storage, so the
+// test can expire and remove sessions under it.
 TEST_F(DeliveryTest, ARefusedTicketIsRenewedOnceAndTheRequestReplayedOnce) {
-  auto c = client(server_->url());
-  login(*c, "device-renew");
+  EmbeddedTransport::Options o;
+  o.dataDir = dir_;
+  o.settings.sessionTrustMs = 0;
+  BackendClient c(std::make_unique<EmbeddedTransport>(o), dispatcher_);
+  auto in = login(c, "device-renew");
+  const int start = in.infoResultPayload.userVirtualCurrency->at("CN");
+  const std::string file = dir_ + "/backend.sqlite";
   // The session lapses; every later login is counted.
-  sql("UPDATE sessions SET expires_ms = 0;"
-      "CREATE TABLE logins (n INTEGER);"
-      "CREATE TRIGGER count_logins AFTER INSERT ON sessions BEGIN INSERT INTO logins VALUES (1); END;");
+  sql(file, "UPDATE sessions SET expires_ms = 0;"
+            "CREATE TABLE logins (n INTEGER);"
+            "CREATE TRIGGER count_logins AFTER INSERT ON sessions BEGIN INSERT INTO logins VALUES (1); END;");
   std::optional<GetTitleNewsResult> news;
   std::optional<ModifyUserVirtualCurrencyResult> paid;
-  c->getTitleNews({1}, [&](const auto& r) { news = r; }, nullptr);
-  c->addUserVirtualCurrency({"CN", 5}, [&](const auto& r) { paid = r; }, nullptr);
+  c.getTitleNews({1}, [&](const auto& r) { news = r; }, nullptr);
+  c.addUserVirtualCurrency({"CN", 5}, [&](const auto& r) { paid = r; }, nullptr);
   ASSERT_TRUE(testsupport::drainUntil(dispatcher_, [&] { return news && paid; }));
-  EXPECT_EQ(paid->balance, 105);
-  EXPECT_EQ(count("logins"), 1) << "both refused requests share one renewal";
+  EXPECT_EQ(paid->balance, start + 5);
+  EXPECT_EQ(count(file, "logins"), 1) << "both refused requests share one renewal";
 
   // Now every new session vanishes at once: one renewal, one replay, then the refusal shows.
-  sql("DELETE FROM sessions; DROP TRIGGER count_logins;"
-      "CREATE TRIGGER drop_sessions AFTER INSERT ON sessions BEGIN INSERT INTO logins VALUES (1);"
-      " DELETE FROM sessions WHERE ticket_hash = NEW.ticket_hash; END;");
-  auto refused = await<GetTitleNewsResult>(dispatcher_, [&](auto ok, auto err) { c->getTitleNews({1}, ok, err); });
+  sql(file, "DELETE FROM sessions; DROP TRIGGER count_logins;"
+            "CREATE TRIGGER drop_sessions AFTER INSERT ON sessions BEGIN INSERT INTO logins VALUES (1);"
+            " DELETE FROM sessions WHERE ticket_hash = NEW.ticket_hash; END;");
+  auto refused = await<GetTitleNewsResult>(dispatcher_, [&](auto ok, auto err) { c.getTitleNews({1}, ok, err); });
   ASSERT_TRUE(refused.error);
   EXPECT_EQ(refused.error->error, BackendErrorCode::NotAuthenticated);
-  EXPECT_EQ(count("logins"), 2);
+  EXPECT_EQ(count(file, "logins"), 2);
 }
 
 // Stands between the client and the server; holds each write for a moment to see whether

@@ -144,11 +144,11 @@ TEST(HttpTransportTest, HttpsTrustsAPrivateCertificateAuthority) {
   srv::setServerLogEnabled(false);
   std::string dir = testsupport::makeTempDir("memory-client-tls-");
   std::ofstream(dir + "/san.ext") << "subjectAltName=IP:127.0.0.1\n";
-  std::string cmd = "cd " + dir +
+  std::string cmd = "(cd " + dir +
                     " && openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=Test-Root -keyout ca.key"
                     " -out ca.pem && openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout key.pem"
                     " -out server.csr && openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key"
-                    " -CAcreateserial -days 1 -extfile san.ext -out cert.pem";
+                    " -CAcreateserial -days 1 -extfile san.ext -out cert.pem)";
   ASSERT_EQ(std::system((cmd + " >/dev/null 2>&1").c_str()), 0) << cmd;
   testsupport::ServerProcess server("sqlite:" + dir + "/db.sqlite", {"--cert", dir + "/cert.pem", "--key", dir + "/key.pem"});
   ASSERT_TRUE(server.started());

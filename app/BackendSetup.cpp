@@ -30,6 +30,7 @@ std::unique_ptr<backend::Transport> makeTransport(const BackendOptions& o) {
   }
   backend::HttpTransport::Options h;
   h.baseUrl = o.backend;
+  h.caCertPath = o.caFile;
   return std::make_unique<backend::HttpTransport>(h);
 }
 
@@ -50,7 +51,9 @@ BackendManager& addBackend(rt::SceneObject& parent, GameData gameData) {
     const auto& o = options();
     manager->titleID = o.titleID;
     manager->profileURL = o.profileURL;
-    manager->setClient(std::make_unique<backend::BackendClient>(makeTransport(o), rt::Runtime::current().dispatcher()));
+    // Writes the server has not confirmed wait in the data directory until it answers again.
+    manager->setClient(std::make_unique<backend::BackendClient>(makeTransport(o), rt::Runtime::current().dispatcher(),
+                                                                o.dataDir + "/backend-outbox.json"));
   }
   manager->achievements = &achievements;
   manager->gameData = std::move(gameData);

@@ -17,6 +17,7 @@ namespace app {
 struct BackendOptions {
   std::string dataDir;               // the embedded service's file lives here
   std::string backend = "embedded";  // "embedded" or an http(s) address
+  std::string caFile;                // https: the certificate authority to trust ("" = the system's)
   std::string titleID = "memory-game";
   std::string profileURL;
 };

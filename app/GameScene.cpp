@@ -11,6 +11,7 @@
 #include "app/GameScene.h"
 
 #include "app/BackendSetup.h"
+#include "app/ProgressSetup.h"
 #include "app/SceneSetup.h"
 
 #include <algorithm>
@@ -118,6 +119,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   memory.eighteenNineHeight = config.eighteenNineHeight;
   memory.sixteenNineLandscape = config.sixteenNineLandscape;
   memory.dealSeed = config.dealSeed;
+  memory.boardFitSize = config.boardFitSize;
 
   auto& session = game.addComponent<GameManager>();
   session.memoryCardGame = &memory;
@@ -137,6 +139,8 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   DialogBox::setBackHandler([backTarget] {
     if (backTarget) backTarget->HandleBack();
   });
+  std::vector<std::string> avatars = session.gameData().avatars;
+  addProgressUI(canvas, panels, controller, session.vibrations.get(), avatars);
   controller.splashScreenDisplayDuration = config.splashScreenDisplayDuration;
   controller.androidStoreAddress = config.androidStoreAddress;
   controller.iosStoreAddress = config.iosStoreAddress;
@@ -153,6 +157,7 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
   runtime.scenes().registerScene(kGameSceneIndex, "GameScene",
                                  [config](rt::Scene& scene) { buildGameScene(scene, config); });
   addBackendState(hooks);
+  addProgressState(hooks, runtime);
   rt::Runtime* rt = &runtime;
   hooks.state.addSection("cards", [] {
     auto list = nlohmann::json::array();
@@ -170,8 +175,10 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
     auto* c = sceneController(*rt);
     if (!c) return nlohmann::json::object();
     auto text = [](const rt::Handle<rt::TextLabel>& l) { return l ? l->text() : std::string(); };
-    return nlohmann::json{{"timer", c->hudTimer()}, {"score", c->hudScore()}, {"status", c->hudStatus()},
-                          {"name", text(c->localPlayerNameLabel)}, {"standing", text(c->localPlayerStatsLabel)}};
+    nlohmann::json hud{{"timer", c->hudTimer()}, {"score", c->hudScore()}, {"status", c->hudStatus()},
+                       {"name", text(c->localPlayerNameLabel)}, {"standing", text(c->localPlayerStatsLabel)}};
+    hud.update(progressHud(*rt));
+    return hud;
   });
   // The pause window's switches as drawn, and the session's own pause flag.
   hooks.state.addSection("pause", [rt] {
@@ -197,6 +204,7 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
         {PlayerPreference::KEY_MUSIC, PlayerPreference::isMusicEnabled()},
         {PlayerPreference::KEY_LOGGEDIN, PlayerPreference::isLoggedIn()},
         {PlayerPreference::KEY_LOGINTYPE, toString(PlayerPreference::loginType())},
+        {PlayerPreference::KEY_DIFFICULTY, toString(PlayerPreference::difficulty())},
     };
   });
   for (auto& [name, section] : uiStateSections([rt]() -> UIController* {

@@ -65,11 +65,27 @@ void GameManager::PlayGame() {
   gameOver_ = false;
   selectedCards_.clear();
   onStatusUpdateEvent.raise("");
+  applyNextDifficulty();
   auto* board = memoryCardGame.get();
   if (!board || !board->PlayNewGame()) return;  // a failed deal starts no countdown
   curGameTimer_ = gameTimer;
   stopTask(COUNTDOWN_TASK);
   startTask(COUNTDOWN_TASK, 1.0f, [this] { return countDownStep(); });
+}
+
+void GameManager::applyNextDifficulty() {
+  if (!nextDifficulty_) return;
+  const DifficultyRules rules = RulesFor(*nextDifficulty_);
+  auto* board = memoryCardGame.get();
+  if (board && !board->SetGridSize({static_cast<float>(rules.columns), static_cast<float>(rules.rows)})) return;
+  difficulty_ = *nextDifficulty_;
+  highScoreStatistic_ = rules.highScoreStatistic;
+  if (gameTimer != rules.seconds) {
+    gameTimer = rules.seconds;
+    // The countdown shows the new full time at once, not only from its first second.
+    onTimerTickEvent.raise(static_cast<float>(gameTimer), static_cast<float>(gameTimer));
+  }
+  nextDifficulty_.reset();
 }
 
 std::optional<float> GameManager::countDownStep() {
@@ -112,7 +128,7 @@ void GameManager::onGameOver(bool won, double timeTaken) {
   stopTask(COUNTDOWN_TASK);
   onStatusUpdateEvent.raise(won ? std::string("You Won")
                                 : std::string("You Lost") + " Time Taken " + rt::str(timeTaken));
-  SessionHooks::SubmitStatisticOrLog(Game::STATS_HIGHSCORE, score_);
+  SessionHooks::SubmitStatisticOrLog(highScoreStatistic_, score_);
   invoke(kNewGameStatusCall, 1.0f, [] { onStatusUpdateEvent.raise("Starting new Game"); });
   schedulePlayGame(2.0f);
 }

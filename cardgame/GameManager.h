@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Difficulty.h"
 #include "core/GameData.h"
 #include "runtime/Component.h"
 #include "runtime/Event.h"
@@ -49,6 +50,13 @@ class GameManager : public rt::Component {
   const GameData& gameData() const { return gameData_; }
   void setGameData(GameData data) { gameData_ = std::move(data); }
 
+  // The board size, countdown and high-score statistic of the next deal (the current game
+  // keeps its own). Until the first call every game is the scene set-up's (Normal).
+  void SetDifficulty(Difficulty difficulty) { nextDifficulty_ = difficulty; }
+  // The current (last dealt) game's difficulty and the statistic its score goes to.
+  Difficulty difficulty() const { return difficulty_; }
+  const std::string& highScoreStatistic() const { return highScoreStatistic_; }
+
   bool gameOver() const { return gameOver_; }
   bool gamePaused() const { return gamePaused_; }
   int curGameTimer() const { return curGameTimer_; }
@@ -77,6 +85,7 @@ class GameManager : public rt::Component {
   void setScore(int value);
   void schedulePlayGame(float delay);
   std::optional<float> countDownStep();
+  void applyNextDifficulty();
 
   static inline rt::Handle<GameManager> instance_;
 
@@ -86,5 +95,8 @@ class GameManager : public rt::Component {
   bool gamePaused_ = false;
   CardList selectedCards_;
   int score_ = 0;
+  std::optional<Difficulty> nextDifficulty_;
+  Difficulty difficulty_ = Difficulty::Normal;
+  std::string highScoreStatistic_ = RulesFor(Difficulty::Normal).highScoreStatistic;
   std::vector<rt::Subscription> subscriptions_;
 };

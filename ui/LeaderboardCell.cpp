@@ -7,7 +7,13 @@ void LeaderboardCell::UpdateContent(const LeaderboardRow& row) {
   if (!found_) {
     parts_ = FindLeaderboardRowParts(sceneObject());
     found_ = true;
+    if (auto* b = parts_.button.get())
+      tapped_ = b->onClick.add([this] {
+        if (onTap) onTap(row_);
+      });
   }
+  row_ = row;
+  sceneObject().setName("LeaderboardRow" + rt::str(row.position));
   if (auto* l = parts_.position.get()) l->setText(rt::str(row.position));
   if (auto* l = parts_.name.get()) l->setText(row.name.empty() ? std::string("Player") : row.name);
   if (auto* l = parts_.value.get()) l->setText(rt::str(row.value));

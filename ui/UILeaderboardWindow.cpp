@@ -9,6 +9,7 @@
 #include "player/PlayerProfile.h"
 #include "runtime/Log.h"
 #include "runtime/ScrollView.h"
+#include "ui/DialogBox.h"
 
 namespace {
 
@@ -60,6 +61,9 @@ void UILeaderboardWindow::awake() {
     cell.avatarOf = [self](const LeaderboardRow& r) {
       auto* w = self.get();
       return w ? w->AvatarOf(r) : std::string();
+    };
+    cell.onTap = [self](const LeaderboardRow& r) {
+      if (auto* w = self.get()) w->OfferFriend(r);
     };
   });
   list_ = &list;
@@ -204,4 +208,18 @@ void UILeaderboardWindow::RequestAvatar(const std::string& accountId) {
     w->avatars_[accountId] = sprite;
     if (auto* l = w->list()) l->ReloadData(false);
   });
+}
+
+void UILeaderboardWindow::OfferFriend(const LeaderboardRow& row) {
+  if (row.me || row.accountId.empty() || tab_ == Tab::Friends) return;
+  const std::string name = row.name.empty() ? std::string("this player") : row.name;
+  const std::string accountId = row.accountId;
+  DialogBox::Show("Add Friend", "Add " + name + " to your friends?", "Add", "Cancel",
+                  [name, accountId](bool add, bool /*didCancel*/) {
+                    auto* backend = BackendManager::instance();
+                    if (!add || !backend) return;
+                    backend->AddFriend(accountId, [name](bool success, const std::string& text) {
+                      DialogBox::ShowToastMessage(success ? name + " is now your friend" : text, 2.0f);
+                    });
+                  });
 }

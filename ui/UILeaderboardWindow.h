@@ -1,7 +1,8 @@
 // UILeaderboardWindow: the leaderboard window's behaviour. Three tabs over the chosen board's
 // high-score statistic: the top players (loaded a page at a time as the list scrolls towards
 // its end), the places around the player, and the player's friends. Rows sit in a recycling
-// list; the player's own row is tinted. While a request runs a loading wheel turns; offline,
+// list; the player's own row is tinted, and a tap on another player's row offers to add them
+// as a friend (which is how the friends tab fills). While a request runs a loading wheel turns; offline,
 // before a login, on an error or for an empty board a message says so instead of rows.
 //
 // Answers to an earlier tab or opening are dropped (each load carries a generation number).
@@ -59,6 +60,8 @@ class UILeaderboardWindow : public rt::Component {
   void SelectTab(Tab tab);
   // Asks for the next page when the top tab has more and nothing is loading.
   void LoadMore();
+  // A tap on another player's row: asks whether to add them as a friend, then does.
+  void OfferFriend(const LeaderboardRow& row);
 
   Tab tab() const { return tab_; }
   const Rows& rows() const { return rows_; }

@@ -199,7 +199,8 @@ LeaderboardWindowPanel buildLeaderboardWindow(rt::SceneObject& canvas, const Pan
   p.list = &view;
   p.buildRow = [s](rt::SceneObject& row) {
     row.rect().setSizeDelta({800, kLeaderboardRowHeight});
-    image(row, s.buttonSprite, s.white);
+    auto& bg = image(row, s.buttonSprite, s.white, true);
+    row.addComponent<rt::Button>().setTargetImage(&bg);
     text(row, "Position", {14, 6}, {100, 60}, "", s.bodySize, s.navy, true, kLeft);
     auto& pic = node(row, "Avatar", {120, 6}, {88, 88}, kLeft);
     image(pic, "", s.white).setPreserveAspect(true);
@@ -222,6 +223,7 @@ LeaderboardWindowPanel buildLeaderboardWindow(rt::SceneObject& canvas, const Pan
 LeaderboardRowParts FindLeaderboardRowParts(rt::SceneObject& row) {
   LeaderboardRowParts r;
   r.background = row.getComponent<rt::Image>();
+  r.button = row.getComponent<rt::Button>();
   auto labelOf = [&row](const char* name) -> rt::TextLabel* {
     auto* o = row.findChild(name);
     return o ? o->getComponent<rt::TextLabel>() : nullptr;

@@ -76,6 +76,7 @@ AchievementRowParts AddAchievementRow(AchievementsWindowPanel& panel, int index)
 struct LeaderboardRowParts {
   rt::Handle<rt::Image> background, avatar;
   rt::Handle<rt::TextLabel> position, name, value;
+  rt::Handle<rt::Button> button;  // the whole row
 };
 LeaderboardRowParts FindLeaderboardRowParts(rt::SceneObject& row);
 

@@ -71,7 +71,7 @@ int UIPlayerProgress::BestScore(Difficulty board) const {
 
 void UIPlayerProgress::Refresh() {
   if (!rt::Runtime::currentOrNull()) return;
-  Game::GetPlayerLevel([this](int level, float normalizedXP, bool) {
+  Game::GetPlayerLevel(PlayerProfile::playerXP(), [this](int level, float normalizedXP, bool) {
     level_ = level;
     ring_ = std::clamp(normalizedXP, 0.0f, 1.0f);
   });

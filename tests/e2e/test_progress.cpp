@@ -47,14 +47,20 @@ void signUp(FlowDriver& app, const std::string& name) {
 // Waits for a dealt board and clears it by tapping the pairs read from STATE. Returns the
 // STATE right after the last pair, or null.
 json winBoard(FlowDriver& app, std::size_t cards) {
-  json s = app.waitFor([cards](const json& st) { return dealtFaceDown(st) && st["cards"].size() == cards; }, 90, 0.25);
-  if (!s.is_object() || s["cards"].size() != cards) {
+  // An interstitial (after a restart or a game over) covers the board and holds its clock.
+  json s;
+  for (int i = 0; i < 360; ++i) {
+    closeAdIfShowing(app);
+    s = app.dump();
+    if (!s.is_object() || (dealtFaceDown(s) && s["cards"].size() == cards)) break;
+    app.send("wait 0.25\n");
+  }
+  if (!s.is_object() || !dealtFaceDown(s) || s["cards"].size() != cards) {
     ADD_FAILURE() << "no board of " << cards << " cards: " << s.dump().substr(0, 300);
     return json();
   }
   std::map<std::string, std::vector<int>> byName;
   for (const auto& c : s["cards"]) byName[c["name"].get<std::string>()].push_back(c["cell"].get<int>());
-  closeAdIfShowing(app);   // an interstitial takes every tap
   app.send("wait 0.5\n");  // the turn-back flip may still be running: a card takes no tap until it ends
   for (const auto& [name, cells] : byName)
     app.send("tapcell " + std::to_string(cells[0]) + "\ntapcell " + std::to_string(cells[1]) + "\nwait 0.45\n");

@@ -14,6 +14,7 @@
 #include "app/GameScene.h"
 
 #include "app/BackendSetup.h"
+#include "app/ProgressSetup.h"
 #include "app/SceneSetup.h"
 
 #include <algorithm>
@@ -104,7 +105,8 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   const rt::Vec2 gridSize{config.gridSize.x * static_cast<float>(config.cellWidth),
                           config.gridSize.y * static_cast<float>(config.cellHeight)};
   grid.rect().setSizeDelta(gridSize);
-  panels.gamePlay.layout->setBoardSize(gridSize);
+  // The screen's layout scales the board's room (which every grid fits in) to the space it has.
+  panels.gamePlay.layout->setBoardSize(config.boardFitSize);
   auto& pool = canvas.createChild("CardsPool");
   pool.setActive(false);
 
@@ -125,6 +127,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   memory.eighteenNineHeight = config.eighteenNineHeight;
   memory.sixteenNineLandscape = config.sixteenNineLandscape;
   memory.dealSeed = config.dealSeed;
+  memory.boardFitSize = config.boardFitSize;
   memory.playCardEffect = playEffect;
 
   auto& session = game.addComponent<GameManager>();
@@ -139,7 +142,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   };
   session.showToast = [](const std::string& message, float duration) { DialogBox::ShowToastMessage(message, duration); };
   session.backendSetupComplete = &BackendManager::onBackendSetupCompleteEvent;
-  game.addComponent<Vibrations>();
+  auto& vibrations = game.addComponent<Vibrations>();
   // The game's own clock (countdown, score drain, preview) waits while anything covers the board.
   rt::Handle<BoardCover> cover(&game.addComponent<BoardCover>());
   session.boardCovered = memory.boardCovered = [cover] { return cover && cover->covered(); };
@@ -157,6 +160,8 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   DialogBox::setBackHandler([backTarget] {
     if (backTarget) backTarget->HandleBack();
   });
+  std::vector<std::string> avatars = session.gameData().avatars;
+  addProgressUI(canvas, panels, controller, &vibrations, avatars);
   controller.splashScreenDisplayDuration = config.splashScreenDisplayDuration;
   controller.androidStoreAddress = config.androidStoreAddress;
   controller.iosStoreAddress = config.iosStoreAddress;
@@ -173,6 +178,7 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
   runtime.scenes().registerScene(kGameSceneIndex, "GameScene",
                                  [config](rt::Scene& scene) { buildGameScene(scene, config); });
   addBackendState(hooks);
+  addProgressState(hooks, runtime);
   rt::Runtime* rt = &runtime;
   hooks.state.addSection("cards", [] {
     auto list = nlohmann::json::array();
@@ -207,9 +213,11 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
     if (!c) return nlohmann::json::object();
     auto text = [](const rt::Handle<rt::TextLabel>& l) { return l ? l->text() : std::string(); };
     auto* session = GameManager::instance();
-    return nlohmann::json{{"timer", c->hudTimer()}, {"score", c->hudScore()}, {"status", c->hudStatus()},
-                          {"name", text(c->localPlayerNameLabel)}, {"standing", text(c->localPlayerStatsLabel)},
-                          {"covered", session && session->covered()}};
+    nlohmann::json hud{{"timer", c->hudTimer()}, {"score", c->hudScore()}, {"status", c->hudStatus()},
+                       {"name", text(c->localPlayerNameLabel)}, {"standing", text(c->localPlayerStatsLabel)},
+                       {"covered", session && session->covered()}};
+    hud.update(progressHud(*rt));
+    return hud;
   });
   // The pause window's switches as drawn, and the session's own pause flag.
   hooks.state.addSection("pause", [rt] {
@@ -235,6 +243,7 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
         {PlayerPreference::KEY_MUSIC, PlayerPreference::isMusicEnabled()},
         {PlayerPreference::KEY_LOGGEDIN, PlayerPreference::isLoggedIn()},
         {PlayerPreference::KEY_LOGINTYPE, toString(PlayerPreference::loginType())},
+        {PlayerPreference::KEY_DIFFICULTY, toString(PlayerPreference::difficulty())},
     };
   });
   for (auto& [name, section] : uiStateSections([rt]() -> UIController* {

@@ -2,16 +2,17 @@
 // (the screen's root, which covers the screen in design units), when enabled and in the frame
 // the screen's size changes.
 //
-// Portrait (taller than wide): the heads-up display across the top, the status line under it,
-// the advertising strip across the bottom and the controls bar above it; the board fills the
-// space between the status line and the controls. Landscape: the heads-up display (status line
-// included) is a column on the left, the controls a column on the right, both above the
-// advertising strip, and the board fills the space between the columns. Either way the board
-// is scaled uniformly (cards keep their aspect) to the largest size that fits its space, and
-// nothing tappable lies in the advertising strip. Main thread only.
+// Portrait (taller than wide): the heads-up display across the top; under it the status line
+// between the coin and best-score chips; the advertising strip across the bottom and the
+// controls bar above it; the board fills the space between the status line and the controls.
+// Landscape: the heads-up display (chips and status line included) is a column on the left,
+// the controls two columns on the right, both above the advertising strip, and the board fills
+// the space between them. Either way the board is scaled uniformly (cards keep their aspect)
+// to the largest size that fits its space, and nothing tappable lies in the advertising strip.
+// Main thread only.
 #pragma once
 
-#include <array>
+#include <vector>
 
 #include "runtime/Component.h"
 #include "runtime/Handle.h"
@@ -22,8 +23,11 @@ class GamePlayLayout : public rt::Component {
  public:
   struct Parts {
     rt::Handle<rt::Rect> topBar, avatar, name, standing, score, pause, timerBar, timerLabel;
-    rt::Handle<rt::Rect> status, banner, controls, board;
-    std::array<rt::Handle<rt::Rect>, 3> buttons, captions;
+    rt::Handle<rt::Rect> status, coins, best, banner, controls, board;
+    // Shown over the board's centre after a game: the win's burst and the new-best badge.
+    rt::Handle<rt::Rect> celebration, newBest;
+    // The controls' buttons and their captions, in order.
+    std::vector<rt::Handle<rt::Rect>> buttons, captions;
     rt::Handle<rt::TextLabel> scoreLabel, statusLabel;
   };
 

@@ -48,11 +48,21 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   // The heads-up display: the player (avatar, name, standing), the score, pause, the countdown.
   auto& bar = node(*root, "TopBar", {0, 0}, {1080, 300}, topLeft);
   image(bar, "", s.blue);
-  auto& avatarRing = node(bar, "AvatarRing", {0, 0}, {148, 148}, topLeft);
-  image(avatarRing, s.roundButtonSprite, s.gold);
-  auto& avatar = node(avatarRing, "PlayerAvatar", {0, 4}, {124, 124});
+  // The avatar inside the level ring: a dark track, the gold fill of the level so far, and
+  // the level number on a badge at the ring's lower right.
+  auto& avatarRing = node(bar, "AvatarRing", {0, 0}, {160, 160}, topLeft);
+  image(avatarRing, "art/level_ring.svg", s.navy);
+  auto& ringFill = stretched(avatarRing, "LevelRingFill");
+  p.levelRingFill = &image(ringFill, "art/level_ring.svg", s.gold);
+  p.levelRingFill->setFillMethod(rt::FillMethod::Radial360);
+  p.levelRingFill->setFillOrigin(rt::FillOrigin::Top);
+  p.levelRingFill->setFillAmount(0);
+  auto& avatar = node(avatarRing, "PlayerAvatar", {0, 0}, {116, 116});
   p.localPlayerAvatarImage = &image(avatar, "art/avatar_0.svg", s.white);
   p.localPlayerAvatarImage->setPreserveAspect(true);
+  auto& badge = node(avatarRing, "LevelBadge", {6, -6}, {64, 64}, {1, 0});
+  image(badge, s.roundButtonSprite, s.gold);
+  p.levelLabel = &label(stretched(badge, "LevelLabel"), "0", s.captionSize - 6, s.navy, true);
 
   auto& name = node(bar, "PlayerName", {0, 0}, {360, 64}, topLeft);
   p.localPlayerNameLabel = &label(name, "Player", s.hudSize, s.cream, true);
@@ -78,8 +88,22 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   p.turnTimer = &label(seconds, "45", s.hudSize, s.cream, true);
   p.turnTimer->setAlignment(rt::TextAlign::Right);
 
-  auto& status = node(*root, "StatusLine", {0, 0}, {1000, 64}, topLeft);
+  auto& status = node(*root, "StatusLine", {0, 0}, {590, 64}, topLeft);
   p.statusText = &label(status, "", s.bodySize, s.teal, true);
+
+  // Beside the status line: the coin balance and the best score, each a chip.
+  auto chip = [&](const std::string& name, const std::string& icon, const std::string& text) -> rt::SceneObject& {
+    auto& c = node(*root, name, {0, 0}, {200, 76}, topLeft);
+    image(c, s.buttonSprite, s.blue);
+    image(node(c, "Icon", {12, 2}, {54, 54}, {0, 0.5f}), icon, s.white).setPreserveAspect(true);
+    auto& l = label(node(c, "Value", {74, 2}, {116, 60}, {0, 0.5f}), text, s.captionSize, s.cream, true);
+    l.setAlignment(rt::TextAlign::Left);
+    return c;
+  };
+  auto& coins = chip("CoinsChip", "art/coin.svg", "0");
+  auto& bestChip = chip("BestChip", "art/trophy.svg", "0");
+  p.coinsLabel = coins.findChild("Value")->getComponent<rt::TextLabel>();
+  p.bestLabel = bestChip.findChild("Value")->getComponent<rt::TextLabel>();
 
   // The controls, kept off the strip the advertising banner takes.
   auto& banner = node(*root, "BannerStrip", {0, 0}, {1080, 0}, topLeft);
@@ -93,18 +117,36 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
     rt::Color tint;
     rt::Handle<rt::Button>* slot;
   };
-  const Control list[] = {{"RestartButton", "art/icon_restart.svg", "Restart", s.teal, &p.restartButton},
-                          {"ShareButton", "art/icon_share.svg", "Share", s.purple, &p.shareButton},
-                          {"QuitButton", "art/icon_quit.svg", "Quit", s.coral, &p.quitButton}};
-  for (int i = 0; i < 3; ++i) {
-    const Control& c = list[i];
-    auto b = iconButton(controls, c.name, {0, 0}, 112, c.icon, c.tint, s, topLeft);
+  const Control list[] = {
+      {"RestartButton", "art/icon_restart.svg", "Restart", s.teal, &p.restartButton},
+      {"ShareButton", "art/icon_share.svg", "Share", s.purple, &p.shareButton},
+      {"LeaderboardButton", "art/icon_leaderboard.svg", "Ranks", s.gold, &p.leaderboardButton},
+      {"AchievementsButton", "art/icon_achievements.svg", "Awards", s.amber, &p.achievementsButton},
+      {"SettingsButton", "art/icon_settings.svg", "Settings", s.sky, &p.settingsButton},
+      {"QuitButton", "art/icon_quit.svg", "Quit", s.coral, &p.quitButton}};
+  for (const auto& c : list) {
+    auto b = iconButton(controls, c.name, {0, 0}, 108, c.icon, c.tint, s, topLeft);
     *c.slot = b.button;
-    auto& caption = node(controls, std::string(c.name) + "Caption", {0, 0}, {220, 46}, topLeft);
-    label(caption, c.caption, s.captionSize - 4, s.mist);
-    parts.buttons[i] = &b.object->rect();
-    parts.captions[i] = &caption.rect();
+    auto& caption = node(controls, std::string(c.name) + "Caption", {0, 0}, {172, 46}, topLeft);
+    label(caption, c.caption, s.captionSize - 6, s.mist);
+    parts.buttons.push_back(&b.object->rect());
+    parts.captions.push_back(&caption.rect());
   }
+
+  // Celebrations over the (then empty) board: a burst of stars for a win, a badge for a new best.
+  auto& party = node(*root, "Celebration", {0, 60}, {10, 10});
+  party.addComponent<rt::AlphaGroup>().setBlocksRaycasts(false);
+  for (int i = 0; i < 12; ++i) image(node(party, "Star" + std::to_string(i), {0, 0}, {90, 90}), "art/star.svg", s.white);
+  auto& wellDone = node(party, "Cheer", {0, 0}, {800, 110});
+  label(wellDone, "Board cleared!", s.titleSize, s.gold, true);
+  party.setActive(false);
+  p.celebration = &party;
+  auto& best = node(*root, "NewBestBadge", {0, -220}, {640, 170});
+  image(best, s.buttonSprite, s.gold);
+  image(node(best, "Trophy", {40, 6}, {110, 110}, {0, 0.5f}), "art/trophy.svg", s.white).setPreserveAspect(true);
+  label(node(best, "Text", {60, 8}, {440, 100}), "New best!", s.titleSize, s.navy, true);
+  best.setActive(false);
+  p.newBestBadge = &best;
 
   auto& board = root->createChild("Board");
   p.boardArea = &board;
@@ -120,6 +162,10 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   parts.timerBar = &timerBg.rect();
   parts.timerLabel = &seconds.rect();
   parts.status = &status.rect();
+  parts.coins = &coins.rect();
+  parts.best = &bestChip.rect();
+  parts.celebration = &party.rect();
+  parts.newBest = &best.rect();
   parts.banner = &banner.rect();
   parts.controls = &controls.rect();
   parts.board = &board.rect();

@@ -28,6 +28,14 @@ struct GamePlayScreenPanel {
   rt::Handle<rt::TextLabel> localPlayerStatsLabel;
   rt::Handle<rt::Image> localPlayerAvatarImage;
   rt::Handle<rt::Button> pauseButton, restartButton, shareButton, quitButton;
+  // The player's progress: the level ring around the avatar (radial fill, 1 = next level), the
+  // level number, the coin balance and the best score.
+  rt::Handle<rt::Image> levelRingFill;
+  rt::Handle<rt::TextLabel> levelLabel, coinsLabel, bestLabel;
+  // Hidden until a game over celebrates: a new best ("NewBestBadge") and a win ("Celebration",
+  // with an AlphaGroup and star children).
+  rt::Handle<rt::SceneObject> newBestBadge, celebration;
+  rt::Handle<rt::Button> leaderboardButton, achievementsButton, settingsButton;
   // Parent for the memory board, drawn under the bars: the layout centres it in the space
   // between them and scales it to fit (tell it the board's size: layout->setBoardSize).
   rt::Handle<rt::SceneObject> boardArea;

@@ -41,7 +41,7 @@ std::optional<rt::NetworkReachability> parseNetwork(const std::string& word) {
 std::string usage() {
   return "usage: memory-game [--data-dir DIR] [--backend embedded|URL] [--headless]\n"
          "                   [--script FILE|-] [--network offline|carrier|lan] [--seed N]\n"
-         "                   [--window WxH]\n"
+         "                   [--window WxH] [--present-frames]\n"
          "  --data-dir DIR   where settings and the device id live (created when missing)\n"
          "  --backend B      'embedded' (default) or the http(s) address of a memory-backend\n"
          "  --headless       no window and no sound device; the clock runs in fixed frames\n"
@@ -49,6 +49,7 @@ std::string usage() {
          "  --network N      pretend the network is offline, carrier or lan\n"
          "  --seed N         seed the shuffles for a reproducible run\n"
          "  --window WxH     window size in points (default 540x960)\n"
+         "  --present-frames headless: paint offscreen each frame a window would present\n"
          "script commands: wait S | tap NAME | tapcell K | type TEXT | key back |\n"
          "                 network offline|carrier|lan | dump | screenshot FILE | quit\n";
 }
@@ -72,9 +73,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       o.help = true;
       continue;
     }
-    if (arg == "--headless") {
-      if (inlineValue) return fail("--headless takes no value");
-      o.headless = true;
+    if (arg == "--headless" || arg == "--present-frames") {
+      if (inlineValue) return fail(arg + " takes no value");
+      (arg == "--headless" ? o.headless : o.presentFrames) = true;
       continue;
     }
     static const char* kWithValue[] = {"--data-dir", "--backend", "--script", "--network", "--seed", "--window"};

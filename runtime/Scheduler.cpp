@@ -79,4 +79,12 @@ std::size_t Scheduler::size() const {
   return n;
 }
 
+std::optional<double> Scheduler::nextDue() const {
+  std::optional<double> due;
+  for (const auto* list : {&entries_, &started_})
+    for (const auto& e : *list)
+      if (!e.dead && e.owner && (!due || e.due < *due)) due = e.due;
+  return due;
+}
+
 }  // namespace rt

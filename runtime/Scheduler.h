@@ -35,6 +35,8 @@ class Scheduler {
   // Runs every entry due at `now` (seconds of the game clock).
   void tick(double now);
   std::size_t size() const;
+  // Game-clock time the earliest live entry is due, or nullopt when there is none.
+  std::optional<double> nextDue() const;
 
  private:
   struct Entry {

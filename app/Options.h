@@ -1,6 +1,7 @@
 // The command line of memory-game:
-//   memory-game [--data-dir DIR] [--backend embedded|URL] [--headless] [--script FILE|-]
-//               [--network offline|carrier|lan] [--seed N] [--window WxH] [--present-frames]
+//   memory-game [--data-dir DIR] [--backend embedded|URL] [--ca-file FILE] [--headless] [--script FILE|-]
+//               [--network offline|carrier|lan] [--seed N] [--window WxH]
+//               [--present-frames]
 // Parsing never exits or prints; main decides (usage and exit code 2 on a bad command line).
 #pragma once
 
@@ -16,6 +17,7 @@ namespace app {
 struct Options {
   std::string dataDir;             // empty: the user's data directory
   std::string backend = "embedded";  // "embedded" or an http(s) URL
+  std::string caFile;                // https backend: trust this CA certificate file; "" = the system's
   bool headless = false;
   std::optional<std::string> script;  // "-" = standard input
   std::optional<rt::NetworkReachability> network;

@@ -13,12 +13,13 @@ namespace srv {
 namespace {
 
 const char* kUsage =
-    "usage: memory-backend admin --db sqlite:PATH|postgres:CONNINFO COMMAND\n"
+    "usage: memory-backend admin --db sqlite:PATH|postgres:CONNINFO [--ranks redis://HOST:PORT[/DB]] COMMAND\n"
     "  set-title-data KEY VALUE\n"
     "  add-news TITLE BODY\n"
     "  set-statistic NAME last|max|min|sum\n"
     "  set-currency CODE STARTING_BALANCE\n"
-    "  show\n";
+    "  show\n"
+    "  rebuild-ranks   (with --ranks: fills the shared rank store again from storage)\n";
 
 std::int64_t nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -88,10 +89,11 @@ int runAdminCommand(Storage& storage, const std::vector<std::string>& cmd, std::
 }
 
 int runAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::string db;
+  std::string db, ranksUrl;
   std::vector<std::string> command;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--db" && i + 1 < args.size()) db = args[++i];
+    else if (args[i] == "--ranks" && i + 1 < args.size()) ranksUrl = args[++i];
     else command.push_back(args[i]);
   }
   if (db.empty()) {
@@ -100,6 +102,17 @@ int runAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
   auto storage = openStorage(db);
   if (!storage) return fail(err, storage.error());
+  if (command.size() == 1 && command[0] == "rebuild-ranks") {
+    if (ranksUrl.empty()) {
+      err << "error: rebuild-ranks needs --ranks (the in-process index is rebuilt at every start)\n";
+      return 2;
+    }
+    auto ranks = openRanks(ranksUrl, *storage.value(), 0);
+    if (!ranks) return fail(err, ranks.error());
+    if (Status st = ranks.value()->rebuild(); !st) return fail(err, st.error());
+    out << "ranks rebuilt from storage\n";
+    return 0;
+  }
   return runAdminCommand(*storage.value(), command, out, err);
 }
 

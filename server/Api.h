@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "server/LoginThrottle.h"
-#include "server/RankBoard.h"
+#include "server/RankStore.h"
+#include "server/SessionCache.h"
 #include "server/Storage.h"
 #include "server/Validation.h"
 
@@ -33,6 +34,8 @@ struct ServiceSettings {
   int maxNewsItems = 20;
   int maxFriends = 200;
   int rankRefreshMs = 100;                           // how stale another instance's writes may be
+  std::int64_t sessionTrustMs = 5'000;               // how long a checked session is not read again (0: always read)
+  std::size_t sessionCacheSize = 200'000;
   LoginThrottle::Settings throttle;
   std::function<std::int64_t()> clock;               // ms since epoch; the system clock when empty
 };
@@ -51,8 +54,8 @@ struct ApiReply {
 
 class Api {
  public:
-  // `storage` must outlive the Api.
-  Api(Storage& storage, ServiceSettings settings);
+  // `storage` must outlive the Api. Ranks live in `ranks`, or in an in-process index when null.
+  Api(Storage& storage, ServiceSettings settings, std::unique_ptr<RankStore> ranks = nullptr);
   ~Api();
   Api(const Api&) = delete;
   Api& operator=(const Api&) = delete;
@@ -124,7 +127,8 @@ class Api {
   Storage& storage_;
   ServiceSettings settings_;
   LoginThrottle throttle_;
-  RankBoard ranks_;
+  std::unique_ptr<RankStore> ranks_;
+  SessionCache sessions_;
   std::mutex configMutex_;
   Config config_;
   std::int64_t configLoadedMs_ = 0;

@@ -83,6 +83,7 @@ struct LoginRow {
 struct SessionRow {
   std::int64_t rowId = 0;
   std::int64_t expiresMs = 0;
+  bool banned = false;  // the account's
 };
 
 enum class CurrencyChange { Applied, Insufficient, Overflow };
@@ -116,6 +117,8 @@ class Storage {
   virtual Result<std::optional<AccountRow>> accountByPublicId(const std::string& accountId) = 0;
   virtual Result<std::vector<AccountRow>> accountsByRowIds(const std::vector<std::int64_t>& rowIds) = 0;
   virtual Status setDisplayName(std::int64_t rowId, const std::string& name) = 0;
+  // A banned account cannot log in, and its sessions end.
+  virtual Status setBanned(std::int64_t rowId, bool banned) = 0;
 
   // Currency: never below 0, never above INT32_MAX; a refused change changes nothing.
   virtual Result<CurrencyRow> changeCurrency(std::int64_t rowId, const CurrencyDef& currency, std::int64_t delta) = 0;
@@ -135,8 +138,10 @@ class Storage {
       std::int64_t rowId, const std::vector<std::pair<StatisticDef, std::int64_t>>& updates,
       std::vector<StatChange>& changes) = 0;
   virtual Result<std::vector<StatisticRow>> statistics(std::int64_t rowId, const std::vector<std::string>& names) = 0;
-  // Values changed after `seq`, in commit order, at most `limit`.
+  // Values changed after `seq`, in change-number order, at most `limit`.
   virtual Result<std::vector<StatChange>> statChangesSince(std::int64_t seq, int limit) = 0;
+  // The highest change number stored (0 when none).
+  virtual Result<std::int64_t> lastStatChange() = 0;
 
   // Friends (one direction: the player's own list).
   virtual Result<FriendChange> addFriend(std::int64_t rowId, std::int64_t friendRowId, std::int64_t nowMs) = 0;

@@ -1,8 +1,8 @@
 // memory-backend: the game-backend service.
-//   memory-backend [serve] [--host H] [--port N] [--db sqlite:PATH|postgres:CONNINFO]
+//   memory-backend [serve] [--host H] [--port N] [--db sqlite:PATH|postgres:CONNINFO] [--ranks redis://H:P[/DB]]
 //                  [--cert FILE --key FILE] [--ticket-hours H] [--title-id ID] [--threads N]
 //                  [--port-file FILE] [--stop-on-stdin-eof] [--quiet]
-//   memory-backend admin --db URL COMMAND ...
+//   memory-backend admin --db URL [--ranks URL] COMMAND ...
 // SIGINT and SIGTERM stop the server; with --stop-on-stdin-eof so does the end of standard
 // input (a test that dies takes its server with it).
 #include <signal.h>
@@ -22,10 +22,11 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage: memory-backend [serve] [--host H] [--port N] [--db URL] [--cert FILE --key FILE]\n"
+  std::cerr << "usage: memory-backend [serve] [--host H] [--port N] [--db URL] [--ranks redis://HOST:PORT[/DB]]\n"
+               "                      [--cert FILE --key FILE]\n"
                "                      [--ticket-hours H] [--title-id ID] [--threads N] [--port-file FILE]\n"
                "                      [--stop-on-stdin-eof] [--quiet]\n"
-               "       memory-backend admin --db URL COMMAND ...\n";
+               "       memory-backend admin --db URL [--ranks URL] COMMAND ...\n";
   return 2;
 }
 
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
 
   srv::HttpServer::Options http;
   srv::ServiceSettings settings;
-  std::string db = "sqlite:memory-backend.sqlite", portFile;
+  std::string db = "sqlite:memory-backend.sqlite", ranksUrl, portFile;
   bool stopOnEof = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     if (a == "--host" && hasValue) http.host = args[++i];
     else if (a == "--port" && hasValue && toInt(args[i + 1], 0, 65535, n)) http.port = static_cast<int>(n), ++i;
     else if (a == "--db" && hasValue) db = args[++i];
+    else if (a == "--ranks" && hasValue) ranksUrl = args[++i];
     else if (a == "--cert" && hasValue) http.certPath = args[++i];
     else if (a == "--key" && hasValue) http.keyPath = args[++i];
     else if (a == "--ticket-hours" && hasValue && toInt(args[i + 1], 1, 24 * 365, n))
@@ -82,7 +84,12 @@ int main(int argc, char** argv) {
     std::cerr << "memory-backend: cannot open the database: " << storage.error().message << "\n";
     return 1;
   }
-  srv::Api api(*storage.value(), settings);
+  auto ranks = srv::openRanks(ranksUrl, *storage.value(), settings.rankRefreshMs);
+  if (!ranks) {
+    std::cerr << "memory-backend: " << ranks.error().message << "\n";
+    return 1;
+  }
+  srv::Api api(*storage.value(), settings, std::move(ranks.value()));
   if (srv::Status st = api.start(); !st) {
     std::cerr << "memory-backend: cannot start: " << st.error().message << "\n";
     return 1;

@@ -37,6 +37,14 @@ void App::draw() {
   list_.width = runtime_.screenWidth();
   list_.height = runtime_.screenHeight();
   renderer_.render(list_);
+  noteDrawn();
+}
+
+void App::noteDrawn() {
+  if (drawnOnce_) return;
+  drawnOnce_ = true;
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - processStart_);
+  rt::Log::info("First frame drawn " + std::to_string(ms.count()) + " ms after start");
 }
 
 void App::present() {
@@ -47,11 +55,7 @@ void App::present() {
   if (!demand.changed(list_)) return;
   renderer_.render(list_);
   demand.presented(list_);
-  if (!drawnOnce_) {
-    drawnOnce_ = true;
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - processStart_);
-    rt::Log::info("First frame drawn " + std::to_string(ms.count()) + " ms after start");
-  }
+  noteDrawn();
 }
 
 // Headless frames run as fast as the machine allows, so a backend answer that takes 5 ms of

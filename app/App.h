@@ -59,6 +59,7 @@ class App : public AutomationHost {
  private:
   void draw();
   void present();  // paints the frame when it differs from the last presented one
+  void noteDrawn();  // logs the time to the first drawn frame, once
   void waitForAnswers();
   // Runs frames in real time until the window closes, the game quits or `gameSeconds` of game
   // time have passed; false when it stopped for a quit.

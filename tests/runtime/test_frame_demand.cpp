@@ -95,6 +95,11 @@ TEST_F(FrameDemandTest, IdleTimeRunsToTheNextTimerAndIsZeroWhileAnythingMoves) {
   rt.advance(0.2);
   EXPECT_EQ(idle(), -1.0);
 
+  // A task polling every frame runs at every frame there is but asks for none.
+  owner->startTask("poll", 0.0f, []() -> std::optional<float> { return 0.0f; });
+  rt.advance(0.1);
+  EXPECT_EQ(idle(), -1.0);
+
   rt.frames().wakeAt(rt.clock().time() + 0.3);  // a timer kept outside the scheduler
   EXPECT_NEAR(idle(), 0.3, 1e-6);
   rt.advance(0.3);

@@ -146,16 +146,16 @@ void HttpTransport::send(TransportRequest request, Done done) {
         overran = slot.overran;
         slot.deadline.reset();
       }
-      if (overran) {
-        reply.failure = "no complete answer within " + std::to_string(o.deadlineMs) + " ms";
-      } else if (tooLarge) {
-        reply.failure = "the answer is larger than " + std::to_string(o.maxAnswerBytes) + " bytes";
-      } else if (!res) {
-        reply.failure = httplib::to_string(res.error());
-      } else {
+      if (res && !tooLarge) {  // complete, even if the watchdog fired just after
         reply.reached = true;
         reply.status = res->status;
         reply.body = std::move(answer);
+      } else if (overran) {
+        reply.failure = "no complete answer within " + std::to_string(o.deadlineMs) + " ms";
+      } else if (tooLarge) {
+        reply.failure = "the answer is larger than " + std::to_string(o.maxAnswerBytes) + " bytes";
+      } else {
+        reply.failure = httplib::to_string(res.error());
       }
     }
     std::lock_guard lock(shared->doneMutex);

@@ -356,10 +356,9 @@ void UIGameSceneController::QuitGameDialog() {
       [self](bool quit, bool /*didCancel*/) {
         auto* c = self.get();
         if (!c || !quit) return;
-        DialogBox::ShowLoadingScreen("Quitting game...", false, false, false);
+        DialogBox::ShowLoadingScreen("Quitting game...");
         c->invoke(QUIT_DELAY, [c] { c->QuitApp(); });
-      },
-      true, false);
+      });
 }
 
 void UIGameSceneController::HandleBack() {

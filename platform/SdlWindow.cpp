@@ -3,6 +3,7 @@
 #include "platform/SdlWindow.h"
 
 #include <optional>
+#include <algorithm>
 
 namespace platform {
 namespace {
@@ -97,7 +98,10 @@ void SdlWindow::handle(const SDL_Event& e, const WindowHandlers& h, PumpResult& 
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false; break;
         case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_EXPOSED: hidden_ = false; break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          hidden_ = false;
+          if (h.exposed) h.exposed();
+          break;
         case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
         case SDL_WINDOWEVENT_LEAVE:
           if (h.hover) h.hover(0, 0, false);
@@ -105,6 +109,7 @@ void SdlWindow::handle(const SDL_Event& e, const WindowHandlers& h, PumpResult& 
         case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; minimised_ = false; break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           if (h.resized) h.resized(drawableWidth(), drawableHeight());
+          if (h.exposed) h.exposed();
           break;
         case SDL_WINDOWEVENT_CLOSE:
           if (!result.quit && h.quit) h.quit();
@@ -192,6 +197,27 @@ SdlWindow::PumpResult SdlWindow::pump(const WindowHandlers& h) {
     if (SDL_WaitEvent(&e)) handle(e, h, result);
   }
   return result;
+}
+
+SdlWindow::PumpResult SdlWindow::wait(std::optional<int> timeoutMs, const WindowHandlers& h) {
+  PumpResult result;
+  SDL_Event e;
+  bool got = timeoutMs ? SDL_WaitEventTimeout(&e, std::max(0, *timeoutMs)) != 0 : SDL_WaitEvent(&e) != 0;
+  if (got) handle(e, h, result);
+  PumpResult rest = pump(h);
+  result.quit = result.quit || rest.quit;
+  result.waited = rest.waited;
+  return result;
+}
+
+std::function<void()> SdlWindow::waker() const {
+  Uint32 type = wakeEvent_;
+  return [type] {
+    if (type == static_cast<Uint32>(-1)) return;
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);  // thread-safe; the event only ends the wait
+  };
 }
 
 }  // namespace platform

@@ -62,6 +62,8 @@ class Input {
 
   // The pointer handler under the mouse while no button is held; null when none.
   Component* hovered() const { return hovered_.get(); }
+  // Events fed but not yet routed (the next frame's input step takes them).
+  bool hasQueued() const { return !queue_.empty(); }
 
   // Frame loop only.
   void beginFrame();

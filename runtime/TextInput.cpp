@@ -155,11 +155,15 @@ bool TextInput::handleKey(Key key) {
 void TextInput::update() {
   if (!focused()) return;
   constexpr double kBlink = 0.5;
-  const bool on = static_cast<long long>((runtime().clock().time() - focusedAt_) / kBlink) % 2 == 0;
+  const double now = runtime().clock().time();
+  const long long phase = static_cast<long long>((now - focusedAt_) / kBlink);
+  const bool on = phase % 2 == 0;
   if (on != caretOn_) {
     caretOn_ = on;
     refreshLabels();
   }
+  // A window that sleeps while nothing moves still wakes for the next blink.
+  runtime().frames().wakeAt(focusedAt_ + static_cast<double>(phase + 1) * kBlink);
 }
 
 void TextInput::onDisable() {

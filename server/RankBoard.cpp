@@ -45,6 +45,13 @@ void RankBoard::read(const std::string& statistic, const std::function<void(cons
   read(it == boards_.end() ? nullptr : &it->second);
 }
 
+std::vector<std::pair<std::string, std::size_t>> RankBoard::sizes() const {
+  std::shared_lock lock(mutex_);
+  std::vector<std::pair<std::string, std::size_t>> out;
+  for (const auto& [name, index] : boards_) out.emplace_back(name, index.size());
+  return out;
+}
+
 std::int64_t RankBoard::watermark() const {
   std::shared_lock lock(mutex_);
   return watermark_;

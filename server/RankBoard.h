@@ -30,6 +30,8 @@ class RankBoard {
   // Runs `read` under the shared lock with the statistic's index (null when it has no values).
   void read(const std::string& statistic, const std::function<void(const RankIndex*)>& read) const;
   std::int64_t watermark() const;
+  // Each statistic's board and how many players it ranks.
+  std::vector<std::pair<std::string, std::size_t>> sizes() const;
 
  private:
   Status pull();

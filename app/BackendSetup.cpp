@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "backend/BackendManager.h"
-#include "backend/EventBody.h"
 #include "backend/client/EmbeddedTransport.h"
 #include "backend/client/HttpTransport.h"
 #include "player/Achievement.h"
@@ -13,7 +12,6 @@
 #include "player/PlayerProfile.h"
 #include "runtime/Log.h"
 #include "runtime/Runtime.h"
-#include "services/LocalNotificationHandler.h"
 
 namespace app {
 namespace {
@@ -32,6 +30,7 @@ std::unique_ptr<backend::Transport> makeTransport(const BackendOptions& o) {
   }
   backend::HttpTransport::Options h;
   h.baseUrl = o.backend;
+  h.caCertPath = o.caFile;
   return std::make_unique<backend::HttpTransport>(h);
 }
 
@@ -39,7 +38,7 @@ std::unique_ptr<backend::Transport> makeTransport(const BackendOptions& o) {
 
 void setBackendOptions(BackendOptions o) { options() = std::move(o); }
 
-void addBackend(rt::SceneObject& parent) {
+BackendManager& addBackend(rt::SceneObject& parent, GameData gameData) {
   auto& achievementsObject = parent.createChild("AchievementsHandler");
   auto& achievements = achievementsObject.addComponent<AchievementsHandler>();
   achievements.achievements = DefaultAchievements();
@@ -52,14 +51,14 @@ void addBackend(rt::SceneObject& parent) {
     const auto& o = options();
     manager->titleID = o.titleID;
     manager->profileURL = o.profileURL;
-    manager->setClient(std::make_unique<backend::BackendClient>(makeTransport(o), rt::Runtime::current().dispatcher()));
+    // Writes the server has not confirmed wait in the data directory until it answers again.
+    manager->setClient(std::make_unique<backend::BackendClient>(makeTransport(o), rt::Runtime::current().dispatcher(),
+                                                                o.dataDir + "/backend-outbox.json"));
   }
   manager->achievements = &achievements;
-  // The reminder scheduler lives below the backend; its analytics event comes through here.
-  LocalNotificationHandler::logEventHook = [](GameEvents event, const std::string& key,
-                                              const std::string& value) {
-    if (auto* m = BackendManager::instance()) m->LogEvent(event, EventBody(key, value));
-  };
+  manager->gameData = std::move(gameData);
+  PlayerProfile::InstallServices(manager, manager->lifeToken());
+  return *manager;
 }
 
 void addBackendState(AppHooks& hooks) {

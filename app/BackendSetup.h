@@ -7,13 +7,17 @@
 #include <string>
 
 #include "app/StateDump.h"
+#include "core/GameData.h"
 #include "runtime/SceneObject.h"
+
+class BackendManager;
 
 namespace app {
 
 struct BackendOptions {
   std::string dataDir;               // the embedded service's file lives here
   std::string backend = "embedded";  // "embedded" or an http(s) address
+  std::string caFile;                // https: the certificate authority to trust ("" = the system's)
   std::string titleID = "memory-game";
   std::string profileURL;
 };
@@ -21,9 +25,11 @@ struct BackendOptions {
 // Remembers the app's options for the scene set-up (main calls it before scenes load).
 void setBackendOptions(BackendOptions options);
 
-// Adds the backend manager (kept across scenes; a later scene's copy removes itself), the
-// and the achievements keeper to `parent`. The scene controller logs in after the splash.
-void addBackend(rt::SceneObject& parent);
+// Adds the backend manager (kept across scenes; a later scene's copy removes itself) and the
+// achievements keeper to `parent`, gives the manager the avatar list and installs it as the
+// player profile's services; returns the live manager, whose presenter the caller wires. The
+// scene controller logs in after the splash.
+BackendManager& addBackend(rt::SceneObject& parent, GameData gameData);
 
 // Registers the STATE sections "coins" and "xp".
 void addBackendState(AppHooks& hooks);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "backend/BackendManager.h"
+#include "backend/EventBody.h"
 #include "platform/haptics/SdlHaptics.h"
 #include "runtime/Image.h"
 #include "runtime/SceneObject.h"
@@ -16,7 +18,7 @@
 #include "services/AdsManager.h"
 #include "services/LocalNotificationHandler.h"
 #include "services/ads/OverlayPresenter.h"
-#include "services/haptics/HapticsService.h"
+#include "runtime/Haptics.h"
 #include "services/notifications/DesktopPresenter.h"
 #include "services/notifications/NotificationCenter.h"
 #include "ui/layout/RotateTransform.h"
@@ -65,7 +67,11 @@ void buildBootScene(rt::Scene& scene) {
   // is kept too, so its delivery check runs for the whole session.
   scene.createObject("AdsManager").addComponent<AdsManager>();
   auto& reminders = scene.createObject("LocalNotificationHandler");
-  reminders.addComponent<LocalNotificationHandler>();
+  // Its analytics event goes to the backend manager once one lives.
+  reminders.addComponent<LocalNotificationHandler>().logEvent = [](GameEvents event, const std::string& key,
+                                                                   const std::string& value) {
+    if (auto* m = BackendManager::instance()) m->LogEvent(event, EventBody(key, value));
+  };
   reminders.keepAcrossScenes();
 }
 

@@ -7,7 +7,9 @@
 //
 // The panels (screens, windows, dialog) come from ui/panels; the board sits on the game-play
 // screen. The game scene controller runs the start-up flow and the heads-up display over them;
-// the backend manager comes from app/BackendSetup.
+// the backend manager comes from app/BackendSetup. The layers below talk upward only through
+// the ports wired here: the board's and the session's sound, open rule, statistic and toast,
+// and the backend manager's presenter (the scene controller).
 #include "app/GameScene.h"
 
 #include "app/BackendSetup.h"
@@ -15,11 +17,11 @@
 
 #include <algorithm>
 
+#include "backend/BackendManager.h"
 #include "cardgame/CardAssetsReference.h"
 #include "cardgame/CardTemplate.h"
 #include "cardgame/GameManager.h"
 #include "cardgame/MemoryCardGame.h"
-#include "cardgame/SessionHooks.h"
 #include "cardgame/UICard.h"
 #include "core/ExtensionUtils.h"
 #include "core/GameData.h"
@@ -33,6 +35,7 @@
 #include "runtime/TextLabel.h"
 #include "services/SoundManager.h"
 #include "services/Vibrations.h"
+#include "ui/BoardCover.h"
 #include "ui/DialogBox.h"
 #include "ui/UIController.h"
 #include "ui/UIControllerState.h"
@@ -67,16 +70,13 @@ GameData gameData() {
   return data;
 }
 
+void playEffect(AudioClips clip) {
+  if (auto* sound = SoundManager::instance()) sound->PlayOneShot(clip, 1.0f);
+}
+
 MemoryCardGame* board() {
   auto* session = GameManager::instance();
   return session ? session->memoryCardGame.get() : nullptr;
-}
-
-// Grid cell of a view on the board, or -1.
-int cellOf(const MemoryCardGame& b, const UICard& view) {
-  const auto& cells = b.gridCells();
-  auto it = std::find(cells.begin(), cells.end(), view.rect().anchoredPosition());
-  return it == cells.end() ? -1 : static_cast<int>(it - cells.begin());
 }
 
 UIGameSceneController* sceneController(rt::Runtime& runtime) {
@@ -118,20 +118,33 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   memory.eighteenNineHeight = config.eighteenNineHeight;
   memory.sixteenNineLandscape = config.sixteenNineLandscape;
   memory.dealSeed = config.dealSeed;
+  memory.playCardEffect = playEffect;
 
   auto& session = game.addComponent<GameManager>();
   session.memoryCardGame = &memory;
   session.gameTimer = config.gameTimer;
   session.setGameData(gameData());
-  session.vibrations = &game.addComponent<Vibrations>();
+  rt::Handle<GameManager> sessionHandle(&session);
+  memory.canOpenCard = [sessionHandle] { return !sessionHandle || sessionHandle->takesTaps(); };
+  session.playEffect = playEffect;
+  session.submitStatistic = [](const std::string& name, int value) {
+    if (auto* m = BackendManager::instance()) m->SubmitStatistic(name, value);
+  };
+  session.showToast = [](const std::string& message, float duration) { DialogBox::ShowToastMessage(message, duration); };
+  session.backendSetupComplete = &BackendManager::onBackendSetupCompleteEvent;
+  game.addComponent<Vibrations>();
+  // The game's own clock (countdown, score drain, preview) waits while anything covers the board.
+  rt::Handle<BoardCover> cover(&game.addComponent<BoardCover>());
+  session.boardCovered = memory.boardCovered = [cover] { return cover && cover->covered(); };
 
-  addBackend(game);
+  BackendManager& backend = addBackend(game, gameData());
 
   // The controller starts last: its InitApp hides every panel and begins the start-up flow.
   auto& controllerObject = canvas.createChild("UIController");
   controllerObject.setActive(false);
   auto& controller = controllerObject.addComponent<UIGameSceneController>();
   controller.WirePanels(panels);
+  backend.presenter = rt::Handle<UIGameSceneController>(&controller);
   // The loading overlay's cancel control goes back through the controller.
   rt::Handle<UIGameSceneController> backTarget(&controller);
   DialogBox::setBackHandler([backTarget] {
@@ -161,7 +174,7 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
     for (const auto& handle : b->uiGameCards()) {
       auto* view = handle.get();
       if (!view) continue;
-      list.push_back({{"cell", cellOf(*b, *view)}, {"name", view->sceneObject().name()}, {"faceDown", view->cardFoldedDown()}});
+      list.push_back({{"cell", b->cellOf(*view)}, {"name", view->sceneObject().name()}, {"faceDown", view->cardFoldedDown()}});
     }
     std::sort(list.begin(), list.end(), [](const auto& a, const auto& c) { return a["cell"] < c["cell"]; });
     return list;
@@ -170,8 +183,10 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
     auto* c = sceneController(*rt);
     if (!c) return nlohmann::json::object();
     auto text = [](const rt::Handle<rt::TextLabel>& l) { return l ? l->text() : std::string(); };
+    auto* session = GameManager::instance();
     return nlohmann::json{{"timer", c->hudTimer()}, {"score", c->hudScore()}, {"status", c->hudStatus()},
-                          {"name", text(c->localPlayerNameLabel)}, {"standing", text(c->localPlayerStatsLabel)}};
+                          {"name", text(c->localPlayerNameLabel)}, {"standing", text(c->localPlayerStatsLabel)},
+                          {"covered", session && session->covered()}};
   });
   // The pause window's switches as drawn, and the session's own pause flag.
   hooks.state.addSection("pause", [rt] {
@@ -206,14 +221,11 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
     hooks.state.addSection(name, std::move(section));
   hooks.tapCell = [rt](int cell, std::string& why) {
     auto* b = board();
-    if (b) {
-      for (const auto& handle : b->uiGameCards()) {
-        auto* view = handle.get();
-        if (!view || cellOf(*b, *view) != cell || !view->sceneObject().activeInHierarchy()) continue;
-        const rt::Vec2 c = view->rect().screenCenter();
-        rt->input().tapAt(c.x, c.y);
-        return true;
-      }
+    auto* view = b ? b->cardAt(cell) : nullptr;
+    if (view && view->sceneObject().activeInHierarchy()) {
+      const rt::Vec2 c = view->rect().screenCenter();
+      rt->input().tapAt(c.x, c.y);
+      return true;
     }
     why = "no card at cell " + std::to_string(cell);
     return false;

@@ -39,11 +39,12 @@ std::optional<rt::NetworkReachability> parseNetwork(const std::string& word) {
 }
 
 std::string usage() {
-  return "usage: memory-game [--data-dir DIR] [--backend embedded|URL] [--headless]\n"
-         "                   [--script FILE|-] [--network offline|carrier|lan] [--seed N]\n"
-         "                   [--window WxH]\n"
+  return "usage: memory-game [--data-dir DIR] [--backend embedded|URL] [--ca-file FILE]\n"
+         "                   [--headless] [--script FILE|-] [--network offline|carrier|lan]\n"
+         "                   [--seed N] [--window WxH]\n"
          "  --data-dir DIR   where settings and the device id live (created when missing)\n"
          "  --backend B      'embedded' (default) or the http(s) address of a memory-backend\n"
+         "  --ca-file FILE   trust the certificate authority in FILE (PEM) for an https backend\n"
          "  --headless       no window and no sound device; the clock runs in fixed frames\n"
          "  --script FILE    run automation commands from FILE ('-' = standard input)\n"
          "  --network N      pretend the network is offline, carrier or lan\n"
@@ -77,7 +78,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       o.headless = true;
       continue;
     }
-    static const char* kWithValue[] = {"--data-dir", "--backend", "--script", "--network", "--seed", "--window"};
+    static const char* kWithValue[] = {"--data-dir", "--backend", "--ca-file", "--script", "--network", "--seed", "--window"};
     bool known = false;
     for (const char* k : kWithValue) known = known || arg == k;
     if (!known) return fail("unknown option: " + args[i]);
@@ -91,6 +92,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--backend") {
       if (!validBackend(value)) return fail("--backend must be 'embedded' or an http(s) address, not: " + value);
       o.backend = value;
+    } else if (arg == "--ca-file") {
+      std::error_code ec;
+      if (!std::filesystem::is_regular_file(value, ec)) return fail("--ca-file names no readable file: " + value);
+      o.caFile = value;
     } else if (arg == "--script") {
       o.script = value;
     } else if (arg == "--network") {

@@ -1,5 +1,5 @@
 // The command line of memory-game:
-//   memory-game [--data-dir DIR] [--backend embedded|URL] [--headless] [--script FILE|-]
+//   memory-game [--data-dir DIR] [--backend embedded|URL] [--ca-file FILE] [--headless] [--script FILE|-]
 //               [--network offline|carrier|lan] [--seed N] [--window WxH]
 // Parsing never exits or prints; main decides (usage and exit code 2 on a bad command line).
 #pragma once
@@ -16,6 +16,7 @@ namespace app {
 struct Options {
   std::string dataDir;             // empty: the user's data directory
   std::string backend = "embedded";  // "embedded" or an http(s) URL
+  std::string caFile;                // https backend: trust this CA certificate file; "" = the system's
   bool headless = false;
   std::optional<std::string> script;  // "-" = standard input
   std::optional<rt::NetworkReachability> network;

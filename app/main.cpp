@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
   app::BackendOptions backendOptions;
   backendOptions.dataDir = opt.dataDir;
   backendOptions.backend = opt.backend;
+  backendOptions.caFile = opt.caFile;
   app::setBackendOptions(backendOptions);
   app::setUpScenes(runtime, hooks);
   app::App application(runtime, *renderer, window.get(), sdlAudio, hooks, processStart);

@@ -1,12 +1,16 @@
-// BackendManager: lifecycle, the guest login, loading the stored progress and reconciling it
-// with the local data. The login answer, OnLoginEvent and ProcessPlayerDataPayLoad run as one
-// uninterrupted sequence on the main thread; the writes they start are answered later.
+// BackendManager, in three parts: lifecycle, the guest login and loading the stored progress
+// (reconciled with the local data); user data, the display name, other players' data, friends,
+// news, events and the avatar lookups; statistics and leaderboards.
+//
+// The login answer, OnLoginEvent and ProcessPlayerDataPayLoad run as one uninterrupted sequence
+// on the main thread; the writes they start are answered later.
 #include "backend/BackendManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
-#include "cardgame/GameManager.h"
+#include "backend/UpdateUserData.h"
 #include "core/Game.h"
 #include "player/PlayerPreference.h"
 #include "player/PlayerProfile.h"
@@ -14,19 +18,10 @@
 #include "runtime/Format.h"
 #include "runtime/Log.h"
 #include "runtime/Runtime.h"
-#include "services/SoundManager.h"
-#include "ui/DialogBox.h"
-#include "ui/UIGameSceneController.h"
 
 using backend::BackendErrorCode;
 
-void BackendManager::awake() {
-  if (!claimInstance()) return;
-  PlayerProfile::InstallServices(this, lifeToken());
-  SessionHooks::submitStatistic = [](const std::string& name, int value) {
-    if (auto* m = instance()) m->SubmitStatistic(name, value);
-  };
-}
+void BackendManager::awake() { claimInstance(); }
 
 void BackendManager::onEnable() {
   loginSubscription_ = onLoginEvent.add(
@@ -41,25 +36,14 @@ void BackendManager::start() {
   if (client_) client_->setTitleId(titleID);
 }
 
-void BackendManager::onDestroy() {
-  if (instance() != this) return;
-  SessionHooks::submitStatistic = {};
-  PlayerProfile::InstallServices(nullptr, {});
-}
-
 bool BackendManager::gateOpen() const { return Game::isConnectedToInternet() && loggedInToCurrentSession; }
 
 double BackendManager::secondsSinceStart() const {
   return std::chrono::duration<double>(runtime().clock().now() - startTime_).count();
 }
 
-UIGameSceneController* BackendManager::sceneController() const {
-  auto* game = GameManager::instance();
-  return game ? game->uiGameSceneController.get() : nullptr;
-}
-
 void BackendManager::setSplashStatus(const std::string& text) const {
-  if (auto* ui = sceneController()) UIGameSceneController::SetLabel(ui->splashScreenStatusLabel, text);
+  if (auto* p = presenter.get()) p->setSplashStatus(text);
 }
 
 int BackendManager::ParseInt(const std::string& text) {
@@ -72,7 +56,7 @@ int BackendManager::ParseInt(const std::string& text) {
 void BackendManager::Login(LoginType loginType) {
   startTime_ = runtime().clock().now();
   if (!Game::isConnectedToInternet()) {
-    DialogBox::Show("No Internet", "Check your Internet connection", "OK", {}, false, false, 2.0f);
+    if (auto* p = presenter.get()) p->alert("No Internet", "Check your Internet connection", "OK", {});
     onBackendSetupCompleteEvent.raise(false);
     return;
   }
@@ -171,16 +155,15 @@ void BackendManager::OnBackendError(const Error& error) {
     return;
   }
   if (error.error != BackendErrorCode::ServiceUnavailable) return;
-  if (DialogBox::showingLoadingScreen()) DialogBox::HideLoadingScreen();
+  auto* p = presenter.get();
+  if (!p) return;
+  p->hideLoadingOverlay();
   rt::Handle<BackendManager> self(this);
-  DialogBox::Show(
-      "Alert", "Could not connect to game server. \nCheck your Internet connection", "OK",
-      [self](bool, bool) {
-        rt::Log::info("Show login screen again");
-        auto* m = self.get();
-        if (auto* ui = m ? m->sceneController() : nullptr) ui->ShowWindow(UIWindows::GuestLoginWindow);
-      },
-      false, false, 2.0f);
+  p->alert("Alert", "Could not connect to game server. \nCheck your Internet connection", "OK", [self] {
+    rt::Log::info("Show login screen again");
+    auto* m = self.get();
+    if (auto* shown = m ? m->presenter.get() : nullptr) shown->showSignUp();
+  });
 }
 
 void BackendManager::ProcessPlayerDataPayLoad(const backend::PlayerCombinedInfoResultPayload& payload) {
@@ -285,5 +268,327 @@ void BackendManager::ChangeVirtualCurrency(const std::string& currencyCode, int 
 }
 
 void BackendManager::PlayCoinJingle() {
-  if (auto* sound = SoundManager::instance()) sound->PlayOneShot(AudioClips::CoinJingle, 1.0f);
+  if (auto* p = presenter.get()) p->playCoinSound();
+}
+
+// --- user data, display name, other players' data, friends, news, events, avatars ---
+
+namespace {
+// The failure handler shared by the friend-list changes: the caller hears the error text, the
+// log gets `logText`, and (while the manager lives) the backend a GameError under `bodyKey`.
+backend::OnError friendChangeFailed(rt::Handle<BackendManager> self, BackendManager::ResultCallback callback,
+                                    const char* logText, const char* bodyKey) {
+  return [self, callback = std::move(callback), logText, bodyKey](const BackendManager::Error& e) {
+    if (callback) callback(false, e.errorMessage);
+    rt::Log::info(logText);
+    if (auto* m = self.get()) m->LogEvent(GameEvents::GameError, EventBody(bodyKey, e.errorMessage));
+  };
+}
+}  // namespace
+
+void BackendManager::UpdateUserData(const std::string& key, const std::string& value, bool isPrivateUserData) {
+  if (!gateOpen()) return;
+  ::UpdateUserData::Start(rt::Handle<BackendManager>(this), key, value, isPrivateUserData);
+}
+
+std::string BackendManager::FirstWord(const std::string& name) {
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (std::isspace(static_cast<unsigned char>(name[i]))) return name.substr(0, i);
+  return name;
+}
+
+void BackendManager::UpdateUserTitleDisplayName(const std::string& name) {
+  if (!gateOpen() || !client_) return;
+  const std::string displayName = FirstWord(name);
+  rt::Log::info("Updating User Display name : " + displayName);
+  rt::Handle<BackendManager> self(this);
+  client_->updateUserTitleDisplayName(
+      {displayName},
+      [self, displayName](const backend::UpdateUserTitleDisplayNameResult& r) {
+        rt::Log::info("UpdateUserTitleDisplayNameCallBackSuccess : " + r.displayName);
+        PlayerProfile::playerName(displayName);
+        auto* m = self.get();
+        if (auto* p = m ? m->presenter.get() : nullptr) p->setShownName(PlayerProfile::playerName());
+      },
+      [self, displayName](const Error& e) {
+        rt::Log::error("UpdateUserTitleDisplayNameCallBackError : " + e.errorMessage + " request.DisplayName " +
+                       displayName);
+        if (auto* m = self.get())
+          m->LogEvent(GameEvents::GameError, EventBody("UpdateUserTitleDisplayNameError", e.errorMessage));
+      });
+}
+
+void BackendManager::GetPlayerTitleData(const std::string& accountID, const std::string& key,
+                                        ResultCallback callback) {
+  if (!gateOpen() || !client_) return;
+  backend::GetUserDataRequest request;
+  request.accountId = accountID;
+  request.keys = {key};
+  rt::Handle<BackendManager> self(this);
+  client_->getUserData(
+      request,
+      [callback, key, accountID](const backend::GetUserDataResult& r) {
+        if (r.data.empty()) {
+          rt::Log::info("No user data available " + key + " " + accountID);
+          if (callback) callback(false, {});
+          return;
+        }
+        auto it = r.data.find(key);
+        if (callback) callback(true, it == r.data.end() ? std::string() : it->second.value);
+      },
+      [self, callback](const Error& e) {
+        rt::Log::info("Got error retrieving user data:\n" + e.errorMessage);
+        if (callback) callback(false, {});
+        if (auto* m = self.get()) m->LogEvent(GameEvents::GameError, EventBody("GetPlayerTitleDataError", e.errorMessage));
+      });
+}
+
+void BackendManager::GetFriendsList(GetFriends callback) {
+  if (!gateOpen() || !client_) return;
+  rt::Log::info("GetFriendsList");
+  backend::GetFriendsListRequest request;
+  request.includeLinkedAccountFriends = true;
+  request.profileConstraints.showDisplayName = true;
+  request.profileConstraints.showAvatarUrl = true;
+  request.profileConstraints.showLastLogin = true;
+  rt::Handle<BackendManager> self(this);
+  client_->getFriendsList(
+      request,
+      [self, callback](const backend::GetFriendsListResult& r) {
+        rt::Log::info("GetFriendsList success " + rt::str(r.friends.size()));
+        if (auto* m = self.get()) m->friends = r.friends;
+        if (callback) callback(true, r.friends);
+      },
+      [self, callback](const Error& e) {
+        if (callback) callback(false, {});
+        rt::Log::info("GetFriendsListError : " + e.errorMessage);
+        if (auto* m = self.get()) m->LogEvent(GameEvents::GameError, EventBody("GetFriendsListError", e.errorMessage));
+      });
+}
+
+void BackendManager::AddFriend(const std::string& friendAccountID, ResultCallback callback) {
+  if (!gateOpen() || !client_) return;
+  rt::Handle<BackendManager> self(this);
+  client_->addFriend(
+      {friendAccountID},
+      [self, callback](const backend::FriendChangeResult&) {
+        rt::Log::info("Friend added successfully!");
+        if (auto* m = self.get()) {
+          if (auto* a = m->achievements.get()) {
+            for (const char* id : {"add1friend", "add10friends", "add25friends"}) a->IncrementAchievement(id, 1);
+          }
+          m->GetFriendsList({});
+        }
+        if (callback) callback(true, "success");
+      },
+      friendChangeFailed(self, callback, "Friend add failed!", "AddFriendError"));
+}
+
+void BackendManager::RemoveFriend(const std::string& friendAccountID, ResultCallback callback) {
+  if (!gateOpen() || !client_) return;
+  client_->removeFriend(
+      {friendAccountID},
+      [callback](const backend::FriendChangeResult&) {
+        rt::Log::info("Friend removed successfully!");
+        if (callback) callback(true, "success");
+      },
+      friendChangeFailed(rt::Handle<BackendManager>(this), callback, "Friend remove failed!", "RemoveFriendError"));
+}
+
+void BackendManager::FetchTitleNews(GetTitleNews callback) {
+  if (!client_) return;
+  client_->getTitleNews(
+      {1},
+      [callback](const backend::GetTitleNewsResult& r) {
+        rt::Log::info("Got latest news! " + rt::str(r.news.size()));
+        if (!callback) return;
+        if (r.news.empty()) {
+          callback(false, "", "");
+        } else {
+          callback(true, r.news.front().title, r.news.front().body);
+        }
+      },
+      [callback](const Error& e) {
+        if (callback) callback(false, "", "");
+        rt::Log::error(e.GenerateErrorReport());
+      });
+}
+
+void BackendManager::LogEvent(GameEvents eventName, const EventBody& body) {
+  if (!loggedInToCurrentSession || !client_) return;
+  backend::WriteEventRequest request;
+  request.eventName = toString(eventName);
+  request.body[body.key] = body.value;
+  client_->writeTitleEvent(
+      request, [text = body.BeautyString()](const backend::WriteEventResult&) {
+        rt::Log::info("LogEvent success :  " + text);
+      },
+      [](const Error& e) { rt::Log::info("LogEvent failed :  " + e.errorMessage); });
+}
+
+std::string BackendManager::avatarSprite(int index) const { return gameData.GetAvatarByIndex(index); }
+
+void BackendManager::GetLocalPlayerProfileImage(ImageCallback callback) {
+  if (guestAvatarIndex >= 0) return;
+  rt::Handle<BackendManager> self(this);
+  GetPlayerTitleData(PlayerProfile::accountID(), Game::PLAYERDATA_GUESTAVATARID,
+                     [self, callback](bool success, const std::string& value) {
+                       auto* m = self.get();
+                       if (!success) {
+                         if (callback) callback({});
+                         return;
+                       }
+                       if (!m) return;
+                       m->guestAvatarIndex = ParseInt(value);
+                       if (callback) callback(m->avatarSprite(m->guestAvatarIndex));
+                     });
+}
+
+void BackendManager::GetProfileImage(const std::string& accountID, int avatarIndex, ImageCallback callback) {
+  if (avatarIndex >= 0) return;
+  rt::Handle<BackendManager> self(this);
+  GetPlayerTitleData(accountID, Game::PLAYERDATA_GUESTAVATARID, [self, callback](bool success, const std::string& value) {
+    if (!callback) return;
+    if (!success) {
+      callback({});
+      return;
+    }
+    if (auto* m = self.get()) callback(m->avatarSprite(ParseInt(value)));
+  });
+}
+
+// --- statistics and leaderboards ---
+// Every leaderboard request asks for the entries' display name and avatar URL and nothing else.
+
+namespace {
+backend::PlayerProfileViewConstraints entryProfile() {
+  backend::PlayerProfileViewConstraints c;
+  c.showDisplayName = true;
+  c.showAvatarUrl = true;
+  return c;
+}
+
+// The answer shared by the leaderboard requests: logs "<logName> entries N", hands the entries on.
+backend::OnSuccess<backend::GetLeaderboardResult> leaderboardLoaded(const char* logName,
+                                                                    BackendManager::GetLeaderboard callback) {
+  return [logName, callback = std::move(callback)](const backend::GetLeaderboardResult& r) {
+    rt::Log::info(std::string(logName) + " entries " + rt::str(r.leaderboard.size()));
+    if (callback) callback(true, r.leaderboard);
+  };
+}
+}  // namespace
+
+void BackendManager::SubmitStatistic(const std::string& statisticName, int statisticValue) {
+  if (!gateOpen() || !client_) return;
+  rt::Log::info("SubmitStats : " + rt::str(statisticValue));
+  backend::UpdatePlayerStatisticsRequest request;
+  request.statistics.push_back({statisticName, statisticValue, std::nullopt});
+  rt::Handle<BackendManager> self(this);
+  client_->updatePlayerStatistics(
+      request, [statisticName](const auto&) { rt::Log::info("SubmitStats Success " + statisticName); },
+      [self, statisticName, statisticValue](const Error& e) {
+        rt::Log::error("SubmitStatsError " + e.errorMessage);
+        if (auto* m = self.get())
+          m->LogEvent(GameEvents::GameError,
+                      EventBody("SubmitStatsError",
+                                e.errorMessage + "key " + statisticName + " value " + rt::str(statisticValue)));
+      });
+}
+
+void BackendManager::GetPlayerStatisticValue(const std::string& statisticName,
+                                             const std::function<void(bool, float)>& callback) {
+  for (const auto& s : completePlayerStatistics) {
+    if (s.statisticName != statisticName) continue;
+    if (callback) callback(true, static_cast<float>(s.value));
+    return;
+  }
+  if (callback) callback(false, -1.0f);
+}
+
+void BackendManager::GetPlayerStatistic(const std::string& statisticName, std::function<void(bool, int)> callback) {
+  if (!gateOpen() || !client_) return;
+  backend::GetPlayerStatisticsRequest request;
+  request.statisticNames = {statisticName};
+  client_->getPlayerStatistics(
+      request,
+      [callback](const backend::GetPlayerStatisticsResult& r) {
+        if (!callback) return;
+        if (r.statistics.empty()) {
+          callback(false, -1);
+        } else {
+          callback(true, r.statistics.front().value);
+        }
+      },
+      [callback](const Error& e) {
+        rt::Log::info("GetStats Error " + e.errorMessage);
+        if (callback) callback(false, -1);
+      });
+}
+
+backend::OnError BackendManager::leaderboardFailed(const char* bodyKey, const char* logPrefix, bool withReport,
+                                                   GetLeaderboard callback) {
+  rt::Handle<BackendManager> self(this);
+  return [self, bodyKey, logPrefix, withReport, callback = std::move(callback)](const Error& e) {
+    auto* m = self.get();
+    if (!m) return;
+    rt::Log::error(logPrefix + e.errorMessage + (withReport ? " " + e.GenerateErrorReport() : std::string()));
+    if (callback) callback(false, {});
+    m->LogEvent(GameEvents::GameError, EventBody(bodyKey, e.errorMessage));
+  };
+}
+
+void BackendManager::GetLeaderboardAroundCurrentUser(const std::string& leaderboardName, int maxResultsCount,
+                                                     GetLeaderboard callback) {
+  rt::Log::info("GetLeaderboardAroundCurrentUser");
+  if (!gateOpen() || !client_) return;
+  backend::GetLeaderboardAroundPlayerRequest request;
+  request.statisticName = leaderboardName;
+  request.maxResultsCount = maxResultsCount;
+  request.profileConstraints = entryProfile();
+  client_->getLeaderboardAroundPlayer(request, leaderboardLoaded("GetLeaderboardAroundCurrentUser", callback),
+                                      leaderboardFailed("GetLeaderboardAroundCurrentUserError",
+                                                        "GetLeaderboardAroundCurrentUserSuccessFailed ", false,
+                                                        callback));
+}
+
+void BackendManager::GetTopPlayersLeaderboard(const std::string& leaderboardName, int maxResultsCount,
+                                              GetLeaderboard callback) {
+  if (!gateOpen() || !client_) return;
+  rt::Log::info("GetTopPlayersLeaderboard " + leaderboardName);
+  backend::GetLeaderboardRequest request;
+  request.statisticName = leaderboardName;
+  request.startPosition = 0;
+  request.maxResultsCount = maxResultsCount;
+  request.profileConstraints = entryProfile();
+  client_->getLeaderboard(request, leaderboardLoaded("GetTopPlayersLeaderboard", callback),
+                          leaderboardFailed("GetTopPlayersLeaderboardError", "GetTopPlayersLeaderboardError ", true,
+                                            callback));
+}
+
+void BackendManager::GetFriendsLeaderboardAroundCurrentUser(const std::string& leaderboardName, int maxResultsCount,
+                                                            GetLeaderboard callback) {
+  rt::Log::info("GetFriendsLeaderboardAroundCurrentUser");
+  if (!gateOpen() || !client_) return;
+  backend::GetFriendLeaderboardAroundPlayerRequest request;
+  request.statisticName = leaderboardName;
+  request.maxResultsCount = maxResultsCount;
+  request.profileConstraints = entryProfile();
+  client_->getFriendLeaderboardAroundPlayer(
+      request, leaderboardLoaded("GetFriendsLeaderboardAroundCurrentUser", callback),
+      leaderboardFailed("GetFriendsLeaderboardAroundCurrentUserError", "GetLeaderboardAroundCurrentUserSuccessFailed ",
+                        false, callback));
+}
+
+void BackendManager::GetLeaderboardForFakeMP() {
+  rt::Handle<BackendManager> self(this);
+  GetLeaderboardAroundCurrentUser(Game::STATS_HIGHSCORE, 25, [self](bool success, const LeaderboardEntries& entries) {
+    auto* m = self.get();
+    if (!m || !success) return;  // a failed fetch keeps the previous list
+    std::vector<std::unique_ptr<FakeProfile>> list;
+    for (const auto& entry : entries) {
+      if (entry.accountId == PlayerProfile::accountID()) continue;
+      list.push_back(std::make_unique<FakeProfile>(entry.displayName, entry.accountId));
+    }
+    m->fakeProfiles = std::move(list);
+  });
 }

@@ -5,7 +5,8 @@
 //
 // Gate: unless an operation says otherwise it first checks that the device is connected and
 // that a login succeeded in this run; otherwise it returns at once, sends nothing and never
-// calls back. Every answer arrives on the main thread, never inside the call. The first
+// calls back. Every answer arrives on the main thread, never inside the call. What the player
+// sees goes through the presenter the scene set-up wires (nothing shows without one). The first
 // instance survives scene loads; a later duplicate destroys its own object. Main thread only.
 #pragma once
 
@@ -17,18 +18,17 @@
 #include <string>
 #include <vector>
 
+#include "backend/BackendPresenter.h"
 #include "backend/EventBody.h"
 #include "backend/FakeProfile.h"
 #include "backend/client/BackendClient.h"
-#include "cardgame/SessionHooks.h"
+#include "core/GameData.h"
 #include "core/GameEnums.h"
 #include "core/SingletonTemplate.h"
 #include "player/AchievementsHandler.h"
 #include "player/PlayerProfileServices.h"
 #include "runtime/Event.h"
 #include "runtime/Handle.h"
-
-class UIGameSceneController;
 
 class BackendManager : public SingletonTemplate<BackendManager>, public PlayerProfileServices {
  public:
@@ -44,14 +44,17 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
 
   // (success, type, isNewAccount, error): raised when a login request is answered.
   static inline rt::Event<bool, LoginType, bool, const std::optional<Error>&> onLoginEvent;
-  // (success): the start-of-run backend work ended; false = go on without the backend. The
-  // event lives below the game session, which subscribes to it.
-  static inline rt::Event<bool>& onBackendSetupCompleteEvent = SessionHooks::onBackendSetupCompleteEvent;
+  // (success): the start-of-run backend work ended; false = go on without the backend.
+  static inline rt::Event<bool> onBackendSetupCompleteEvent;
 
   // --- set-up values ---
   std::string titleID = "memory-game";
   std::string profileURL;  // avatar URL for the compact profile
   rt::Handle<AchievementsHandler> achievements;
+  // The avatar list the profile images are looked up in.
+  GameData gameData;
+  // Where the player sees the manager's work (the game scene controller); may be empty.
+  rt::Handle<BackendPresenter> presenter;
   // The client that carries every request; null leaves the backend unreachable.
   void setClient(std::unique_ptr<backend::BackendClient> client) { client_ = std::move(client); }
   backend::BackendClient* client() const { return client_.get(); }
@@ -130,12 +133,10 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   void onEnable() override;
   void onDisable() override;
   void start() override;
-  void onDestroy() override;
 
  private:
   bool gateOpen() const;
   double secondsSinceStart() const;
-  UIGameSceneController* sceneController() const;
   void setSplashStatus(const std::string& text) const;
   void onLoginSuccess(const backend::LoginResult& result);
   void onLoginError(const Error& error);

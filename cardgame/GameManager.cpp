@@ -8,21 +8,15 @@
 #include <algorithm>
 
 #include "cardgame/MemoryCardGame.h"
-#include "cardgame/SessionHooks.h"
 #include "cardgame/UICard.h"
 #include "core/Game.h"
 #include "runtime/Format.h"
 #include "runtime/Log.h"
 #include "runtime/SceneObject.h"
-#include "services/SoundManager.h"
 
 namespace {
 constexpr const char* kPlayGameCall = "PlayGame";
 constexpr const char* kNewGameStatusCall = "StatusStartingNewGame";
-
-void playEffect(AudioClips clip) {
-  if (auto* sound = SoundManager::instance()) sound->PlayOneShot(clip, 1.0f);
-}
 }  // namespace
 
 void GameManager::awake() {
@@ -35,8 +29,9 @@ void GameManager::awake() {
 
 void GameManager::onEnable() {
   subscriptions_.clear();
-  subscriptions_.push_back(SessionHooks::onBackendSetupCompleteEvent.add(
-      [this](bool success) { onBackendSetupCompleteEvent(success); }));
+  if (backendSetupComplete)
+    subscriptions_.push_back(
+        backendSetupComplete->add([this](bool success) { onBackendSetupCompleteEvent(success); }));
   subscriptions_.push_back(
       Game::onGameNotificationEvent.add([this](const std::string& m) { onGameNotification(m); }));
   subscriptions_.push_back(UICard::onCardSelectedEvent.add([this](UICard* c) { onCardSelected(c); }));
@@ -55,6 +50,10 @@ void GameManager::setScore(int value) {
   onScoreUpdateEvent.raise(static_cast<float>(score_));
 }
 
+void GameManager::effect(AudioClips clip) const {
+  if (playEffect) playEffect(clip);
+}
+
 void GameManager::schedulePlayGame(float delay) {
   invoke(kPlayGameCall, delay, [this] { PlayGame(); });
 }
@@ -68,11 +67,12 @@ void GameManager::PlayGame() {
   auto* board = memoryCardGame.get();
   if (!board || !board->PlayNewGame()) return;  // a failed deal starts no countdown
   curGameTimer_ = gameTimer;
-  stopTask(COUNTDOWN_TASK);
-  startTask(COUNTDOWN_TASK, 1.0f, [this] { return countDownStep(); });
+  // The new deal shows the full time at once, not the last game's value until the first tick.
+  onTimerTickEvent.raise(static_cast<float>(gameTimer), static_cast<float>(curGameTimer_));
+  PlayTimer::start(*this, COUNTDOWN_TASK, 1.0f, [this] { return covered(); }, [this] { return countDownStep(); });
 }
 
-std::optional<float> GameManager::countDownStep() {
+bool GameManager::countDownStep() {
   if (!gamePaused_) {
     --curGameTimer_;
     setScore(score_ - 2);
@@ -80,9 +80,9 @@ std::optional<float> GameManager::countDownStep() {
   onTimerTickEvent.raise(static_cast<float>(gameTimer), static_cast<float>(curGameTimer_));
   if (curGameTimer_ == 0) {
     if (auto* board = memoryCardGame.get()) board->OnTimeOut(static_cast<double>(gameTimer));
-    return std::nullopt;
+    return false;
   }
-  return 1.0f;
+  return true;
 }
 
 void GameManager::onCardSelected(UICard* card) {
@@ -96,29 +96,35 @@ void GameManager::onCardSelected(UICard* card) {
   }
   const bool isMatch = first->card().CompareTo(second->card()) == 0;
   if (!isMatch) {
-    playEffect(AudioClips::WrongTap);
+    effect(AudioClips::WrongTap);
     setScore(score_ - 2);
   } else {
     setScore(score_ + 20);
-    playEffect(AudioClips::Slide);
+    effect(AudioClips::Slide);
   }
   onCardMatchEvent.raise(selectedCards_, isMatch);
   selectedCards_.clear();
 }
 
 void GameManager::onGameOver(bool won, double timeTaken) {
-  playEffect(won ? AudioClips::LevelWin : AudioClips::LevelLose);
+  effect(won ? AudioClips::LevelWin : AudioClips::LevelLose);
   gameOver_ = true;
+  selectedCards_.clear();
   stopTask(COUNTDOWN_TASK);
   onStatusUpdateEvent.raise(won ? std::string("You Won")
                                 : std::string("You Lost") + " Time Taken " + rt::str(timeTaken));
-  SessionHooks::SubmitStatisticOrLog(Game::STATS_HIGHSCORE, score_);
+  if (submitStatistic) {
+    submitStatistic(Game::STATS_HIGHSCORE, score_);
+  } else {
+    rt::Log::info("SubmitStatistic (no backend) : " + std::string(Game::STATS_HIGHSCORE) + " " + rt::str(score_));
+  }
   invoke(kNewGameStatusCall, 1.0f, [] { onStatusUpdateEvent.raise("Starting new Game"); });
   schedulePlayGame(2.0f);
 }
 
 void GameManager::RestartGame() {
   gameOver_ = false;
+  selectedCards_.clear();
   stopTask(COUNTDOWN_TASK);
   cancelInvoke(kNewGameStatusCall);
   if (auto* board = memoryCardGame.get()) board->ResetGame();
@@ -129,5 +135,10 @@ void GameManager::RestartGame() {
 void GameManager::onBackendSetupCompleteEvent(bool) { schedulePlayGame(1.0f); }
 
 void GameManager::onGameNotification(const std::string& message) {
-  SessionHooks::ShowToastMessageOrLog(message, 3.0f);
+  constexpr float kToastDuration = 3.0f;
+  if (showToast) {
+    showToast(message, kToastDuration);
+  } else {
+    rt::Log::info("ShowToastMessage (no dialog) : " + message + " " + rt::str(kToastDuration));
+  }
 }

@@ -114,6 +114,8 @@ void MemoryCardGame::InstantiateAndCacheDeck(const CardGame::Deck& deck, std::ve
       return;
     }
     view->SetupCard(card, cardAssetsReference);
+    view->playEffect = playCardEffect;
+    view->canOpen = canOpenCard;
     pool.emplace_back(view);
   }
 }
@@ -149,6 +151,7 @@ bool MemoryCardGame::CreateCardsGrid() {
                 rt::str(pairs) + " gridCells count " + rt::str(gridCells_.size()));
 
   uiGameCards_.clear();
+  cellCards_.clear();
   for (int k : randomCardIndexesForGame_) {
     uiGameCards_.push_back(uiCardsPool1_[static_cast<std::size_t>(k)]);
     uiGameCards_.push_back(uiCardsPool2_[static_cast<std::size_t>(k)]);
@@ -161,6 +164,7 @@ bool MemoryCardGame::CreateCardsGrid() {
     return false;
   }
 
+  cellCards_ = uiGameCards_;
   auto* grid = gameGrid.get();
   for (std::size_t i = 0; i < uiGameCards_.size(); ++i) {
     auto* view = uiGameCards_[i].get();
@@ -169,7 +173,13 @@ bool MemoryCardGame::CreateCardsGrid() {
     view->rect().setAnchoredPosition(gridCells_[i]);
     view->sceneObject().setActive(true);
   }
-  if (!isTesting) ExtensionUtils::InvokeDelayed(this, [this] { ForceTurnCardsBack(); }, 1.0f);
+  if (!isTesting)
+    PlayTimer::start(
+        *this, PREVIEW_TASK, PREVIEW_TIME, [this] { return boardCovered && boardCovered(); },
+        [this] {
+          ForceTurnCardsBack();
+          return false;
+        });
   return true;
 }
 
@@ -194,6 +204,7 @@ void MemoryCardGame::onCardMatch(const GameManager::CardList& cards, bool isMatc
         uiGameCards_.erase(it);
         clearedFromBoard = true;
       }
+      std::replace(cellCards_.begin(), cellCards_.end(), handle, rt::Handle<UICard>());
     } else {
       view->CloseCard(false, 0.0f);
     }
@@ -215,6 +226,7 @@ void MemoryCardGame::returnToPool(UICard& view, bool keepWorldPosition) {
 
 void MemoryCardGame::ResetGame() {
   rt::Log::info("ResetGame " + rt::str(uiGameCards_.size()));
+  stopTask(PREVIEW_TASK);
   for (const auto& handle : uiGameCards_) {
     if (auto* view = handle.get()) {
       view->ResetCard();
@@ -222,11 +234,23 @@ void MemoryCardGame::ResetGame() {
     }
   }
   uiGameCards_.clear();
+  cellCards_.clear();
 }
 
 void MemoryCardGame::OnTimeOut(double time) {
   ResetGame();
   onGameOverEvent.raise(false, time);
+}
+
+UICard* MemoryCardGame::cardAt(int cell) const {
+  if (cell < 0 || static_cast<std::size_t>(cell) >= cellCards_.size()) return nullptr;
+  return cellCards_[static_cast<std::size_t>(cell)].get();
+}
+
+int MemoryCardGame::cellOf(const UICard& view) const {
+  for (std::size_t i = 0; i < cellCards_.size(); ++i)
+    if (cellCards_[i] == &view) return static_cast<int>(i);
+  return -1;
 }
 
 void MemoryCardGame::PrintRangeLength() const { rt::Log::info("rangeLength " + rt::str(rangeLength())); }

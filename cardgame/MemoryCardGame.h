@@ -3,6 +3,9 @@
 // them face down, clears matched pairs and turns mismatched ones back, and raises the game-over
 // event on clearing (won) or time-out (lost).
 //
+// The face-up preview lasts one second of uncovered time (see PlayTimer): a deal made or shown
+// under a cover waits, faces up, for the cover to go.
+//
 // Invariants: pool index i of uiCardsPool1 and uiCardsPool2 shows twin cards; no view is
 // created or destroyed after start-up; uiGameCards only refers to views from the pools.
 // Main thread only.
@@ -10,12 +13,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "cardgame/CardAssetsReference.h"
 #include "cardgame/Deck.h"
 #include "cardgame/GameManager.h"
+#include "cardgame/PlayTimer.h"
 #include "runtime/Component.h"
 #include "runtime/Event.h"
 #include "runtime/Handle.h"
@@ -32,6 +37,8 @@ class MemoryCardGame : public rt::Component {
  public:
   using TimePoint = std::chrono::system_clock::time_point;
 
+  static constexpr const char* PREVIEW_TASK = "TurnCardsBack";
+  static constexpr float PREVIEW_TIME = 1.0f;
   static constexpr const char* ODD_GRID_ERROR = "uiGameCards count and gridCells count must be qual.";
 
   // (won, timeTaken seconds), once at the end of every game.
@@ -54,13 +61,19 @@ class MemoryCardGame : public rt::Component {
   // Seeds each deal's generator (deal n uses seed + n) for reproducible runs; time-seeded when
   // empty.
   std::optional<std::uint64_t> dealSeed;
+  // Ports every card view gets at start-up (see UICard): the tap sound and the open rule.
+  std::function<void(AudioClips clip)> playCardEffect;
+  std::function<bool()> canOpenCard;
+  // Whether anything covers the board; wired by the scene set-up (empty: never covered).
+  PlayTimer::CoverQuery boardCovered;
 
   // Deals a new game and records its start time. False (with an error log) when the grid
   // cannot be dealt; then no card is shown. REQUIRES: start-up has built the pools.
   bool PlayNewGame();
   // Clears the board and raises the game-over event with a loss and `time`.
   void OnTimeOut(double time);
-  // Returns every view still on the board to the pool (reset, face up), without an event.
+  // Returns every view still on the board to the pool (flips stopped, face up, at rest) and
+  // drops a pending turn-back, without an event.
   void ResetGame();
 
   // Pairs per game: floor(columns * rows * 0.5).
@@ -73,6 +86,10 @@ class MemoryCardGame : public rt::Component {
   const std::vector<rt::Handle<UICard>>& uiGameCards() const { return uiGameCards_; }
   const std::vector<int>& randomCardIndexesForGame() const { return randomCardIndexesForGame_; }
   const std::vector<rt::Vec2>& gridCells() const { return gridCells_; }
+  // The view the last deal put in grid cell `cell` while it is still on the board, or null.
+  UICard* cardAt(int cell) const;
+  // The grid cell of a view on the board, or -1.
+  int cellOf(const UICard& view) const;
   rt::Vec2 fixedScreenCenter() const { return fixedScreenCenter_; }
   TimePoint gameStartTime() const { return gameStartTime_; }
 
@@ -104,6 +121,7 @@ class MemoryCardGame : public rt::Component {
   std::vector<rt::Handle<UICard>> uiCardsPool1_, uiCardsPool2_, uiGameCards_;
   std::vector<int> randomCardIndexesForGame_;
   std::vector<rt::Vec2> gridCells_;
+  std::vector<rt::Handle<UICard>> cellCards_;  // cell -> view, recorded by the deal
   std::vector<rt::Handle<rt::Rect>> debugCells_;
   std::optional<CardGame::Deck> deck1_, deck2_;
   rt::Vec2 fixedScreenCenter_{};

@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "cardgame/GameManager.h"
 #include "cardgame/MemoryCardGame.h"
 #include "runtime/AlphaGroup.h"
 #include "runtime/Image.h"
@@ -14,7 +13,6 @@
 #include "runtime/SceneObject.h"
 #include "runtime/TextLabel.h"
 #include "runtime/Tweener.h"
-#include "services/SoundManager.h"
 
 using CardGame::CardRank;
 using CardGame::CardSuit;
@@ -84,12 +82,11 @@ void UICard::UpdateCardValue(const CardAssetsReference& assets) {
 }
 
 void UICard::OpenCard() {
-  const auto* session = GameManager::instance();
-  const bool gameOver = session && session->gameOver();
-  if (!MemoryCardGame::isTesting && !(cardFoldedDown_ && !tweening_ && !gameOver)) return;
+  const bool allowed = !canOpen || canOpen();
+  if (!MemoryCardGame::isTesting && !(cardFoldedDown_ && !tweening_ && allowed)) return;
   cardFoldedDown_ = false;
   FlipCard();
-  if (auto* sound = SoundManager::instance()) sound->PlayOneShot(AudioClips::ButtonTap, 1.0f);
+  if (playEffect) playEffect(AudioClips::ButtonTap);
 }
 
 void UICard::CloseCard(bool forceFold, float delay) {
@@ -138,6 +135,12 @@ void UICard::HideCard(std::function<void(UICard*)> callback) {
 }
 
 void UICard::ResetCard() {
+  runtime().tweener().cancel(this);
+  stopAllTasks();
+  tweening_ = false;
+  flipTween_ = 0;
+  rect().setLocalScale(defaultScale_);
+  if (auto* g = canvasGroup_.get()) g->setAlpha(1.0f);
   setBackVisible(false);
   cardFoldedDown_ = false;
 }

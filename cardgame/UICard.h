@@ -4,8 +4,9 @@
 // States: face up -> closing -> face down -> opening -> face up (+ selection event); a fade
 // can run from any of them. A flip is two 0.2 s scale halves (linear, then ease-out-back); the
 // back is shown or hidden between them. Taps are accepted only face down, not flipping, and
-// while the session's game is not over. Built by the card template; the board owns the object
-// tree through its pool holder and grid. Main thread only.
+// while canOpen allows (the session takes taps: its game runs, unpaused and uncovered). Built by
+// the card template; the board owns the object tree through its pool holder and grid and hands
+// each view its ports. Main thread only.
 #pragma once
 
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "cardgame/Card.h"
 #include "cardgame/CardAssetsReference.h"
+#include "core/GameEnums.h"
 #include "runtime/Component.h"
 #include "runtime/Event.h"
 #include "runtime/Handle.h"
@@ -42,6 +44,12 @@ class UICard : public rt::Component, public rt::PointerHandler {
   rt::Handle<rt::TextLabel> cardRankText;
   rt::Handle<rt::Image> cardSelectionTintImage;
 
+  // --- ports, handed down by the board ---
+  // Plays the tap sound; empty plays nothing.
+  std::function<void(AudioClips clip)> playEffect;
+  // Whether a tap may open a card now; empty always allows.
+  std::function<bool()> canOpen;
+
   bool cardFoldedDown() const { return cardFoldedDown_; }
   bool tweening() const { return tweening_; }
   rt::Rect* myRect() const { return myRect_.get(); }
@@ -60,7 +68,8 @@ class UICard : public rt::Component, public rt::PointerHandler {
   void CloseCard(bool forceFold, float delay = 0.0f);
   // Fades out over 0.5 s, then calls `callback`, deactivates the object and restores alpha 1.
   void HideCard(std::function<void(UICard*)> callback = {});
-  // Back hidden and marked face up, without animation.
+  // At rest, face up, without animation: a running flip, fade or delayed close is dropped (it
+  // would otherwise finish on the next deal), scale and opacity are restored, the back hidden.
   void ResetCard();
 
   void onPointerClick(const rt::PointerEvent&) override { OpenCard(); }

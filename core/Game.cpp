@@ -51,8 +51,7 @@ int Game::FindMyLevel(int xp, int& levelMin, int& nextLevelMax) {
   return level;
 }
 
-void Game::GetPlayerLevel(const OnPlayerXPUpdated& callback) {
-  int xp = playerXPSource ? playerXPSource() : 0;
+void Game::GetPlayerLevel(int xp, const OnPlayerXPUpdated& callback) {
   int levelMin = 0, nextLevelMax = 0;
   curLevel = FindMyLevel(xp, levelMin, nextLevelMax);
   if (prevLevel == 0) prevLevel = curLevel;  // 0 means not known yet: never a level-up

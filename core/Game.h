@@ -64,13 +64,9 @@ class Game {
   // began and the XP at which the next one begins. Negative XP is level 0.
   static int FindMyLevel(int xp, int& levelMin, int& nextLevelMax);
 
-  // Updates curLevel / prevLevel / normalizedXP from the profile's XP and reports them.
-  // `callback` may be empty.
-  static void GetPlayerLevel(const OnPlayerXPUpdated& callback);
-
-  // Where GetPlayerLevel reads the player's XP: the player profile installs itself here, since
-  // the profile lives in a subsystem above this one. Reads 0 until then.
-  static inline std::function<int()> playerXPSource;
+  // Updates curLevel / prevLevel / normalizedXP from the player's XP (the profile's, which the
+  // caller reads: the profile lives above this layer) and reports them. `callback` may be empty.
+  static void GetPlayerLevel(int playerXP, const OnPlayerXPUpdated& callback);
 
  private:
   static inline UIScreens uiScreen_ = UIScreens::None;

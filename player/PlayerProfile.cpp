@@ -13,11 +13,10 @@
 namespace {
 bool connected() { return Game::isConnectedToInternet(); }
 
-// Installs the level rule's XP source once, on the first use of the profile.
+// Logs the profile's creation once, on its first use.
 void touch() {
   static const bool created = [] {
     rt::Log::info("PlayerProfile created");
-    Game::playerXPSource = [] { return PlayerProfile::playerXP(); };
     return true;
   }();
   (void)created;

@@ -55,7 +55,8 @@ class PlayerProfile {
   // Empty on absent/empty text (with an error line) and on text that is not a profile.
   static std::optional<PlayerProfileCC> ParseProfileCCJSON(const std::string& json);
 
-  // The backend manager installs itself; `life` reports when it is gone (a Trackable's token).
+  // The scene set-up installs the backend manager here; `life` reports when it is gone (a
+  // Trackable's token).
   static void InstallServices(PlayerProfileServices* services, std::weak_ptr<const void> life);
   // The installed services while they live, else null.
   static PlayerProfileServices* Services();

@@ -1,7 +1,7 @@
 // PlayerProfileServices: what the profile, its currency and the achievements keeper need from
 // the subsystems above them (the backend manager, the sound player). The backend manager
-// implements it and installs itself with PlayerProfile::InstallServices; without one, backend
-// work is skipped (as when not logged in) and nothing plays. Main thread only.
+// implements it; the scene set-up installs it with PlayerProfile::InstallServices. Without one,
+// backend work is skipped (as when not logged in) and nothing plays. Main thread only.
 #pragma once
 
 #include <functional>

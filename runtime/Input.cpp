@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/AlphaGroup.h"
+#include "runtime/BackKeyHandler.h"
 #include "runtime/Component.h"
 #include "runtime/HitTest.h"
 #include "runtime/PointerHandler.h"
@@ -87,6 +88,14 @@ Input::Pointer* Input::findPointer(int id) {
   return nullptr;
 }
 
+bool Input::offerBackKey() {
+  BackKeyHandler* top = nullptr;
+  runtime_.forEachActiveComponent([&top](Component& c) {
+    if (auto* h = dynamic_cast<BackKeyHandler*>(&c)) top = h;
+  });
+  return top && top->onBackKey();
+}
+
 void Input::beginFrame() {
   if (queue_.empty()) return;  // an idle frame allocates nothing
   std::deque<Queued> batch;
@@ -96,7 +105,9 @@ void Input::beginFrame() {
       case Kind::Down: handleDown(q.id, q.pos); break;
       case Kind::Move: handleMove(q.id, q.pos); break;
       case Kind::Up: handleUp(q.id, q.pos); break;
-      case Kind::Back: backReleased_ = true; break;
+      case Kind::Back:
+        if (!offerBackKey()) backReleased_ = true;
+        break;
       case Kind::Text:
         if (auto* f = focused()) f->typeText(q.text);
         break;

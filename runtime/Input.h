@@ -2,8 +2,9 @@
 //
 // Feeding (platform, automation script): pointer and key events are queued and take effect in
 // the next frame's input step, in order: pointers are hit-tested and routed to PointerHandlers,
-// text goes to the focused TextInput. backKeyReleased() is true only during the frame whose
-// input step saw the release. With multi-touch off, a pointer that goes down while another is
+// text goes to the focused TextInput. A back-key release is first offered to the topmost
+// BackKeyHandler; when none uses it, backKeyReleased() is true during the frame whose input
+// step saw the release. With multi-touch off, a pointer that goes down while another is
 // held is ignored until it is lifted. Main thread only.
 #pragma once
 
@@ -74,6 +75,8 @@ class Input {
   void handleMove(int id, Vec2 pos);
   void handleUp(int id, Vec2 pos);
   Pointer* findPointer(int id);
+  // The topmost BackKeyHandler's answer; false when there is none.
+  bool offerBackKey();
 
   Runtime& runtime_;
   std::deque<Queued> queue_;

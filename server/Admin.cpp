@@ -16,7 +16,7 @@ namespace srv {
 namespace {
 
 const char* kUsage =
-    "usage: memory-backend admin --db sqlite:PATH|postgres:CONNINFO COMMAND\n"
+    "usage: memory-backend admin --db sqlite:PATH|postgres:CONNINFO [--ranks redis://HOST:PORT[/DB]] COMMAND\n"
     "\n"
     "title configuration:\n"
     "  show\n"
@@ -42,7 +42,9 @@ const char* kUsage =
     "  unban ACCOUNT_ID\n"
     "      Let the player log in again.\n"
     "  reset-statistic STATISTIC ACCOUNT_ID|--all\n"
-    "      Set one player's value, or everyone's, back to 0.\n"
+    "      Set one player's value, or everyone's, back to 0 (with --ranks, the shared ranks follow).\n"
+    "  rebuild-ranks\n"
+    "      With --ranks: fill the shared rank store again from storage.\n"
     "\n"
     "  --help\n"
     "      Print this help.\n";
@@ -293,7 +295,7 @@ int runAdminCommand(Storage& storage, const std::vector<std::string>& cmd, std::
 }
 
 int runAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::string db;
+  std::string db, ranksUrl;
   std::vector<std::string> command;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--help" || args[i] == "-h" || (args[i] == "help" && command.empty())) {
@@ -301,6 +303,7 @@ int runAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostre
       return 0;
     }
     if (args[i] == "--db" && i + 1 < args.size() && db.empty()) db = args[++i];
+    else if (args[i] == "--ranks" && i + 1 < args.size() && ranksUrl.empty()) ranksUrl = args[++i];
     else command.push_back(args[i]);
   }
   if (db.empty()) {
@@ -309,7 +312,21 @@ int runAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
   auto storage = openStorage(db);
   if (!storage) return fail(err, storage.error());
-  return runAdminCommand(*storage.value(), command, out, err);
+  bool rebuild = command.size() == 1 && command[0] == "rebuild-ranks";
+  if (rebuild && ranksUrl.empty()) {
+    err << "error: rebuild-ranks needs --ranks (the in-process index is rebuilt at every start)\n";
+    return 2;
+  }
+  if (!rebuild) {
+    int code = runAdminCommand(*storage.value(), command, out, err);
+    // Shared ranks learn of a reset only from a rebuild; in-process ones catch up by themselves.
+    if (code != 0 || ranksUrl.empty() || command.empty() || command[0] != "reset-statistic") return code;
+  }
+  auto ranks = openRanks(ranksUrl, *storage.value(), 0);
+  if (!ranks) return fail(err, ranks.error());
+  if (Status st = ranks.value()->rebuild(); !st) return fail(err, st.error());
+  out << "ranks rebuilt from storage\n";
+  return 0;
 }
 
 }  // namespace srv

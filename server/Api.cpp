@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "server/RankBoard.h"
 #include "server/ServerLog.h"
 #include "server/Tickets.h"
 
@@ -42,11 +43,12 @@ ApiReply errorReply(const Error& e) {
   return reply;
 }
 
-Api::Api(Storage& storage, ServiceSettings settings)
+Api::Api(Storage& storage, ServiceSettings settings, std::unique_ptr<RankStore> ranks)
     : storage_(storage),
       settings_(std::move(settings)),
       throttle_(settings_.throttle),
-      ranks_(storage, settings_.rankRefreshMs) {
+      ranks_(ranks ? std::move(ranks) : std::make_unique<RankBoard>(storage, settings_.rankRefreshMs)),
+      sessions_(settings_.sessionTrustMs, settings_.sessionCacheSize) {
   handlers_ = {
       {"login", &Api::login},
       {"currency/add", &Api::addCurrency},
@@ -93,13 +95,13 @@ Status Api::maintenance() {
 Metrics::Snapshot Api::metricsSnapshot() {
   Metrics::Snapshot s;
   s.storage = storage_.counters();
-  s.boards = ranks_.sizes();
+  s.boards = ranks_->sizes();
   return s;
 }
 
 Status Api::start() {
   if (Status st = reloadConfig(); !st) return st;
-  return ranks_.load();
+  return ranks_->start();
 }
 
 Status Api::reloadConfig() {
@@ -187,13 +189,21 @@ Status Api::authenticate(Call& call) {
   const std::string& ticket = call.request.ticket;
   if (ticket.empty()) return Error::of(ErrorCode::NotAuthenticated, "A session ticket is required; log in first");
   if (!looksLikeTicket(ticket)) return Error::of(ErrorCode::NotAuthenticated, "The session ticket is not valid");
-  auto session = storage_.session(sha256Hex(ticket));
-  if (!session) return session.error();
-  if (!session.value()) return Error::of(ErrorCode::NotAuthenticated, "The session ticket is not valid");
-  if (session.value()->expiresMs <= call.nowMs)
+  std::string hash = sha256Hex(ticket);
+  auto cached = sessions_.find(hash, call.nowMs);
+  if (!cached) {
+    auto session = storage_.session(hash);
+    if (!session) return session.error();
+    if (!session.value()) return Error::of(ErrorCode::NotAuthenticated, "The session ticket is not valid");
+    cached = SessionCache::Entry{session.value()->rowId, session.value()->expiresMs, session.value()->banned, call.nowMs,
+                                 session.value()->accountId};
+    sessions_.put(hash, *cached);
+  }
+  if (cached->banned) return Error::of(ErrorCode::AccountBanned, "This account is banned");
+  if (cached->expiresMs <= call.nowMs)
     return Error::of(ErrorCode::SessionExpired, "The session ticket has expired; log in again");
-  call.rowId = session.value()->rowId;
-  call.accountId = session.value()->accountId;
+  call.rowId = cached->rowId;
+  call.accountId = cached->accountId;
   return okStatus();
 }
 
@@ -261,6 +271,7 @@ Result<Json> Api::login(Call& call) {
     return refuse(Error::of(ErrorCode::AccountBanned, "This account is banned; contact the game's support"));
   throttle_.success(addressKey);
   throttle_.success(idKey);
+  sessions_.put(row.ticketHash, {login.account.rowId, row.expiresMs, false, call.nowMs, login.account.accountId});
   call.accountId = login.account.accountId;
   auto info = playerInfo(login.account, infoRequest);
   if (!info) return info.error();

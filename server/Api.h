@@ -15,7 +15,8 @@
 
 #include "server/LoginThrottle.h"
 #include "server/Metrics.h"
-#include "server/RankBoard.h"
+#include "server/RankStore.h"
+#include "server/SessionCache.h"
 #include "server/Storage.h"
 #include "server/Validation.h"
 
@@ -34,6 +35,8 @@ struct ServiceSettings {
   int maxNewsItems = 20;
   int maxFriends = 200;
   int rankRefreshMs = 100;                           // how stale another instance's writes may be
+  std::int64_t sessionTrustMs = 5'000;               // how long a checked session is not read again (0: always read)
+  std::size_t sessionCacheSize = 200'000;
   std::int64_t idempotencyKeepMs = 7LL * 24 * 3600 * 1000;  // how long a currency change's key is remembered
   int maxEventsPerPlayerPerHour = 1000;
   LoginThrottle::Settings throttle;
@@ -56,8 +59,8 @@ struct ApiReply {
 
 class Api {
  public:
-  // `storage` must outlive the Api.
-  Api(Storage& storage, ServiceSettings settings);
+  // `storage` must outlive the Api. Ranks live in `ranks`, or in an in-process index when null.
+  Api(Storage& storage, ServiceSettings settings, std::unique_ptr<RankStore> ranks = nullptr);
   ~Api();
   Api(const Api&) = delete;
   Api& operator=(const Api&) = delete;
@@ -137,7 +140,8 @@ class Api {
   Storage& storage_;
   ServiceSettings settings_;
   LoginThrottle throttle_;
-  RankBoard ranks_;
+  std::unique_ptr<RankStore> ranks_;
+  SessionCache sessions_;
   std::mutex configMutex_;
   Config config_;
   std::int64_t configLoadedMs_ = 0;

@@ -147,7 +147,7 @@ Result<Json> Api::updateStatistics(Call& call) {
   std::vector<StatChange> changes;
   auto rows = storage_.updateStatistics(call.rowId, updates, changes);
   if (!rows) return rows.error();
-  ranks_.apply(changes);
+  ranks_->apply(changes);
   return Json{{"statistics", statisticsJson(*rows)}};
 }
 

@@ -18,13 +18,6 @@ struct Api::BoardQuery {
 
 namespace {
 
-// Picks positions [start, start + count) of a board of `total` places around `pos`.
-std::int64_t windowStart(std::int64_t pos, std::int64_t total, std::int64_t count) {
-  std::int64_t start = pos - (count - 1) / 2;
-  start = std::min(start, total - count);
-  return std::max<std::int64_t>(start, 0);
-}
-
 // The stored accounts of `rowIds` by row id (ids with no account are left out).
 Result<std::map<std::int64_t, AccountRow>> accountsById(Storage& storage, const std::vector<std::int64_t>& rowIds) {
   auto accounts = storage.accountsByRowIds(rowIds);
@@ -72,12 +65,9 @@ Result<Json> Api::leaderboardTop(Call& call) {
   if (!q) return q.error();
   auto start = intField(call.body, "startPosition", 0, std::numeric_limits<std::int32_t>::max(), 0);
   if (!start) return start.error();
-  if (Status st = ranks_.refresh(); !st) return st.error();
-  std::vector<RankEntry> entries;
-  ranks_.read(q->statistic.name, [&](const RankIndex* index) {
-    if (index) entries = index->range(*start, q->maxResults);
-  });
-  return entriesJson(entries, q->constraints);
+  auto entries = ranks_->top(q->statistic.name, *start, q->maxResults);
+  if (!entries) return entries.error();
+  return entriesJson(*entries, q->constraints);
 }
 
 Result<Json> Api::leaderboardAround(Call& call) {
@@ -91,18 +81,9 @@ Result<Json> Api::leaderboardAround(Call& call) {
     if (!account) return account.error();
     rowId = account->rowId;
   }
-  if (Status st = ranks_.refresh(); !st) return st.error();
-  std::vector<RankEntry> entries;
-  ranks_.read(q->statistic.name, [&](const RankIndex* index) {
-    std::int64_t ranked = index ? static_cast<std::int64_t>(index->size()) : 0;
-    auto own = index ? index->entryOf(rowId) : std::nullopt;
-    std::int64_t pos = own ? own->position : ranked;
-    std::int64_t total = own ? ranked : ranked + 1;
-    std::int64_t start = windowStart(pos, total, q->maxResults);
-    if (index) entries = index->range(start, q->maxResults);
-    if (!own && pos < start + q->maxResults) entries.push_back(RankEntry{rowId, 0, pos});
-  });
-  return entriesJson(entries, q->constraints);
+  auto entries = ranks_->around(q->statistic.name, rowId, q->maxResults);
+  if (!entries) return entries.error();
+  return entriesJson(*entries, q->constraints);
 }
 
 Result<Json> Api::leaderboardFriendsAround(Call& call) {
@@ -110,31 +91,29 @@ Result<Json> Api::leaderboardFriendsAround(Call& call) {
   if (!q) return q.error();
   auto friends = storage_.friendRowIds(call.rowId);
   if (!friends) return friends.error();
-  if (Status st = ranks_.refresh(); !st) return st.error();
+  std::vector<std::int64_t> members = *friends;
+  members.push_back(call.rowId);
+  auto keys = ranks_->keysOf(q->statistic.name, members);
+  if (!keys) return keys.error();
+  std::vector<std::pair<RankIndex::Key, std::int64_t>> ranked;
+  bool selfRanked = false;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (!(*keys)[i]) continue;
+    ranked.emplace_back(*(*keys)[i], members[i]);
+    if (members[i] == call.rowId) selfRanked = true;
+  }
+  std::sort(ranked.begin(), ranked.end());
+  std::vector<RankEntry> board;
+  for (std::size_t i = 0; i < ranked.size(); ++i)
+    board.push_back(RankEntry{ranked[i].second, -ranked[i].first.negValue, static_cast<std::int64_t>(i)});
+  if (!selfRanked) board.push_back(RankEntry{call.rowId, 0, static_cast<std::int64_t>(board.size())});
+  std::int64_t pos = 0;
+  for (auto& e : board)
+    if (e.rowId == call.rowId) pos = e.position;
+  std::int64_t total = static_cast<std::int64_t>(board.size());
+  std::int64_t start = windowStart(pos, total, q->maxResults);
   std::vector<RankEntry> entries;
-  ranks_.read(q->statistic.name, [&](const RankIndex* index) {
-    std::vector<std::pair<RankIndex::Key, std::int64_t>> ranked;
-    std::vector<std::int64_t> members = *friends;
-    members.push_back(call.rowId);
-    bool selfRanked = false;
-    for (auto id : members) {
-      auto key = index ? index->keyOf(id) : std::nullopt;
-      if (!key) continue;
-      ranked.emplace_back(*key, id);
-      if (id == call.rowId) selfRanked = true;
-    }
-    std::sort(ranked.begin(), ranked.end());
-    std::vector<RankEntry> board;
-    for (std::size_t i = 0; i < ranked.size(); ++i)
-      board.push_back(RankEntry{ranked[i].second, -ranked[i].first.negValue, static_cast<std::int64_t>(i)});
-    if (!selfRanked) board.push_back(RankEntry{call.rowId, 0, static_cast<std::int64_t>(board.size())});
-    std::int64_t pos = 0;
-    for (auto& e : board)
-      if (e.rowId == call.rowId) pos = e.position;
-    std::int64_t total = static_cast<std::int64_t>(board.size());
-    std::int64_t start = windowStart(pos, total, q->maxResults);
-    for (std::int64_t i = start; i < total && i < start + q->maxResults; ++i) entries.push_back(board[i]);
-  });
+  for (std::int64_t i = start; i < total && i < start + q->maxResults; ++i) entries.push_back(board[i]);
   return entriesJson(entries, q->constraints);
 }
 

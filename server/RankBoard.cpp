@@ -5,8 +5,18 @@ namespace {
 constexpr int kBatch = 50'000;
 }
 
-Status RankBoard::load() {
+Status RankBoard::start() {
   std::lock_guard pullLock(pullMutex_);
+  return pull();
+}
+
+Status RankBoard::rebuild() {
+  std::lock_guard pullLock(pullMutex_);
+  {
+    std::unique_lock lock(mutex_);
+    boards_.clear();
+    watermark_ = 0;
+  }
   return pull();
 }
 
@@ -39,13 +49,49 @@ void RankBoard::apply(const std::vector<StatChange>& changes) {
   for (const auto& c : changes) boards_[c.statistic].upsert(c.rowId, c.value, c.seq);
 }
 
-void RankBoard::read(const std::string& statistic, const std::function<void(const RankIndex*)>& read) const {
+Status RankBoard::read(const std::string& statistic, const std::function<void(const RankIndex*)>& read) {
+  if (Status st = refresh(); !st) return st;
   std::shared_lock lock(mutex_);
   auto it = boards_.find(statistic);
   read(it == boards_.end() ? nullptr : &it->second);
+  return okStatus();
 }
 
-std::vector<std::pair<std::string, std::size_t>> RankBoard::sizes() const {
+Result<std::vector<RankEntry>> RankBoard::top(const std::string& statistic, std::int64_t start, std::int64_t count) {
+  std::vector<RankEntry> entries;
+  Status st = read(statistic, [&](const RankIndex* index) {
+    if (index) entries = index->range(start, count);
+  });
+  if (!st) return st.error();
+  return entries;
+}
+
+Result<std::vector<RankEntry>> RankBoard::around(const std::string& statistic, std::int64_t rowId,
+                                                 std::int64_t count) {
+  std::vector<RankEntry> entries;
+  Status st = read(statistic, [&](const RankIndex* index) {
+    std::int64_t ranked = index ? static_cast<std::int64_t>(index->size()) : 0;
+    auto own = index ? index->entryOf(rowId) : std::nullopt;
+    std::int64_t pos = own ? own->position : ranked;
+    std::int64_t start = windowStart(pos, own ? ranked : ranked + 1, count);
+    if (index) entries = index->range(start, count);
+    if (!own && pos < start + count) entries.push_back(RankEntry{rowId, 0, pos});
+  });
+  if (!st) return st.error();
+  return entries;
+}
+
+Result<std::vector<std::optional<RankIndex::Key>>> RankBoard::keysOf(const std::string& statistic,
+                                                                      const std::vector<std::int64_t>& rowIds) {
+  std::vector<std::optional<RankIndex::Key>> keys;
+  Status st = read(statistic, [&](const RankIndex* index) {
+    for (auto id : rowIds) keys.push_back(index ? index->keyOf(id) : std::nullopt);
+  });
+  if (!st) return st.error();
+  return keys;
+}
+
+std::vector<std::pair<std::string, std::size_t>> RankBoard::sizes() {
   std::shared_lock lock(mutex_);
   std::vector<std::pair<std::string, std::size_t>> out;
   for (const auto& [name, index] : boards_) out.emplace_back(name, index.size());

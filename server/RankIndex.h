@@ -15,6 +15,7 @@ struct RankEntry {
   std::int64_t rowId = 0;
   std::int64_t value = 0;
   std::int64_t position = 0;
+  bool operator==(const RankEntry&) const = default;
 };
 
 class RankIndex {

@@ -81,6 +81,8 @@ CREATE TABLE events (
   created_ms BIGINT NOT NULL
 );
 )SQL"},
+      // Change numbers that writers take without queueing on stat_clock (where the dialect has them).
+      {2, "{ARRIVAL_SEQUENCE}"},
       // Currency changes' idempotency keys (one answer per key and account); events by player.
       {3, R"SQL(
 CREATE TABLE currency_requests (

@@ -123,6 +123,8 @@ Status SqlStorage::transact(bool write, const std::function<Status(Tx&)>& body) 
       status = Error::of(ErrorCode::ServiceUnavailable, "The game server's database cannot be reached");
       continue;
     }
+    std::unique_lock<std::mutex> writer;
+    if (write && dialect_.oneWriter) writer = std::unique_lock(writeMutex_);
     Tx tx(*conn);
     SqlResult begin = tx.q(write ? dialect_.beginWrite : std::string("BEGIN"));
     if (!begin.ok()) {
@@ -136,6 +138,7 @@ Status SqlStorage::transact(bool write, const std::function<Status(Tx&)>& body) 
       if (!status) conn->run("ROLLBACK", {});
     }
     SqlFailure failure = tx.lastFailure();
+    if (writer) writer.unlock();
     release(std::move(conn));
     if (status) return status;
     bool transient = failure == SqlFailure::Busy || failure == SqlFailure::Constraint ||
@@ -159,12 +162,27 @@ Status SqlStorage::open() {
     std::int64_t version = cur.rows.empty() ? 0 : cur.rows[0].i64(0);
     for (const auto& m : schemaMigrations()) {
       if (m.version <= version) continue;
-      if (auto r = tx.script(replaceAll(m.sql, "{KEY}", dialect_.autoKey)); !r.ok()) return tx.fail(r);
+      std::string sql = replaceAll(replaceAll(m.sql, "{KEY}", dialect_.autoKey), "{ARRIVAL_SEQUENCE}",
+                                   dialect_.arrivalSequence);
+      if (auto r = tx.script(sql); !r.ok()) return tx.fail(r);
       if (auto r = tx.q("INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t{m.version}}); !r.ok())
         return tx.fail(r);
     }
-    return okStatus();
+    // Numbers taken by arrival in an earlier run must stay below the counter's next ones.
+    auto r = tx.q("UPDATE stat_clock SET seq = (SELECT MAX(change_seq) FROM statistics) "
+                  "WHERE id = 1 AND seq < (SELECT COALESCE(MAX(change_seq), 0) FROM statistics)");
+    return r.ok() ? okStatus() : Status(tx.fail(r));
   });
+}
+
+Status SqlStorage::numberChangesByArrival() {
+  if (dialect_.nextArrival.empty()) return okStatus();
+  Status st = transact(true, [&](Tx& tx) -> Status {
+    auto r = tx.q(dialect_.raiseArrival);
+    return r.ok() ? okStatus() : Status(tx.fail(r));
+  });
+  if (st) byArrival_ = true;
+  return st;
 }
 
 Status SqlStorage::ping() {

@@ -3,6 +3,8 @@
 //
 // Every operation checks out one connection, runs in one transaction and retries a bounded
 // number of times when the database is busy (or a unique key raced), then answers StorageBusy.
+// Where the database allows one writer at a time (SQLite), this process's write transactions
+// queue on a lock instead of colliding and sleeping in the database's busy handler.
 #pragma once
 
 #include <atomic>
@@ -24,6 +26,10 @@ struct SqlDialect {
   std::string beginWrite;       // starts a transaction that will write
   std::string lockRow;          // suffix of a SELECT that locks the rows it reads ("" if writes are serial)
   std::string migrationLock;    // statement run first in the migration transaction ("" if none)
+  std::string nextArrival;      // takes a statistic change number without a shared lock ("" if none)
+  std::string arrivalSequence;  // creates what nextArrival reads (schema migration)
+  std::string raiseArrival;     // moves nextArrival's numbers past every stored one
+  bool oneWriter = false;       // write transactions take turns in-process (the file allows one writer)
 };
 
 class SqlStorage : public Storage {
@@ -34,6 +40,10 @@ class SqlStorage : public Storage {
 
   // Applies the schema migrations not yet applied. Must succeed before any other call.
   Status open();
+  // Numbers statistic changes in order of arrival instead of commit order, so that writers of
+  // different instances do not queue through one counter row. For rank stores that need no
+  // watermark (Redis); a no-op where writes are serial anyway (SQLite).
+  Status numberChangesByArrival();
 
   Result<std::vector<StatisticDef>> statisticDefs() override;
   Status putStatisticDef(const StatisticDef& def) override;
@@ -48,6 +58,7 @@ class SqlStorage : public Storage {
   Result<std::optional<AccountRow>> accountByPublicId(const std::string& accountId) override;
   Result<std::vector<AccountRow>> accountsByRowIds(const std::vector<std::int64_t>& rowIds) override;
   Status setDisplayName(std::int64_t rowId, const std::string& name) override;
+  Status setBanned(std::int64_t rowId, bool banned) override;
   Result<CurrencyRow> changeCurrency(std::int64_t rowId, const CurrencyDef& currency, std::int64_t delta,
                                      const std::string& idempotencyKey, std::int64_t nowMs) override;
   Result<std::map<std::string, std::int64_t>> balances(std::int64_t rowId) override;
@@ -60,6 +71,7 @@ class SqlStorage : public Storage {
                                                      std::vector<StatChange>& changes) override;
   Result<std::vector<StatisticRow>> statistics(std::int64_t rowId, const std::vector<std::string>& names) override;
   Result<std::vector<StatChange>> statChangesSince(std::int64_t seq, int limit) override;
+  Result<std::int64_t> lastStatChange() override;
   Result<FriendChange> addFriend(std::int64_t rowId, std::int64_t friendRowId, std::int64_t nowMs) override;
   Result<FriendChange> removeFriend(std::int64_t rowId, std::int64_t friendRowId) override;
   Result<std::vector<std::int64_t>> friendRowIds(std::int64_t rowId) override;
@@ -69,7 +81,6 @@ class SqlStorage : public Storage {
   Result<std::int64_t> playerEventsSince(std::int64_t rowId, std::int64_t sinceMs) override;
   Result<std::vector<AccountRow>> listAccounts(AccountOrder order, std::int64_t offset, int limit) override;
   Result<std::int64_t> accountCount() override;
-  Status setBanned(std::int64_t rowId, bool banned) override;
   Result<std::vector<BoardRow>> boardRows(const std::string& statistic, std::int64_t offset, int limit) override;
   Result<std::optional<std::int64_t>> boardPosition(const std::string& statistic, std::int64_t rowId) override;
   Result<std::vector<std::int64_t>> playersWithStatistic(const std::string& statistic) override;
@@ -121,6 +132,8 @@ class SqlStorage : public Storage {
   void release(std::unique_ptr<SqlConnection> conn);
 
   SqlDialect dialect_;
+  bool byArrival_ = false;
+  std::mutex writeMutex_;
   Factory factory_;
   int maxConnections_;
   std::mutex mutex_;

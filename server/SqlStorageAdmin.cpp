@@ -1,4 +1,4 @@
-// Operator queries of SqlStorage: players by page, bans, boards read straight from the
+// Operator queries of SqlStorage: players by page, boards read straight from the
 // statistics table (the admin tool has no rank index of its own).
 #include "server/SqlStorage.h"
 
@@ -27,18 +27,6 @@ Result<std::int64_t> SqlStorage::accountCount() {
     auto r = tx.q("SELECT COUNT(*) FROM accounts");
     if (!r.ok()) return tx.fail(r);
     out = r.rows.at(0).i64(0);
-    return okStatus();
-  });
-}
-
-Status SqlStorage::setBanned(std::int64_t rowId, bool banned) {
-  return transact(true, [&](Tx& tx) -> Status {
-    auto r = tx.q("UPDATE accounts SET banned = $2 WHERE id = $1", {rowId, std::int64_t{banned ? 1 : 0}});
-    if (!r.ok()) return tx.fail(r);
-    if (banned) {
-      auto s = tx.q("DELETE FROM sessions WHERE account = $1", {rowId});
-      if (!s.ok()) return tx.fail(s);
-    }
     return okStatus();
   });
 }

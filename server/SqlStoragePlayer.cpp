@@ -70,11 +70,11 @@ Result<std::optional<LoginRow>> SqlStorage::login(const LoginRequestRow& req, co
 
 Result<std::optional<SessionRow>> SqlStorage::session(const std::string& ticketHash) {
   return transactValue<std::optional<SessionRow>>(false, [&](Tx& tx, auto& out) -> Status {
-    auto r = tx.q("SELECT s.account, s.expires_ms, a.account_id FROM sessions s JOIN accounts a ON a.id = s.account "
-                  "WHERE s.ticket_hash = $1",
+    auto r = tx.q("SELECT s.account, s.expires_ms, a.banned, a.account_id FROM sessions s "
+                  "JOIN accounts a ON a.id = s.account WHERE s.ticket_hash = $1",
                   {ticketHash});
     if (!r.ok()) return tx.fail(r);
-    if (!r.rows.empty()) out = SessionRow{r.rows[0].i64(0), r.rows[0].i64(1), r.rows[0].str(2)};
+    if (!r.rows.empty()) out = SessionRow{r.rows[0].i64(0), r.rows[0].i64(1), r.rows[0].i64(2) != 0, r.rows[0].str(3)};
     return okStatus();
   });
 }
@@ -111,6 +111,13 @@ Result<std::vector<AccountRow>> SqlStorage::accountsByRowIds(const std::vector<s
 Status SqlStorage::setDisplayName(std::int64_t rowId, const std::string& name) {
   return transact(true, [&](Tx& tx) -> Status {
     auto r = tx.q("UPDATE accounts SET display_name = $2 WHERE id = $1", {rowId, name});
+    return r.ok() ? okStatus() : Status(tx.fail(r));
+  });
+}
+
+Status SqlStorage::setBanned(std::int64_t rowId, bool banned) {
+  return transact(true, [&](Tx& tx) -> Status {
+    auto r = tx.q("UPDATE accounts SET banned = $2 WHERE id = $1", {rowId, std::int64_t{banned ? 1 : 0}});
     return r.ok() ? okStatus() : Status(tx.fail(r));
   });
 }
@@ -226,8 +233,10 @@ Result<std::vector<StatisticRow>> SqlStorage::updateStatistics(
       std::int64_t next = aggregate(def.aggregation, exists, old, value);
       if (!exists || next != old) {
         // The clock row is locked until commit, so sequence numbers follow commit order: a
-        // reader that has seen seq N has seen every change before it.
-        auto clock = tx.q("UPDATE stat_clock SET seq = seq + 1 WHERE id = 1 RETURNING seq");
+        // reader that has seen seq N has seen every change before it. By arrival, writers do not
+        // wait for each other; the row lock above still orders one player's changes.
+        auto clock = byArrival_ ? tx.q(dialect().nextArrival)
+                                : tx.q("UPDATE stat_clock SET seq = seq + 1 WHERE id = 1 RETURNING seq");
         if (!clock.ok()) return tx.fail(clock);
         std::int64_t seq = clock.rows.at(0).i64(0);
         auto w = exists ? tx.q("UPDATE statistics SET value = $3, version = $4, change_seq = $5 "
@@ -273,6 +282,15 @@ Result<std::vector<StatChange>> SqlStorage::statChangesSince(std::int64_t seq, i
     if (!r.ok()) return tx.fail(r);
     out.reserve(r.rows.size());
     for (auto& row : r.rows) out.push_back({row.i64(0), row.str(1), row.i64(2), row.i64(3)});
+    return okStatus();
+  });
+}
+
+Result<std::int64_t> SqlStorage::lastStatChange() {
+  return transactValue<std::int64_t>(false, [&](Tx& tx, auto& out) -> Status {
+    auto r = tx.q("SELECT COALESCE(MAX(change_seq), 0) FROM statistics");
+    if (!r.ok()) return tx.fail(r);
+    out = r.rows.at(0).i64(0);
     return okStatus();
   });
 }

@@ -83,6 +83,7 @@ struct LoginRow {
 struct SessionRow {
   std::int64_t rowId = 0;
   std::int64_t expiresMs = 0;
+  bool banned = false;  // the account's
   std::string accountId;  // the account's public identifier
 };
 
@@ -135,6 +136,8 @@ class Storage {
   virtual Result<std::optional<AccountRow>> accountByPublicId(const std::string& accountId) = 0;
   virtual Result<std::vector<AccountRow>> accountsByRowIds(const std::vector<std::int64_t>& rowIds) = 0;
   virtual Status setDisplayName(std::int64_t rowId, const std::string& name) = 0;
+  // A banned account cannot log in, and its sessions end.
+  virtual Status setBanned(std::int64_t rowId, bool banned) = 0;
 
   // Currency: never below 0, never above INT32_MAX; a refused change changes nothing. With an
   // `idempotencyKey`, an applied change is recorded under it in the same transaction, and a
@@ -157,8 +160,10 @@ class Storage {
       std::int64_t rowId, const std::vector<std::pair<StatisticDef, std::int64_t>>& updates,
       std::vector<StatChange>& changes) = 0;
   virtual Result<std::vector<StatisticRow>> statistics(std::int64_t rowId, const std::vector<std::string>& names) = 0;
-  // Values changed after `seq`, in commit order, at most `limit`.
+  // Values changed after `seq`, in change-number order, at most `limit`.
   virtual Result<std::vector<StatChange>> statChangesSince(std::int64_t seq, int limit) = 0;
+  // The highest change number stored (0 when none).
+  virtual Result<std::int64_t> lastStatChange() = 0;
 
   // Friends (one direction: the player's own list).
   virtual Result<FriendChange> addFriend(std::int64_t rowId, std::int64_t friendRowId, std::int64_t nowMs) = 0;
@@ -175,8 +180,6 @@ class Storage {
   // Operations (admin tool and server upkeep).
   virtual Result<std::vector<AccountRow>> listAccounts(AccountOrder order, std::int64_t offset, int limit) = 0;
   virtual Result<std::int64_t> accountCount() = 0;
-  // Banning also ends the account's sessions.
-  virtual Status setBanned(std::int64_t rowId, bool banned) = 0;
   virtual Result<std::vector<BoardRow>> boardRows(const std::string& statistic, std::int64_t offset, int limit) = 0;
   // The player's 0-based position on the statistic's board; empty when it has no value.
   virtual Result<std::optional<std::int64_t>> boardPosition(const std::string& statistic, std::int64_t rowId) = 0;

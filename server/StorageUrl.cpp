@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "server/PostgresStorage.h"
+#include "server/RankBoard.h"
 #include "server/SqliteStorage.h"
 
 namespace srv {
@@ -25,6 +26,15 @@ Result<std::unique_ptr<SqlStorage>> openStorage(const std::string& url) {
   Status st = storage->open();
   if (!st) return st.error();
   return storage;
+}
+
+Result<std::unique_ptr<RankStore>> openRanks(const std::string& url, SqlStorage& storage, int refreshMs,
+                                             RedisRanksSettings redis) {
+  if (url.empty()) return std::unique_ptr<RankStore>(std::make_unique<RankBoard>(storage, refreshMs));
+  auto address = parseRedisUrl(url);
+  if (!address) return address.error();
+  if (Status st = storage.numberChangesByArrival(); !st) return st.error();
+  return std::unique_ptr<RankStore>(std::make_unique<RedisRanks>(storage, *address, std::move(redis)));
 }
 
 }  // namespace srv

@@ -1,14 +1,21 @@
-// Opens the storage a --db argument names: "sqlite:PATH" (or a bare path) or "postgres:CONNINFO".
+// Opens the storage a --db argument names: "sqlite:PATH" (or a bare path) or "postgres:CONNINFO",
+// and the rank store a --ranks argument names: "" for the in-process index or redis://HOST:PORT[/DB].
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "server/RankStore.h"
+#include "server/RedisRanks.h"
 #include "server/SqlStorage.h"
 
 namespace srv {
 
 // Opens and migrates the storage; on failure the error says why (without the connection string).
 Result<std::unique_ptr<SqlStorage>> openStorage(const std::string& url);
+// The rank store on `storage` (which must outlive it); with Redis, `storage` numbers its changes
+// by arrival. Not started yet.
+Result<std::unique_ptr<RankStore>> openRanks(const std::string& url, SqlStorage& storage, int refreshMs,
+                                             RedisRanksSettings redis = {});
 
 }  // namespace srv

@@ -31,7 +31,7 @@ struct Settings {
   srv::HttpServer::Options http;
   srv::ServiceSettings service;
   std::string db = "sqlite:memory-backend.sqlite";
-  std::string portFile, titleConfig;
+  std::string ranksUrl, portFile, titleConfig;
   bool stopOnEof = false;
   bool quiet = false;
   srv::LogFormat logFormat = srv::LogFormat::Text;
@@ -74,6 +74,9 @@ const std::vector<Option>& options() {
        "Storage: sqlite:PATH (default sqlite:memory-backend.sqlite; the folder must exist) or "
        "postgres:CONNINFO.",
        [](Settings& s, const std::string& v) { s.db = v; return std::string(); }},
+      {"--ranks", "URL",
+       "Keep ranks in Redis sorted sets shared by every instance (redis://HOST:PORT[/DB]); default: in process.",
+       [](Settings& s, const std::string& v) { s.ranksUrl = v; return std::string(); }},
       {"--cert", "FILE", "PEM certificate chain; with --key the server speaks HTTPS only.",
        [](Settings& s, const std::string& v) { s.http.certPath = v; return std::string(); }},
       {"--key", "FILE", "PEM private key for --cert.",
@@ -209,7 +212,9 @@ int main(int argc, char** argv) {
     if (!applied) return fail("cannot configure the title: " + applied.error().message);
     if (*applied) srv::serverLog("empty database: applied the built-in title configuration");
   }
-  srv::Api api(*storage.value(), s.service);
+  auto ranks = srv::openRanks(s.ranksUrl, *storage.value(), s.service.rankRefreshMs);
+  if (!ranks) return fail(ranks.error().message);
+  srv::Api api(*storage.value(), s.service, std::move(ranks.value()));
   if (srv::Status st = api.start(); !st) return fail("cannot start: " + st.error().message);
   srv::HttpServer server(api, s.http);
   auto port = server.bind();

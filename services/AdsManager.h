@@ -49,6 +49,8 @@ class AdsManager : public rt::Component {
   void ShowBanner();
   void HideBanner();
   bool rewardVideoReady() const;
+  // An interstitial or a rewarded video is on the screen.
+  bool showingFullScreenAd() const { return network_->isShowing(); }
   void CheckForRewardAd();
   void StartAdManager();
   void Init();

@@ -47,7 +47,7 @@ void LocalNotificationHandler::ScheduleReminder() {
   auto& center = NotificationCenter::current();
   center.cancelAll();
 
-  if (logEventHook) logEventHook(GameEvents::LocalNotificationFired, "LocalNotificationFired", "true");
+  if (logEvent) logEvent(GameEvents::LocalNotificationFired, "LocalNotificationFired", "true");
 
   auto& rt = runtime();
   std::string product = rt.hasDevice() ? rt.device().productName() : std::string("Memory");

@@ -15,9 +15,9 @@ class LocalNotificationHandler : public rt::Component {
  public:
   static constexpr const char* CALLBACK_DATA = "collectnotificationreward";
 
-  // Where the analytics event goes (the backend manager installs its LogEvent here, since it
-  // lives in a subsystem above this one). Empty: the event is dropped.
-  static inline std::function<void(GameEvents, const std::string& key, const std::string& value)> logEventHook;
+  // Where the analytics event goes (the scene set-up wires the backend manager's LogEvent).
+  // Empty: the event is dropped.
+  std::function<void(GameEvents, const std::string& key, const std::string& value)> logEvent;
 
   double hoursDelay() const { return hoursDelay_; }
   // REQUIRES: hours >= 0 (a negative delay is refused with an error line).

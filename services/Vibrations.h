@@ -5,7 +5,7 @@
 #pragma once
 
 #include "runtime/Component.h"
-#include "services/haptics/HapticsService.h"
+#include "runtime/Haptics.h"
 
 class Vibrations : public rt::Component {
  public:

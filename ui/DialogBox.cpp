@@ -35,33 +35,40 @@ void DialogBox::setBackHandler(std::function<void()> handler) {
 Dialog* DialogBox::view() { return mInst ? mInst->messageBox() : nullptr; }
 
 void DialogBox::Show(const std::string& title, const std::string& body, const std::string& ok,
-                     Dialog::Callback callback, bool /*showNativeAd*/, bool autoClose, float /*closeDelay*/) {
+                     Dialog::Callback callback) {
+  Show(DialogRequest{.title = title, .body = body, .yes = ok, .callback = std::move(callback)});
+}
+
+void DialogBox::Show(const std::string& title, const std::string& body, const std::string& yes,
+                     const std::string& no, Dialog::Callback callback) {
+  Show(DialogRequest{.title = title, .body = body, .yes = yes, .no = no, .callback = std::move(callback)});
+}
+
+void DialogBox::Show(DialogRequest r) {
+  if (!r.no.empty()) {
+    if (showingLoadingScreen()) HideLoadingScreen();
+    uisound::playSlide();
+    if (mInst) uisound::playSlide();
+    Dialog* box = view();
+    if (!box || box->showingDialog()) return;
+    box->callback = std::move(r.callback);
+    box->Show(r.title, r.body, r.yes, r.no, r.cancelControl);
+    return;
+  }
   uisound::playSlide();
   if (mInst) uisound::playButtonTap();
   Dialog* box = view();
   if (!box || box->showingDialog()) return;
-  box->callback = std::move(callback);
-  box->Show(title, body, ok, autoClose);
+  box->callback = std::move(r.callback);
+  box->Show(r.title, r.body, r.yes, r.autoClose);
   // The timer belongs to this dialog: it must not cancel a later one (or, for a dropped
   // request, the one that was showing).
-  if (autoClose)
+  if (r.autoClose)
     ExtensionUtils::InvokeDelayed(
         mInst.get(), [inst = mInst, serial = box->dialogSerial()] {
           if (inst) inst->HideDialogIfAutoCloseEnabled(serial);
         },
         AUTO_CLOSE_DELAY);
-}
-
-void DialogBox::Show(const std::string& title, const std::string& body, const std::string& yes,
-                     const std::string& no, Dialog::Callback callback, bool /*showNativeAd*/,
-                     bool showCancelButton) {
-  if (showingLoadingScreen()) HideLoadingScreen();
-  uisound::playSlide();
-  if (mInst) uisound::playSlide();
-  Dialog* box = view();
-  if (!box || box->showingDialog()) return;
-  box->callback = std::move(callback);
-  box->Show(title, body, yes, no, showCancelButton);
 }
 
 void DialogBox::ShowLoadingScreen(const std::string& status, bool /*showNativeAd*/, bool hideLoadingWheel,

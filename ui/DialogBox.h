@@ -17,6 +17,22 @@
 #include "runtime/SceneObject.h"
 #include "ui/Dialog.h"
 
+// One dialog request. Fields left out keep their defaults: a one-button "OK" message that
+// stays until it is answered.
+// (The explicit {} let a designated initializer leave a field out without a -Wextra warning.)
+struct DialogRequest {
+  std::string title{};
+  std::string body{};
+  std::string yes = "OK";  // the first (or only) button
+  std::string no{};        // the second button; empty: a one-button dialog
+  // Two-button dialogs only: the corner cancel control, answering (false, true).
+  bool cancelControl = false;
+  // One-button dialogs only: the button is hidden and the dialog cancels itself
+  // AUTO_CLOSE_DELAY seconds later (a dropped request sets no timer).
+  bool autoClose = false;
+  Dialog::Callback callback{};  // (response, didCancel); may be empty
+};
+
 class DialogBox : public rt::Component {
  public:
   static constexpr float AUTO_CLOSE_DELAY = 2.0f;
@@ -27,16 +43,13 @@ class DialogBox : public rt::Component {
   void setDialogTemplate(rt::Prefab dialogTemplate) { dialogTemplate_ = std::move(dialogTemplate); }
   const rt::Prefab& dialogTemplate() const { return dialogTemplate_; }
 
-  // One-button dialog. autoClose hides the button and cancels this dialog 2 s later (closeDelay
-  // is accepted but the delay is always 2 s; a dropped request sets no timer). showNativeAd
-  // has no effect.
+  // Shows `request`. A two-button dialog hides the loading overlay first.
+  static void Show(DialogRequest request);
+  // The plain forms: a one-button and a two-button dialog with nothing else asked.
   static void Show(const std::string& title, const std::string& body, const std::string& ok,
-                   Dialog::Callback callback, bool showNativeAd = false, bool autoClose = false,
-                   float closeDelay = 2.0f);
-  // Two-button dialog; hides the loading overlay first.
+                   Dialog::Callback callback);
   static void Show(const std::string& title, const std::string& body, const std::string& yes,
-                   const std::string& no, Dialog::Callback callback, bool showNativeAd = false,
-                   bool showCancelButton = false);
+                   const std::string& no, Dialog::Callback callback);
   // Hides any dialog at once (without its callback) and shows the overlay; when the overlay
   // already shows, only its text changes.
   static void ShowLoadingScreen(const std::string& status, bool showNativeAd = false,

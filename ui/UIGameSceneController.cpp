@@ -1,15 +1,23 @@
-// The start-up flow: splash, automatic login or guest sign-up, the game-play screen and the
-// first-run tutorial. Delayed calls are the component's own, so they die with its object;
-// callbacks that outlive a call (fades, dialogs, tweens) hold a Handle to the controller.
+// The game scene controller, in the order a run meets it: the start-up flow (splash, automatic
+// login or guest sign-up, the game-play screen, the first-run tutorial), the game-play screen
+// (heads-up display, rate-us, pause and its switches, restart, share, quit, the back key), then
+// which control calls which operation, and the backend manager's presenter.
+//
+// Delayed calls are the component's own, so they die with its object; callbacks that outlive a
+// call (fades, dialogs, tweens) hold a Handle to the controller. No later action cancels a
+// delayed call already scheduled (the quit dialog's interstitial comes even when the player
+// cancels).
 #include "ui/UIGameSceneController.h"
 
 #include <utility>
 
 #include "backend/BackendManager.h"
+#include "backend/EventBody.h"
 #include "cardgame/GameManager.h"
 #include "cardgame/MemoryCardGame.h"
 #include "core/ExtensionUtils.h"
 #include "core/Game.h"
+#include "player/AchievementsHandler.h"
 #include "player/PlayerPreference.h"
 #include "player/PlayerProfile.h"
 #include "runtime/Device.h"
@@ -17,8 +25,12 @@
 #include "runtime/Log.h"
 #include "runtime/Runtime.h"
 #include "runtime/Tweener.h"
+#include "services/AdsManager.h"
+#include "services/SoundManager.h"
 #include "ui/DialogBox.h"
+#include "ui/ShareSheet.h"
 #include "ui/UIGuestAvatar.h"
+#include "ui/panels/GameScenePanels.h"
 
 namespace {
 // Names shorter than this (in UTF-16 units) are refused at sign-up.
@@ -49,7 +61,6 @@ void UIGameSceneController::InitApp() {
   HideAllScreens();
   HideAllWindows(true);
   didShowRateUs = false;
-  if (auto* session = GameManager::instance()) session->uiGameSceneController = this;
   setupCompleteSubscription_ =
       BackendManager::onBackendSetupCompleteEvent.add([this](bool ok) { OnBackendSetupComplete(ok); });
   if (auto* backend = BackendManager::instance(); backend && backend->loggedInToCurrentSession) {
@@ -194,4 +205,248 @@ void UIGameSceneController::CloseTutorialWindow() { HideWindow(UIWindows::Tutori
 void UIGameSceneController::QuitApp() {
   rt::Log::info("QuitApp");
   if (runtime().hasDevice()) runtime().device().quit();
+}
+
+// --- the game-play screen ---
+
+void UIGameSceneController::onBackendSetupCompleteEvent(bool /*success*/) {
+  auto* backend = BackendManager::instance();
+  if (!backend) return;
+  rt::Handle<UIGameSceneController> self(this);
+  backend->GetLeaderboardAroundCurrentUser(
+      Game::STATS_HIGHSCORE, 1, [self](bool success, const BackendManager::LeaderboardEntries& entries) {
+        auto* c = self.get();
+        if (!c || !success || entries.empty()) return;
+        SetLabel(c->localPlayerStatsLabel, "Standing: " + rt::str(entries.front().position + 1));
+      });
+}
+
+void UIGameSceneController::onTimerTick(float gameTimer, float ticks) {
+  hudTimer_ = ticks;
+  SetLabel(turnTimer, rt::str(ticks));
+  if (auto* bar = timerFillImage.get()) bar->setFillAmount(gameTimer > 0 ? ticks / gameTimer : 0.0f);
+}
+
+void UIGameSceneController::onScoreUpdate(float score) {
+  hudScore_ = score;
+  SetLabel(ScoreText, "Score: " + rt::str(score));
+}
+
+void UIGameSceneController::onStatusUpdate(const std::string& status) {
+  hudStatus_ = status;
+  SetLabel(statusText, status);
+}
+
+void UIGameSceneController::onGameOver(bool /*won*/, double /*timeTaken*/) {
+  rt::Log::info("UI onGameOver");
+  invoke(RATE_DELAY, [this] { Rate(); });
+  invoke(GAMEOVER_INTERSTITIAL_DELAY, [this] { ShowInterstitial(); });
+}
+
+void UIGameSceneController::ShowInterstitial() {
+  if (auto* ads = AdsManager::instance())
+    ads->ShowInterstitial();
+  else
+    rt::Log::info("ShowInterstitial : no ads manager");
+}
+
+void UIGameSceneController::Rate() {
+  const int launchCount = PlayerPreference::launchCount();
+  rt::Log::info("Rate..........!!!!!" + rt::str(launchCount) + " PreferenceManager.didRate " +
+                rt::str(PlayerPreference::didRate()));
+  // Launches count successful logins: the prompt may come on the 3rd, 6th, 9th, ...
+  if (launchCount < 2 || launchCount % 3 != 0) return;
+  if (!Game::isConnectedToInternet()) return;
+  if (didShowRateUs) return;
+  didShowRateUs = true;
+  if (PlayerPreference::didRate()) return;
+  rt::Handle<UIGameSceneController> self(this);
+  ShowWindow(UIWindows::RateUsWindow, [self](UIWindow&) {
+    if (auto* c = self.get())
+      for (const auto& star : c->rateUsStars)
+        if (auto* r = star.get()) r->setLocalScale({100, 100, 1});
+  });
+}
+
+void UIGameSceneController::RateLater() { HideWindow(UIWindows::RateUsWindow); }
+
+void UIGameSceneController::RateNow() {
+  HideWindow(UIWindows::RateUsWindow);
+  if (!IsConnectedToInternet()) return;
+  PlayerPreference::didRate(true);
+  const std::string packageId = runtime().hasDevice() ? runtime().device().packageIdentifier() : std::string();
+  rt::Log::info("RateMe..........!!!!!" + packageId);
+  if (runtime().hasDevice()) runtime().device().openURL(androidStoreAddress + packageId);
+  auto* backend = BackendManager::instance();
+  if (auto* achievements = backend ? backend->achievements.get() : nullptr)
+    achievements->IncrementAchievement("rateus", 1);
+}
+
+void UIGameSceneController::ShowToggleTick(const rt::Handle<rt::SceneObject>& tick, bool on) {
+  if (auto* t = tick.get()) t->setActive(on);
+}
+
+void UIGameSceneController::ShowPauseWindow() {
+  rt::Handle<UIGameSceneController> self(this);
+  ShowWindow(UIWindows::PauseWindow, {}, [self](UIWindow&) {
+    auto* c = self.get();
+    if (!c) return;
+    c->ShowToggleTick(c->toggleMusicTickMark, PlayerPreference::isMusicEnabled());
+    c->ShowToggleTick(c->toggleSFXTickMark, PlayerPreference::isSFXEnabled());
+    if (auto* session = GameManager::instance()) session->PauseGame();
+  });
+}
+
+void UIGameSceneController::ClosePauseWindow() {
+  HideWindow(UIWindows::PauseWindow, [](UIWindow&) {
+    if (auto* session = GameManager::instance()) session->ResumeGame();
+  });
+}
+
+void UIGameSceneController::ToggleMusic() {
+  if (auto* sound = SoundManager::instance()) sound->ToggleMusic();
+  ShowToggleTick(toggleMusicTickMark, PlayerPreference::isMusicEnabled());
+}
+
+void UIGameSceneController::ToggleSFX() {
+  if (auto* sound = SoundManager::instance()) sound->ToggleFX();
+  ShowToggleTick(toggleSFXTickMark, PlayerPreference::isSFXEnabled());
+}
+
+void UIGameSceneController::RestartGame() {
+  rt::Handle<UIGameSceneController> self(this);
+  DialogBox::Show("Restart Game", "Are you sure you want to restart?\n Current game will get reset", "Restart",
+                  "Cancel", [self](bool restart, bool /*didCancel*/) {
+                    auto* c = self.get();
+                    if (!c || !restart) return;
+                    c->ClosePauseWindow();
+                    c->ShowInterstitial();
+                    if (auto* session = GameManager::instance()) session->RestartGame();
+                  });
+}
+
+std::string UIGameSceneController::ShareTitle(const std::string& productName) {
+  return "I want to play " + productName;
+}
+
+std::string UIGameSceneController::ShareMessage(const std::string& productName, const std::string& packageId,
+                                                const std::string& appleAppID) const {
+  const std::string androidLink = "App:" + androidStoreAddress + packageId;
+  const std::string iosLink = iosStoreAddress + appleAppID;
+  return "Hi there,\n    I want to play " + productName + " with you! \n Please download and install the game now\n" +
+         "Android : " + androidLink + "\niOS : " + iosLink + "\n\nThanks.";
+}
+
+void UIGameSceneController::ShareGame() {
+  if (auto* backend = BackendManager::instance())
+    backend->LogEvent(GameEvents::ShareGame, EventBody(toString(GameEvents::ShareGame), "true"));
+  if (!runtime().hasDevice()) return;
+  rt::Device& device = runtime().device();
+  auto* session = GameManager::instance();
+  const std::string appleAppID = session ? session->gameData().appleAppID : std::string();
+  const std::string title = ShareTitle(device.productName());
+  ShareSheet::Share(device, {ShareMessage(device.productName(), device.packageIdentifier(), appleAppID), title, title});
+}
+
+void UIGameSceneController::QuitGameDialog() {
+  invoke(QUIT_INTERSTITIAL_DELAY, [this] { ShowInterstitial(); });
+  rt::Handle<UIGameSceneController> self(this);
+  DialogBox::Show(
+      "Quit Game", "Are you sure you \nwant to quit the game?", "Quit", "Cancel",
+      [self](bool quit, bool /*didCancel*/) {
+        auto* c = self.get();
+        if (!c || !quit) return;
+        DialogBox::ShowLoadingScreen("Quitting game...");
+        c->invoke(QUIT_DELAY, [c] { c->QuitApp(); });
+      });
+}
+
+void UIGameSceneController::HandleBack() {
+  rt::Log::info("HandleBack " + toString(Game::uiScreen()) + " DialogBox.showingLoadingScreen " +
+                rt::str(DialogBox::showingLoadingScreen()) + " Game.tweeningUI " + rt::str(Game::tweeningUI) +
+                " Game.isOnlineGame " + rt::str(Game::isOnlineGame()));
+  if (Game::tweeningUI) return;
+  if (DialogBox::showingLoadingScreen()) return;
+  if (DialogBox::showingDialog()) {
+    DialogBox::CloseDialogWithCancelCallback();
+    return;
+  }
+  if (IsAnyWindowOpen()) {
+    HideAllWindows(false);
+    return;
+  }
+  QuitGameDialog();
+}
+
+// --- controls and the presenter ---
+// The game-play screen and the pause window both offer restart and share; both go to the same
+// operations.
+
+void UIGameSceneController::WirePanels(const GameScenePanels& p) {
+  p.registerWith(*this);
+  splashScreenStatusLabel = p.splash.splashScreenStatusLabel;
+
+  const GuestLoginWindowPanel& login = p.guestLogin;
+  guestAvatarTemplate = login.guestAvatarTemplate;
+  guestAvatarsScrollContent = login.guestAvatarsScrollContent;
+  guestAvatarsScrollView = login.guestAvatarsScrollView;
+  guestAvatarSelectedColor = login.guestAvatarSelectedColor;
+  guestAvatarDeselectedColor = login.guestAvatarDeselectedColor;
+  guestNameInputField = login.guestNameInputField;
+  copyGuestAvatarTemplate = [panel = login](int index) mutable -> rt::SceneObject* {
+    GuestAvatarEntry e = addGuestAvatarEntry(panel, index, "");
+    rt::SceneObject* object = e.object.get();
+    if (!object) return nullptr;
+    auto& avatar = object->addComponent<UIGuestAvatar>();
+    avatar.avatarSprite = e.avatarSprite;
+    avatar.bgSprite = e.bgSprite;
+    return object;
+  };
+
+  const GamePlayScreenPanel& play = p.gamePlay;
+  turnTimer = play.turnTimer;
+  statusText = play.statusText;
+  ScoreText = play.ScoreText;
+  timerFillImage = play.timerFillImage;
+  localPlayerNameLabel = play.localPlayerNameLabel;
+  localPlayerStatsLabel = play.localPlayerStatsLabel;
+  localPlayerAvatarImage = play.localPlayerAvatarImage;
+  toggleMusicTickMark = p.pause.toggleMusicTickMark;
+  toggleSFXTickMark = p.pause.toggleSFXTickMark;
+  rateUsStars = p.rateUs.rateUsStars;
+
+  Bind(login.confirmButton.get(), [this] { SubmitUserName(); });
+  Bind(play.pauseButton.get(), [this] { ShowPauseWindow(); });
+  Bind(play.restartButton.get(), [this] { RestartGame(); });
+  Bind(play.shareButton.get(), [this] { ShareGame(); });
+  Bind(play.quitButton.get(), [this] { QuitGameDialog(); });
+  Bind(p.pause.resumeButton.get(), [this] { ClosePauseWindow(); });
+  Bind(p.pause.musicToggle.get(), [this] { ToggleMusic(); });
+  Bind(p.pause.sfxToggle.get(), [this] { ToggleSFX(); });
+  Bind(p.pause.restartButton.get(), [this] { RestartGame(); });
+  Bind(p.pause.shareButton.get(), [this] { ShareGame(); });
+  Bind(p.tutorial.closeButton.get(), [this] { CloseTutorialWindow(); });
+  Bind(p.rateUs.rateNowButton.get(), [this] { RateNow(); });
+  Bind(p.rateUs.rateLaterButton.get(), [this] { RateLater(); });
+}
+
+void UIGameSceneController::setSplashStatus(const std::string& text) { SetLabel(splashScreenStatusLabel, text); }
+
+void UIGameSceneController::setShownName(const std::string& name) { SetLabel(localPlayerNameLabel, name); }
+
+void UIGameSceneController::showSignUp() { ShowWindow(UIWindows::GuestLoginWindow); }
+
+void UIGameSceneController::alert(const std::string& title, const std::string& body, const std::string& button,
+                                  std::function<void()> onClose) {
+  Dialog::Callback callback;
+  if (onClose) callback = [onClose = std::move(onClose)](bool, bool) { onClose(); };
+  DialogBox::Show(title, body, button, std::move(callback));
+}
+
+void UIGameSceneController::hideLoadingOverlay() {
+  if (DialogBox::showingLoadingScreen()) DialogBox::HideLoadingScreen();
+}
+
+void UIGameSceneController::playCoinSound() {
+  if (auto* sound = SoundManager::instance()) sound->PlayOneShot(AudioClips::CoinJingle, 1.0f);
 }

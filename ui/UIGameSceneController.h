@@ -4,15 +4,16 @@
 // pause, restart, rate-us, share, quit and the back key.
 //
 // Every view is an observer (rt::Handle) of an object the scene owns; a missing view is skipped.
-// The backend manager writes splashScreenStatusLabel and localPlayerNameLabel and opens the
-// guest login window through GameManager::instance()->uiGameSceneController. Delayed calls run
-// on this component, so its object must stay active. Main thread only.
+// It is the backend manager's presenter (the scene set-up wires it): the manager's status lines,
+// the shown name, the sign-up window again, its alerts and the coin jingle come through here.
+// Delayed calls run on this component, so its object must stay active. Main thread only.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "backend/BackendPresenter.h"
 #include "runtime/Button.h"
 #include "runtime/DrawList.h"
 #include "runtime/Event.h"
@@ -28,7 +29,7 @@
 class UIGuestAvatar;
 struct GameScenePanels;
 
-class UIGameSceneController : public UIController {
+class UIGameSceneController : public UIController, public BackendPresenter {
  public:
   static constexpr float TUTORIAL_DELAY = 1.5f;
   static constexpr float RATE_DELAY = 1.0f;
@@ -127,6 +128,15 @@ class UIGameSceneController : public UIController {
   std::string ShareMessage(const std::string& productName, const std::string& packageId,
                            const std::string& appleAppID) const;
   static std::string ShareTitle(const std::string& productName);
+
+  // --- BackendPresenter ---
+  void setSplashStatus(const std::string& text) override;
+  void setShownName(const std::string& name) override;
+  void showSignUp() override;
+  void alert(const std::string& title, const std::string& body, const std::string& button,
+             std::function<void()> onClose) override;
+  void hideLoadingOverlay() override;
+  void playCoinSound() override;
 
   void onEnable() override;
   void onDisable() override;

@@ -4,6 +4,17 @@
 // callback runs later on the main thread, when the game's frame loop drains the dispatcher,
 // never inside the call. After a successful login the client keeps the session ticket and
 // sends it with every later request. Callbacks may be empty.
+//
+// A ticket the server no longer knows (expired, or its session removed) is renewed by logging
+// in again with the last login's custom id, and the request is sent once more; the callback
+// sees only the outcome of that second try. Writes travel one ordered lane, one at a time, in
+// the order they were made; reads go beside it. Currency changes carry an idempotency key so a
+// second delivery cannot pay twice. A currency change or user-data write that cannot reach the
+// server is kept in the outbox: its callback hears ServiceUnavailable at once, and the write is
+// sent again, in order, when the server answers again (after a login in a later run, too); a
+// login that finds writes still waiting shows their effect in its balance and user data.
+// Busy, throttled and failing servers and answers that are not the service's are
+// ServiceUnavailable, like an unreachable server.
 #pragma once
 
 #include <functional>
@@ -24,8 +35,9 @@ using OnError = std::function<void(const BackendError&)>;
 
 class BackendClient {
  public:
-  // `dispatcher` must outlive the client and every request it sends.
-  BackendClient(std::unique_ptr<Transport> transport, rt::Dispatcher& dispatcher);
+  // `dispatcher` must outlive the client and every request it sends. `outboxPath` is the file
+  // that keeps unsent writes across runs ("" keeps them for this run only).
+  BackendClient(std::unique_ptr<Transport> transport, rt::Dispatcher& dispatcher, std::string outboxPath = "");
   ~BackendClient();
   BackendClient(const BackendClient&) = delete;
   BackendClient& operator=(const BackendClient&) = delete;
@@ -34,6 +46,8 @@ class BackendClient {
   std::string titleId() const;
   // True once a login succeeded (its callback may still be pending).
   bool isLoggedIn() const;
+  // Writes kept for sending again (from this run or an earlier one).
+  std::size_t unsentWrites() const;
 
   void loginWithCustomId(const LoginWithCustomIdRequest& request, OnSuccess<LoginResult> onSuccess, OnError onError);
   void addUserVirtualCurrency(const AddUserVirtualCurrencyRequest& request,
@@ -63,6 +77,7 @@ class BackendClient {
 
  private:
   struct Session;  // shared with in-flight requests, so a reply never touches a gone client
+  struct Pending;
 
   template <class Req, class Res>
   void call(const char* op, const Req& request, OnSuccess<Res> onSuccess, OnError onError);

@@ -1,17 +1,16 @@
 // Transport to a running memory-backend over HTTP or HTTPS: a few worker threads, each with
-// its own kept-alive connection, connect and read time-outs.
+// its own kept-alive connection. Each request has one deadline for all of it (connect, send,
+// the whole answer), answers past a size limit are refused, and destruction waits at most
+// `quitWaitMs` for requests still in the network: their late answers are dropped.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
-#include <vector>
+#include <thread>
 
 #include "backend/client/Transport.h"
 #include "backend/client/WorkQueue.h"
-
-namespace httplib {
-class Client;
-}
 
 namespace backend {
 
@@ -21,21 +20,24 @@ class HttpTransport final : public Transport {
     std::string baseUrl;  // "http://host:port" or "https://host:port"
     int workers = 2;
     int connectTimeoutMs = 3000;
-    int readTimeoutMs = 10000;
+    int deadlineMs = 10000;                      // whole request, however slowly bytes arrive
+    std::size_t maxAnswerBytes = 4 * 1024 * 1024;  // larger answers are refused
+    int quitWaitMs = 800;
     std::string caCertPath;  // HTTPS: trust this certificate file instead of the system's
   };
   explicit HttpTransport(Options options);
   ~HttpTransport() override;
 
   void send(TransportRequest request, Done done) override;
-  std::string describe() const override { return options_.baseUrl; }
+  std::string describe() const override;
 
  private:
-  httplib::Client& client(int worker);
+  struct Shared;  // owned with the workers, which may outlive the transport when blocked
+  static void watch(const std::shared_ptr<Shared>& shared);
 
-  Options options_;
-  std::vector<std::unique_ptr<httplib::Client>> clients_;  // one per worker, used only by it
-  std::unique_ptr<WorkQueue> queue_;                       // last: its workers use clients_
+  std::shared_ptr<Shared> shared_;
+  std::thread watchdog_;            // cuts requests past their deadline
+  std::unique_ptr<WorkQueue> queue_;
 };
 
 }  // namespace backend

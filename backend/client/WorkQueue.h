@@ -1,11 +1,14 @@
 // A fixed set of worker threads taking jobs in order; the transports' engine. Destruction
-// stops the workers after their current job and drops the jobs still queued.
+// stops the workers after their current job and drops the jobs still queued. With a join
+// limit, destruction waits at most that long for a job still running (one blocked in the
+// network, say) and leaves that thread to end on its own: such jobs must then hold what they
+// use through shared ownership.
 #pragma once
 
-#include <condition_variable>
-#include <deque>
+#include <chrono>
 #include <functional>
-#include <mutex>
+#include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -15,7 +18,7 @@ class WorkQueue {
  public:
   // Each worker gets its index (0-based), so it can keep per-thread state such as a connection.
   using Job = std::function<void(int worker)>;
-  explicit WorkQueue(int workers);
+  explicit WorkQueue(int workers, std::optional<std::chrono::milliseconds> joinLimit = std::nullopt);
   ~WorkQueue();
   WorkQueue(const WorkQueue&) = delete;
   WorkQueue& operator=(const WorkQueue&) = delete;
@@ -23,11 +26,10 @@ class WorkQueue {
   void push(Job job);
 
  private:
-  void loop(int index);
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::deque<Job> jobs_;
-  bool stopping_ = false;
+  struct State;
+  static void loop(const std::shared_ptr<State>& state, int index);
+  std::shared_ptr<State> state_;
+  std::optional<std::chrono::milliseconds> joinLimit_;
   std::vector<std::thread> threads_;
 };
 

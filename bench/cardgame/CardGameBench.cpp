@@ -9,7 +9,7 @@
 #include "app/GameScene.h"
 #include "cardgame/GameManager.h"
 #include "cardgame/MemoryCardGame.h"
-#include "cardgame/SessionHooks.h"
+#include "backend/BackendManager.h"
 #include "runtime/Log.h"
 #include "runtime/RecordingAudioBackend.h"
 #include "runtime/Runtime.h"
@@ -40,7 +40,7 @@ struct Game {
     runtime->scenes().loadScene(1);
     runtime->step(rt::FrameLoop::kFrame);
     // No device and no login here: the set-up ends as an offline start does, and a game follows.
-    SessionHooks::onBackendSetupCompleteEvent.raise(false);
+    BackendManager::onBackendSetupCompleteEvent.raise(false);
   }
 };
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "services/haptics/HapticsService.h"
+#include "runtime/Haptics.h"
 
 struct _SDL_Haptic;
 

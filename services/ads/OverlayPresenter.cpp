@@ -3,7 +3,9 @@
 #include "services/ads/OverlayPresenter.h"
 
 #include <cmath>
+#include <utility>
 
+#include "runtime/BackKeyHandler.h"
 #include "runtime/Button.h"
 #include "runtime/Image.h"
 #include "runtime/Runtime.h"
@@ -13,6 +15,20 @@
 
 namespace ads {
 namespace {
+
+// On the full-screen panel: the back key closes the ad, as a phone's back key does, and nothing
+// under it sees the key.
+class CloseOnBackKey : public rt::Component, public rt::BackKeyHandler {
+ public:
+  explicit CloseOnBackKey(std::function<void()> close) : close_(std::move(close)) {}
+  bool onBackKey() override {
+    close_();
+    return true;
+  }
+
+ private:
+  std::function<void()> close_;
+};
 
 rt::SceneObject& stretchedChild(rt::SceneObject& parent, const char* name) {
   auto& child = parent.createChild(name);
@@ -50,6 +66,7 @@ bool OverlayPresenter::ensureCanvas() {
   // Later siblings draw on top: the full-screen panel covers the banner too.
   auto& panel = stretchedChild(canvas, "AdFullScreen");
   panel.addComponent<rt::Image>("", rt::Color{0, 0, 0, 0.9f});  // takes every tap behind the ad
+  panel.addComponent<CloseOnBackKey>([this] { close(); });
   auto& art = stretchedChild(panel, "AdArt");
   art.addComponent<rt::Image>("art/ad_interstitial.svg").setPreserveAspect(true);
 

@@ -1,8 +1,9 @@
 // Draws the house ads with the runtime UI: a root canvas kept across scenes and drawn above
 // every scene (high sort order) holding the banner strip along the bottom edge and one
 // full-screen panel for interstitials and rewarded videos. The full-screen panel swallows taps
-// and carries the close control "AdCloseButton"; closing a rewarded video before its length
-// has passed reports Skipped, afterwards Finished. The canvas is made on first use and
+// and carries the close control "AdCloseButton"; the back key closes it too and goes no
+// further. Closing a rewarded video before its length has passed reports Skipped, afterwards
+// Finished. The canvas is made on first use and
 // destroyed with the presenter. Main thread only; needs a current rt::Runtime.
 #pragma once
 

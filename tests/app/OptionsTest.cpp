@@ -11,10 +11,14 @@ namespace app {
 namespace {
 
 TEST(OptionsTest, EveryOptionIsRead) {
-  auto p = parseOptions({"--data-dir", "/tmp/d", "--backend=http://127.0.0.1:8080", "--headless", "--script",
-                         "-", "--network", "carrier", "--seed", "42", "--window", "720x1280"});
+  const std::string ca = ::testing::TempDir() + "options-ca.pem";
+  std::ofstream(ca) << "-----BEGIN CERTIFICATE-----\n";
+  auto p = parseOptions({"--data-dir", "/tmp/d", "--backend=http://127.0.0.1:8080", "--ca-file", ca, "--headless",
+                         "--script", "-", "--network", "carrier", "--seed", "42", "--window", "720x1280"});
+  std::filesystem::remove(ca);
   ASSERT_TRUE(p.options) << p.error;
   const Options& o = *p.options;
+  EXPECT_EQ(o.caFile, ca);
   EXPECT_EQ(o.dataDir, "/tmp/d");
   EXPECT_EQ(o.backend, "http://127.0.0.1:8080");
   EXPECT_TRUE(o.headless);
@@ -47,6 +51,7 @@ TEST(OptionsTest, BadCommandLinesAreRefusedNamingTheCulprit) {
       {{"--window", "10x10"}, "10x10"},
       {{"--window", "540x960x2"}, "540x960x2"},
       {{"--backend", "ftp://host"}, "ftp://host"},
+      {{"--ca-file", "/no/such/ca.pem"}, "/no/such/ca.pem"},
       {{"--data-dir="}, "--data-dir needs a value"},
       {{"--headless=yes"}, "--headless takes no value"},
       {{"extra"}, "extra"},

@@ -2,14 +2,13 @@
 // and HTTP to a real memory-backend on loopback, on SQLite and on PostgreSQL.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "backend/client/BackendClient.h"
 #include "backend/client/EmbeddedTransport.h"
 #include "backend/client/HttpTransport.h"
 #include "server/ServerLog.h"
+#include "tests/backend/support/ClientAwait.h"
 #include "tests/server/support/ServerProcess.h"
 #include "tests/server/support/TestPostgres.h"
 
@@ -18,56 +17,10 @@ namespace {
 using namespace backend;
 namespace fs = std::filesystem;
 
-template <class R>
-struct Outcome {
-  std::optional<R> result;
-  std::optional<BackendError> error;
-};
-
-// Starts a request and drains the dispatcher until its callback ran (or a watchdog fires),
-// checking that the callback came through the dispatcher on this thread, not inside the call.
-template <class R, class Start>
-Outcome<R> await(rt::Dispatcher& dispatcher, Start start) {
-  Outcome<R> out;
-  bool done = false;
-  auto mainThread = std::this_thread::get_id();
-  start(
-      [&](const R& r) {
-        EXPECT_EQ(std::this_thread::get_id(), mainThread);
-        out.result = r;
-        done = true;
-      },
-      [&](const BackendError& e) {
-        EXPECT_EQ(std::this_thread::get_id(), mainThread);
-        out.error = e;
-        done = true;
-      });
-  EXPECT_FALSE(done) << "callback ran inside the call";
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (!done && std::chrono::steady_clock::now() < deadline) {
-    dispatcher.waitForWork(std::chrono::milliseconds(50));
-    dispatcher.drain();
-  }
-  EXPECT_TRUE(done) << "no answer";
-  return out;
-}
-
-HttpTransport::Options httpOptions(const std::string& url) {
-  HttpTransport::Options o;
-  o.baseUrl = url;
-  return o;
-}
-
-LoginWithCustomIdRequest guestLogin(const std::string& id) {
-  LoginWithCustomIdRequest r;
-  r.customId = id;
-  r.createAccount = true;
-  auto& p = r.infoRequestParameters;
-  p.getUserAccountInfo = p.getPlayerProfile = p.getUserVirtualCurrency = p.getTitleData = p.getUserData =
-      p.getPlayerStatistics = true;
-  p.profileConstraints.showDisplayName = p.profileConstraints.showAvatarUrl = true;
-  return r;
-}
+using testsupport::await;
+using testsupport::Outcome;
+using testsupport::guestLogin;
+using testsupport::httpOptions;
 
 class BackendClientTest : public ::testing::TestWithParam<std::string> {
  protected:

@@ -140,7 +140,7 @@ class BackendManagerFixture : public ::testing::Test {
       controller = &game.addComponent<UIGameSceneController>();
       controller->splashScreenStatusLabel = &canvas.createChild("Status").addComponent<rt::TextLabel>();
       controller->localPlayerNameLabel = &canvas.createChild("Name").addComponent<rt::TextLabel>();
-      session->uiGameSceneController = controller;
+      session->backendSetupComplete = &BackendManager::onBackendSetupCompleteEvent;
       handler = &game.addComponent<AchievementsHandler>();
       handler->achievements = DefaultAchievements();
       auto& backendObject = scene.createObject("BackendManager");
@@ -148,6 +148,8 @@ class BackendManagerFixture : public ::testing::Test {
       manager->titleID = kTitle;
       manager->achievements = handler;
       manager->setClient(std::move(*client));
+      manager->presenter = rt::Handle<UIGameSceneController>(controller);
+      PlayerProfile::InstallServices(manager, manager->lifeToken());
     });
     runtime->scenes().loadScene(1);
     runtime->step(1.0f / 60);

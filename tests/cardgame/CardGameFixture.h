@@ -1,6 +1,8 @@
 // A small game scene for the card-game tests: camera and UI root, preferences, the sound
-// player on a recording backend, the board (pool holder hidden) and the session, on a fresh
-// headless runtime with the fixed-frame clock.
+// player on a recording backend, the board (pool holder hidden) and the session with their
+// ports wired as the game scene wires them (sounds to the sound player, the open rule to the
+// session, the statistic to a list, the set-up event to the fixture's own), on a fresh headless
+// runtime with the fixed-frame clock.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +15,6 @@
 #include "cardgame/CardTemplate.h"
 #include "cardgame/GameManager.h"
 #include "cardgame/MemoryCardGame.h"
-#include "cardgame/SessionHooks.h"
 #include "cardgame/UICard.h"
 #include "player/PlayerPreference.h"
 #include "runtime/Audio.h"
@@ -35,11 +36,9 @@ class CardGameFixture : public ::testing::Test {
   std::vector<std::pair<std::string, int>> statistics;  // what the session submitted
   std::vector<std::string> statuses;
   std::vector<float> scores;
+  rt::Event<bool> setupComplete;  // stands for the backend manager's
 
-  void TearDown() override {
-    SessionHooks::submitStatistic = nullptr;
-    runtime.reset();
-  }
+  void TearDown() override { runtime.reset(); }
 
   // Builds and loads the scene; the board's start-up has run when this returns.
   void build(rt::Vec2 gridSize = {4, 4}, int gameTimer = 45) {
@@ -47,9 +46,6 @@ class CardGameFixture : public ::testing::Test {
     auto backend = std::make_unique<rt::RecordingAudioBackend>();
     audio = backend.get();
     runtime->setAudio(std::move(backend));
-    SessionHooks::submitStatistic = [this](const std::string& name, int value) {
-      statistics.emplace_back(name, value);
-    };
     runtime->scenes().registerScene(1, "GameScene", [=, this](rt::Scene& scene) {
       auto& canvas = scene.createObject("Canvas");
       canvas.addComponent<rt::UIScaler>(rt::Vec2{540, 960}, 0.5f);
@@ -82,6 +78,14 @@ class CardGameFixture : public ::testing::Test {
       session = &game.addComponent<GameManager>();
       session->memoryCardGame = board;
       session->gameTimer = gameTimer;
+      auto effect = [](AudioClips clip) {
+        if (auto* s = SoundManager::instance()) s->PlayOneShot(clip, 1.0f);
+      };
+      board->playCardEffect = effect;
+      board->canOpenCard = [s = rt::Handle<GameManager>(session)] { return !s || s->takesTaps(); };
+      session->playEffect = effect;
+      session->submitStatistic = [this](const std::string& name, int value) { statistics.emplace_back(name, value); };
+      session->backendSetupComplete = &setupComplete;
     });
     runtime->scenes().loadScene(1);
     runtime->step(rt::FrameLoop::kFrame);

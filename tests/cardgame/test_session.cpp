@@ -3,6 +3,7 @@
 
 #include "CardGameFixture.h"
 #include "core/Game.h"
+#include "runtime/Image.h"
 #include "runtime/Log.h"
 
 class Session : public CardGameFixture {
@@ -26,11 +27,14 @@ TEST_F(Session, ScoresStartAtAHundredAndTheCountdownCostsTwoASecond) {
   ASSERT_FALSE(scores.empty());
   EXPECT_EQ(scores.back(), 100);
   EXPECT_EQ(statuses.back(), "");
-  advance(0.95);
-  EXPECT_TRUE(ticks.empty());
-  advance(0.1);
+  // The deal shows the full time at once.
   ASSERT_EQ(ticks.size(), 1u);
-  EXPECT_EQ(ticks[0], std::make_pair(45.0f, 44.0f));
+  EXPECT_EQ(ticks[0], std::make_pair(45.0f, 45.0f));
+  advance(0.95);
+  EXPECT_EQ(ticks.size(), 1u);
+  advance(0.1);
+  ASSERT_EQ(ticks.size(), 2u);
+  EXPECT_EQ(ticks[1], std::make_pair(45.0f, 44.0f));
   EXPECT_EQ(session->score(), 98);
 
   advance(0.45);  // the preview is over, cards are face down
@@ -108,7 +112,7 @@ TEST_F(Session, RunningOutOfTimeLosesWithTheFullGameTime) {
   EXPECT_EQ(effects("FX/LevelLose"), 1);
   ASSERT_EQ(statistics.size(), 1u);
   EXPECT_EQ(statistics[0], std::make_pair(std::string("HighScore"), 10));
-  EXPECT_EQ(ticks.size(), 45u);
+  EXPECT_EQ(ticks.size(), 1u + 45u);  // the deal's, then one a second
   EXPECT_TRUE(board->uiGameCards().empty());
 
   // Over: a selection no longer compares.
@@ -131,8 +135,92 @@ TEST_F(Session, RestartSubmitsNothingAndDealsASecondLater) {
   advance(0.1);
   EXPECT_EQ(board->uiGameCards().size(), 4u);
   EXPECT_EQ(session->score(), 100);
-  EXPECT_EQ(ticks.size(), ticksAtRestart);
+  ASSERT_EQ(ticks.size(), ticksAtRestart + 1);  // only the new deal's full time
+  EXPECT_EQ(ticks.back().second, 45);
   EXPECT_TRUE(statistics.empty());
+}
+
+// A tap, another 0.5 s later, and a restart while the second card still turns: nothing of the
+// old game may reach the next one.
+TEST_F(Session, RestartDuringFlipsDealsACleanBoard) {
+  int comparisons = 0;
+  auto sub = GameManager::onCardMatchEvent.add([&](const GameManager::CardList&, bool) { ++comparisons; });
+  playAndWaitFaceDown();
+  auto cards = boardCards();
+  cards[0]->OpenCard();
+  advance(0.5);
+  UICard* second = nonTwinOf(cards[0]);
+  second->OpenCard();
+  session->RestartGame();
+  const auto scoresAtRestart = scores.size();
+  EXPECT_TRUE(session->selectedCards().empty());
+  EXPECT_FALSE(second->tweening());  // its flip was cancelled, not left to end in the pool
+  EXPECT_EQ(second->rect().localScale(), second->defaultScale());
+  advance(0.95);  // the flip would have ended here; "Restaring the Game" still shows
+  EXPECT_EQ(statuses.back(), "Restaring the Game");
+  EXPECT_EQ(comparisons, 0);
+  EXPECT_EQ(scores.size(), scoresAtRestart);
+
+  advance(0.1);  // the next deal: every card face up and at rest for its preview
+  ASSERT_EQ(boardCards().size(), 4u);
+  for (auto* c : boardCards()) {
+    EXPECT_FALSE(c->cardFoldedDown());
+    EXPECT_FALSE(c->tweening());
+    EXPECT_FALSE(c->cardBGImage->sceneObject().activeSelf());
+    EXPECT_EQ(c->rect().localScale(), c->defaultScale());
+  }
+  advance(1.45);
+  for (auto* c : boardCards()) EXPECT_TRUE(c->cardFoldedDown());
+  EXPECT_EQ(comparisons, 0);
+  // And the new game plays: a pair scores once.
+  auto fresh = boardCards();
+  openPair(fresh[0], twinOf(fresh[0]));
+  EXPECT_EQ(comparisons, 1);
+}
+
+// While the board is covered the countdown, its score drain and the preview stand still and
+// taps are refused; uncovered they go on from where they stood.
+TEST_F(Session, ACoverHoldsTheCountdownAndThePreview) {
+  bool covered = true;
+  session->boardCovered = board->boardCovered = [&] { return covered; };
+  session->PlayGame();  // dealt under the cover
+  advance(5);
+  EXPECT_EQ(ticks.size(), 1u);
+  EXPECT_EQ(session->score(), 100);
+  for (auto* c : boardCards()) EXPECT_FALSE(c->cardFoldedDown());
+
+  covered = false;
+  advance(0.95);  // the preview gets its whole second of uncovered time
+  for (auto* c : boardCards()) EXPECT_FALSE(c->cardFoldedDown());
+  advance(0.1);
+  for (auto* c : boardCards()) EXPECT_TRUE(c->cardFoldedDown());
+  EXPECT_EQ(session->curGameTimer(), 44);
+
+  advance(0.45);  // half a second into the next one, then covered for three
+  covered = true;
+  advance(3);
+  EXPECT_EQ(session->curGameTimer(), 44);
+  EXPECT_EQ(session->score(), 98);
+  auto* card = boardCards().front();
+  card->OpenCard();
+  EXPECT_FALSE(card->tweening());
+  covered = false;
+  advance(0.45);
+  EXPECT_EQ(session->curGameTimer(), 44);
+  advance(0.1);
+  EXPECT_EQ(session->curGameTimer(), 43);
+  EXPECT_EQ(session->score(), 96);
+}
+
+TEST_F(Session, APausedGameTakesNoTaps) {
+  playAndWaitFaceDown();
+  session->PauseGame();
+  auto* card = boardCards().front();
+  card->OpenCard();
+  EXPECT_FALSE(card->tweening());
+  session->ResumeGame();
+  card->OpenCard();
+  EXPECT_TRUE(card->tweening());
 }
 
 TEST_F(Session, RestartDuringTheGameOverWaitReplacesThePendingDeal) {
@@ -151,7 +239,7 @@ TEST_F(Session, RestartDuringTheGameOverWaitReplacesThePendingDeal) {
 }
 
 TEST_F(Session, BackendSetUpStartsTheFirstGameASecondLater) {
-  SessionHooks::onBackendSetupCompleteEvent.raise(false);
+  setupComplete.raise(false);
   advance(0.95);
   EXPECT_TRUE(board->uiGameCards().empty());
   advance(0.1);
@@ -160,9 +248,8 @@ TEST_F(Session, BackendSetUpStartsTheFirstGameASecondLater) {
 
 TEST_F(Session, NotificationsBecomeThreeSecondToasts) {
   std::vector<std::pair<std::string, float>> toasts;
-  SessionHooks::showToastMessage = [&](const std::string& m, float d) { toasts.emplace_back(m, d); };
+  session->showToast = [&](const std::string& m, float d) { toasts.emplace_back(m, d); };
   Game::onGameNotificationEvent.raise("Hello");
-  SessionHooks::showToastMessage = nullptr;
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_EQ(toasts[0], std::make_pair(std::string("Hello"), 3.0f));
 }

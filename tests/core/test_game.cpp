@@ -24,11 +24,7 @@ TEST(GameLevel, FindMyLevelFollowsTheThresholds) {
 
 class GameLevelReport : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Game::prevLevel = 0;
-    Game::playerXPSource = [this] { return xp; };
-  }
-  void TearDown() override { Game::playerXPSource = nullptr; }
+  void SetUp() override { Game::prevLevel = 0; }
   int xp = 0;
 };
 
@@ -37,7 +33,7 @@ TEST_F(GameLevelReport, ReportsProgressWithinTheLevel) {
   int level = -1;
   float progress = -1;
   bool up = true;
-  Game::GetPlayerLevel([&](int l, float n, bool u) { level = l, progress = n, up = u; });
+  Game::GetPlayerLevel(xp, [&](int l, float n, bool u) { level = l, progress = n, up = u; });
   EXPECT_EQ(level, 1);
   EXPECT_NEAR(progress, 50.0f / 75.0f, 1e-5);
   EXPECT_FALSE(up) << "the first report never announces a level-up";
@@ -48,12 +44,12 @@ TEST_F(GameLevelReport, AnnouncesALevelUpOnce) {
   Game::prevLevel = 2;
   xp = 225;
   bool up = false;
-  Game::GetPlayerLevel([&](int, float, bool u) { up = u; });
+  Game::GetPlayerLevel(xp, [&](int, float, bool u) { up = u; });
   EXPECT_TRUE(up);
   EXPECT_EQ(Game::prevLevel, 3);
-  Game::GetPlayerLevel([&](int, float, bool u) { up = u; });
+  Game::GetPlayerLevel(xp, [&](int, float, bool u) { up = u; });
   EXPECT_FALSE(up);
-  Game::GetPlayerLevel(nullptr);  // an absent callback is allowed
+  Game::GetPlayerLevel(xp, nullptr);  // an absent callback is allowed
   EXPECT_EQ(Game::curLevel, 3);
 }
 

@@ -44,8 +44,9 @@ TEST(GameScenarios, WinByTappingThePairsReadFromState) {
   e2e::DataDir data("win");
   FlowDriver app({"--headless", "--data-dir", data.path().string(), "--seed", "11", "--script", "-"});
   signUpAndCloseTutorial(app);
-  json state = waitFor(app, dealtFaceDown);  // the first deal, its preview and the turn-back
+  json state = waitFor(app, dealtFaceDown);  // the first deal and its preview
   ASSERT_TRUE(state.is_object());
+  ASSERT_TRUE(app.send("wait 0.45\n"));  // the turn-back flip, which takes no taps
   ASSERT_EQ(state["cards"].size(), 20u);
   ASSERT_TRUE(state["prefs"].contains("isSFXEnabled"));
   std::map<std::string, std::vector<int>> byName;

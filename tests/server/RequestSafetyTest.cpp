@@ -124,7 +124,7 @@ TEST_F(RequestSafety, AFullDiskAnswers503AndReadsGoOn) {
     return r.rows.at(0).i64(0);
   }();
   std::string path = dir_ + "/db.sqlite";
-  srv::SqlStorage full(srv::SqlDialect{"sqlite", "INTEGER PRIMARY KEY", "BEGIN IMMEDIATE", "", ""},
+  srv::SqlStorage full(storage_->dialect(),
                        [path, pages](std::string& error) -> std::unique_ptr<srv::SqlConnection> {
                          auto conn = std::make_unique<srv::SqliteConnection>(path);
                          if (!conn->healthy()) error = conn->error();

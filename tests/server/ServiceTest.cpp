@@ -1,5 +1,6 @@
 // The service suite: the Api end to end in-process, on a SQLite file and on a real PostgreSQL
-// server. Time moves by the fake clock, never by sleeping.
+// server, each with the in-process rank index and with ranks in a real Redis server. Time moves
+// by the fake clock, never by sleeping.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,11 +11,13 @@
 
 #include "server/Admin.h"
 #include "server/Api.h"
+#include "server/RedisConnection.h"
 #include "server/ServerLog.h"
 #include "server/StorageUrl.h"
 #include "server/Tickets.h"
 #include "server/TitleConfig.h"
 #include "tests/server/support/TestPostgres.h"
+#include "tests/server/support/TestRedis.h"
 
 namespace {
 
@@ -37,7 +40,11 @@ class ServiceTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     srv::setServerLogEnabled(false);
-    if (GetParam() == "postgres") {
+    if (GetParam().ends_with("_redis")) {
+      redisServer_ = std::make_unique<testsupport::TestRedis>();
+      if (!redisServer_->started()) GTEST_SKIP() << "Redis unavailable: " << redisServer_->unavailableReason();
+    }
+    if (GetParam().starts_with("postgres")) {
       auto* pg = testsupport::TestPostgres::get();
       if (!pg) GTEST_SKIP() << "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason();
       url_ = "postgres:" + pg->newDatabase();
@@ -63,7 +70,18 @@ class ServiceTest : public ::testing::TestWithParam<std::string> {
     srv::ServiceSettings s;
     s.clock = [this] { return nowMs_; };
     s.rankRefreshMs = rankRefreshMs;
-    auto api = std::make_unique<srv::Api>(*storage_, s);
+    std::unique_ptr<srv::RankStore> ranks;
+    if (redisServer_) {
+      srv::RedisRanksSettings rs;
+      rs.upkeepMs = 0;  // the test runs the upkeep
+      rs.clock = s.clock;
+      auto opened = srv::openRanks(redisServer_->url(), *storage_, rankRefreshMs, rs);
+      EXPECT_TRUE(opened) << opened.error().message;
+      if (!opened) return nullptr;
+      redis_ = dynamic_cast<srv::RedisRanks*>(opened.value().get());
+      ranks = std::move(opened.value());
+    }
+    auto api = std::make_unique<srv::Api>(*storage_, s, std::move(ranks));
     EXPECT_TRUE(api->start());
     return api;
   }
@@ -71,7 +89,7 @@ class ServiceTest : public ::testing::TestWithParam<std::string> {
   // Another, empty database on the same kind of storage.
   std::unique_ptr<srv::SqlStorage> freshStorage() {
     std::string url;
-    if (GetParam() == "postgres") url = "postgres:" + testsupport::TestPostgres::get()->newDatabase();
+    if (GetParam().starts_with("postgres")) url = "postgres:" + testsupport::TestPostgres::get()->newDatabase();
     else url = "sqlite:" + dir_ + "/fresh.sqlite";
     auto storage = srv::openStorage(url);
     EXPECT_TRUE(storage) << storage.error().message;
@@ -123,6 +141,8 @@ class ServiceTest : public ::testing::TestWithParam<std::string> {
   }
 
   std::int64_t nowMs_ = 1'700'000'000'000;
+  std::unique_ptr<testsupport::TestRedis> redisServer_;
+  srv::RedisRanks* redis_ = nullptr;  // the latest Api's rank store, when in Redis
   std::string dir_, url_;
   std::unique_ptr<srv::SqlStorage> storage_;
   std::unique_ptr<srv::Api> api_;
@@ -172,6 +192,22 @@ TEST_P(ServiceTest, TicketsAreRequiredForgedOrExpiredAreRefused) {
   EXPECT_EQ(expired.status, 401);
   Player again = login("device-ticket");
   EXPECT_EQ(call("title/news", Json::object(), again.ticket).status, 200);
+}
+
+TEST_P(ServiceTest, ABanEndsTheAccountsSessionsOnceTheCachedCheckIsStale) {
+  Player p = login("device-banned");
+  auto row = storage_->accountByPublicId(p.accountId);
+  ASSERT_TRUE(row && *row);
+  ASSERT_TRUE(storage_->setBanned((*row)->rowId, true));
+  EXPECT_EQ(call("login", {{"customId", "device-banned"}}).code(), 1002);
+  EXPECT_EQ(call("title/news", Json::object(), p.ticket).status, 200) << "checked less than the trust time ago";
+  nowMs_ += srv::ServiceSettings{}.sessionTrustMs;
+  Reply refused = call("title/news", Json::object(), p.ticket);
+  EXPECT_EQ(refused.code(), 1002);
+  EXPECT_EQ(refused.status, 403);
+  ASSERT_TRUE(storage_->setBanned((*row)->rowId, false));
+  nowMs_ += srv::ServiceSettings{}.sessionTrustMs;
+  EXPECT_EQ(call("title/news", Json::object(), p.ticket).status, 200);
 }
 
 TEST_P(ServiceTest, CurrencyNeverGoesBelowZeroAndRefusalsChangeNothing) {
@@ -510,6 +546,7 @@ TEST_P(ServiceTest, ExpiredSessionsArePrunedWithoutALogin) {
   auto row = storage_->session(srv::sha256Hex(p.ticket));
   ASSERT_TRUE(row);
   EXPECT_FALSE(row->has_value());
+  nowMs_ += srv::ServiceSettings{}.sessionTrustMs + 1;
   EXPECT_EQ(call("title/news", Json::object(), p.ticket).code(), 1201);  // now simply unknown
 }
 
@@ -588,7 +625,8 @@ TEST_P(ServiceTest, AdminCommandsLookAfterPlayers) {
 
   // A ban refuses logins with a clear error and ends the sessions; an unban lifts it.
   run({"ban", b.accountId});
-  EXPECT_EQ(call("title/news", Json::object(), b.ticket).code(), 1201);
+  nowMs_ += srv::ServiceSettings{}.sessionTrustMs + 1;  // sessions checked before are read again
+  EXPECT_EQ(call("title/news", Json::object(), b.ticket).code(), 1002);
   Reply refused = call("login", {{"customId", "device-adm-b"}});
   EXPECT_EQ(refused.code(), 1002);
   EXPECT_NE(refused.body["error"]["message"].get<std::string>().find("banned"), std::string::npos);
@@ -598,13 +636,19 @@ TEST_P(ServiceTest, AdminCommandsLookAfterPlayers) {
 
   // Resets reach the ranks of a running server.
   auto running = makeApi(0);  // pulls others' changes before every read
-  run({"reset-statistic", "HighScore", b.accountId});
+  auto reset = [&](const std::string& who) {
+    run({"reset-statistic", "HighScore", who});
+    if (redis_) {
+      ASSERT_TRUE(redis_->rebuild());  // what `admin --ranks URL reset-statistic` does
+    }
+  };
+  reset(b.accountId);
   auto onTop = [&] {
     return call("leaderboard/top", {{"statistic", "HighScore"}, {"maxResults", 1}}, a.ticket, "p1", running.get())
         .data()["leaderboard"][0];
   };
   EXPECT_EQ(onTop()["accountId"], a.accountId);
-  run({"reset-statistic", "HighScore", "--all"});
+  reset("--all");
   EXPECT_EQ(onTop()["value"], 0);
   EXPECT_EQ(Json::parse(run({"show-player", c.accountId}))["statistics"]["HighScore"], 0);
 }
@@ -629,7 +673,71 @@ TEST_P(ServiceTest, TheBuiltInTitleConfigurationFillsAnEmptyDatabaseOnce) {
   EXPECT_EQ(fresh->currencyDefs()->at(0).startingBalance, 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Storages, ServiceTest, ::testing::Values("sqlite", "postgres"),
+INSTANTIATE_TEST_SUITE_P(Storages, ServiceTest, ::testing::Values("sqlite", "postgres", "sqlite_redis", "postgres_redis"),
+                         [](const auto& info) { return info.param; });
+
+// Ranks in Redis are caught up from storage, which stays the truth.
+class RedisRanksTest : public ServiceTest {
+ protected:
+  std::vector<std::pair<std::string, int>> top(const Player& p) {
+    return board(call("leaderboard/top", {{"statistic", "HighScore"}, {"maxResults", 10}}, p.ticket));
+  }
+};
+
+TEST_P(RedisRanksTest, ARestartedOrUnreachableRedisIsFilledAgainFromStorage) {
+  Player a = login("device-redis-a"), b = login("device-redis-b"), c = login("device-redis-c");
+  submit(a, "HighScore", 10);
+  submit(b, "HighScore", 20);
+  redisServer_->stop();
+  submit(c, "HighScore", 30);  // storage takes it; Redis cannot
+  EXPECT_EQ(redis_->pending(), 1u);
+  EXPECT_EQ(call("leaderboard/top", {{"statistic", "HighScore"}}, a.ticket).status, 503);
+  EXPECT_FALSE(redis_->maintain());
+  ASSERT_TRUE(redisServer_->start());  // empty: everything was lost
+  submit(a, "HighScore", 15);          // a fresh Redis sees only this until the upkeep runs
+  using Board = std::vector<std::pair<std::string, int>>;
+  EXPECT_EQ(top(a), (Board{{a.accountId, 0}}));
+  ASSERT_TRUE(redis_->maintain());
+  EXPECT_EQ(redis_->pending(), 0u);
+  EXPECT_EQ(top(a), (Board{{c.accountId, 0}, {b.accountId, 1}, {a.accountId, 2}}));
+}
+
+TEST_P(RedisRanksTest, AChangeCommittedButNeverSentIsCaughtUpOnceItsTransactionMustHaveEnded) {
+  Player a = login("device-lost-a"), b = login("device-lost-b");
+  submit(a, "HighScore", 10);
+  auto bRow = storage_->accountByPublicId(b.accountId);
+  ASSERT_TRUE(bRow && *bRow);
+  // What an instance killed between its commit and its Redis update leaves behind.
+  std::vector<srv::StatChange> unsent;
+  ASSERT_TRUE(storage_->updateStatistics((*bRow)->rowId, {{{"HighScore", srv::Aggregation::Max}, 50}}, unsent));
+  using Board = std::vector<std::pair<std::string, int>>;
+  ASSERT_TRUE(redis_->maintain());
+  EXPECT_EQ(top(a), (Board{{a.accountId, 0}})) << "too recent: its transaction could still be running";
+  nowMs_ += srv::RedisRanksSettings{}.catchUpLagMs;
+  ASSERT_TRUE(redis_->maintain());
+  EXPECT_EQ(top(a), (Board{{b.accountId, 0}, {a.accountId, 1}}));
+}
+
+TEST_P(RedisRanksTest, RebuildReplacesWhateverRedisHeldWithStorage) {
+  Player a = login("device-rebuild-a"), b = login("device-rebuild-b");
+  submit(a, "HighScore", 10);
+  auto bRow = storage_->accountByPublicId(b.accountId);
+  ASSERT_TRUE(bRow && *bRow);
+  // b has no value in storage; Redis claims one.
+  const std::string stray = "0000000000000001:" + std::to_string((*bRow)->rowId);
+  srv::RedisConnection raw(*srv::parseRedisUrl(redisServer_->url()), 1000);
+  ASSERT_TRUE(raw.command({"ZADD", "memory:z:HighScore", "99", stray}));
+  using Board = std::vector<std::pair<std::string, int>>;
+  EXPECT_EQ(top(a), (Board{{b.accountId, 0}, {a.accountId, 1}}));
+  ASSERT_TRUE(redis_->rebuild());
+  EXPECT_EQ(top(a), (Board{{a.accountId, 0}}));
+  // A second instance on a filled Redis starts without filling it again.
+  ASSERT_TRUE(raw.command({"ZADD", "memory:z:HighScore", "99", stray}));
+  auto other = makeApi();
+  EXPECT_EQ(board(call("leaderboard/top", {{"statistic", "HighScore"}}, a.ticket, "p1", other.get())).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Storages, RedisRanksTest, ::testing::Values("sqlite_redis", "postgres_redis"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -89,6 +89,30 @@ TEST(Ads, InterstitialIsSkippedUntilReadyAndClosesWithItsButton) {
   EXPECT_TRUE(w.manager->network().isReady(ads::kInterstitialPlacement)) << "reloads after closing";
 }
 
+// Counts the frames in which the back key reached the game.
+struct BackKeyReader : rt::Component {
+  int seen = 0;
+  void update() override { seen += runtime().input().backKeyReleased() ? 1 : 0; }
+};
+
+TEST(Ads, TheBackKeyClosesAFullScreenAdAndGoesNoFurther) {
+  AdsWorld w;
+  auto& reader = w.runtime.scenes().keptScene().createObject("Game").addComponent<BackKeyReader>();
+  w.runtime.input().releaseBackKey();
+  w.runtime.step(kFrame);
+  EXPECT_EQ(reader.seen, 1) << "without an ad the game has the key";
+
+  w.waitUntilLoaded();
+  w.manager->ShowInterstitial();
+  w.runtime.step(kFrame);
+  ASSERT_TRUE(w.overlayShowing());
+  w.runtime.input().releaseBackKey();
+  w.runtime.step(kFrame);
+  EXPECT_FALSE(w.overlayShowing());
+  EXPECT_FALSE(w.manager->showingFullScreenAd());
+  EXPECT_EQ(reader.seen, 1) << "the ad took the key";
+}
+
 TEST(Ads, RewardedVideoReportsEachOutcomeOnceHalfASecondLater) {
   enum class Action { WatchToEnd, CloseEarly, CannotDraw };
   const std::pair<Action, Outcome> cases[] = {

@@ -32,7 +32,6 @@ class NotificationsTest : public ::testing::Test {
   void TearDown() override {
     NotificationCenter::install(nullptr);
     Game::didInitializeNotification = false;
-    LocalNotificationHandler::logEventHook = nullptr;
   }
 
   // Starts the app at `at`: a new process would read the file afresh and have the flag unset.
@@ -49,8 +48,11 @@ class NotificationsTest : public ::testing::Test {
     auto& object = runtime->scenes().keptScene().createObject("Notifications");
     auto& h = object.addComponent<LocalNotificationHandler>();
     h.hoursDelay(hoursDelay);
+    h.logEvent = logEvent;
     return h;
   }
+  // Wired into every handler the fixture adds.
+  std::function<void(GameEvents, const std::string&, const std::string&)> logEvent;
   const std::vector<notifications::Notification>& pending() { return NotificationCenter::current().pending(); }
   // Seconds from `expected` to the reminder's due time; the start step runs in the first frame.
   static double lateBy(const notifications::Notification& n, TimePoint expected) {
@@ -92,7 +94,7 @@ TEST_F(NotificationsTest, HalfAnHourDelayIsDueThirtyMinutesAfterStart) {
 
 TEST_F(NotificationsTest, SchedulesOncePerRunEvenWhenCreatedAgain) {
   int events = 0;
-  LocalNotificationHandler::logEventHook = [&](GameEvents e, const std::string& key, const std::string& value) {
+  logEvent = [&](GameEvents e, const std::string& key, const std::string& value) {
     EXPECT_EQ(e, GameEvents::LocalNotificationFired);
     EXPECT_EQ(key, "LocalNotificationFired");
     EXPECT_EQ(value, "true");

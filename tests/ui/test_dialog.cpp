@@ -70,7 +70,8 @@ TEST(DialogBox, AnswersCarryResponseAndCancelWithTheirTimings) {
     SCOPED_TRACE(std::string(c.how) + (c.twoButtons ? " two buttons" : " one button"));
     DialogWorld w;
     if (c.twoButtons)
-      DialogBox::Show("Restart Game", "Sure?", "Restart", "Cancel", w.record(), false, c.cancelControl);
+      DialogBox::Show({.title = "Restart Game", .body = "Sure?", .yes = "Restart", .no = "Cancel",
+                       .cancelControl = c.cancelControl, .callback = w.record()});
     else
       DialogBox::Show("Alert", "Choose a suitable Avatar", "OK", w.record());
     w.seconds(0.6);
@@ -97,7 +98,7 @@ TEST(DialogBox, AnswersCarryResponseAndCancelWithTheirTimings) {
 
 TEST(DialogBox, AutoCloseHasNoButtonAndCancelsTwoSecondsAfterTheCall) {
   DialogWorld w;
-  DialogBox::Show("Alert", "Saved", "OK", w.record(), false, true, 9.0f);
+  DialogBox::Show({.title = "Alert", .body = "Saved", .autoClose = true, .callback = w.record()});
   w.frames(1);
   EXPECT_FALSE(w.view().layout().okButton->sceneObject().activeSelf());
   w.seconds(1.9);
@@ -110,7 +111,7 @@ TEST(DialogBox, AutoCloseHasNoButtonAndCancelsTwoSecondsAfterTheCall) {
 
 TEST(DialogBox, AnAutoCloseTimerLeavesALaterDialogAlone) {
   DialogWorld w;
-  DialogBox::Show("Alert", "closes itself", "OK", w.record(), false, true);
+  DialogBox::Show({.title = "Alert", .body = "closes itself", .autoClose = true, .callback = w.record()});
   w.seconds(0.5);
   DialogBox::ForceCloseDialogWithCancelCallback();
   DialogBox::Show("Alert", "shown later", "OK", w.record());

@@ -11,6 +11,7 @@
 #include "cardgame/GameManager.h"
 #include "core/GameData.h"
 #include "player/PlayerPreference.h"
+#include "player/PlayerProfile.h"
 #include "runtime/Log.h"
 #include "tests/ui/UiWorld.h"
 #include "ui/DialogBox.h"
@@ -42,6 +43,11 @@ struct FlowWorld : uitest::UiWorld {
     o.setActive(false);
     controller = &o.addComponent<UIGameSceneController>();
     controller->WirePanels(panels);
+    // The ports as the game scene wires them.
+    session->backendSetupComplete = &BackendManager::onBackendSetupCompleteEvent;
+    backend->presenter = rt::Handle<UIGameSceneController>(controller);
+    backend->gameData = data;
+    PlayerProfile::InstallServices(backend, backend->lifeToken());
     controller->splashScreenDisplayDuration = 1000;  // the start-up flow stays on the splash
     o.setActive(true);
     frames(2);

@@ -1,4 +1,5 @@
-// The haptics layer: the device requests that the haptic triggers make.
+// The haptics layer: the device requests that the haptic triggers make. The runtime holds the
+// interface so that platform/ can implement it without knowing the services above.
 //
 // One service is installed for the process (the SDL rumble one in a window, the recording one
 // otherwise); every request is fire and forget and never fails visibly. The recording service

@@ -1,5 +1,5 @@
 // Holds the one installed haptics service; the recording fallback keeps headless runs quiet.
-#include "services/haptics/HapticsService.h"
+#include "runtime/Haptics.h"
 
 namespace haptics {
 namespace {

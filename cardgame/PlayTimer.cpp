@@ -1,0 +1,29 @@
+// The task runs every frame and takes off the game time that passed since its last step, unless
+// the board is covered: a frame counts whole, covered or not, as the cover was when it ended.
+#include "cardgame/PlayTimer.h"
+
+#include <utility>
+
+#include "runtime/Component.h"
+#include "runtime/Runtime.h"
+
+namespace {
+// 60 frames of 1/60 s come out a hair off a whole second; this keeps a tick on its frame.
+constexpr double kDueEpsilon = 1e-6;
+}  // namespace
+
+void PlayTimer::start(rt::Component& owner, const std::string& name, float interval, CoverQuery covered,
+                      std::function<bool()> due) {
+  rt::Clock& clock = owner.runtime().clock();
+  owner.stopTask(name);
+  owner.startTask(name, 0.0f,
+                  [&clock, interval, covered = std::move(covered), due = std::move(due), last = clock.time(),
+                   left = static_cast<double>(interval)]() mutable -> std::optional<float> {
+                    const double now = clock.time();
+                    if (!(covered && covered())) left -= now - last;
+                    last = now;
+                    if (left > kDueEpsilon) return 0.0f;
+                    left += interval;
+                    return due() ? std::optional<float>(0.0f) : std::nullopt;
+                  });
+}

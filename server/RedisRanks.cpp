@@ -1,0 +1,405 @@
+#include "server/RedisRanks.h"
+
+#include <openssl/evp.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "server/ServerLog.h"
+#include "server/Tickets.h"
+
+namespace srv {
+namespace {
+
+constexpr std::int64_t kMaxSeq = 9'000'000'000'000'000;  // below 2^53: exact in Lua's numbers
+constexpr std::size_t kMaxPending = 100'000;
+constexpr int kFillBatch = 2'000;
+constexpr int kLockMs = 60'000;
+
+RedisRanks::Script script(std::string text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_Digest(text.data(), text.size(), digest, &len, EVP_sha1(), nullptr);
+  std::string hex;
+  for (unsigned i = 0; i < len; ++i) {
+    char b[3];
+    std::snprintf(b, sizeof b, "%02x", digest[i]);
+    hex += b;
+  }
+  return {std::move(text), hex};
+}
+
+// KEYS: board, members, board, members, ...; ARGV: row, score, member per pair of keys.
+const RedisRanks::Script& applyScript() {
+  static const auto s = script(R"LUA(
+for i = 1, #KEYS, 2 do
+  local j = (i - 1) / 2 * 3
+  local row, score, member = ARGV[j + 1], ARGV[j + 2], ARGV[j + 3]
+  local old = redis.call('HGET', KEYS[i + 1], row)
+  if not old or tonumber(string.sub(old, 1, 16)) >= tonumber(string.sub(member, 1, 16)) then
+    if old and old ~= member then redis.call('ZREM', KEYS[i], old) end
+    redis.call('ZADD', KEYS[i], score, member)
+    redis.call('HSET', KEYS[i + 1], row, member)
+  end
+end
+return 0
+)LUA");
+  return s;
+}
+
+// KEYS: board, members; ARGV: row, count. Answers ranked (0/1), position, first place, then
+// member and score of each place of the window.
+const RedisRanks::Script& aroundScript() {
+  static const auto s = script(R"LUA(
+local count = tonumber(ARGV[2])
+local card = redis.call('ZCARD', KEYS[1])
+local member = redis.call('HGET', KEYS[2], ARGV[1])
+local pos = member and redis.call('ZREVRANK', KEYS[1], member)
+local ranked, total = 1, card
+if not pos then ranked, pos, total = 0, card, card + 1 end
+local start = pos - math.floor((count - 1) / 2)
+if start > total - count then start = total - count end
+if start < 0 then start = 0 end
+local out = {ranked, pos, start}
+local range = redis.call('ZREVRANGE', KEYS[1], start, start + count - 1, 'WITHSCORES')
+for k = 1, #range do out[#out + 1] = range[k] end
+return out
+)LUA");
+  return s;
+}
+
+// KEYS: board, members; ARGV: rows. Answers member and score per row (false when unranked).
+const RedisRanks::Script& keysScript() {
+  static const auto s = script(R"LUA(
+local out = {}
+for k = 1, #ARGV do
+  local m = redis.call('HGET', KEYS[2], ARGV[k])
+  local score = m and redis.call('ZSCORE', KEYS[1], m)
+  if score then out[#out + 1] = m; out[#out + 1] = score else out[#out + 1] = false; out[#out + 1] = false end
+end
+return out
+)LUA");
+  return s;
+}
+
+// Releases the lock only when this instance still holds it.
+const RedisRanks::Script& unlockScript() {
+  static const auto s = script(R"LUA(
+if redis.call('GET', KEYS[1]) == ARGV[1] then return redis.call('DEL', KEYS[1]) end
+return 0
+)LUA");
+  return s;
+}
+
+std::string memberOf(std::int64_t seq, std::int64_t rowId) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%016lld:%lld", static_cast<long long>(kMaxSeq - seq), static_cast<long long>(rowId));
+  return buf;
+}
+
+// The order key a member and its score stand for.
+std::optional<RankIndex::Key> keyOf(const RedisValue& member, const RedisValue& score) {
+  if (member.type != RedisValue::Type::String || member.text.size() < 18) return std::nullopt;
+  std::int64_t comp = std::strtoll(member.text.substr(0, 16).c_str(), nullptr, 10);
+  std::int64_t row = std::strtoll(member.text.c_str() + 17, nullptr, 10);
+  auto value = static_cast<std::int64_t>(std::strtod(score.text.c_str(), nullptr));
+  return RankIndex::Key{-value, kMaxSeq - comp, row};
+}
+
+Error unexpected(const std::string& what) {
+  serverLog("rank store: " + what);
+  return Error::of(ErrorCode::InternalError, "Rank store error");
+}
+
+// Entries for member/score pairs starting at items[from], the first at `position`.
+std::vector<RankEntry> entriesFrom(const std::vector<RedisValue>& items, std::size_t from, std::int64_t position) {
+  std::vector<RankEntry> out;
+  for (std::size_t i = from; i + 1 < items.size(); i += 2) {
+    auto key = keyOf(items[i], items[i + 1]);
+    if (key) out.push_back(RankEntry{key->rowId, -key->negValue, position++});
+  }
+  return out;
+}
+
+}  // namespace
+
+RedisRanks::RedisRanks(Storage& storage, RedisAddress address, RedisRanksSettings settings)
+    : storage_(storage), address_(std::move(address)), settings_(std::move(settings)), lockToken_(randomHex(16)) {}
+
+RedisRanks::~RedisRanks() {
+  {
+    std::lock_guard lock(stopMutex_);
+    stopping_ = true;
+  }
+  stopCv_.notify_all();
+  if (upkeep_.joinable()) upkeep_.join();
+}
+
+std::int64_t RedisRanks::now() const {
+  if (settings_.clock) return settings_.clock();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+Result<RedisValue> RedisRanks::run(const std::vector<std::string>& args) {
+  // A connection that broke (Redis restarted) is dropped and the command tried once more on a
+  // fresh one.
+  for (int attempt = 0;; ++attempt) {
+    std::unique_ptr<RedisConnection> conn;
+    {
+      std::lock_guard lock(poolMutex_);
+      if (!idle_.empty()) {
+        conn = std::move(idle_.back());
+        idle_.pop_back();
+      }
+    }
+    if (!conn) conn = std::make_unique<RedisConnection>(address_, settings_.timeoutMs);
+    auto reply = conn->command(args);
+    if (conn->healthy()) {
+      std::lock_guard lock(poolMutex_);
+      idle_.push_back(std::move(conn));
+    }
+    if (reply || attempt > 0) return reply;
+  }
+}
+
+Result<RedisValue> RedisRanks::eval(const Script& s, const std::vector<std::string>& keys,
+                                    const std::vector<std::string>& args) {
+  std::vector<std::string> cmd{"EVALSHA", s.sha, std::to_string(keys.size())};
+  cmd.insert(cmd.end(), keys.begin(), keys.end());
+  cmd.insert(cmd.end(), args.begin(), args.end());
+  auto reply = run(cmd);
+  if (reply && reply->isError() && reply->text.rfind("NOSCRIPT", 0) == 0) {
+    cmd[0] = "EVAL";  // not loaded in this Redis yet: EVAL loads it
+    cmd[1] = s.text;
+    reply = run(cmd);
+  }
+  if (reply && reply->isError()) return unexpected(reply->text);
+  return reply;
+}
+
+Status RedisRanks::send(const std::vector<StatChange>& changes) {
+  if (changes.empty()) return okStatus();
+  std::vector<std::string> keys, args;
+  keys.reserve(changes.size() * 2);
+  args.reserve(changes.size() * 3);
+  for (const auto& c : changes) {
+    keys.push_back(boardKey(c.statistic));
+    keys.push_back(memberKey(c.statistic));
+    args.push_back(std::to_string(c.rowId));
+    args.push_back(std::to_string(c.value));
+    args.push_back(memberOf(c.seq, c.rowId));
+  }
+  auto r = eval(applyScript(), keys, args);
+  return r ? okStatus() : Status(r.error());
+}
+
+void RedisRanks::apply(const std::vector<StatChange>& changes) {
+  if (send(changes)) return;
+  std::lock_guard lock(pendingMutex_);
+  if (pending_.size() + changes.size() > kMaxPending) {
+    pending_.clear();
+    overflowed_ = true;
+    return;
+  }
+  pending_.insert(pending_.end(), changes.begin(), changes.end());
+}
+
+std::size_t RedisRanks::pending() const {
+  std::lock_guard lock(pendingMutex_);
+  return pending_.size();
+}
+
+Result<std::vector<RankEntry>> RedisRanks::top(const std::string& statistic, std::int64_t start, std::int64_t count) {
+  auto r = run({"ZREVRANGE", boardKey(statistic), std::to_string(start), std::to_string(start + count - 1),
+                "WITHSCORES"});
+  if (!r) return r.error();
+  if (r->type != RedisValue::Type::Array) return unexpected("ZREVRANGE answered no list");
+  return entriesFrom(r->items, 0, start);
+}
+
+Result<std::vector<RankEntry>> RedisRanks::around(const std::string& statistic, std::int64_t rowId,
+                                                  std::int64_t count) {
+  auto r = eval(aroundScript(), {boardKey(statistic), memberKey(statistic)}, {std::to_string(rowId), std::to_string(count)});
+  if (!r) return r.error();
+  if (r->type != RedisValue::Type::Array || r->items.size() < 3) return unexpected("the window script answered no list");
+  bool ranked = r->items[0].integer != 0;
+  std::int64_t pos = r->items[1].integer, start = r->items[2].integer;
+  auto entries = entriesFrom(r->items, 3, start);
+  if (!ranked && pos < start + count) entries.push_back(RankEntry{rowId, 0, pos});
+  return entries;
+}
+
+Result<std::vector<std::optional<RankIndex::Key>>> RedisRanks::keysOf(const std::string& statistic,
+                                                                       const std::vector<std::int64_t>& rowIds) {
+  std::vector<std::string> args;
+  for (auto id : rowIds) args.push_back(std::to_string(id));
+  auto r = eval(keysScript(), {boardKey(statistic), memberKey(statistic)}, args);
+  if (!r) return r.error();
+  if (r->type != RedisValue::Type::Array || r->items.size() != rowIds.size() * 2)
+    return unexpected("the keys script answered a list of the wrong size");
+  std::vector<std::optional<RankIndex::Key>> keys;
+  for (std::size_t i = 0; i < rowIds.size(); ++i) keys.push_back(keyOf(r->items[2 * i], r->items[2 * i + 1]));
+  return keys;
+}
+
+Result<bool> RedisRanks::lock() {
+  auto r = run({"SET", settings_.prefix + "lock", lockToken_, "NX", "PX", std::to_string(kLockMs)});
+  if (!r) return r.error();
+  return r->type == RedisValue::Type::Status;  // OK; nil when another instance holds it
+}
+
+void RedisRanks::unlock() { (void)eval(unlockScript(), {settings_.prefix + "lock"}, {lockToken_}); }
+
+std::vector<std::pair<std::string, std::size_t>> RedisRanks::sizes() {
+  std::vector<std::pair<std::string, std::size_t>> out;
+  auto defs = storage_.statisticDefs();
+  if (!defs) return out;
+  for (const auto& d : *defs) {
+    auto r = run({"ZCARD", boardKey(d.name)});
+    if (!r) return {};
+    if (r->integer > 0) out.emplace_back(d.name, static_cast<std::size_t>(r->integer));
+  }
+  return out;
+}
+
+Status RedisRanks::fill(bool clear) {
+  // The run id first: writes that land after a restart during the fill leave it unrecorded.
+  RedisConnection probe(address_, settings_.timeoutMs);
+  if (!probe.healthy()) return Error::of(ErrorCode::ServiceUnavailable, "the rank store cannot be reached: " + probe.error());
+  std::string runId = probe.runId();
+  auto high = storage_.lastStatChange();
+  if (!high) return high.error();
+  if (clear) {
+    auto defs = storage_.statisticDefs();
+    if (!defs) return defs.error();
+    for (const auto& d : *defs)
+      if (auto r = run({"DEL", boardKey(d.name), memberKey(d.name)}); !r) return r.error();
+  }
+  for (std::int64_t from = 0;;) {
+    auto changes = storage_.statChangesSince(from, kFillBatch);
+    if (!changes) return changes.error();
+    if (Status st = send(*changes); !st) return st;
+    if (changes->size() < static_cast<std::size_t>(kFillBatch)) break;
+    from = changes->back().seq;
+  }
+  if (auto r = run({"SET", settings_.prefix + "synced", std::to_string(*high)}); !r) return r.error();
+  if (auto r = run({"SET", settings_.prefix + "filled", runId}); !r) return r.error();
+  return okStatus();
+}
+
+Status RedisRanks::rebuild() {
+  auto held = lock();
+  if (!held) return held.error();
+  if (!*held) return Error::of(ErrorCode::StorageBusy, "Another instance is filling the rank store; try again later");
+  Status st = fill(true);
+  unlock();
+  return st;
+}
+
+Status RedisRanks::start() {
+  RedisConnection probe(address_, settings_.timeoutMs);
+  if (!probe.healthy()) return Error::of(ErrorCode::ServiceUnavailable, "the rank store cannot be reached: " + probe.error());
+  auto filled = probe.command({"GET", settings_.prefix + "filled"});
+  if (!filled) return filled.error();
+  if (filled->text != probe.runId()) {
+    // The first instance on this Redis fills it; the others wait for that to finish.
+    for (int attempt = 0; attempt < 600; ++attempt) {
+      auto held = lock();
+      if (!held) return held.error();
+      if (*held) {
+        Status st = fill(false);
+        unlock();
+        if (!st) return st;
+        break;
+      }
+      auto again = run({"GET", settings_.prefix + "filled"});
+      if (again && again->text == probe.runId()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  if (settings_.upkeepMs > 0) {
+    upkeep_ = std::thread([this] {
+      std::unique_lock lock(stopMutex_);
+      while (!stopCv_.wait_for(lock, std::chrono::milliseconds(settings_.upkeepMs), [this] { return stopping_; })) {
+        lock.unlock();
+        if (Status st = maintain(); !st) serverLog("rank store upkeep: " + st.error().message);
+        lock.lock();
+      }
+    });
+  }
+  return okStatus();
+}
+
+Status RedisRanks::maintain() {
+  std::lock_guard upkeep(upkeepMutex_);
+  std::vector<StatChange> retry;
+  bool overflowed;
+  {
+    std::lock_guard lock(pendingMutex_);
+    retry.swap(pending_);
+    overflowed = overflowed_;
+    overflowed_ = false;
+  }
+  if (Status st = send(retry); !st) {
+    std::lock_guard lock(pendingMutex_);
+    pending_.insert(pending_.begin(), retry.begin(), retry.end());
+    overflowed_ = overflowed_ || overflowed;
+    return st;
+  }
+  RedisConnection probe(address_, settings_.timeoutMs);
+  auto filled = probe.command({"GET", settings_.prefix + "filled"});
+  if (!filled) return filled.error();
+  if (overflowed || filled->text != probe.runId()) {
+    auto held = lock();
+    if (!held) return held.error();
+    if (!*held) return okStatus();  // another instance is at it
+    Status st = fill(false);
+    unlock();
+    if (!st && overflowed) {
+      std::lock_guard lock(pendingMutex_);
+      overflowed_ = true;
+    }
+    return st;
+  }
+  return catchUp();
+}
+
+Status RedisRanks::catchUp() {
+  auto high = storage_.lastStatChange();
+  if (!high) return high.error();
+  std::int64_t t = now();
+  marks_.emplace_back(t, *high);
+  // The newest mark old enough that every change numbered before it has committed or failed.
+  std::optional<std::int64_t> settled;
+  while (!marks_.empty() && marks_.front().first <= t - settings_.catchUpLagMs) {
+    settled = marks_.front().second;
+    marks_.pop_front();
+  }
+  if (!settled) return okStatus();
+  auto held = lock();
+  if (!held) return held.error();
+  if (!*held) return okStatus();
+  Status st = [&]() -> Status {
+    auto synced = run({"GET", settings_.prefix + "synced"});
+    if (!synced) return synced.error();
+    std::int64_t from = std::strtoll(synced->text.c_str(), nullptr, 10);
+    while (from < *settled) {
+      auto changes = storage_.statChangesSince(from, kFillBatch);
+      if (!changes) return changes.error();
+      std::vector<StatChange> due;
+      for (auto& c : *changes)
+        if (c.seq <= *settled) due.push_back(std::move(c));
+      if (Status sent = send(due); !sent) return sent;
+      if (changes->size() < static_cast<std::size_t>(kFillBatch) || due.size() < changes->size()) break;
+      from = due.back().seq;
+    }
+    auto r = run({"SET", settings_.prefix + "synced", std::to_string(std::max(from, *settled))});
+    return r ? okStatus() : Status(r.error());
+  }();
+  unlock();
+  return st;
+}
+
+}  // namespace srv

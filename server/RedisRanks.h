@@ -1,0 +1,102 @@
+// The rank store shared by many instances: one Redis sorted set per statistic.
+//
+// A member is "<16 digits: kMaxSeq - change number>:<row id>" and its score the value, so that
+// Redis's reverse order (higher score first, then the greater member) puts the earlier change
+// first among equal values, as the in-process index does. A hash per statistic maps each row id
+// to its current member. Scripts make each update and window one round trip; an update older
+// (by change number) than the one held is ignored, so replays are harmless.
+//
+// Storage is the truth and Redis is caught up from it: a change that could not be sent is sent
+// again by the upkeep; a Redis that restarted (its run id differs from the one recorded when it
+// was filled) is filled again; and, because an instance may die between its commit and its
+// update, the upkeep re-sends from storage, behind a shared watermark, every change numbered
+// more than `catchUpLagMs` ago (by then its transaction has ended). One instance at a time does
+// the filling and the catching up (a lock key with an expiry).
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "server/RankStore.h"
+#include "server/RedisConnection.h"
+
+namespace srv {
+
+struct RedisRanksSettings {
+  std::string prefix = "memory:";      // in front of every key
+  int timeoutMs = 1000;                // connect and reply time-out
+  std::int64_t catchUpLagMs = 2000;    // longer than any statistic write transaction
+  int upkeepMs = 1000;                 // how often the background upkeep runs (0: never; call maintain())
+  std::function<std::int64_t()> clock; // ms; the system clock when empty
+};
+
+class RedisRanks final : public RankStore {
+ public:
+  // `storage` must outlive the store.
+  RedisRanks(Storage& storage, RedisAddress address, RedisRanksSettings settings = {});
+  ~RedisRanks() override;
+  RedisRanks(const RedisRanks&) = delete;
+  RedisRanks& operator=(const RedisRanks&) = delete;
+
+  // Fills Redis from storage only when this Redis process has not been filled yet; then starts
+  // the upkeep.
+  Status start() override;
+  void apply(const std::vector<StatChange>& changes) override;
+  Result<std::vector<RankEntry>> top(const std::string& statistic, std::int64_t start, std::int64_t count) override;
+  Result<std::vector<RankEntry>> around(const std::string& statistic, std::int64_t rowId, std::int64_t count) override;
+  Result<std::vector<std::optional<RankIndex::Key>>> keysOf(const std::string& statistic,
+                                                             const std::vector<std::int64_t>& rowIds) override;
+  // Empties every configured board and fills them again from storage.
+  Status rebuild() override;
+  std::vector<std::pair<std::string, std::size_t>> sizes() override;
+
+  // One round of upkeep: re-sends what could not be sent, refills a restarted Redis, catches
+  // up changes older than the lag.
+  Status maintain();
+  // Changes waiting to be sent again.
+  std::size_t pending() const;
+
+  struct Script {
+    std::string text, sha;
+  };
+
+ private:
+  Result<RedisValue> run(const std::vector<std::string>& args);
+  Result<RedisValue> eval(const Script& script, const std::vector<std::string>& keys,
+                          const std::vector<std::string>& args);
+  Status send(const std::vector<StatChange>& changes);
+  // Fills from storage while holding the lock; `clear` first deletes the configured boards.
+  Status fill(bool clear);
+  Status catchUp();
+  Result<bool> lock();
+  void unlock();
+  std::int64_t now() const;
+  std::string boardKey(const std::string& statistic) const { return settings_.prefix + "z:" + statistic; }
+  std::string memberKey(const std::string& statistic) const { return settings_.prefix + "h:" + statistic; }
+
+  Storage& storage_;
+  RedisAddress address_;
+  RedisRanksSettings settings_;
+  std::string lockToken_;
+
+  std::mutex poolMutex_;
+  std::vector<std::unique_ptr<RedisConnection>> idle_;
+
+  mutable std::mutex pendingMutex_;
+  std::vector<StatChange> pending_;
+  bool overflowed_ = false;  // too much was pending: fill again instead
+
+  std::mutex upkeepMutex_;
+  std::deque<std::pair<std::int64_t, std::int64_t>> marks_;  // (time, highest change number then)
+
+  std::mutex stopMutex_;
+  std::condition_variable stopCv_;
+  bool stopping_ = false;
+  std::thread upkeep_;
+};
+
+}  // namespace srv

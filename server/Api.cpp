@@ -262,6 +262,10 @@ Result<Json> Api::login(Call& call) {
   std::string ticket = newSessionTicket();
   LoginRequestRow row{customHash, *create, newAccountId(), sha256Hex(ticket), call.nowMs,
                       call.nowMs + settings_.ticketLifetimeMs};
+  row.wantBalances = flagSet(infoRequest, "virtualCurrency");
+  row.wantUserData = flagSet(infoRequest, "userData");
+  row.wantStatistics = flagSet(infoRequest, "statistics");
+  row.wantTitleData = flagSet(infoRequest, "titleData");
   auto outcome = storage_.login(row, starting);
   if (!outcome) return outcome.error();
   if (!outcome.value())
@@ -273,13 +277,11 @@ Result<Json> Api::login(Call& call) {
   throttle_.success(idKey);
   sessions_.put(row.ticketHash, {login.account.rowId, row.expiresMs, false, call.nowMs, login.account.accountId});
   call.accountId = login.account.accountId;
-  auto info = playerInfo(login.account, infoRequest);
-  if (!info) return info.error();
   return Json{{"sessionTicket", ticket},
               {"accountId", login.account.accountId},
               {"newlyCreated", login.created},
               {"ticketExpiresMs", row.expiresMs},
-              {"playerInfo", info.value()}};
+              {"playerInfo", playerInfo(login, infoRequest)}};
 }
 
 Json Api::profileJson(const AccountRow& a, const Json& constraints) {
@@ -292,8 +294,9 @@ Json Api::profileJson(const AccountRow& a, const Json& constraints) {
   return p;
 }
 
-Result<Json> Api::playerInfo(const AccountRow& account, const Json& req) {
+Json Api::playerInfo(const LoginRow& login, const Json& req) {
   auto want = [&](const char* name) { return flagSet(req, name); };
+  const AccountRow& account = login.account;
   Json info = Json::object();
   if (want("accountInfo")) {
     info["accountInfo"] = {{"accountId", account.accountId},
@@ -306,31 +309,17 @@ Result<Json> Api::playerInfo(const AccountRow& account, const Json& req) {
   }
   if (want("playerProfile")) info["playerProfile"] = profileJson(account, req.value("profileConstraints", Json::object()));
   if (want("virtualCurrency")) {
-    auto balances = storage_.balances(account.rowId);
-    if (!balances) return balances.error();
     Json vc = Json::object();
     {
       std::lock_guard lock(configMutex_);
       for (auto& [code, def] : config_.currencies) vc[code] = def.startingBalance;
     }
-    for (auto& [code, balance] : *balances) vc[code] = balance;
+    for (auto& [code, balance] : login.balances) vc[code] = balance;
     info["virtualCurrency"] = vc;
   }
-  if (want("titleData")) {
-    auto data = storage_.titleData({});
-    if (!data) return data.error();
-    info["titleData"] = *data;
-  }
-  if (want("userData")) {
-    auto data = storage_.userData(account.rowId, {}, false);
-    if (!data) return data.error();
-    info["userData"] = userDataJson(*data);
-  }
-  if (want("statistics")) {
-    auto stats = storage_.statistics(account.rowId, {});
-    if (!stats) return stats.error();
-    info["statistics"] = statisticsJson(*stats);
-  }
+  if (want("titleData")) info["titleData"] = login.titleData;
+  if (want("userData")) info["userData"] = userDataJson(login.userData);
+  if (want("statistics")) info["statistics"] = statisticsJson(login.statistics);
   return info;
 }
 

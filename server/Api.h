@@ -108,7 +108,8 @@ class Api {
   Result<AccountRow> accountOf(const std::string& accountId);
 
   Result<Json> login(Call& call);
-  Result<Json> playerInfo(const AccountRow& account, const Json& request);
+  // The player info a login answers, from what the login read.
+  Json playerInfo(const LoginRow& login, const Json& request);
   Result<Json> addCurrency(Call& call);
   Result<Json> subtractCurrency(Call& call);
   Result<Json> changeCurrency(Call& call, bool add);

@@ -67,30 +67,98 @@ PgConnection::~PgConnection() {
 
 bool PgConnection::healthy() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
 
-SqlResult PgConnection::run(std::string_view sql, std::span<const SqlParam> params) {
-  if (!healthy()) return SqlResult{SqlFailure::Disconnected, error_.empty() ? "not connected" : error_, {}};
-  std::string key(sql);
-  auto it = prepared_.find(key);
+const std::string* PgConnection::prepare(const std::string& sql, SqlResult& failure) {
+  auto it = prepared_.find(sql);
   if (it == prepared_.end()) {
     std::string name = "s" + std::to_string(prepared_.size() + 1);
-    SqlResult prep = fromResult(conn_, PQprepare(conn_, name.c_str(), key.c_str(), 0, nullptr));
-    if (!prep.ok()) return prep;
-    it = prepared_.emplace(key, name).first;
+    SqlResult prep = fromResult(conn_, PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr));
+    if (!prep.ok()) {
+      failure = std::move(prep);
+      return nullptr;
+    }
+    it = prepared_.emplace(sql, name).first;
   }
-  std::vector<std::string> text(params.size());
-  std::vector<const char*> values(params.size(), nullptr);
-  for (std::size_t i = 0; i < params.size(); ++i) {
-    if (std::holds_alternative<std::int64_t>(params[i])) {
-      text[i] = std::to_string(std::get<std::int64_t>(params[i]));
-      values[i] = text[i].c_str();
-    } else if (std::holds_alternative<std::string>(params[i])) {
-      values[i] = std::get<std::string>(params[i]).c_str();
+  return &it->second;
+}
+
+namespace {
+
+// Parameters as libpq takes them: text, or null pointers for NULL.
+struct PgParams {
+  std::vector<std::string> text;
+  std::vector<const char*> values;
+  explicit PgParams(std::span<const SqlParam> params) : text(params.size()), values(params.size(), nullptr) {
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      if (std::holds_alternative<std::int64_t>(params[i])) {
+        text[i] = std::to_string(std::get<std::int64_t>(params[i]));
+        values[i] = text[i].c_str();
+      } else if (std::holds_alternative<std::string>(params[i])) {
+        values[i] = std::get<std::string>(params[i]).c_str();
+      }
     }
   }
+};
+
+}  // namespace
+
+SqlResult PgConnection::run(std::string_view sql, std::span<const SqlParam> params) {
+  if (!healthy()) return SqlResult{SqlFailure::Disconnected, error_.empty() ? "not connected" : error_, {}};
+  SqlResult failure;
+  const std::string* name = prepare(std::string(sql), failure);
+  if (!name) return failure;
   // Text values with embedded NUL bytes cannot travel in libpq's text format; validation
   // refuses control characters before they get here.
-  return fromResult(conn_, PQexecPrepared(conn_, it->second.c_str(), static_cast<int>(params.size()),
-                                          values.data(), nullptr, nullptr, 0));
+  PgParams p(params);
+  return fromResult(conn_, PQexecPrepared(conn_, name->c_str(), static_cast<int>(params.size()), p.values.data(),
+                                          nullptr, nullptr, 0));
+}
+
+std::vector<SqlResult> PgConnection::runAll(std::span<const SqlStatement> statements) {
+  std::vector<SqlResult> out;
+  auto failAll = [&](SqlResult why) {
+    out.assign(statements.size(), why);
+    return out;
+  };
+  if (!healthy()) return failAll(SqlResult{SqlFailure::Disconnected, "not connected", {}});
+  std::vector<const std::string*> names;
+  for (const auto& st : statements) {
+    SqlResult failure;
+    const std::string* name = prepare(std::string(st.sql), failure);
+    if (!name) return failAll(failure);
+    names.push_back(name);
+  }
+  if (PQenterPipelineMode(conn_) != 1) return SqlConnection::runAll(statements);
+  bool sent = true;
+  for (std::size_t i = 0; i < statements.size() && sent; ++i) {
+    PgParams p(statements[i].params);
+    sent = PQsendQueryPrepared(conn_, names[i]->c_str(), static_cast<int>(statements[i].params.size()),
+                               p.values.data(), nullptr, nullptr, 0) == 1;
+  }
+  sent = sent && PQpipelineSync(conn_) == 1;
+  if (!sent) {
+    error_ = PQerrorMessage(conn_);
+    PQexitPipelineMode(conn_);
+    return failAll(SqlResult{SqlFailure::Disconnected, error_, {}});
+  }
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    PGresult* res = PQgetResult(conn_);
+    if (res && PQresultStatus(res) == PGRES_PIPELINE_ABORTED) {
+      PQclear(res);
+      out.push_back(SqlResult{out.empty() ? SqlFailure::Other : out.back().failure,
+                              "not run: an earlier statement failed", {}});
+    } else {
+      out.push_back(fromResult(conn_, res));
+    }
+    while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);  // the NULL that ends each result
+  }
+  // The sync point's own result, then leave pipeline mode.
+  while (PGresult* res = PQgetResult(conn_)) {
+    bool sync = PQresultStatus(res) == PGRES_PIPELINE_SYNC;
+    PQclear(res);
+    if (sync) break;
+  }
+  PQexitPipelineMode(conn_);
+  return out;
 }
 
 SqlResult PgConnection::script(std::string_view sql) {

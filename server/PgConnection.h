@@ -19,11 +19,15 @@ class PgConnection final : public SqlConnection {
   PgConnection& operator=(const PgConnection&) = delete;
 
   SqlResult run(std::string_view sql, std::span<const SqlParam> params) override;
+  // One round trip: the statements go out in a pipeline and their results come back together.
+  std::vector<SqlResult> runAll(std::span<const SqlStatement> statements) override;
   SqlResult script(std::string_view sql) override;
   bool healthy() const override;
   const std::string& error() const { return error_; }
 
  private:
+  // The prepared statement's name for `sql`, preparing it on first use (empty on failure).
+  const std::string* prepare(const std::string& sql, SqlResult& failure);
   pg_conn* conn_ = nullptr;
   std::string error_;
   std::unordered_map<std::string, std::string> prepared_;  // sql text -> statement name

@@ -35,11 +35,20 @@ struct SqlResult {
   bool ok() const { return failure == SqlFailure::None; }
 };
 
+struct SqlStatement {
+  std::string_view sql;
+  std::vector<SqlParam> params;
+};
+
 class SqlConnection {
  public:
   virtual ~SqlConnection() = default;
   // Runs one prepared statement (cached by its text) with positional parameters.
   virtual SqlResult run(std::string_view sql, std::span<const SqlParam> params) = 0;
+  // Runs statements in order, in one round trip where the driver can; after a failure the
+  // rest are not run (their results fail too). One result per statement. Meant for use inside
+  // a transaction: outside one, a failure may also undo the statements before it.
+  virtual std::vector<SqlResult> runAll(std::span<const SqlStatement> statements);
   // Runs a fixed, parameterless script of several statements (schema migrations only).
   virtual SqlResult script(std::string_view sql) = 0;
   // False once the connection is known to be unusable; the pool then drops it.

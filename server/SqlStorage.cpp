@@ -49,6 +49,16 @@ SqlResult SqlStorage::Tx::q(std::string_view sql, const std::vector<SqlParam>& p
   return r;
 }
 
+std::vector<SqlResult> SqlStorage::Tx::all(std::span<const SqlStatement> statements) {
+  auto results = conn_.runAll(statements);
+  for (const auto& r : results)
+    if (!r.ok()) {
+      last_ = r.failure;
+      break;
+    }
+  return results;
+}
+
 SqlResult SqlStorage::Tx::script(std::string_view sql) {
   SqlResult r = conn_.script(sql);
   if (!r.ok()) last_ = r.failure;

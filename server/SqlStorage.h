@@ -96,6 +96,8 @@ class SqlStorage : public Storage {
     SqlResult q(std::string_view sql, std::initializer_list<SqlParam> params = {});
     SqlResult q(std::string_view sql, const std::vector<SqlParam>& params);
     SqlResult script(std::string_view sql);
+    // Runs the statements in one round trip where the driver can (SqlConnection::runAll).
+    std::vector<SqlResult> all(std::span<const SqlStatement> statements);
     Error fail(const SqlResult& r);  // the error to return for a failed statement
     SqlFailure lastFailure() const { return last_; }
 

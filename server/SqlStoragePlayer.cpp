@@ -29,11 +29,24 @@ AccountRow SqlStorage::accountFrom(const SqlRow& row) {
 
 Result<std::optional<LoginRow>> SqlStorage::login(const LoginRequestRow& req, const std::vector<CurrencyDef>& starting) {
   return transactValue<std::optional<LoginRow>>(true, [&](Tx& tx, auto& out) -> Status {
-    auto found = tx.q(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE custom_hash = $1",
-                      {req.customIdHash});
-    if (!found.ok()) return tx.fail(found);
     LoginRow login;
-    if (found.rows.empty()) {
+    // Finding the account and stamping the login is one statement for the usual case.
+    auto found = tx.q(std::string("UPDATE accounts SET last_login_ms = $2 WHERE custom_hash = $1 AND banned = 0 "
+                                  "RETURNING ") + kAccountColumns,
+                      {req.customIdHash, req.nowMs});
+    if (!found.ok()) return tx.fail(found);
+    std::vector<SqlStatement> batch;
+    if (!found.rows.empty()) {
+      login.account = accountFrom(found.rows[0]);
+    } else {
+      auto banned = tx.q(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE custom_hash = $1",
+                         {req.customIdHash});
+      if (!banned.ok()) return tx.fail(banned);
+      if (!banned.rows.empty()) {
+        login.account = accountFrom(banned.rows[0]);  // banned: no session
+        out = std::move(login);
+        return okStatus();
+      }
       if (!req.create) return okStatus();
       auto ins = tx.q("INSERT INTO accounts (account_id, custom_hash, created_ms, last_login_ms) "
                       "VALUES ($1, $2, $3, $3) RETURNING id",
@@ -41,29 +54,34 @@ Result<std::optional<LoginRow>> SqlStorage::login(const LoginRequestRow& req, co
       if (!ins.ok()) return tx.fail(ins);
       login.account = AccountRow{ins.rows.at(0).i64(0), req.newAccountId, "", "", req.nowMs, req.nowMs, false};
       login.created = true;
-      for (const auto& c : starting) {
-        auto b = tx.q("INSERT INTO balances (account, code, balance) VALUES ($1, $2, $3)",
-                      {login.account.rowId, c.code, c.startingBalance});
-        if (!b.ok()) return tx.fail(b);
-      }
-    } else {
-      login.account = accountFrom(found.rows[0]);
-      if (login.account.banned) {
-        out = login;  // no session for a banned account
-        return okStatus();
-      }
+      for (const auto& c : starting)
+        batch.push_back({"INSERT INTO balances (account, code, balance) VALUES ($1, $2, $3)",
+                         {login.account.rowId, c.code, c.startingBalance}});
     }
-    if (auto r = tx.q("UPDATE accounts SET last_login_ms = $2 WHERE id = $1", {login.account.rowId, req.nowMs}); !r.ok())
-      return tx.fail(r);
-    login.account.lastLoginMs = req.nowMs;
-    if (auto r = tx.q("DELETE FROM sessions WHERE account = $1 AND expires_ms < $2", {login.account.rowId, req.nowMs});
-        !r.ok())
-      return tx.fail(r);
-    if (auto r = tx.q("INSERT INTO sessions (ticket_hash, account, expires_ms) VALUES ($1, $2, $3)",
-                      {req.ticketHash, login.account.rowId, req.expiresMs});
-        !r.ok())
-      return tx.fail(r);
-    out = login;
+    const std::int64_t id = login.account.rowId;
+    batch.push_back({"DELETE FROM sessions WHERE account = $1 AND expires_ms < $2", {id, req.nowMs}});
+    batch.push_back({"INSERT INTO sessions (ticket_hash, account, expires_ms) VALUES ($1, $2, $3)",
+                     {req.ticketHash, id, req.expiresMs}});
+    const std::size_t reads = batch.size();
+    if (req.wantBalances) batch.push_back({"SELECT code, balance FROM balances WHERE account = $1", {id}});
+    if (req.wantUserData)
+      batch.push_back({"SELECT data_key, value, is_public, updated_ms FROM user_data WHERE account = $1", {id}});
+    if (req.wantStatistics)
+      batch.push_back({"SELECT name, value, version FROM statistics WHERE account = $1 ORDER BY name", {id}});
+    if (req.wantTitleData) batch.push_back({"SELECT data_key, value FROM title_data", {}});
+    auto results = tx.all(batch);
+    for (const auto& r : results)
+      if (!r.ok()) return tx.fail(r);
+    std::size_t next = reads;
+    if (req.wantBalances)
+      for (auto& row : results[next++].rows) login.balances[row.str(0)] = row.i64(1);
+    if (req.wantUserData)
+      for (auto& row : results[next++].rows) login.userData[row.str(0)] = UserDataRow{row.str(1), row.i64(3), row.i64(2) != 0};
+    if (req.wantStatistics)
+      for (auto& row : results[next++].rows) login.statistics.push_back({row.str(0), row.i64(1), row.i64(2)});
+    if (req.wantTitleData)
+      for (auto& row : results[next++].rows) login.titleData[row.str(0)] = row.str(1);
+    out = std::move(login);
     return okStatus();
   });
 }

@@ -73,11 +73,17 @@ struct LoginRequestRow {
   std::string ticketHash;
   std::int64_t nowMs = 0;
   std::int64_t expiresMs = 0;
+  // What the login answers besides the account, read in the same transaction.
+  bool wantBalances = false, wantUserData = false, wantStatistics = false, wantTitleData = false;
 };
 
 struct LoginRow {
   AccountRow account;
   bool created = false;
+  std::map<std::string, std::int64_t> balances;
+  std::map<std::string, UserDataRow> userData;
+  std::vector<StatisticRow> statistics;
+  std::map<std::string, std::string> titleData;
 };
 
 struct SessionRow {
@@ -129,7 +135,8 @@ class Storage {
   virtual Result<std::vector<NewsRow>> latestNews(int count) = 0;
 
   // Accounts and sessions. login() finds (or, when asked, creates with the starting balances)
-  // the account, records the session and the login time; empty when missing and not created.
+  // the account, records the session and the login time, and reads what the request wants of
+  // the player, all in one transaction; empty when missing and not created.
   virtual Result<std::optional<LoginRow>> login(const LoginRequestRow& req,
                                                 const std::vector<CurrencyDef>& startingBalances) = 0;
   virtual Result<std::optional<SessionRow>> session(const std::string& ticketHash) = 0;

@@ -411,6 +411,8 @@ TEST_P(ServiceTest, NewsTitleDataAndEvents) {
   EXPECT_EQ(news[0]["body"], "<b>second</b>");
   EXPECT_EQ(call("title/data", {{"keys", {"mpGameVersion", "missing"}}}, p.ticket).data()["data"],
             Json({{"mpGameVersion", "3"}}));
+  Reply withInfo = call("login", {{"customId", "device-news"}, {"infoRequest", {{"titleData", true}}}});
+  EXPECT_EQ(withInfo.data()["playerInfo"]["titleData"], Json({{"mpGameVersion", "3"}}));
 
   Reply ev = call("events/player", {{"eventName", "ShareGame"}, {"body", {{"ShareGame", "true"}}}}, p.ticket);
   EXPECT_EQ(ev.data()["timestampMs"], nowMs_);

@@ -1,0 +1,57 @@
+// Statements sent together (one round trip on PostgreSQL): results in order, a failure stops
+// the rest, and the connection and its transaction stay usable afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "server/PgConnection.h"
+#include "server/SqliteConnection.h"
+#include "tests/server/support/TestPostgres.h"
+
+namespace {
+
+void checkBatches(srv::SqlConnection& c) {
+  ASSERT_TRUE(c.run("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT NOT NULL)", {}).ok());
+  std::vector<srv::SqlStatement> batch = {
+      {"INSERT INTO t (k, v) VALUES ($1, $2)", {std::int64_t{1}, std::string("a'b")}},
+      {"INSERT INTO t (k, v) VALUES ($1, $2)", {std::int64_t{2}, std::string("c")}},
+      {"SELECT k, v FROM t ORDER BY k", {}},
+  };
+  auto ok = c.runAll(batch);
+  ASSERT_EQ(ok.size(), 3u);
+  ASSERT_TRUE(ok[2].ok()) << ok[2].message;
+  ASSERT_EQ(ok[2].rows.size(), 2u);
+  EXPECT_EQ(ok[2].rows[0].str(1), "a'b");
+
+  batch[0].params = {std::int64_t{3}, std::string("d")};
+  batch[1].params = {std::int64_t{1}, std::string("duplicate")};
+  ASSERT_TRUE(c.run("BEGIN", {}).ok());
+  auto failed = c.runAll(batch);
+  ASSERT_EQ(failed.size(), 3u);
+  EXPECT_TRUE(failed[0].ok());
+  EXPECT_EQ(failed[1].failure, srv::SqlFailure::Constraint);
+  EXPECT_FALSE(failed[2].ok()) << "not run after a failure";
+  ASSERT_TRUE(c.run("ROLLBACK", {}).ok());
+  auto after = c.run("SELECT COUNT(*) FROM t", {});
+  ASSERT_TRUE(after.ok()) << after.message;
+  EXPECT_EQ(after.rows.at(0).i64(0), 2);
+}
+
+TEST(SqlConnectionTest, SqliteBatches) {
+  std::string dir = testsupport::makeTempDir("memory-sql-");
+  {
+    srv::SqliteConnection c(dir + "/t.sqlite");
+    checkBatches(c);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(SqlConnectionTest, PostgresPipelines) {
+  auto* pg = testsupport::TestPostgres::get();
+  if (!pg) GTEST_SKIP() << "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason();
+  srv::PgConnection c(pg->newDatabase());
+  ASSERT_TRUE(c.healthy()) << c.error();
+  checkBatches(c);
+}
+
+}  // namespace

@@ -552,12 +552,12 @@ void BackendManager::GetLeaderboardAroundCurrentUser(const std::string& leaderbo
 }
 
 void BackendManager::GetTopPlayersLeaderboard(const std::string& leaderboardName, int maxResultsCount,
-                                              GetLeaderboard callback) {
+                                              GetLeaderboard callback, int startPosition) {
   if (!gateOpen() || !client_) return;
   rt::Log::info("GetTopPlayersLeaderboard " + leaderboardName);
   backend::GetLeaderboardRequest request;
   request.statisticName = leaderboardName;
-  request.startPosition = 0;
+  request.startPosition = startPosition;
   request.maxResultsCount = maxResultsCount;
   request.profileConstraints = entryProfile();
   client_->getLeaderboard(request, leaderboardLoaded("GetTopPlayersLeaderboard", callback),

@@ -90,7 +90,9 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   void GetPlayerStatisticValue(const std::string& statisticName, const std::function<void(bool, float)>& callback);
   void GetPlayerStatistic(const std::string& statisticName, std::function<void(bool, int)> callback);
   void GetLeaderboardAroundCurrentUser(const std::string& leaderboardName, int maxResultsCount, GetLeaderboard callback);
-  void GetTopPlayersLeaderboard(const std::string& leaderboardName, int maxResultsCount, GetLeaderboard callback);
+  // From place `startPosition` (0 = the first) on, for lists that load page by page.
+  void GetTopPlayersLeaderboard(const std::string& leaderboardName, int maxResultsCount, GetLeaderboard callback,
+                                int startPosition = 0);
   void GetFriendsLeaderboardAroundCurrentUser(const std::string& leaderboardName, int maxResultsCount,
                                               GetLeaderboard callback);
   // Rebuilds fakeProfiles from the 25 "HighScore" entries around the player, skipping the player.

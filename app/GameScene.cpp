@@ -13,6 +13,7 @@
 #include "app/GameScene.h"
 
 #include "app/BackendSetup.h"
+#include "app/ProgressSetup.h"
 #include "app/SceneSetup.h"
 
 #include <algorithm>
@@ -118,6 +119,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   memory.eighteenNineHeight = config.eighteenNineHeight;
   memory.sixteenNineLandscape = config.sixteenNineLandscape;
   memory.dealSeed = config.dealSeed;
+  memory.boardFitSize = config.boardFitSize;
   memory.playCardEffect = playEffect;
 
   auto& session = game.addComponent<GameManager>();
@@ -132,7 +134,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   };
   session.showToast = [](const std::string& message, float duration) { DialogBox::ShowToastMessage(message, duration); };
   session.backendSetupComplete = &BackendManager::onBackendSetupCompleteEvent;
-  game.addComponent<Vibrations>();
+  auto& vibrations = game.addComponent<Vibrations>();
   // The game's own clock (countdown, score drain, preview) waits while anything covers the board.
   rt::Handle<BoardCover> cover(&game.addComponent<BoardCover>());
   session.boardCovered = memory.boardCovered = [cover] { return cover && cover->covered(); };
@@ -150,6 +152,8 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   DialogBox::setBackHandler([backTarget] {
     if (backTarget) backTarget->HandleBack();
   });
+  std::vector<std::string> avatars = session.gameData().avatars;
+  addProgressUI(canvas, panels, controller, &vibrations, avatars);
   controller.splashScreenDisplayDuration = config.splashScreenDisplayDuration;
   controller.androidStoreAddress = config.androidStoreAddress;
   controller.iosStoreAddress = config.iosStoreAddress;
@@ -166,6 +170,7 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
   runtime.scenes().registerScene(kGameSceneIndex, "GameScene",
                                  [config](rt::Scene& scene) { buildGameScene(scene, config); });
   addBackendState(hooks);
+  addProgressState(hooks, runtime);
   rt::Runtime* rt = &runtime;
   hooks.state.addSection("cards", [] {
     auto list = nlohmann::json::array();
@@ -184,9 +189,11 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
     if (!c) return nlohmann::json::object();
     auto text = [](const rt::Handle<rt::TextLabel>& l) { return l ? l->text() : std::string(); };
     auto* session = GameManager::instance();
-    return nlohmann::json{{"timer", c->hudTimer()}, {"score", c->hudScore()}, {"status", c->hudStatus()},
-                          {"name", text(c->localPlayerNameLabel)}, {"standing", text(c->localPlayerStatsLabel)},
-                          {"covered", session && session->covered()}};
+    nlohmann::json hud{{"timer", c->hudTimer()}, {"score", c->hudScore()}, {"status", c->hudStatus()},
+                       {"name", text(c->localPlayerNameLabel)}, {"standing", text(c->localPlayerStatsLabel)},
+                       {"covered", session && session->covered()}};
+    hud.update(progressHud(*rt));
+    return hud;
   });
   // The pause window's switches as drawn, and the session's own pause flag.
   hooks.state.addSection("pause", [rt] {
@@ -212,6 +219,7 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
         {PlayerPreference::KEY_MUSIC, PlayerPreference::isMusicEnabled()},
         {PlayerPreference::KEY_LOGGEDIN, PlayerPreference::isLoggedIn()},
         {PlayerPreference::KEY_LOGINTYPE, toString(PlayerPreference::loginType())},
+        {PlayerPreference::KEY_DIFFICULTY, toString(PlayerPreference::difficulty())},
     };
   });
   for (auto& [name, section] : uiStateSections([rt]() -> UIController* {

@@ -27,6 +27,9 @@ struct GameSceneConfig {
   int cellWidth = 104;
   int cellHeight = 142;
   rt::Vec2 cardLocalScale{0.38f, 0.38f};  // a 250 x 350 card becomes 95 x 133
+  // Room between the heads-up display and the controls: a larger grid (the hard board) is
+  // scaled down into it; the normal board fits as it is.
+  rt::Vec2 boardFitSize{530, 570};
   float fourThreeHeight = -25;
   float sixteenNineHeight = -10;
   float eighteenNineHeight = -20;

@@ -65,6 +65,8 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   std::vector<backend::StatisticValue> completePlayerStatistics;
   std::optional<std::vector<backend::FriendInfo>> friends;
   bool loggedInToCurrentSession = false;
+  // A login request has been sent and not yet answered.
+  bool loginInProgress() const { return loginInProgress_; }
   int guestAvatarIndex = -1;  // -1: none chosen in this run
   std::string guestname;
   bool isNewAccount = false;
@@ -90,7 +92,9 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   void GetPlayerStatisticValue(const std::string& statisticName, const std::function<void(bool, float)>& callback);
   void GetPlayerStatistic(const std::string& statisticName, std::function<void(bool, int)> callback);
   void GetLeaderboardAroundCurrentUser(const std::string& leaderboardName, int maxResultsCount, GetLeaderboard callback);
-  void GetTopPlayersLeaderboard(const std::string& leaderboardName, int maxResultsCount, GetLeaderboard callback);
+  // From place `startPosition` (0 = the first) on, for lists that load page by page.
+  void GetTopPlayersLeaderboard(const std::string& leaderboardName, int maxResultsCount, GetLeaderboard callback,
+                                int startPosition = 0);
   void GetFriendsLeaderboardAroundCurrentUser(const std::string& leaderboardName, int maxResultsCount,
                                               GetLeaderboard callback);
   // Rebuilds fakeProfiles from the 25 "HighScore" entries around the player, skipping the player.
@@ -151,4 +155,5 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   rt::Subscription loginSubscription_;
   std::chrono::system_clock::time_point startTime_;
   int winCount_ = 0;
+  bool loginInProgress_ = false;
 };

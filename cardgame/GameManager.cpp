@@ -64,12 +64,24 @@ void GameManager::PlayGame() {
   gameOver_ = false;
   selectedCards_.clear();
   onStatusUpdateEvent.raise("");
+  applyNextDifficulty();
   auto* board = memoryCardGame.get();
   if (!board || !board->PlayNewGame()) return;  // a failed deal starts no countdown
   curGameTimer_ = gameTimer;
   // The new deal shows the full time at once, not the last game's value until the first tick.
   onTimerTickEvent.raise(static_cast<float>(gameTimer), static_cast<float>(curGameTimer_));
   PlayTimer::start(*this, COUNTDOWN_TASK, 1.0f, [this] { return covered(); }, [this] { return countDownStep(); });
+}
+
+void GameManager::applyNextDifficulty() {
+  if (!nextDifficulty_) return;
+  const DifficultyRules rules = RulesFor(*nextDifficulty_);
+  auto* board = memoryCardGame.get();
+  if (board && !board->SetGridSize({static_cast<float>(rules.columns), static_cast<float>(rules.rows)})) return;
+  difficulty_ = *nextDifficulty_;
+  highScoreStatistic_ = rules.highScoreStatistic;
+  gameTimer = rules.seconds;
+  nextDifficulty_.reset();
 }
 
 bool GameManager::countDownStep() {
@@ -114,9 +126,9 @@ void GameManager::onGameOver(bool won, double timeTaken) {
   onStatusUpdateEvent.raise(won ? std::string("You Won")
                                 : std::string("You Lost") + " Time Taken " + rt::str(timeTaken));
   if (submitStatistic) {
-    submitStatistic(Game::STATS_HIGHSCORE, score_);
+    submitStatistic(highScoreStatistic_, score_);
   } else {
-    rt::Log::info("SubmitStatistic (no backend) : " + std::string(Game::STATS_HIGHSCORE) + " " + rt::str(score_));
+    rt::Log::info("SubmitStatistic (no backend) : " + highScoreStatistic_ + " " + rt::str(score_));
   }
   invoke(kNewGameStatusCall, 1.0f, [] { onStatusUpdateEvent.raise("Starting new Game"); });
   schedulePlayGame(2.0f);

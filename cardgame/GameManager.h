@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cardgame/PlayTimer.h"
+#include "core/Difficulty.h"
 #include "core/GameData.h"
 #include "core/GameEnums.h"
 #include "runtime/Component.h"
@@ -63,6 +64,13 @@ class GameManager : public rt::Component {
   const GameData& gameData() const { return gameData_; }
   void setGameData(GameData data) { gameData_ = std::move(data); }
 
+  // The board size, countdown and high-score statistic of the next deal (the current game
+  // keeps its own). Until the first call every game is the scene set-up's (Normal).
+  void SetDifficulty(Difficulty difficulty) { nextDifficulty_ = difficulty; }
+  // The current (last dealt) game's difficulty and the statistic its score goes to.
+  Difficulty difficulty() const { return difficulty_; }
+  const std::string& highScoreStatistic() const { return highScoreStatistic_; }
+
   bool gameOver() const { return gameOver_; }
   bool gamePaused() const { return gamePaused_; }
   int curGameTimer() const { return curGameTimer_; }
@@ -96,6 +104,7 @@ class GameManager : public rt::Component {
   void effect(AudioClips clip) const;
   void schedulePlayGame(float delay);
   bool countDownStep();
+  void applyNextDifficulty();
 
   static inline rt::Handle<GameManager> instance_;
 
@@ -105,5 +114,8 @@ class GameManager : public rt::Component {
   bool gamePaused_ = false;
   CardList selectedCards_;
   int score_ = 0;
+  std::optional<Difficulty> nextDifficulty_;
+  Difficulty difficulty_ = Difficulty::Normal;
+  std::string highScoreStatistic_ = RulesFor(Difficulty::Normal).highScoreStatistic;
   std::vector<rt::Subscription> subscriptions_;
 };

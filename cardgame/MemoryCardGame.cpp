@@ -65,6 +65,32 @@ void MemoryCardGame::start() {
                    rt::str(kDeckSize) + " can be dealt");
   }
   CreateAndCacheDeck();
+  FitGrid();
+}
+
+bool MemoryCardGame::SetGridSize(rt::Vec2 size) {
+  const int cells = static_cast<int>(size.x) * static_cast<int>(size.y);
+  if (size.x < 1 || size.y < 1 || cells % 2 != 0 || cells / 2 > kDeckSize) {
+    rt::Log::error("MemoryCardGame: a " + rt::str(size.x) + "x" + rt::str(size.y) + " grid cannot be dealt");
+    return false;
+  }
+  if (size == gridSize) return true;
+  if (!uiGameCards_.empty()) ResetGame();
+  gridSize = size;
+  gridCells_ = ComputeGridCells(gridSize, cellWidth, cellHeight, &fixedScreenCenter_);
+  FitGrid();
+  return true;
+}
+
+void MemoryCardGame::FitGrid() {
+  auto* grid = gameGrid.get();
+  if (!grid) return;
+  const rt::Vec2 natural{gridSize.x * static_cast<float>(cellWidth), gridSize.y * static_cast<float>(cellHeight)};
+  grid->setSizeDelta(natural);
+  float fit = 1.0f;
+  if (boardFitSize.x > 0 && boardFitSize.y > 0 && natural.x > 0 && natural.y > 0)
+    fit = std::min({1.0f, boardFitSize.x / natural.x, boardFitSize.y / natural.y});
+  grid->setLocalScale({fit, fit, 1});
 }
 
 void MemoryCardGame::SetGridOffset() {
@@ -170,6 +196,8 @@ bool MemoryCardGame::CreateCardsGrid() {
     auto* view = uiGameCards_[i].get();
     if (!view || !grid) continue;
     view->sceneObject().setParent(&grid->sceneObject(), true);
+    // The grid may be scaled to fit: a card takes its size from the grid, not the pool.
+    view->rect().setLocalScale({cardLocalScale.x, cardLocalScale.y, 0});
     view->rect().setAnchoredPosition(gridCells_[i]);
     view->sceneObject().setActive(true);
   }

@@ -57,6 +57,9 @@ class MemoryCardGame : public rt::Component {
   rt::Prefab debugGridDot;
   int cellWidth = 150, cellHeight = 200;
   rt::Vec2 cardLocalScale{1, 1};
+  // Room the board may take (canvas units); a grid larger than this is drawn scaled down to fit
+  // it. Zero: never scaled.
+  rt::Vec2 boardFitSize{0, 0};
   float fourThreeHeight = 0, sixteenNineHeight = 0, eighteenNineHeight = 0, sixteenNineLandscape = 0;
   // Seeds each deal's generator (deal n uses seed + n) for reproducible runs; time-seeded when
   // empty.
@@ -70,6 +73,10 @@ class MemoryCardGame : public rt::Component {
   // Deals a new game and records its start time. False (with an error log) when the grid
   // cannot be dealt; then no card is shown. REQUIRES: start-up has built the pools.
   bool PlayNewGame();
+  // Changes the grid for the next deal (cells, the grid's size and its fitting scale); cards
+  // still on the board go back to the pool. False (nothing changes) for an odd cell count or
+  // more pairs than a deck holds.
+  bool SetGridSize(rt::Vec2 size);
   // Clears the board and raises the game-over event with a loss and `time`.
   void OnTimeOut(double time);
   // Returns every view still on the board to the pool (flips stopped, face up, at rest) and
@@ -111,6 +118,7 @@ class MemoryCardGame : public rt::Component {
 
  private:
   void SetGridOffset();
+  void FitGrid();
   void CreateAndCacheDeck();
   void InstantiateAndCacheDeck(const CardGame::Deck& deck, std::vector<rt::Handle<UICard>>& pool);
   bool CreateCardsGrid();

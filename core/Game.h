@@ -19,6 +19,9 @@ class Game {
   // Stored and transmitted names: they bind data the backend already keeps.
   static constexpr const char* STATS_SCORE = "Score";
   static constexpr const char* STATS_HIGHSCORE = "HighScore";
+  // The high scores of the easy and hard boards ("HighScore" is the normal board's).
+  static constexpr const char* STATS_HIGHSCORE_EASY = "HighScoreEasy";
+  static constexpr const char* STATS_HIGHSCORE_HARD = "HighScoreHard";
   static constexpr const char* CURRENCY_COINS = "CN";
   static constexpr const char* PLAYERDATA_PLAYERXP = "playerXP";
   static constexpr const char* PLAYERDATA_ADSREMOVED = "adsRemoved";

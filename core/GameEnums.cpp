@@ -14,7 +14,8 @@ constexpr std::array kUIWindows{"GuestLoginWindow", "PauseWindow", "SharePrivate
                                 "UpdateProfileWindow", "InviteFacebookFriendsWindow",
                                 "FriendsWindow", "TutorialWindow", "DailyRewardWindow",
                                 "GameRulesWindow", "MoreGamesWindow", "ChatWindow",
-                                "TitleNewsWindow", "RateUsWindow"};
+                                "TitleNewsWindow", "RateUsWindow", "SettingsWindow",
+                                "AchievementsWindow"};
 constexpr std::array kGameEvents{"None",
                                  "ButtonClick",
                                  "LaunchGame",
@@ -41,8 +42,10 @@ constexpr std::array kGameEvents{"None",
                                  "PlayPlayerVsAI",
                                  "ShareGame"};
 constexpr std::array kAudioClips{"ButtonTap", "CoinJingle", "LevelLose",
-                                 "LevelWin",  "Slide",      "WrongTap"};
+                                 "LevelWin",  "Slide",      "WrongTap",
+                                 "LevelUp",   "NewBest"};
 constexpr std::array kLoginType{"None", "Guest"};
+constexpr std::array kDifficulty{"Easy", "Normal", "Hard"};
 
 template <class Enum, std::size_t N>
 std::string nameOf(const std::array<const char*, N>& names, Enum value) {
@@ -66,6 +69,7 @@ std::string toString(UIWindows v) { return nameOf(kUIWindows, v); }
 std::string toString(GameEvents v) { return nameOf(kGameEvents, v); }
 std::string toString(AudioClips v) { return nameOf(kAudioClips, v); }
 std::string toString(LoginType v) { return nameOf(kLoginType, v); }
+std::string toString(Difficulty v) { return nameOf(kDifficulty, v); }
 
 std::optional<LoginType> parseLoginType(std::string_view name) {
   return parse<LoginType>(kLoginType, name);
@@ -75,4 +79,7 @@ std::optional<UIWindows> parseUIWindows(std::string_view name) {
 }
 std::optional<UIScreens> parseUIScreens(std::string_view name) {
   return parse<UIScreens>(kUIScreens, name);
+}
+std::optional<Difficulty> parseDifficulty(std::string_view name) {
+  return parse<Difficulty>(kDifficulty, name);
 }

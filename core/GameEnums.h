@@ -41,6 +41,8 @@ enum class UIWindows : std::int32_t {
   ChatWindow = 13,
   TitleNewsWindow = 14,
   RateUsWindow = 15,
+  SettingsWindow = 16,
+  AchievementsWindow = 17,
 };
 
 enum class GameEvents : std::int32_t {
@@ -78,11 +80,20 @@ enum class AudioClips : std::int32_t {
   LevelWin = 3,
   Slide = 4,
   WrongTap = 5,
+  LevelUp = 6,
+  NewBest = 7,
 };
 
 enum class LoginType : std::int32_t {
   None = 0,
   Guest = 1,
+};
+
+// Board size and countdown of a game (see core/Difficulty.h); stored by member name.
+enum class Difficulty : std::int32_t {
+  Easy = 0,
+  Normal = 1,
+  Hard = 2,
 };
 
 // Member names, exactly as stored or sent. An out-of-range value gives its number as text.
@@ -92,11 +103,13 @@ std::string toString(UIWindows value);
 std::string toString(GameEvents value);
 std::string toString(AudioClips value);
 std::string toString(LoginType value);
+std::string toString(Difficulty value);
 
 // Reads a stored member name back; empty when the text names no member.
 std::optional<LoginType> parseLoginType(std::string_view name);
 std::optional<UIWindows> parseUIWindows(std::string_view name);
 std::optional<UIScreens> parseUIScreens(std::string_view name);
+std::optional<Difficulty> parseDifficulty(std::string_view name);
 
 // The multiplayer modes' message codes; nothing sends or receives them.
 struct MatchEvents {

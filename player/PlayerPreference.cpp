@@ -51,6 +51,17 @@ LoginType PlayerPreference::loginType() {
 }
 void PlayerPreference::loginType(LoginType value) { store().setString(KEY_LOGINTYPE, toString(value)); }
 
+Difficulty PlayerPreference::difficulty() {
+  return parseDifficulty(store().getString(KEY_DIFFICULTY, "Normal")).value_or(Difficulty::Normal);
+}
+void PlayerPreference::difficulty(Difficulty value) { store().setString(KEY_DIFFICULTY, toString(value)); }
+
+std::string PlayerPreference::BestScoreKey(Difficulty board) {
+  return board == Difficulty::Normal ? std::string(KEY_BESTSCORE) : KEY_BESTSCORE + toString(board);
+}
+int PlayerPreference::bestScore(Difficulty board) { return store().getInt(BestScoreKey(board), 0); }
+void PlayerPreference::bestScore(Difficulty board, int value) { store().setInt(BestScoreKey(board), value); }
+
 void PlayerPreference::SetupGamePreferenceOnFirstLaunch() {
   auto& s = store();
   if (s.hasKey(KEY_FIRSTLAUNCH)) return;

@@ -33,6 +33,9 @@ class PlayerPreference : public rt::Component {
   static constexpr const char* KEY_MUSIC = "isMusicEnabled";
   static constexpr const char* KEY_LOGGEDIN = "isLoggedIn";
   static constexpr const char* KEY_LOGINTYPE = "loginType";
+  static constexpr const char* KEY_DIFFICULTY = "difficulty";
+  // The best score played on this device, per board: the normal one, then "...Easy" / "...Hard".
+  static constexpr const char* KEY_BESTSCORE = "bestScore";
 
   // (previous stored balance, new balance); raised by every coins() write, equal values too.
   static inline rt::Event<int, int> OnPlayerOfflineCoinsUpdatedEvent;
@@ -62,6 +65,14 @@ class PlayerPreference : public rt::Component {
   // A stored text that names no member reads as None.
   static LoginType loginType();
   static void loginType(LoginType value);
+  // Stored by member name; absent or unknown text reads as Normal.
+  static Difficulty difficulty();
+  static void difficulty(Difficulty value);
+  // The best score of `board` played on this device (0 before any).
+  static int bestScore(Difficulty board);
+  static void bestScore(Difficulty board, int value);
+  // The key bestScore(board) reads.
+  static std::string BestScoreKey(Difficulty board);
 
   // Without the marker key: wipe the store, then write the marker, the switches on, 1000 coins
   // and avatar 0, flushing before and after. With the marker (any value): nothing changes.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "runtime/Runtime.h"
+#include "runtime/SettingsStore.h"
 #include "runtime/Tweener.h"
 
 namespace rt {
@@ -34,6 +35,7 @@ void FrameLoop::step(float dt) {
   inFrame_ = false;  // scene loads run lifecycle calls as if between frames
   rt.scenes().endOfFrame();
   rt.input().endFrame();
+  if (SettingsStore& settings = rt.settings(); settings.hasPendingChanges()) settings.save();
 }
 
 int FrameLoop::advance(double seconds) {

@@ -5,6 +5,8 @@
 //   6. scheduler tick                7. tweener update
 //   8. layout pass (hook)            9. end-of-frame destruction, then deferred scene loads
 //  10. input end (per-frame flags cleared)
+//  11. settings saved: the frame's changes in one transaction, so a crash or a kill loses at
+//      most the frame it lands in
 // advance(seconds) runs fixed 1/60 s frames as fast as possible (headless runs and tests).
 // Main thread only; step() must not be called from inside a frame.
 #pragma once

@@ -1,12 +1,15 @@
 // One table, settings(key TEXT PRIMARY KEY, value), the value column without a declared type so
 // that SQLite keeps each value's own storage class (INTEGER, REAL, TEXT): that class is the
-// type a read must match. The default rollback journal with full sync makes save() atomic and
+// type a read must match. A file that cannot be used (corrupt, truncated, a directory in its
+// place) is renamed to "<path>.corrupt.<UTC time>" and a fresh store is made in its place. The default rollback journal with full sync makes save() atomic and
 // works in any directory SQLite can write to. Every statement is prepared; keys and values are
 // bound, never spliced into SQL.
 #include "runtime/SettingsStore.h"
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -60,41 +63,75 @@ void SettingsStore::open() {
   auto parent = std::filesystem::path(path_).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
 
-  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
-    fail("cannot open " + path_ + " (" + lastError(db_) +
-         "); settings are kept in memory for this run");
-    sqlite3_close(db_);
-    db_ = nullptr;
+  std::string why;
+  switch (tryOpen(why)) {
+    case Opened::Ok: return;
+    case Opened::Unusable: break;
+    case Opened::CannotOpen:
+      if (std::filesystem::exists(std::filesystem::symlink_status(path_, ec))) break;  // a directory, say
+      fail("cannot open " + path_ + " (" + why + "); settings are kept in memory for this run");
+      return;
+  }
+  // A store that cannot be read would otherwise keep the game in memory for ever and greet
+  // the player as new at every start: keep the file for a look later, and begin afresh.
+  const std::string aside = moveAside(path_);
+  if (aside.empty()) {
+    fail(path_ + " could not be read (" + why + ") nor moved aside; it is left untouched and settings are kept in memory for this run");
     return;
   }
-  sqlite3_busy_timeout(db_, 200);
-  bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
-  if (!readOnly && !exec(db_, "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value)")) {
-    int code = sqlite3_errcode(db_);
-    if (code == SQLITE_READONLY) {
-      readOnly = true;
-    } else {
-      fail(path_ + " is not a usable settings database (" + lastError(db_) +
-           "); it is left untouched and settings are kept in memory for this run");
-      sqlite3_close(db_);
-      db_ = nullptr;
-      return;
-    }
-  }
-  if (!load()) {
-    fail(path_ + " could not be read (" + lastError(db_) +
-         "); it is left untouched and settings are kept in memory for this run");
+  Log::error("SettingsStore: " + path_ + " could not be read (" + why + "); moved it to " + aside +
+             " and started a fresh store");
+  if (tryOpen(why) != Opened::Ok)
+    fail("cannot create a fresh " + path_ + " (" + why + "); settings are kept in memory for this run");
+}
+
+SettingsStore::Opened SettingsStore::tryOpen(std::string& why) {
+  auto close = [this, &why](Opened result) {
+    why = lastError(db_);
     values_.clear();
     sqlite3_close(db_);
     db_ = nullptr;
-    return;
+    return result;
+  };
+  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    return close(Opened::CannotOpen);
+  sqlite3_busy_timeout(db_, 200);
+  bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
+  if (!readOnly && !exec(db_, "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value)")) {
+    const int code = sqlite3_errcode(db_);
+    if (code == SQLITE_READONLY) readOnly = true;
+    else if (code == SQLITE_CANTOPEN || code == SQLITE_IOERR) return close(Opened::CannotOpen);
+    else return close(Opened::Unusable);
   }
+  if (!load()) return close(Opened::Unusable);
   if (readOnly) {
+    // Readable, so not corrupt: nothing is moved, the values serve this run.
     fail(path_ + " is read-only; saved settings were read, changes are kept in memory for this run");
     sqlite3_close(db_);
     db_ = nullptr;
   }
+  return Opened::Ok;
+}
+
+std::string SettingsStore::moveAside(const std::string& path) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+  std::error_code ec;
+  for (int n = 0; n < 100; ++n) {
+    std::string target = path + ".corrupt." + stamp + (n ? "-" + std::to_string(n) : "");
+    if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) continue;
+    std::filesystem::rename(path, target, ec);
+    if (ec) return {};
+    // A journal left beside it belongs to the old file; a fresh one must not replay it.
+    const std::string journal = path + "-journal";
+    if (std::filesystem::exists(std::filesystem::symlink_status(journal, ec)))
+      std::filesystem::rename(journal, target + "-journal", ec);
+    return target;
+  }
+  return {};
 }
 
 bool SettingsStore::load() {

@@ -4,9 +4,11 @@
 // deleteKey() and deleteAll() stay pending until save(), which writes them in one SQLite
 // transaction, so after a crash the file holds either the old or the new state, never a mix.
 // A value read with another type than it was stored with reads as the default.
-// Failures never stop the game: a file that cannot be opened, read or written (corrupt,
-// unreadable, read-only) gives one error line in the log and the store keeps working in memory.
-// A corrupt file is never deleted or overwritten. Main thread only.
+// Failures never stop the game. A file that cannot be used (corrupt, truncated, a directory in
+// its place) is moved aside as "<path>.corrupt.<UTC time>", never deleted or overwritten, and a
+// fresh store is made, with one error line. A store that cannot be opened at all or is
+// read-only gives one error line and keeps working in memory (a read-only one with its values).
+// Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -59,7 +61,13 @@ class SettingsStore {
  private:
   using Value = std::variant<std::int64_t, double, std::string>;
 
+  enum class Opened { Ok, CannotOpen, Unusable };
   void open();
+  // One attempt at path_; on failure the handle is closed and `why` says what SQLite found.
+  Opened tryOpen(std::string& why);
+  // Renames `path` (and a journal beside it) to a free "<path>.corrupt.<stamp>" name; the new
+  // name, or empty when it could not be moved.
+  static std::string moveAside(const std::string& path);
   bool load();
   void fail(const std::string& what);  // logs once, drops to memory only
   const Value* lookup(std::string_view key) const;

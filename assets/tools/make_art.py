@@ -393,6 +393,21 @@ def pieces():
           f'stroke-linecap="round" stroke-linejoin="round"/>'
           f'<path d="M16,50 L38,72 L80,24" fill="none" stroke="{TEAL}" stroke-width="12" '
           f'stroke-linecap="round" stroke-linejoin="round"/>'))
+    # Heads-up pieces: a gold coin, a trophy, and the level ring (a track and its fill) drawn
+    # around the avatar.
+    write("coin.svg", svg(100, 100,
+          f'<circle cx="50" cy="54" r="44" fill="{AMBER}"/><circle cx="50" cy="48" r="44" fill="{GOLD}"/>'
+          f'<circle cx="50" cy="48" r="32" fill="none" stroke="{AMBER}" stroke-width="5"/>'
+          f'<rect x="44" y="30" width="12" height="36" rx="4" fill="{AMBER}"/>'))
+    write("trophy.svg", svg(100, 100,
+          f'<path d="M26,22 Q8,22 12,40 Q16,54 34,54" fill="none" stroke="{AMBER}" stroke-width="7"/>'
+          f'<path d="M74,22 Q92,22 88,40 Q84,54 66,54" fill="none" stroke="{AMBER}" stroke-width="7"/>'
+          f'<path d="M24,12 L76,12 L72,46 Q68,64 50,66 Q32,64 28,46 Z" fill="{GOLD}" stroke="{AMBER}" '
+          f'stroke-width="4" stroke-linejoin="round"/>'
+          f'<rect x="44" y="64" width="12" height="14" fill="{AMBER}"/>'
+          f'<rect x="28" y="78" width="44" height="12" rx="4" fill="{AMBER}"/>'))
+    write("level_ring.svg", svg(100, 100,
+          f'<circle cx="50" cy="50" r="44" fill="none" stroke="{WHITE}" stroke-width="12"/>'))
     write("toast.svg", svg(480, 96,
           f'<rect x="0" y="0" width="480" height="96" rx="48" fill="{NAVY}" fill-opacity="0.9"/>'
           f'<rect x="3" y="3" width="474" height="90" rx="45" fill="none" stroke="{SKY}" stroke-width="3"/>'))
@@ -421,6 +436,26 @@ def icons():
         "icon_sfx.svg": f'<polygon points="14,38 32,38 54,18 54,78 32,58 14,58" fill="{WHITE}" '
                         f'stroke="{WHITE}" stroke-width="4" stroke-linejoin="round"/>'
                         f'<path d="M66,36 Q74,48 66,60" {s}/><path d="M76,24 Q92,48 76,72" {s}/>',
+        # Three podium steps, the middle one highest.
+        "icon_leaderboard.svg": f'<rect x="36" y="26" width="24" height="56" rx="4" fill="{WHITE}"/>'
+                                f'<rect x="10" y="46" width="24" height="36" rx="4" fill="{WHITE}"/>'
+                                f'<rect x="62" y="56" width="24" height="26" rx="4" fill="{WHITE}"/>'
+                                f'<polygon points="{star_points(48, 13, 10, 4.5)}" fill="{WHITE}"/>',
+        # A medal on its ribbon.
+        "icon_achievements.svg": f'<path d="M30,10 L44,44 M66,10 L52,44" {s}/>'
+                                 f'<circle cx="48" cy="62" r="24" fill="{WHITE}"/>'
+                                 f'<polygon points="{star_points(48, 63, 13, 6)}" fill="none" '
+                                 f'stroke="{SLATE}" stroke-width="3" stroke-linejoin="round"/>',
+        # A phone between two pairs of shaking lines.
+        "icon_vibration.svg": f'<rect x="32" y="12" width="32" height="72" rx="7" fill="{WHITE}"/>'
+                              f'<path d="M20,32 L14,40 L20,48 L14,56 M76,32 L82,40 L76,48 L82,56" '
+                              f'fill="none" stroke="{WHITE}" stroke-width="6" stroke-linecap="round" '
+                              f'stroke-linejoin="round"/>',
+        # A cog: eight teeth around a ring.
+        "icon_settings.svg": "".join(
+            f'<rect x="42" y="8" width="12" height="20" rx="3" fill="{WHITE}" '
+            f'transform="rotate({a} 48 48)"/>' for a in range(0, 360, 45))
+                             + f'<circle cx="48" cy="48" r="24" fill="none" stroke="{WHITE}" stroke-width="14"/>',
     }
     for name, body in icon.items():
         write(name, svg(ICON, ICON, body))

@@ -84,6 +84,26 @@ note "$work/wrong_b.wav" 0.16 square "${N[E3]}" gain -6 sinc -800
 sox "$work/wrong_a.wav" "$work/gap.wav" "$work/wrong_b.wav" "$work/wrong.wav"
 finish "$work/wrong.wav" "$fx/WrongTap.ogg" -10
 
+# LevelUp: two quick rising fifths and a bright held top, plucked over a soft triangle.
+parts=()
+for n in G4 D5 G5; do
+  note "$work/up_$n.wav" 0.09 pluck "${N[$n]}"
+  parts+=("$work/up_$n.wav")
+done
+note "$work/up_top.wav" 0.5 triangle "${N[B5]}" tremolo 8 15
+sox "${parts[@]}" "$work/up_top.wav" "$work/up.wav" lowpass 6000 reverb 20
+finish "$work/up.wav" "$fx/LevelUp.ogg" -6
+
+# NewBest: a fanfare: a short major triad twice, then its octave held, with a shimmer.
+parts=()
+for n in C5 E5 G5 C5 E5 G5; do
+  note "$work/best_${#parts[@]}.wav" 0.08 square "${N[$n]}" gain -8 lowpass 3500
+  parts+=("$work/best_${#parts[@]}.wav")
+done
+note "$work/best_top.wav" 0.8 triangle "${N[C6]}" tremolo 10 25
+sox "${parts[@]}" "$work/best_top.wav" "$work/best.wav" reverb 40
+finish "$work/best.wav" "$fx/NewBest.ogg" -6
+
 # Music: four calm chords of 8 s each (C maj7, A m7, F maj7, G6) as a soft pad, with a slow
 # plucked arpeggio on top, two notes a second.
 LOOP_SECONDS=32

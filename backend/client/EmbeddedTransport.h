@@ -22,6 +22,8 @@ class EmbeddedTransport final : public Transport {
     // Configured when the file does not define them yet.
     std::vector<srv::CurrencyDef> currencies = {{"CN", 0}};
     std::vector<srv::StatisticDef> statistics = {{"HighScore", srv::Aggregation::Max},
+                                                 {"HighScoreEasy", srv::Aggregation::Max},
+                                                 {"HighScoreHard", srv::Aggregation::Max},
                                                  {"Score", srv::Aggregation::Sum}};
     std::map<std::string, std::string> titleData;
   };

@@ -253,3 +253,42 @@ TEST_F(Session, NotificationsBecomeThreeSecondToasts) {
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_EQ(toasts[0], std::make_pair(std::string("Hello"), 3.0f));
 }
+
+// A chosen difficulty waits for the next deal, then brings its grid, countdown and statistic.
+TEST_F(Session, ADifficultyTakesEffectAtTheNextDealWithItsGridTimeAndStatistic) {
+  session->PlayGame();
+  session->SetDifficulty(Difficulty::Hard);
+  EXPECT_EQ(board->uiGameCards().size(), 4u) << "the game in play keeps its board";
+  EXPECT_EQ(session->difficulty(), Difficulty::Normal);
+
+  session->RestartGame();
+  advance(1.05);
+  EXPECT_EQ(session->difficulty(), Difficulty::Hard);
+  EXPECT_EQ(board->uiGameCards().size(), 30u);
+  EXPECT_EQ(board->gridCells().size(), 30u);
+  EXPECT_EQ(session->gameTimer, 60);
+  EXPECT_EQ(ticks.back(), std::make_pair(60.0f, 60.0f)) << "the countdown shows the new time at the deal";
+  advance(60.5);
+  ASSERT_TRUE(session->gameOver());
+  ASSERT_EQ(statistics.size(), 1u);
+  EXPECT_EQ(statistics[0].first, "HighScoreHard");
+  EXPECT_EQ(statuses.back(), "You Lost Time Taken 60");
+
+  session->SetDifficulty(Difficulty::Easy);
+  advance(2.05);
+  EXPECT_EQ(board->uiGameCards().size(), 12u);
+  EXPECT_EQ(session->highScoreStatistic(), "HighScoreEasy");
+}
+
+TEST_F(Session, TheBoardRefusesAGridItCannotDealAndKeepsItsOwn) {
+  for (rt::Vec2 bad : {rt::Vec2{3, 3}, rt::Vec2{0, 4}, rt::Vec2{12, 10}}) {
+    EXPECT_FALSE(board->SetGridSize(bad)) << bad.x << "x" << bad.y;
+    EXPECT_EQ(board->gridSize, (rt::Vec2{2, 2}));
+  }
+  // A grid larger than the room it may take is scaled down to fit; a small one is not.
+  board->boardFitSize = {450, 400};
+  ASSERT_TRUE(board->SetGridSize({6, 4}));
+  EXPECT_FLOAT_EQ(grid->rect().localScale().x, 400.0f / 800.0f);
+  ASSERT_TRUE(board->SetGridSize({2, 2}));
+  EXPECT_FLOAT_EQ(grid->rect().localScale().x, 1.0f);
+}

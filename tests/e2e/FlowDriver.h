@@ -99,6 +99,13 @@ class FlowDriver {
     exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return exitCode_;
   }
+  // Ends the app at once with SIGKILL, as a crash or the system would: no quit steps run.
+  void killNow() {
+    if (pid_ <= 0 || exitCode_ != kRunning) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    exitCode_ = -1;
+  }
   // The log written so far.
   std::string log() const { return readAll(logPath_); }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "runtime/Log.h"
 #include "runtime/Runtime.h"
 
@@ -97,13 +99,23 @@ TEST_F(SchedulerTest, InvokeByNameCanBeCancelledAndIsVisibleWhilePending) {
 }
 
 TEST_F(SchedulerTest, RepeatingCallKeepsItsIntervalWithoutDriftUntilCancelled) {
-  int calls = 0;
-  host->invokeRepeating("tick", 1.0f, 1.0f, [&] { ++calls; });
-  rt.advance(10.0);
-  EXPECT_EQ(calls, 10);
+  // 0.375 s is 22.5 frames: each call lands up to a frame late, and a scheduler that counted
+  // the next wait from that late frame would fall further behind with every call.
+  constexpr double kInterval = 0.375;
+  constexpr double kFrame = 1.0 / 60;
+  std::vector<double> times;
+  host->invokeRepeating("tick", static_cast<float>(kInterval), static_cast<float>(kInterval),
+                        [&] { times.push_back(rt.clock().time()); });
+  rt.advance(30.2);
+  ASSERT_EQ(times.size(), 80u);
+  for (std::size_t k = 0; k < times.size(); ++k) {
+    const double due = kInterval * static_cast<double>(k + 1);
+    EXPECT_GE(times[k], due - 1e-6) << "call " << k + 1;
+    EXPECT_LT(times[k], due + kFrame - 1e-6) << "call " << k + 1 << " is more than a frame late";
+  }
   host->cancelInvoke("tick");
   rt.advance(3.0);
-  EXPECT_EQ(calls, 10);
+  EXPECT_EQ(times.size(), 80u);
 }
 
 TEST_F(SchedulerTest, NamedTaskRunsItsStepsOnItsOwnTimingAndStopsByName) {

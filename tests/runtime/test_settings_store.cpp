@@ -6,10 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/Log.h"
+#include "runtime/Runtime.h"
 #include "RuntimeTestSupport.h"
 
 namespace rt {
@@ -123,32 +127,77 @@ TEST_F(SettingsStoreTest, KeysWithQuotesAreStoredAsTheyAre) {
   EXPECT_EQ(store.getString(key), "v'\"");
 }
 
-TEST_F(SettingsStoreTest, CorruptFileIsLeftIntactAndTheStoreWorksInMemory) {
+// A file that cannot be used is kept under a ".corrupt.<time>" name and a fresh store takes its
+// place, which saves again: the next run finds what this one saved.
+TEST_F(SettingsStoreTest, AnUnusableFileIsMovedAsideAndAFreshStoreSaves) {
   const std::string garbage(4096, '\x5a');
-  { std::ofstream(dbPath(), std::ios::binary) << garbage; }
-  LogCapture log;
-  SettingsStore store(dbPath());
-  EXPECT_FALSE(store.persistent());
-  EXPECT_EQ(errorLines(log), 1);
-  EXPECT_TRUE(log.contains(dbPath()));
-  EXPECT_EQ(store.getInt("coins", 3), 3);
-  store.setInt("coins", 9);
-  EXPECT_EQ(store.getInt("coins"), 9);
-  EXPECT_EQ(store.save(), SettingsStatus::InMemoryOnly);
-  store.save();
-  EXPECT_EQ(errorLines(log), 1);
-  EXPECT_EQ(readFile(dbPath()), garbage);
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> spoil;
+  } cases[] = {
+      {"garbage", [&](const std::string& path) { std::ofstream(path, std::ios::binary) << garbage; }},
+      {"truncated",
+       [](const std::string& path) {
+         {
+           SettingsStore store(path);
+           for (int i = 0; i < 400; ++i) store.setString("key" + std::to_string(i), std::string(100, 'x'));
+           ASSERT_EQ(store.save(), SettingsStatus::Ok);
+         }
+         fs::resize_file(path, fs::file_size(path) / 2);
+       }},
+      {"directory", [](const std::string& path) { fs::create_directories(fs::path(path) / "inside"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    c.spoil(dbPath());
+    const bool wasFile = fs::is_regular_file(dbPath());
+    const std::string before = wasFile ? readFile(dbPath()) : std::string();
+    LogCapture log;
+    {
+      SettingsStore store(dbPath());
+      EXPECT_TRUE(store.persistent());
+      EXPECT_FALSE(store.hasKey("key1"));
+      store.setInt("coins", 9);
+      EXPECT_EQ(store.save(), SettingsStatus::Ok);
+    }
+    EXPECT_EQ(errorLines(log), 1);
+    EXPECT_TRUE(log.contains(dbPath()));
+    EXPECT_TRUE(log.contains(".corrupt."));
+    EXPECT_EQ(SettingsStore(dbPath()).getInt("coins"), 9);
+    std::vector<fs::path> aside;
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.path().filename().string().rfind("settings.db.corrupt.", 0) == 0) aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(fs::is_regular_file(aside[0]), wasFile);
+    if (wasFile) {
+      EXPECT_EQ(readFile(aside[0]), before) << "kept as it was";
+    }
+  }
 }
 
 TEST_F(SettingsStoreTest, UnopenablePathGivesOneErrorAndMemoryValues) {
-  fs::create_directories(dbPath());  // a directory where the file should be
+  const fs::path blocked = dir_ / "file";
+  std::ofstream(blocked) << "x";  // a file where the store's folder should be
   LogCapture log;
-  SettingsStore store(dbPath());
+  SettingsStore store(SettingsStore::defaultPath(blocked.string()));
   EXPECT_FALSE(store.persistent());
   store.setString("a", "b");
   EXPECT_EQ(store.getString("a"), "b");
   EXPECT_EQ(store.save(), SettingsStatus::InMemoryOnly);
   EXPECT_EQ(errorLines(log), 1);
+}
+
+// The frame loop commits what a frame changed at its end: a kill after it loses nothing.
+TEST_F(SettingsStoreTest, EachFrameSavesItsChanges) {
+  Runtime runtime;
+  runtime.setSettings(std::make_unique<SettingsStore>(dbPath()));
+  runtime.settings().setString("playerName", "Anna");
+  EXPECT_FALSE(SettingsStore(dbPath()).hasKey("playerName"));
+  runtime.step(FrameLoop::kFrame);
+  EXPECT_FALSE(runtime.settings().hasPendingChanges());
+  EXPECT_EQ(SettingsStore(dbPath()).getString("playerName"), "Anna");
 }
 
 TEST_F(SettingsStoreTest, FailedSaveKeepsTheOldDataAndRetriesLater) {

@@ -12,7 +12,8 @@
 std::vector<rt::Handle<UIScreen>> GameScenePanels::screens() const { return {splash.screen, gamePlay.screen}; }
 
 std::vector<rt::Handle<UIWindow>> GameScenePanels::windows() const {
-  return {guestLogin.window, pause.window, tutorial.window, rateUs.window};
+  return {guestLogin.window, pause.window,        tutorial.window,   rateUs.window,
+          settings.window,   achievements.window, leaderboard.window};
 }
 
 void GameScenePanels::registerWith(UIController& controller) const {
@@ -37,6 +38,9 @@ GameScenePanels buildGameScenePanels(rt::SceneObject& canvas, const PanelStyle& 
   p.pause = buildPauseWindow(*parent, style);
   p.tutorial = buildTutorialWindow(*parent, style);
   p.rateUs = buildRateUsWindow(*parent, style);
+  p.settings = buildSettingsWindow(*parent, kAvatarCount, style);
+  p.achievements = buildAchievementsWindow(*parent, style);
+  p.leaderboard = buildLeaderboardWindow(*parent, style);
 
   rt::Scene* scene = canvas.scene();
   assert(scene && "the canvas must belong to a scene");

@@ -14,6 +14,7 @@
 #include "ui/DialogBox.h"
 #include "ui/UIController.h"
 #include "ui/panels/PanelStyle.h"
+#include "ui/panels/ProgressPanels.h"
 #include "ui/panels/ScreenPanels.h"
 #include "ui/panels/WindowPanels.h"
 
@@ -24,6 +25,9 @@ struct GameScenePanels {
   PauseWindowPanel pause;
   TutorialWindowPanel tutorial;
   RateUsWindowPanel rateUs;
+  SettingsWindowPanel settings;
+  AchievementsWindowPanel achievements;
+  LeaderboardWindowPanel leaderboard;
   rt::Handle<DialogBox> dialogBox;
 
   // In layout order, as a UIController lists them.
@@ -39,6 +43,9 @@ constexpr rt::Vec2 kDesignResolution{1080, 1920};
 // The sort order of the dialog canvas: above the game's canvas, below the ad overlays, which
 // cover everything while they show.
 constexpr int kDialogCanvasSortOrder = 50;
+
+// Avatars the settings window offers (the game data's pictures art/avatar_N.svg).
+constexpr int kAvatarCount = 8;
 
 // Builds every panel under `canvas` (REQUIRES: a UI root in a scene; a reference other than
 // kDesignResolution puts the panels in a "Panels" child that converts the units) and a

@@ -47,11 +47,21 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   const rt::Vec2 top{0.5f, 1};
   auto& bar = node(*root, "TopBar", {0, 0}, {1080, 300}, top);
   image(bar, "", s.blue);
-  auto& avatarRing = node(bar, "AvatarRing", {s.margin, -36}, {148, 148}, {0, 1});
-  image(avatarRing, s.roundButtonSprite, s.gold);
-  auto& avatar = node(avatarRing, "PlayerAvatar", {0, 4}, {124, 124});
+  // The avatar inside the level ring: a dark track, the gold fill of the level so far, and
+  // the level number on a badge at the ring's lower right.
+  auto& avatarRing = node(bar, "AvatarRing", {s.margin - 6, -30}, {160, 160}, {0, 1});
+  image(avatarRing, "art/level_ring.svg", s.navy);
+  auto& ringFill = stretched(avatarRing, "LevelRingFill");
+  p.levelRingFill = &image(ringFill, "art/level_ring.svg", s.gold);
+  p.levelRingFill->setFillMethod(rt::FillMethod::Radial360);
+  p.levelRingFill->setFillOrigin(rt::FillOrigin::Top);
+  p.levelRingFill->setFillAmount(0);
+  auto& avatar = node(avatarRing, "PlayerAvatar", {0, 0}, {116, 116});
   p.localPlayerAvatarImage = &image(avatar, "art/avatar_0.svg", s.white);
   p.localPlayerAvatarImage->setPreserveAspect(true);
+  auto& badge = node(avatarRing, "LevelBadge", {6, -6}, {64, 64}, {1, 0});
+  image(badge, s.roundButtonSprite, s.gold);
+  p.levelLabel = &label(stretched(badge, "LevelLabel"), "0", s.captionSize - 6, s.navy, true);
 
   auto& name = node(bar, "PlayerName", {s.margin + 170, -44}, {360, 64}, {0, 1});
   p.localPlayerNameLabel = &label(name, "Player", s.hudSize, s.cream, true);
@@ -77,8 +87,21 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   p.turnTimer = &label(seconds, "45", s.hudSize, s.cream, true);
   p.turnTimer->setAlignment(rt::TextAlign::Right);
 
-  auto& status = node(*root, "StatusLine", {0, -330}, {1000, 64}, top);
+  auto& status = node(*root, "StatusLine", {0, -330}, {590, 64}, top);
   p.statusText = &label(status, "", s.bodySize, s.teal, true);
+
+  // Either side of the status line: the coin balance and the best score, each a chip.
+  auto chip = [&](const std::string& name, rt::Vec2 anchor, float x, const std::string& icon,
+                  const std::string& text) -> rt::TextLabel& {
+    auto& c = node(*root, name, {x, -326}, {200, 76}, anchor);
+    image(c, s.buttonSprite, s.blue);
+    image(node(c, "Icon", {12, 2}, {54, 54}, {0, 0.5f}), icon, s.white).setPreserveAspect(true);
+    auto& l = label(node(c, "Value", {74, 2}, {116, 60}, {0, 0.5f}), text, s.captionSize, s.cream, true);
+    l.setAlignment(rt::TextAlign::Left);
+    return l;
+  };
+  p.coinsLabel = &chip("CoinsChip", {0, 1}, s.margin, "art/coin.svg", "0");
+  p.bestLabel = &chip("BestChip", {1, 1}, -s.margin, "art/trophy.svg", "0");
 
   // Bottom controls, above the strip the advertising banner takes.
   const rt::Vec2 bottom{0.5f, 0};
@@ -92,16 +115,36 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
     rt::Color tint;
     rt::Handle<rt::Button>* slot;
   };
-  const Control list[] = {{"RestartButton", "art/icon_restart.svg", "Restart", s.teal, &p.restartButton},
-                          {"ShareButton", "art/icon_share.svg", "Share", s.purple, &p.shareButton},
-                          {"QuitButton", "art/icon_quit.svg", "Quit", s.coral, &p.quitButton}};
-  float x = -300;
+  const Control list[] = {
+      {"RestartButton", "art/icon_restart.svg", "Restart", s.teal, &p.restartButton},
+      {"ShareButton", "art/icon_share.svg", "Share", s.purple, &p.shareButton},
+      {"LeaderboardButton", "art/icon_leaderboard.svg", "Ranks", s.gold, &p.leaderboardButton},
+      {"AchievementsButton", "art/icon_achievements.svg", "Awards", s.amber, &p.achievementsButton},
+      {"SettingsButton", "art/icon_settings.svg", "Settings", s.sky, &p.settingsButton},
+      {"QuitButton", "art/icon_quit.svg", "Quit", s.coral, &p.quitButton}};
+  const float pitch = 172;
+  float x = -2.5f * pitch;
   for (const auto& c : list) {
-    *c.slot = iconButton(controls, c.name, {x, 60}, 112, c.icon, c.tint, s, bottom).button;
-    auto& caption = node(controls, std::string(c.name) + "Caption", {x, 10}, {220, 46}, bottom);
-    label(caption, c.caption, s.captionSize - 4, s.mist);
-    x += 300;
+    *c.slot = iconButton(controls, c.name, {x, 60}, 108, c.icon, c.tint, s, bottom).button;
+    auto& caption = node(controls, std::string(c.name) + "Caption", {x, 10}, {pitch, 46}, bottom);
+    label(caption, c.caption, s.captionSize - 6, s.mist);
+    x += pitch;
   }
+
+  // Celebrations over the (then empty) board: a burst of stars for a win, a badge for a new best.
+  auto& party = node(*root, "Celebration", {0, 60}, {10, 10});
+  party.addComponent<rt::AlphaGroup>().setBlocksRaycasts(false);
+  for (int i = 0; i < 12; ++i) image(node(party, "Star" + std::to_string(i), {0, 0}, {90, 90}), "art/star.svg", s.white);
+  auto& wellDone = node(party, "Cheer", {0, 0}, {800, 110});
+  label(wellDone, "Board cleared!", s.titleSize, s.gold, true);
+  party.setActive(false);
+  p.celebration = &party;
+  auto& best = node(*root, "NewBestBadge", {0, -220}, {640, 170});
+  image(best, s.buttonSprite, s.gold);
+  image(node(best, "Trophy", {40, 6}, {110, 110}, {0, 0.5f}), "art/trophy.svg", s.white).setPreserveAspect(true);
+  label(node(best, "Text", {60, 8}, {440, 100}), "New best!", s.titleSize, s.navy, true);
+  best.setActive(false);
+  p.newBestBadge = &best;
 
   auto& board = root->createChild("Board");
   board.addComponent<PanelUnits>(canvasUnits);

@@ -27,6 +27,14 @@ struct GamePlayScreenPanel {
   rt::Handle<rt::TextLabel> localPlayerStatsLabel;
   rt::Handle<rt::Image> localPlayerAvatarImage;
   rt::Handle<rt::Button> pauseButton, restartButton, shareButton, quitButton;
+  // The player's progress: the level ring around the avatar (radial fill, 1 = next level), the
+  // level number, the coin balance and the best score.
+  rt::Handle<rt::Image> levelRingFill;
+  rt::Handle<rt::TextLabel> levelLabel, coinsLabel, bestLabel;
+  // Hidden until a game over celebrates: a new best ("NewBestBadge") and a win ("Celebration",
+  // with an AlphaGroup and star children).
+  rt::Handle<rt::SceneObject> newBestBadge, celebration;
+  rt::Handle<rt::Button> leaderboardButton, achievementsButton, settingsButton;
   // Parent for the memory board: covers the whole screen, centred, in the canvas's own units
   // (whatever the panels' design units are), drawn under the bars.
   rt::Handle<rt::SceneObject> boardArea;

@@ -1,0 +1,87 @@
+#include "app/ProgressSetup.h"
+
+#include "runtime/Runtime.h"
+#include "services/Vibrations.h"
+#include "ui/UIAchievementsWindow.h"
+#include "ui/UIGameSceneController.h"
+#include "ui/UILeaderboardWindow.h"
+#include "ui/UIPlayerProgress.h"
+#include "ui/UISettingsWindow.h"
+#include "ui/panels/GameScenePanels.h"
+
+namespace app {
+namespace {
+
+template <class T>
+T* progressPart(rt::Runtime& runtime) {
+  auto* o = runtime.findActive("ProgressUI");
+  return o ? o->getComponent<T>() : nullptr;
+}
+
+}  // namespace
+
+void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGameSceneController& controller,
+                   Vibrations* vibrations, const std::vector<std::string>& avatarSprites) {
+  auto& object = canvas.createChild("ProgressUI");
+  object.setActive(false);  // the components bind their controls when they wake, once filled in
+  const GamePlayScreenPanel& play = panels.gamePlay;
+
+  auto& progress = object.addComponent<UIPlayerProgress>();
+  progress.levelRingFill = play.levelRingFill;
+  progress.levelLabel = play.levelLabel;
+  progress.coinsLabel = play.coinsLabel;
+  progress.bestLabel = play.bestLabel;
+  progress.newBestBadge = play.newBestBadge;
+  progress.celebration = play.celebration;
+
+  auto& settings = object.addComponent<UISettingsWindow>();
+  settings.controller = &controller;
+  settings.openButton = play.settingsButton;
+  settings.panel = panels.settings;
+  settings.avatarSprites = avatarSprites;
+  settings.vibrations = vibrations;
+  settings.playerNameLabel = play.localPlayerNameLabel;
+  settings.playerAvatarImage = play.localPlayerAvatarImage;
+
+  auto& achievements = object.addComponent<UIAchievementsWindow>();
+  achievements.controller = &controller;
+  achievements.openButton = play.achievementsButton;
+  achievements.panel = panels.achievements;
+
+  auto& leaderboard = object.addComponent<UILeaderboardWindow>();
+  leaderboard.controller = &controller;
+  leaderboard.openButton = play.leaderboardButton;
+  leaderboard.panel = panels.leaderboard;
+  leaderboard.avatarSprites = avatarSprites;
+  object.setActive(true);
+}
+
+nlohmann::json progressHud(rt::Runtime& runtime) {
+  auto* p = progressPart<UIPlayerProgress>(runtime);
+  if (!p) return nlohmann::json::object();
+  return {{"level", p->level()}, {"levelProgress", p->ringFill()}, {"coins", p->coins()}, {"best", p->best()}};
+}
+
+void addProgressState(AppHooks& hooks, rt::Runtime& runtime) {
+  rt::Runtime* rt = &runtime;
+  hooks.state.addSection("achievements", [rt] {
+    auto list = nlohmann::json::array();
+    if (auto* w = progressPart<UIAchievementsWindow>(*rt))
+      for (const auto& e : w->Entries())
+        list.push_back({{"id", e.id}, {"steps", e.steps}, {"target", e.target}, {"completed", e.completed}});
+    return list;
+  });
+  hooks.state.addSection("leaderboard", [rt] {
+    auto* w = progressPart<UILeaderboardWindow>(*rt);
+    if (!w) return nlohmann::json::object();
+    auto rows = nlohmann::json::array();
+    for (const auto& r : w->rows())
+      rows.push_back({{"position", r.position}, {"name", r.name}, {"value", r.value}, {"me", r.me}});
+    return nlohmann::json{{"tab", UILeaderboardWindow::TabName(w->tab())},
+                          {"rows", rows},
+                          {"loading", w->loading()},
+                          {"message", w->message()}};
+  });
+}
+
+}  // namespace app

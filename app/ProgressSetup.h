@@ -1,0 +1,28 @@
+// The game scene's progress pieces: the heads-up display's level, coins and best score, and
+// the settings, achievements and leaderboard windows, wired to the panels and the scene
+// controller; and their STATE sections: "hud" gains level, coins and best, and "achievements"
+// and "leaderboard" are added. Main thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/StateDump.h"
+#include "runtime/SceneObject.h"
+
+struct GameScenePanels;
+class UIGameSceneController;
+class Vibrations;
+
+namespace app {
+
+// Adds a "ProgressUI" object under `canvas` carrying the four components.
+void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGameSceneController& controller,
+                   Vibrations* vibrations, const std::vector<std::string>& avatarSprites);
+
+// The heads-up display's progress fields, to merge into the "hud" section.
+nlohmann::json progressHud(rt::Runtime& runtime);
+// Registers "achievements" and "leaderboard".
+void addProgressState(AppHooks& hooks, rt::Runtime& runtime);
+
+}  // namespace app

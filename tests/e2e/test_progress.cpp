@@ -1,0 +1,260 @@
+// Whole-app scenarios of the player's progress on the real binary, headless: XP and level from a
+// won game, the board sizes and their own high scores, the settings switches across runs, the
+// rate-us achievement, and the leaderboard window listing two installations that play against
+// one real memory-backend on loopback.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "FlowDriver.h"
+#include "tests/server/support/ServerProcess.h"
+
+using e2e::DataDir;
+using e2e::FlowDriver;
+using e2e::hasWindow;
+using json = nlohmann::json;
+
+namespace {
+
+std::vector<std::string> args(const DataDir& dir, const std::string& backend = "embedded") {
+  return {"--headless", "--data-dir", dir.path().string(), "--seed", "7", "--network", "lan",
+          "--backend", backend, "--script", "-"};
+}
+
+void closeAdIfShowing(FlowDriver& app) {
+  json s = app.dump();
+  if (s.is_object() && s["ads"]["showing"] == true) app.send("tap AdCloseButton\nwait 0.3\n");
+}
+
+bool dealtFaceDown(const json& s) {
+  if (!s.contains("cards") || s["cards"].empty() || !s["windows"].empty()) return false;
+  for (const auto& c : s["cards"])
+    if (!c["faceDown"].get<bool>()) return false;
+  return true;
+}
+
+
+// Signs a new installation up and closes the tutorial.
+void signUp(FlowDriver& app, const std::string& name) {
+  ASSERT_TRUE(e2e::signUp(app, "Avatar3", name));
+  ASSERT_TRUE(app.waitFor([](const json& s) { return hasWindow(s, "TutorialWindow"); }).is_object());
+  ASSERT_TRUE(app.send("wait 0.3\ntap TutorialCloseButton\nwait 0.3\n"));
+}
+
+// Waits for a dealt board and clears it by tapping the pairs read from STATE. Returns the
+// STATE right after the last pair, or null.
+json winBoard(FlowDriver& app, std::size_t cards) {
+  // An interstitial (after a restart or a game over) covers the board and holds its clock.
+  json s;
+  for (int i = 0; i < 360; ++i) {
+    closeAdIfShowing(app);
+    s = app.dump();
+    if (!s.is_object() || (dealtFaceDown(s) && s["cards"].size() == cards)) break;
+    app.send("wait 0.25\n");
+  }
+  if (!s.is_object() || !dealtFaceDown(s) || s["cards"].size() != cards) {
+    ADD_FAILURE() << "no board of " << cards << " cards: " << s.dump().substr(0, 300);
+    return json();
+  }
+  std::map<std::string, std::vector<int>> byName;
+  for (const auto& c : s["cards"]) byName[c["name"].get<std::string>()].push_back(c["cell"].get<int>());
+  app.send("wait 0.5\n");  // the turn-back flip may still be running: a card takes no tap until it ends
+  for (const auto& [name, cells] : byName)
+    app.send("tapcell " + std::to_string(cells[0]) + "\ntapcell " + std::to_string(cells[1]) + "\nwait 0.45\n");
+  return app.dump();
+}
+
+// Level for `xp` by the game's rule (each level costs 50 + 25 * level).
+int levelFor(int xp) {
+  int level = 0;
+  for (int cost = 50; xp >= cost; cost += 25) {
+    xp -= cost;
+    ++level;
+  }
+  return level;
+}
+
+json openLeaderboardTab(FlowDriver& app, const std::string& tab) {
+  app.send("tap " + tab + "\n");
+  return app.waitFor([](const json& s) { return s["leaderboard"]["loading"] == false; }, 10, 0.1);
+}
+
+}  // namespace
+
+TEST(Progress, AWonGameRaisesXPByItsScoreAndTheHeadsUpDisplayShowsLevelCoinsAndBest) {
+  DataDir dir("xp");
+  FlowDriver app(args(dir));
+  signUp(app, "Wendy");
+  json before = app.dump();
+  ASSERT_TRUE(before.is_object());
+  EXPECT_EQ(before["hud"]["level"], 0);
+  EXPECT_EQ(before["hud"]["best"], 0);
+  EXPECT_EQ(before["hud"]["coins"], before["coins"]);
+
+  json won = winBoard(app, 20);
+  ASSERT_TRUE(won.is_object());
+  EXPECT_EQ(won["hud"]["status"], "You Won");
+  const int score = won["hud"]["score"].get<int>();
+  ASSERT_GT(score, 100);
+  EXPECT_EQ(won["xp"], score);
+  EXPECT_EQ(won["hud"]["level"], levelFor(score));
+  EXPECT_EQ(won["hud"]["best"], score);
+  EXPECT_EQ(won["achievements"][4]["id"], "score2000xp");
+  EXPECT_EQ(won["achievements"][4]["steps"], score);
+  EXPECT_EQ(won["hud"]["coins"], won["coins"]);
+
+  // The level-up toast comes a moment after the game-over sound.
+  json toast = app.waitFor([](const json& s) { return s["toast"]["showing"] == true; }, 3, 0.1);
+  ASSERT_TRUE(toast.is_object());
+  EXPECT_EQ(toast["toast"]["text"], "Level " + std::to_string(levelFor(score)) + "!");
+  EXPECT_NE(app.log().find("New best " + std::to_string(score) + " on Normal"), std::string::npos);
+  EXPECT_EQ(app.finish(), 0);
+}
+
+TEST(Progress, AHardGameDealsThirtyCardsAndItsScoreReachesTheHardBoardOnly) {
+  DataDir dir("hard");
+  FlowDriver app(args(dir));
+  signUp(app, "Harriet");
+  app.send("tap SettingsButton\nwait 0.4\ntap DifficultyHard\n");
+  json chosen = app.dump();
+  EXPECT_EQ(chosen["prefs"]["difficulty"], "Hard");
+  EXPECT_EQ(chosen["cards"].size(), 20u) << "the game in play keeps its board";
+  app.send("tap SettingsCloseButton\nwait 0.4\ntap RestartButton\nwait 0.6\ntap DialogYesButton\nwait 0.3\n");
+  closeAdIfShowing(app);
+
+  json won = winBoard(app, 30);
+  ASSERT_TRUE(won.is_object());
+  EXPECT_EQ(won["hud"]["status"], "You Won") ;
+  const int score = won["hud"]["score"].get<int>();
+  app.send("wait 2.5\n");
+  closeAdIfShowing(app);
+  json next = app.waitFor(dealtFaceDown, 10, 0.25);
+  ASSERT_TRUE(next.is_object());
+  EXPECT_EQ(next["cards"].size(), 30u);
+  EXPECT_GT(next["hud"]["timer"].get<int>(), 45) << "the hard board has a minute";
+
+  app.send("tap LeaderboardButton\nwait 0.4\n");
+  json board = openLeaderboardTab(app, "TopTab");
+  ASSERT_EQ(board["leaderboard"]["rows"].size(), 1u);
+  EXPECT_EQ(board["leaderboard"]["rows"][0], (json{{"position", 1}, {"name", "Harriet"}, {"value", score}, {"me", true}}));
+  app.send("tap LeaderboardCloseButton\nwait 0.4\ntap SettingsButton\nwait 0.4\ntap DifficultyNormal\n"
+           "tap SettingsCloseButton\nwait 0.4\ntap LeaderboardButton\nwait 0.4\n");
+  board = openLeaderboardTab(app, "TopTab");
+  EXPECT_TRUE(board["leaderboard"]["rows"].empty()) << "no normal game was played";
+  EXPECT_EQ(board["leaderboard"]["message"], "No scores on this board yet.");
+  EXPECT_EQ(app.finish(), 0);
+}
+
+TEST(Progress, TheSettingsSwitchesAndBoardSizeSurviveARestartOfTheApp) {
+  DataDir dir("settings");
+  {
+    FlowDriver app(args(dir));
+    signUp(app, "Victor");
+    app.send("tap SettingsButton\nwait 0.4\ntap VibrationToggle\ntap MusicToggle\ntap DifficultyEasy\n");
+    json s = app.dump();
+    EXPECT_EQ(s["prefs"]["vibrationEnabled"], false);
+    EXPECT_EQ(s["prefs"]["isMusicEnabled"], false);
+    EXPECT_EQ(s["prefs"]["difficulty"], "Easy");
+    EXPECT_NE(app.log().find("Difficulty for the next deal Easy"), std::string::npos);
+    EXPECT_EQ(app.finish(), 0);
+  }
+  FlowDriver app(args(dir));
+  json game = app.waitFor(dealtFaceDown, 30, 0.25);
+  ASSERT_TRUE(game.is_object());
+  EXPECT_EQ(game["prefs"]["vibrationEnabled"], false);
+  EXPECT_EQ(game["prefs"]["isMusicEnabled"], false);
+  EXPECT_EQ(game["cards"].size(), 12u) << "the stored easy board is dealt from the first game";
+  app.send("tap SettingsButton\nwait 0.4\ntap VibrationToggle\n");
+  EXPECT_EQ(app.dump()["prefs"]["vibrationEnabled"], true);
+  EXPECT_EQ(app.finish(), 0);
+}
+
+TEST(Progress, TheAchievementsWindowShowsRateUsCompletedAfterRating) {
+  DataDir dir("rated");
+  for (int run = 0; run < 2; ++run) {  // logins 1 and 2
+    FlowDriver app(args(dir));
+    if (run == 0) signUp(app, "Rita");
+    ASSERT_TRUE(app.waitFor(dealtFaceDown, 30, 0.25).is_object());
+    ASSERT_EQ(app.finish(), 0);
+  }
+  FlowDriver app(args(dir));  // login 3: the rate-us window after the first game over
+  json rate = app.waitFor([](const json& s) { return hasWindow(s, "RateUsWindow"); }, 70, 0.25);
+  ASSERT_TRUE(rate.is_object());
+  closeAdIfShowing(app);
+  app.send("tap RateNowButton\nwait 0.4\ntap AchievementsButton\nwait 0.4\n");
+  json after = app.waitFor([](const json& s) { return hasWindow(s, "AchievementsWindow"); }, 3, 0.1);
+  ASSERT_TRUE(after.is_object());
+  json rateus;
+  for (const auto& a : after["achievements"])
+    if (a["id"] == "rateus") rateus = a;
+  EXPECT_EQ(rateus, (json{{"id", "rateus"}, {"steps", 1}, {"target", 1}, {"completed", true}}));
+  app.send("key back\nwait 0.4\n");
+  EXPECT_TRUE(app.dump()["windows"].empty());
+  EXPECT_EQ(app.finish(), 0);
+}
+
+TEST(Progress, TheLeaderboardListsTwoInstallationsInOrderWithTheOwnRowMarkedOnEveryTab) {
+  DataDir serverDir("lb-server");
+  const std::string db = "sqlite:" + (serverDir.path() / "backend.sqlite").string();
+  ASSERT_TRUE(testsupport::runAdmin(db, {"set-currency", "CN", "1000"}));
+  for (const char* stat : {"HighScore", "HighScoreEasy", "HighScoreHard"})
+    ASSERT_TRUE(testsupport::runAdmin(db, {"set-statistic", stat, "max"}));
+  ASSERT_TRUE(testsupport::runAdmin(db, {"set-statistic", "Score", "sum"}));
+  testsupport::ServerProcess server(db);
+  ASSERT_TRUE(server.started());
+
+  DataDir lower("lb-lower"), higher("lb-higher");
+  {
+    FlowDriver app(args(higher, server.url()));  // wins its game
+    signUp(app, "Hugo");
+    ASSERT_TRUE(winBoard(app, 20).is_object());
+    app.send("wait 1\n");
+    ASSERT_EQ(app.finish(), 0);
+  }
+  FlowDriver app(args(lower, server.url()));  // loses on time: 10 points
+  signUp(app, "Lena");
+  ASSERT_TRUE(app.waitFor([](const json& s) { return s["hud"]["status"] == "You Lost Time Taken 45"; }, 60, 0.5)
+                  .is_object());
+  app.send("wait 1\n");
+  closeAdIfShowing(app);
+  app.send("tap LeaderboardButton\nwait 0.4\n");
+
+  auto names = [](const json& s) {
+    std::vector<std::string> out;
+    for (const auto& r : s["leaderboard"]["rows"]) out.push_back(r["name"].get<std::string>() + (r["me"] == true ? "*" : ""));
+    return out;
+  };
+  for (const char* tab : {"TopTab", "AroundTab"}) {
+    json s = openLeaderboardTab(app, tab);
+    ASSERT_TRUE(s.is_object()) << tab;
+    EXPECT_EQ(names(s), (std::vector<std::string>{"Hugo", "Lena*"})) << tab;
+    EXPECT_EQ(s["leaderboard"]["rows"][1]["value"], 10) << tab;
+    EXPECT_EQ(s["leaderboard"]["rows"][1]["position"], 2) << tab;
+  }
+  json friends = openLeaderboardTab(app, "FriendsTab");
+  EXPECT_EQ(names(friends), (std::vector<std::string>{"Lena*"})) << "no friends yet";
+
+  // A tap on Hugo's row makes him a friend; the friends tab then lists both.
+  openLeaderboardTab(app, "TopTab");
+  app.send("tap LeaderboardRow1\nwait 0.6\n");
+  json dialog = app.dump();
+  EXPECT_EQ(dialog["dialog"]["body"], "Add Hugo to your friends?");
+  app.send("tap DialogYesButton\nwait 0.6\n");
+  friends = openLeaderboardTab(app, "FriendsTab");
+  EXPECT_EQ(names(friends), (std::vector<std::string>{"Hugo", "Lena*"}));
+  EXPECT_EQ(friends["leaderboard"]["tab"], "friends");
+  for (const auto& a : friends["achievements"])
+    if (a["id"] == "add1friend") {
+      EXPECT_EQ(a["completed"], true);
+    }
+
+  // Offline the window says so instead of listing.
+  app.send("network offline\n");
+  json offline = openLeaderboardTab(app, "TopTab");
+  EXPECT_TRUE(offline["leaderboard"]["rows"].empty());
+  EXPECT_EQ(offline["leaderboard"]["message"], "You are offline.\nConnect to see the leaderboard.");
+  EXPECT_EQ(app.finish(), 0);
+}

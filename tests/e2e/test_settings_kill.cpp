@@ -1,0 +1,106 @@
+// A kill at any moment loses at most the last second of settings: the real app, headless, is
+// killed with SIGKILL at seeded random moments (during sign-up, a game, a burst of switch
+// changes) and the store is checked after each kill: whole and readable, and the next start
+// shows every preference a STATE line showed more than a second before the kill. The one test that uses
+// real time; a handful of kills keeps it to a few seconds.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FlowDriver.h"
+
+using e2e::DataDir;
+using e2e::FlowDriver;
+using e2e::hasWindow;
+using json = nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kKills = 5;
+
+struct Seen {
+  json value;
+  Clock::time_point at;
+};
+
+// The store as the next start would find it: opened read-write so that a transaction cut off
+// by the kill is rolled back first. Fails the test when the file is not whole or has no table.
+void expectWholeStore(const std::string& path) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  for (const char* sql : {"PRAGMA integrity_check", "SELECT count(*) FROM settings"}) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+      if (sql[0] == 'P') {
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "ok");
+      }
+    } else {
+      ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+}
+
+void remember(std::map<std::string, Seen>& seen, const json& state) {
+  if (!state.is_object()) return;
+  const auto now = Clock::now();
+  for (const auto& [key, value] : state["prefs"].items()) {
+    auto it = seen.find(key);
+    if (it == seen.end() || it->second.value != value) seen[key] = {value, now};
+  }
+}
+
+}  // namespace
+
+TEST(SettingsKill, AKillAtAnyMomentLosesAtMostTheLastSecond) {
+  DataDir dir("kill");
+  const std::string store = (dir.path() / "settings.db").string();
+  std::mt19937 random(20261223);
+  std::map<std::string, Seen> seen;  // each preference as last shown, and since when
+  Clock::time_point killedAt{};
+  for (int run = 0; run <= kKills; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    FlowDriver app({"--headless", "--data-dir", dir.path().string(), "--seed", "4", "--script", "-"});
+    json s = app.dump();  // what the start found, before it changes anything
+    ASSERT_TRUE(s.is_object());
+    for (const auto& [key, last] : seen)
+      if (killedAt - last.at >= std::chrono::seconds(1)) {
+        EXPECT_EQ(s["prefs"][key], last.value) << key;
+      }
+    if (run == kKills) break;
+
+    // Signed up (again, when a kill came before the sign-up was a second old) and in the game.
+    s = app.waitFor([](const json& st) {
+      return hasWindow(st, "GuestLoginWindow") || st["screens"] == json::array({"GamePlayScreen"});
+    });
+    ASSERT_TRUE(s.is_object());
+    if (hasWindow(s, "GuestLoginWindow")) {
+      ASSERT_TRUE(app.send("wait 1.3\ntap Avatar3\ntype Kim" + std::to_string(run) + "\ntap ConfirmButton\n"));
+      s = app.waitFor([](const json& st) { return st["screens"] == json::array({"GamePlayScreen"}); });
+    }
+    remember(seen, s);
+    app.send("wait 2\n");  // the tutorial of a first run
+    remember(seen, app.dump());
+    app.send("key back\nwait 0.6\ntap PauseButton\nwait 0.4\ntap MusicToggle\n");
+    remember(seen, app.dump());
+
+    // Busy when it dies: a burst of switch changes, each saved at the end of its frame, then a
+    // game running on.
+    std::string burst;
+    for (int i = 0; i < 40; ++i) burst += "tap SFXToggle\nwait 0.05\n";
+    app.send(burst + "tap ResumeButton\nwait 30\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1400)(random)));
+    app.killNow();
+    killedAt = Clock::now();
+    expectWholeStore(store);
+  }
+  EXPECT_GE(seen.at("launchCount").value.get<int>(), 2) << "later runs found the earlier logins";
+}

@@ -1,0 +1,143 @@
+// The player's progress on the heads-up display, and what a game over adds to it.
+//
+// The level-up is decided here from the XP before and after the award: the shared level state
+// treats level 0 as "not known yet", so the first level (reached by most first games) would
+// otherwise never be announced.
+#include "ui/UIPlayerProgress.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "backend/BackendManager.h"
+#include "cardgame/GameManager.h"
+#include "cardgame/MemoryCardGame.h"
+#include "core/Difficulty.h"
+#include "core/Game.h"
+#include "player/Currency.h"
+#include "player/PlayerPreference.h"
+#include "player/PlayerProfile.h"
+#include "runtime/AlphaGroup.h"
+#include "runtime/Format.h"
+#include "runtime/Log.h"
+#include "runtime/Runtime.h"
+#include "runtime/Tweener.h"
+#include "services/SoundManager.h"
+#include "ui/DialogBox.h"
+
+namespace {
+
+bool loggedIn() {
+  auto* backend = BackendManager::instance();
+  return backend && backend->loggedInToCurrentSession && Game::isConnectedToInternet();
+}
+
+void playCue(AudioClips clip) {
+  if (auto* sound = SoundManager::instance()) sound->PlayOneShot(clip, 1.0f);
+}
+
+std::size_t slot(Difficulty board) { return std::min<std::size_t>(static_cast<std::size_t>(board), 2); }
+
+}  // namespace
+
+void UIPlayerProgress::onEnable() {
+  subscriptions_.clear();
+  subscriptions_.push_back(MemoryCardGame::onGameOverEvent.add([this](bool won, double t) { onGameOver(won, t); }));
+  subscriptions_.push_back(PlayerProfile::onPlayerXPModifiedEvent.add([this](int) { Refresh(); }));
+  subscriptions_.push_back(Currency::OnPlayerCoinsUpdatedEvent.add([this](int, int) { Refresh(); }));
+  subscriptions_.push_back(PlayerPreference::OnPlayerOfflineCoinsUpdatedEvent.add([this](int, int) { Refresh(); }));
+  subscriptions_.push_back(BackendManager::onBackendSetupCompleteEvent.add([this](bool) { Refresh(); }));
+}
+
+void UIPlayerProgress::onDisable() { subscriptions_.clear(); }
+
+void UIPlayerProgress::update() {
+  if (shownBoard() != board_) Refresh();  // a deal on another board
+}
+
+Difficulty UIPlayerProgress::shownBoard() const {
+  auto* session = GameManager::instance();
+  return session ? session->difficulty() : Difficulty::Normal;
+}
+
+int UIPlayerProgress::BestScore(Difficulty board) const {
+  if (!loggedIn()) return PlayerPreference::bestScore(board);
+  int stored = 0;
+  BackendManager::instance()->GetPlayerStatisticValue(RulesFor(board).highScoreStatistic, [&stored](bool found, float v) {
+    if (found) stored = static_cast<int>(v);
+  });
+  return std::max(stored, runBest_[slot(board)]);
+}
+
+void UIPlayerProgress::Refresh() {
+  if (!rt::Runtime::currentOrNull()) return;
+  Game::GetPlayerLevel(PlayerProfile::playerXP(), [this](int level, float normalizedXP, bool) {
+    level_ = level;
+    ring_ = std::clamp(normalizedXP, 0.0f, 1.0f);
+  });
+  coins_ = PlayerProfile::totalCoins();
+  board_ = shownBoard();
+  best_ = BestScore(board_);
+  if (auto* l = levelLabel.get()) l->setText(rt::str(level_));
+  if (auto* ring = levelRingFill.get()) ring->setFillAmount(ring_);
+  if (auto* l = coinsLabel.get()) l->setText(rt::str(coins_));
+  if (auto* l = bestLabel.get()) l->setText(rt::str(best_));
+}
+
+void UIPlayerProgress::onGameOver(bool won, double /*timeTaken*/) {
+  auto* session = GameManager::instance();
+  if (!session) return;
+  const int score = session->score();
+  const Difficulty board = session->difficulty();
+  const int previousBest = BestScore(board);
+
+  int levelMin = 0, levelMax = 0;
+  const int levelBefore = Game::FindMyLevel(PlayerProfile::playerXP(), levelMin, levelMax);
+  if (score > 0) PlayerProfile::UpdatePlayerXP(score, true);
+  const int levelAfter = Game::FindMyLevel(PlayerProfile::playerXP(), levelMin, levelMax);
+
+  runBest_[slot(board)] = std::max(runBest_[slot(board)], score);
+  if (score > PlayerPreference::bestScore(board)) PlayerPreference::bestScore(board, score);
+  Refresh();
+
+  if (levelAfter > levelBefore) {
+    rt::Log::info("Level up " + rt::str(levelAfter));
+    invoke(LEVELUP_DELAY, [levelAfter] {
+      DialogBox::ShowToastMessage("Level " + rt::str(levelAfter) + "!", 2.0f);
+      playCue(AudioClips::LevelUp);
+    });
+  }
+  if (score > 0 && score > previousBest) {
+    rt::Log::info("New best " + rt::str(score) + " on " + toString(board));
+    Celebrate(newBestBadge.get(), false);
+    playCue(AudioClips::NewBest);
+  }
+  if (won) Celebrate(celebration.get(), true);
+}
+
+void UIPlayerProgress::Celebrate(rt::SceneObject* object, bool burst) {
+  if (!object) return;
+  rt::Handle<rt::SceneObject> target(object);
+  object->setActive(true);
+  object->rect().setLocalScale({0, 0, 1});
+  auto& tweener = runtime().tweener();
+  // The whole piece pops in; a burst also flies its stars outwards and fades at the end.
+  tweener.to<float>(this, 0.0f, 1.0f, 0.35f, [target](const float& k) {
+    if (auto* o = target.get()) o->rect().setLocalScale({k, k, 1});
+  }).ease(rt::EaseType::EaseOutBack);
+  tweener.to<float>(this, 0.0f, 1.0f, CELEBRATION_TIME, [target, burst](const float& t) {
+    auto* o = target.get();
+    if (!o || !burst) return;
+    int i = 0;
+    for (const auto& child : o->children()) {
+      if (child->name().rfind("Star", 0) != 0) continue;
+      const float angle = static_cast<float>(i++) * std::numbers::pi_v<float> / 6;
+      const float r = 120 + 420 * t;
+      child->rect().setAnchoredPosition({r * std::cos(angle), r * std::sin(angle) * 0.8f});
+      child->rect().setLocalRotation(360 * t);
+    }
+    if (auto* group = o->getComponent<rt::AlphaGroup>()) group->setAlpha(t < 0.7f ? 1.0f : (1 - t) / 0.3f);
+  }).onEnd([target] {
+    if (auto* o = target.get()) o->setActive(false);
+  });
+}

@@ -1,0 +1,61 @@
+// UIPlayerProgress: what the player has gathered, on the game-play screen. At every game over
+// it awards XP equal to the final score (through the profile, so the XP achievements advance),
+// announces a level-up with a toast ("Level N!") and a cue, keeps the best score of each board
+// (the backend's high-score statistic while logged in, the device's own best otherwise), and
+// celebrates a new best and a win in the two seconds before the next deal. It keeps the level
+// ring, level number, coin balance and best score on the heads-up display up to date.
+//
+// Views are observers of objects the scene owns; a missing one is skipped. Main thread only.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/GameEnums.h"
+#include "runtime/Component.h"
+#include "runtime/Event.h"
+#include "runtime/Handle.h"
+#include "runtime/Image.h"
+#include "runtime/SceneObject.h"
+#include "runtime/TextLabel.h"
+
+class UIPlayerProgress : public rt::Component {
+ public:
+  static constexpr float CELEBRATION_TIME = 1.6f;  // ends before the next deal, 2 s after game over
+  static constexpr float LEVELUP_DELAY = 0.6f;     // after the game-over sound
+
+  // --- views (the scene set-up fills them in) ---
+  rt::Handle<rt::Image> levelRingFill;
+  rt::Handle<rt::TextLabel> levelLabel, coinsLabel, bestLabel;
+  rt::Handle<rt::SceneObject> newBestBadge, celebration;
+
+  // What the heads-up display shows.
+  int level() const { return level_; }
+  int coins() const { return coins_; }
+  int best() const { return best_; }
+  float ringFill() const { return ring_; }
+
+  // The best score of `board`: the high-score statistic while logged in (with this run's
+  // scores), the device's best otherwise.
+  int BestScore(Difficulty board) const;
+  // Reads level, coins and best again and shows them.
+  void Refresh();
+  // The game-over step: XP, level-up, best score, celebrations.
+  void onGameOver(bool won, double timeTaken);
+
+  void onEnable() override;
+  void onDisable() override;
+  void start() override { Refresh(); }
+  void update() override;
+
+ private:
+  void Celebrate(rt::SceneObject* object, bool burst);
+  Difficulty shownBoard() const;
+
+  std::vector<rt::Subscription> subscriptions_;
+  std::array<int, 3> runBest_{};  // scores submitted in this run, per board
+  int level_ = 0, coins_ = 0, best_ = 0;
+  Difficulty board_ = Difficulty::Normal;  // whose best is shown
+  float ring_ = 0;
+};

@@ -1,0 +1,132 @@
+#include "ui/UISettingsWindow.h"
+
+#include "backend/BackendManager.h"
+#include "cardgame/GameManager.h"
+#include "core/ExtensionUtils.h"
+#include "core/Game.h"
+#include "player/PlayerPreference.h"
+#include "player/PlayerProfile.h"
+#include "runtime/Format.h"
+#include "runtime/Log.h"
+#include "services/SoundManager.h"
+#include "services/Vibrations.h"
+#include "ui/DialogBox.h"
+
+namespace {
+void bindClick(std::vector<rt::Subscription>& subs, const rt::Handle<rt::Button>& button, std::function<void()> action) {
+  if (auto* b = button.get()) subs.push_back(b->onClick.add(std::move(action)));
+}
+void showTick(const ToggleParts& toggle, bool on) {
+  if (auto* t = toggle.tickMark.get()) t->setActive(on);
+}
+}  // namespace
+
+void UISettingsWindow::awake() {
+  subscriptions_.clear();
+  bindClick(subscriptions_, panel.music.button, [this] { ToggleMusic(); });
+  bindClick(subscriptions_, panel.sfx.button, [this] { ToggleSFX(); });
+  bindClick(subscriptions_, panel.vibration.button, [this] { ToggleVibration(); });
+  for (int i = 0; i < 3; ++i)
+    bindClick(subscriptions_, panel.difficultyButtons[static_cast<std::size_t>(i)],
+         [this, i] { SelectDifficulty(static_cast<Difficulty>(i)); });
+  for (std::size_t i = 0; i < panel.avatarButtons.size(); ++i)
+    bindClick(subscriptions_, panel.avatarButtons[i], [this, i] { SelectAvatar(static_cast<int>(i)); });
+  bindClick(subscriptions_, panel.saveButton, [this] { SaveProfile(); });
+  bindClick(subscriptions_, panel.closeButton, [this] { Close(); });
+  bindClick(subscriptions_, openButton, [this] { Open(); });
+}
+
+void UISettingsWindow::start() {
+  if (auto* session = GameManager::instance()) session->SetDifficulty(PlayerPreference::difficulty());
+}
+
+void UISettingsWindow::Open() {
+  auto* c = controller.get();
+  if (!c) return;
+  auto* backend = BackendManager::instance();
+  selectedAvatar_ = backend && backend->guestAvatarIndex >= 0 ? backend->guestAvatarIndex : PlayerPreference::avatarIndex();
+  if (auto* input = panel.nameInput.get()) input->setText(PlayerProfile::playerName());
+  rt::Handle<UISettingsWindow> self(this);
+  c->ShowWindow(UIWindows::SettingsWindow, [self](UIWindow&) {
+    if (auto* w = self.get()) w->ShowState();
+  });
+}
+
+void UISettingsWindow::Close() {
+  if (auto* c = controller.get()) c->HideWindow(UIWindows::SettingsWindow);
+}
+
+void UISettingsWindow::ShowState() {
+  showTick(panel.music, PlayerPreference::isMusicEnabled());
+  showTick(panel.sfx, PlayerPreference::isSFXEnabled());
+  showTick(panel.vibration, PlayerPreference::vibrationEnabled());
+  const Difficulty chosen = PlayerPreference::difficulty();
+  for (int i = 0; i < 3; ++i)
+    if (auto* b = panel.difficultyButtons[static_cast<std::size_t>(i)].get())
+      if (auto* img = b->targetImage()) img->setColor(static_cast<Difficulty>(i) == chosen ? panel.style.gold : panel.style.mist);
+  for (std::size_t i = 0; i < panel.avatarButtons.size(); ++i)
+    if (auto* b = panel.avatarButtons[i].get())
+      if (auto* img = b->targetImage())
+        img->setColor(static_cast<int>(i) == selectedAvatar_ ? panel.style.gold : panel.style.mist);
+}
+
+void UISettingsWindow::ToggleMusic() {
+  if (auto* sound = SoundManager::instance()) sound->ToggleMusic();
+  ShowState();
+}
+
+void UISettingsWindow::ToggleSFX() {
+  if (auto* sound = SoundManager::instance()) sound->ToggleFX();
+  ShowState();
+}
+
+void UISettingsWindow::ToggleVibration() {
+  const bool on = !PlayerPreference::vibrationEnabled();
+  PlayerPreference::vibrationEnabled(on);
+  PlayerPreference::Flush();
+  if (on)
+    if (auto* v = vibrations.get()) v->TriggerSelection();
+  ShowState();
+}
+
+void UISettingsWindow::SelectDifficulty(Difficulty difficulty) {
+  PlayerPreference::difficulty(difficulty);
+  PlayerPreference::Flush();
+  if (auto* session = GameManager::instance()) session->SetDifficulty(difficulty);
+  rt::Log::info("Difficulty for the next deal " + toString(difficulty));
+  ShowState();
+}
+
+void UISettingsWindow::SelectAvatar(int index) {
+  selectedAvatar_ = index;
+  ShowState();
+}
+
+bool UISettingsWindow::SaveProfile() {
+  auto* c = controller.get();
+  if (c && !c->IsConnectedToInternet()) return false;
+  const std::string typed = panel.nameInput ? panel.nameInput->text() : PlayerProfile::playerName();
+  const std::string word = BackendManager::FirstWord(typed);
+  if (word.empty() || ExtensionUtils::Utf16Length(word) < MIN_NAME_LENGTH) {
+    DialogBox::Show("Alert", "Player name should contain \n atleast 4 letters", "OK", [](bool, bool) {});
+    return false;
+  }
+  auto* backend = BackendManager::instance();
+  PlayerProfile::playerName(word);
+  PlayerPreference::playerName(word);
+  PlayerPreference::avatarIndex(selectedAvatar_);
+  PlayerPreference::Flush();
+  if (backend) {
+    backend->guestname = word;
+    backend->UpdateUserTitleDisplayName(word);
+    backend->guestAvatarIndex = selectedAvatar_;
+    backend->UpdateUserData(Game::PLAYERDATA_GUESTAVATARID, rt::str(selectedAvatar_), false);
+  }
+  if (auto* l = playerNameLabel.get()) l->setText(word);
+  if (auto* img = playerAvatarImage.get();
+      img && selectedAvatar_ >= 0 && selectedAvatar_ < static_cast<int>(avatarSprites.size()))
+    img->setSprite(avatarSprites[static_cast<std::size_t>(selectedAvatar_)]);
+  DialogBox::ShowToastMessage("Profile saved", 2.0f);
+  Close();
+  return true;
+}

@@ -1,0 +1,62 @@
+// UISettingsWindow: the settings window's behaviour. Music and effects switches (through the
+// sound player, as the pause window's), the vibration switch (a preference, with a short
+// haptic when switched on), the board size for the next deal (a preference and the session's
+// next difficulty) and the player's name and avatar: the name passes the sign-up's name check,
+// then goes to the profile, the preferences and the backend's display name; the avatar goes to
+// the preference and the backend's "guestAvatarID" user data. Changing the profile needs the
+// network, as the sign-up does.
+//
+// Lives on an always-active object; the window itself is shown and hidden by the controller.
+// Main thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/GameEnums.h"
+#include "runtime/Component.h"
+#include "runtime/Event.h"
+#include "runtime/Handle.h"
+#include "runtime/Image.h"
+#include "runtime/TextLabel.h"
+#include "ui/UIController.h"
+#include "ui/panels/ProgressPanels.h"
+
+class Vibrations;
+
+class UISettingsWindow : public rt::Component {
+ public:
+  static constexpr int MIN_NAME_LENGTH = 4;  // UTF-16 units of the first word, as at sign-up
+
+  // --- set-up ---
+  rt::Handle<UIController> controller;
+  rt::Handle<rt::Button> openButton;  // on the game-play screen
+  SettingsWindowPanel panel;
+  std::vector<std::string> avatarSprites;  // in avatar order
+  rt::Handle<Vibrations> vibrations;
+  // The heads-up display's name and avatar, updated when the profile changes.
+  rt::Handle<rt::TextLabel> playerNameLabel;
+  rt::Handle<rt::Image> playerAvatarImage;
+
+  void Open();
+  void Close();
+  void ToggleMusic();
+  void ToggleSFX();
+  void ToggleVibration();
+  void SelectDifficulty(Difficulty difficulty);
+  void SelectAvatar(int index);
+  // Checks and stores the typed name and the chosen avatar. False (with an alert) when refused.
+  bool SaveProfile();
+
+  int selectedAvatar() const { return selectedAvatar_; }
+
+  void awake() override;
+  // The stored board size becomes the session's next deal.
+  void start() override;
+
+ private:
+  void ShowState();
+
+  std::vector<rt::Subscription> subscriptions_;
+  int selectedAvatar_ = 0;
+};

@@ -1,0 +1,236 @@
+// Layouts of the settings, achievements and leaderboard windows, on the 1080 x 1920 design.
+// Cards are centred; content is placed from the card's top edge down.
+#include "ui/panels/ProgressPanels.h"
+
+#include <algorithm>
+#include <string>
+
+#include "runtime/AlphaGroup.h"
+#include "ui/LoadingWheel.h"
+#include "ui/panels/PanelKit.h"
+
+using namespace panelkit;
+
+namespace {
+
+const rt::Vec2 kTop{0.5f, 1};
+const rt::Vec2 kBottom{0.5f, 0};
+const rt::Vec2 kLeft{0, 0.5f};
+const rt::Vec2 kRight{1, 0.5f};
+constexpr float kAchievementRow = 150;
+constexpr float kAchievementPitch = 164;
+
+rt::SceneObject& windowCard(rt::SceneObject& canvas, UIWindows type, float height, const std::string& title,
+                            const PanelStyle& s, rt::Handle<UIWindow>& window) {
+  auto frame = windowFrame(canvas, toString(type), height, title, s);
+  window = &frame.root->addComponent<UIWindow>(type);
+  return *frame.card;
+}
+
+rt::TextLabel& text(rt::SceneObject& parent, const std::string& name, rt::Vec2 pos, rt::Vec2 size,
+                    const std::string& value, float fontSize, rt::Color color, bool bold, rt::Vec2 anchor,
+                    rt::TextAlign align = rt::TextAlign::Center) {
+  auto& l = label(node(parent, name, pos, size, anchor), value, fontSize, color, bold);
+  l.setAlignment(align);
+  return l;
+}
+
+// A row with an icon, a caption and a switch on the right.
+ToggleParts toggleRow(rt::SceneObject& card, const std::string& name, const std::string& icon,
+                      const std::string& caption, float y, const PanelStyle& s) {
+  auto& row = node(card, name + "Row", {0, y}, {760, 112}, kTop);
+  image(row, s.buttonSprite, s.mist);
+  image(node(row, "Icon", {36, 4}, {72, 72}, kLeft), icon, s.navy).setPreserveAspect(true);
+  text(row, "Caption", {130, 4}, {400, 70}, caption, s.bodySize, s.navy, true, kLeft, rt::TextAlign::Left);
+  auto& toggle = node(row, name, {-28, 4}, {150, 80}, kRight);
+  auto& base = image(toggle, "art/toggle_off.svg", s.white, true);
+  auto& button = toggle.addComponent<rt::Button>();
+  button.setTargetImage(&base);
+  auto& tick = stretched(toggle, name + "TickMark");
+  image(tick, "art/toggle_on.svg", s.white);
+  return {&button, &tick};
+}
+
+}  // namespace
+
+SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount, const PanelStyle& s) {
+  SettingsWindowPanel p;
+  p.style = s;
+  auto& card = windowCard(canvas, UIWindows::SettingsWindow, 1440, "Settings", s, p.window);
+  p.music = toggleRow(card, "MusicToggle", "art/icon_music.svg", "Music", -170, s);
+  p.sfx = toggleRow(card, "SFXToggle", "art/icon_sfx.svg", "Sound effects", -296, s);
+  p.vibration = toggleRow(card, "VibrationToggle", "art/icon_vibration.svg", "Vibration", -422, s);
+
+  text(card, "BoardHeading", {0, -566}, {780, 60}, "Board", s.bodySize, s.navy, true, kTop);
+  const char* names[] = {"DifficultyEasy", "DifficultyNormal", "DifficultyHard"};
+  const char* captions[] = {"Easy", "Normal", "Hard"};
+  const char* sizes[] = {"4 x 3, 60 s", "5 x 4, 45 s", "6 x 5, 60 s"};
+  for (int i = 0; i < 3; ++i) {
+    const float x = (i - 1) * 262.0f;
+    p.difficultyButtons[static_cast<std::size_t>(i)] =
+        textButton(card, names[i], {x, -630}, {250, 104}, captions[i], s.mist, s.navy, s, kTop).button;
+    text(card, std::string(names[i]) + "Size", {x, -740}, {250, 44}, sizes[i], s.captionSize - 6, s.slate, true,
+         kTop);
+  }
+  text(card, "BoardHint", {0, -790}, {780, 50}, "A new board size starts with the next deal", s.captionSize - 4,
+       s.slate, false, kTop);
+
+  text(card, "ProfileHeading", {0, -866}, {780, 60}, "Profile", s.bodySize, s.navy, true, kTop);
+  auto& field = node(card, "SettingsNameInput", {0, -936}, {720, 110}, kTop);
+  image(field, s.buttonSprite, s.mist, true);
+  auto& input = field.addComponent<rt::TextInput>();
+  input.setCharacterLimit(16);
+  auto& valueLabel = label(stretched(field, "Text", 36), "", s.bodySize, s.ink, true);
+  auto& hintLabel = label(stretched(field, "Placeholder", 36), "At least 4 letters", s.bodySize, s.slate);
+  input.setTextLabel(&valueLabel);
+  input.setPlaceholder(&hintLabel);
+  p.nameInput = &input;
+
+  // The avatars in one row (two when there are many).
+  const int perRow = std::min(avatarCount, 8);
+  const float size = 92, pitch = 100;
+  for (int i = 0; i < avatarCount; ++i) {
+    const int col = i % std::max(perRow, 1), row = i / std::max(perRow, 1);
+    const float x = (static_cast<float>(col) - (static_cast<float>(perRow) - 1) / 2) * pitch;
+    auto& entry = node(card, "SettingsAvatar" + std::to_string(i), {x, -1076 - row * (pitch + 8)}, {size, size}, kTop);
+    auto& bg = image(entry, s.roundButtonSprite, s.mist, true);
+    auto& b = entry.addComponent<rt::Button>();
+    b.setTargetImage(&bg);
+    image(node(entry, "Picture", {0, 3}, {76, 76}), "art/avatar_" + std::to_string(i) + ".svg", s.white)
+        .setPreserveAspect(true);
+    p.avatarButtons.emplace_back(&b);
+  }
+
+  const float h = s.buttonHeight;
+  p.saveButton = textButton(card, "SaveProfileButton", {-205, 70}, {390, h}, "Save profile", s.teal, s.white, s,
+                            kBottom).button;
+  p.closeButton = textButton(card, "SettingsCloseButton", {205, 70}, {390, h}, "Close", s.slate, s.white, s,
+                             kBottom).button;
+  return p;
+}
+
+AchievementsWindowPanel buildAchievementsWindow(rt::SceneObject& canvas, const PanelStyle& s) {
+  AchievementsWindowPanel p;
+  p.style = s;
+  auto& card = windowCard(canvas, UIWindows::AchievementsWindow, 1560, "Achievements", s, p.window);
+  auto& view = node(card, "AchievementList", {0, -160}, {820, 1180}, kTop);
+  auto& scroll = view.addComponent<rt::ScrollView>();
+  image(view, "", s.mist, true).setColor({1, 1, 1, 0});  // takes the drags between rows
+  auto& content = view.createChild("Content");
+  content.rect().setAnchors({0, 1}, {1, 1});
+  content.rect().setPivot({0.5f, 1});
+  content.rect().setSizeDelta({0, 0});
+  scroll.setContent(&content.rect());
+  p.rowsContent = &content.rect();
+
+  p.rowTemplate = rt::Prefab("AchievementRow", [s](rt::SceneObject& row) {
+    row.rect().setAnchors({0.5f, 1}, {0.5f, 1});
+    row.rect().setPivot({0.5f, 1});
+    row.rect().setSizeDelta({800, kAchievementRow});
+    image(row, s.buttonSprite, s.white);
+    auto& iconBg = node(row, "IconBg", {22, 6}, {112, 112}, kLeft);
+    image(iconBg, s.roundButtonSprite, s.navy);
+    image(node(iconBg, "Icon", {0, 4}, {76, 76}), "", s.white).setPreserveAspect(true);
+    text(row, "Title", {150, 30}, {470, 56}, "", s.captionSize + 2, s.navy, true, kLeft, rt::TextAlign::Left);
+    auto& bar = node(row, "Bar", {150, -22}, {330, 30}, kLeft);
+    image(bar, "art/timer_bar_bg.svg", s.white);
+    auto& fill = image(stretched(bar, "Fill"), "art/timer_bar_fill.svg", s.white);
+    fill.setFillMethod(rt::FillMethod::Horizontal);
+    fill.setFillAmount(0);
+    text(row, "Progress", {494, -22}, {150, 44}, "", s.captionSize - 6, s.ink, true, kLeft, rt::TextAlign::Left);
+    auto& reward = node(row, "Reward", {-24, 8}, {160, 60}, kRight);
+    image(node(reward, "Coin", {0, 0}, {44, 44}, kLeft), "art/coin.svg", s.white);
+    text(reward, "Amount", {0, 0}, {110, 50}, "", s.captionSize - 2, s.amber, true, kRight, rt::TextAlign::Right);
+    auto& done = node(row, "Done", {-40, -40}, {60, 60}, kRight);
+    image(done, "art/tick.svg", s.white);
+  });
+  p.closeButton = textButton(card, "AchievementsCloseButton", {0, 70}, {s.buttonWidth, s.buttonHeight}, "Close",
+                             s.teal, s.white, s, kBottom).button;
+  return p;
+}
+
+AchievementRowParts AddAchievementRow(AchievementsWindowPanel& panel, int index) {
+  AchievementRowParts r;
+  rt::Rect* content = panel.rowsContent.get();
+  if (!content || !panel.rowTemplate.valid() || index < 0) return r;
+  auto& row = panel.rowTemplate.instantiate(content->sceneObject());
+  row.rect().setAnchoredPosition({0, -8 - index * kAchievementPitch});
+  content->setSizeDelta({0, std::max(content->sizeDelta().y, 16 + (index + 1) * kAchievementPitch)});
+  r.object = &row;
+  r.background = row.getComponent<rt::Image>();
+  auto find = [&row](const char* path) -> rt::SceneObject* {
+    rt::SceneObject* at = &row;
+    std::string rest = path;
+    while (at && !rest.empty()) {
+      auto slash = rest.find('/');
+      at = at->findChild(rest.substr(0, slash));
+      rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+    }
+    return at;
+  };
+  if (auto* o = find("IconBg/Icon")) r.icon = o->getComponent<rt::Image>();
+  if (auto* o = find("Bar/Fill")) r.progressFill = o->getComponent<rt::Image>();
+  if (auto* o = find("Title")) r.title = o->getComponent<rt::TextLabel>();
+  if (auto* o = find("Progress")) r.progress = o->getComponent<rt::TextLabel>();
+  if (auto* o = find("Reward/Amount")) r.reward = o->getComponent<rt::TextLabel>();
+  r.doneMark = find("Done");
+  return r;
+}
+
+LeaderboardWindowPanel buildLeaderboardWindow(rt::SceneObject& canvas, const PanelStyle& s) {
+  LeaderboardWindowPanel p;
+  p.style = s;
+  auto& card = windowCard(canvas, UIWindows::LeaderboardWindow, 1600, "Leaderboard", s, p.window);
+  p.boardLabel = &text(card, "BoardName", {0, -150}, {780, 50}, "Normal board", s.captionSize, s.slate, false, kTop);
+  const char* names[] = {"TopTab", "AroundTab", "FriendsTab"};
+  const char* captions[] = {"Top", "Around me", "Friends"};
+  for (int i = 0; i < 3; ++i) {
+    auto tab = textButton(card, names[i], {(i - 1) * 270.0f, -214}, {256, 104}, captions[i], s.mist, s.navy, s, kTop);
+    tab.caption->setFontSize(s.captionSize + 2);
+    p.tabButtons[static_cast<std::size_t>(i)] = tab.button;
+  }
+
+  auto& view = node(card, "LeaderboardList", {0, -340}, {820, 1040}, kTop);
+  image(view, "", s.mist, true);
+  auto& scroll = view.addComponent<rt::ScrollView>();
+  auto& content = view.createChild("Content");
+  content.rect().setPivot({0, 1});
+  scroll.setContent(&content.rect());
+  p.list = &view;
+  p.buildRow = [s](rt::SceneObject& row) {
+    row.rect().setSizeDelta({800, kLeaderboardRowHeight});
+    auto& bg = image(row, s.buttonSprite, s.white, true);
+    row.addComponent<rt::Button>().setTargetImage(&bg);
+    text(row, "Position", {14, 6}, {100, 60}, "", s.bodySize, s.navy, true, kLeft);
+    auto& pic = node(row, "Avatar", {120, 6}, {88, 88}, kLeft);
+    image(pic, "", s.white).setPreserveAspect(true);
+    text(row, "Name", {226, 6}, {380, 60}, "", s.bodySize - 2, s.ink, true, kLeft, rt::TextAlign::Left);
+    text(row, "Value", {-30, 6}, {180, 60}, "", s.bodySize, s.sky, true, kRight, rt::TextAlign::Right);
+  };
+  auto& wheel = node(view, "LoadingWheel", {0, 0}, {120, 120});
+  image(wheel, "art/loading_wheel.svg", s.navy);
+  wheel.addComponent<LoadingWheel>();
+  wheel.setActive(false);
+  p.loadingWheel = &wheel;
+  auto& message = node(view, "Message", {0, 0}, {760, 200});
+  p.message = &label(message, "", s.bodySize, s.slate, true);
+  p.message->setWrap(true);
+  p.closeButton = textButton(card, "LeaderboardCloseButton", {0, 70}, {s.buttonWidth, s.buttonHeight}, "Close",
+                             s.teal, s.white, s, kBottom).button;
+  return p;
+}
+
+LeaderboardRowParts FindLeaderboardRowParts(rt::SceneObject& row) {
+  LeaderboardRowParts r;
+  r.background = row.getComponent<rt::Image>();
+  r.button = row.getComponent<rt::Button>();
+  auto labelOf = [&row](const char* name) -> rt::TextLabel* {
+    auto* o = row.findChild(name);
+    return o ? o->getComponent<rt::TextLabel>() : nullptr;
+  };
+  r.position = labelOf("Position");
+  r.name = labelOf("Name");
+  r.value = labelOf("Value");
+  if (auto* o = row.findChild("Avatar")) r.avatar = o->getComponent<rt::Image>();
+  return r;
+}

@@ -106,11 +106,7 @@ cmd_start() {
   RANKS_URL="redis://127.0.0.1:$REDIS_PORT/0${MEMORY_CLUSTER_RANKS:+?$MEMORY_CLUSTER_RANKS}"
   start_redis
 
-  # The title's statistics and currency (the game's "HighScore", "Score" and coins).
-  "$bin" admin --db "$DB_URL" set-statistic HighScore max >/dev/null
-  "$bin" admin --db "$DB_URL" set-statistic Score sum >/dev/null
-  "$bin" admin --db "$DB_URL" set-currency CN 1000 >/dev/null
-
+  # The first instance applies the game's built-in title configuration to the empty database.
   {
     echo "INSTANCES=$n"
     echo "PG_PORT=$PG_PORT"

@@ -83,8 +83,7 @@ TEST(ClusterTest, InstancesBehindTheBalancerAgreeAndLoseNothingWhenOneDiesAndRed
   cluster.script = std::string(source) + "/scripts/cluster.sh";
   // A fast upkeep and a short lag keep the catching up within the test's seconds.
   cluster.env = "MEMORY_CLUSTER_DIR='" + cluster.dir + "/c' MEMORY_BACKEND='" + testsupport::backendBinary() +
-                "' MEMORY_CLUSTER_FAST=1 MEMORY_CLUSTER_RANKS='upkeep-ms=100&lag-ms=300'"
-                " MEMORY_CLUSTER_ARGS='--threads 32'";  // room for the balancer's kept-alive connections
+                "' MEMORY_CLUSTER_FAST=1 MEMORY_CLUSTER_RANKS='upkeep-ms=100&lag-ms=300'";
   auto log = [&] {
     std::ifstream in(cluster.dir + "/script.log");
     return std::string(std::istreambuf_iterator<char>(in), {});

@@ -91,9 +91,10 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   p.statusText = &label(status, "", s.bodySize, s.teal, true);
 
   // Either side of the status line: the coin balance and the best score, each a chip.
+  auto& stats = node(*root, "StatsRow", {0, -326}, {1080, 76}, top);
   auto chip = [&](const std::string& name, rt::Vec2 anchor, float x, const std::string& icon,
                   const std::string& text) -> rt::TextLabel& {
-    auto& c = node(*root, name, {x, -326}, {200, 76}, anchor);
+    auto& c = node(stats, name, {x, 0}, {200, 76}, anchor);
     image(c, s.buttonSprite, s.blue);
     image(node(c, "Icon", {12, 2}, {54, 54}, {0, 0.5f}), icon, s.white).setPreserveAspect(true);
     auto& l = label(node(c, "Value", {74, 2}, {116, 60}, {0, 0.5f}), text, s.captionSize, s.cream, true);

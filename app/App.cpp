@@ -16,7 +16,20 @@ namespace app {
 App::App(rt::Runtime& runtime, platform::SdlRenderer& renderer, platform::SdlWindow* window,
          platform::SdlAudioBackend* audio, AppHooks& hooks, std::chrono::steady_clock::time_point processStart)
     : runtime_(runtime), renderer_(renderer), window_(window), audio_(audio), hooks_(hooks), processStart_(processStart) {
-  if (window_) handlers_ = makeHandlers();
+  if (window_) {
+    handlers_ = makeHandlers();
+    runtime_.dispatcher().setWakeHook(window_->waker());  // backend answers end an idle sleep
+  }
+  hooks_.state.addSection("frames", [this] {
+    auto idle = runtime_.frames().idleFor();
+    return nlohmann::json{{"presented", runtime_.frames().presentedCount()},
+                          {"idleFor", idle ? nlohmann::json(*idle) : nlohmann::json()}};
+  });
+}
+
+App::~App() {
+  runtime_.dispatcher().setWakeHook(nullptr);
+  hooks_.state.removeSection("frames");
 }
 
 void App::draw() {
@@ -24,11 +37,25 @@ void App::draw() {
   list_.width = runtime_.screenWidth();
   list_.height = runtime_.screenHeight();
   renderer_.render(list_);
-  if (!drawnOnce_) {
-    drawnOnce_ = true;
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - processStart_);
-    rt::Log::info("First frame drawn " + std::to_string(ms.count()) + " ms after start");
-  }
+  noteDrawn();
+}
+
+void App::noteDrawn() {
+  if (drawnOnce_) return;
+  drawnOnce_ = true;
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - processStart_);
+  rt::Log::info("First frame drawn " + std::to_string(ms.count()) + " ms after start");
+}
+
+void App::present() {
+  auto& demand = runtime_.frames();
+  rt::buildDrawList(runtime_, list_);
+  list_.width = runtime_.screenWidth();
+  list_.height = runtime_.screenHeight();
+  if (!demand.changed(list_)) return;
+  renderer_.render(list_);
+  demand.presented(list_);
+  noteDrawn();
 }
 
 // Headless frames run as fast as the machine allows, so a backend answer that takes 5 ms of
@@ -51,10 +78,8 @@ void App::frame(float dt) {
   if (!window_) waitForAnswers();
   runtime_.step(dt);
   if (recording_) recording_->advance(dt);
-  if (window_) {
-    window_->setTextInput(runtime_.input().focused() != nullptr);
-    draw();
-  }
+  if (window_) window_->setTextInput(runtime_.input().focused() != nullptr);
+  if (window_ || presentFrames_) present();
 }
 
 bool App::quitRequested() const {
@@ -74,6 +99,7 @@ platform::WindowHandlers App::makeHandlers() {
   h.resized = [this](int w, int hgt) {
     if (w > 0 && hgt > 0) runtime_.setScreenSize(w, hgt);  // the camera's aspect follows
   };
+  h.exposed = [this] { runtime_.frames().invalidate(); };
   h.pauseChanged = [this](bool paused) {
     runtime_.pauseApp(paused);
     if (audio_) paused ? audio_->pauseAll() : audio_->resumeAll();
@@ -82,39 +108,61 @@ platform::WindowHandlers App::makeHandlers() {
   return h;
 }
 
-bool App::pumpWindow() {
-  if (!window_) return true;
-  auto result = window_->pump(handlers_);
-  return !result.quit;
-}
-
 int App::runWindow() {
-  using clock = std::chrono::steady_clock;
-  auto last = clock::now();
-  // Frames are paced to about 60 a second even where vsync is claimed but not honoured
-  // (software GL, virtual displays); with real vsync the present already took that long.
-  while (!quitRequested()) {
-    auto result = window_->pump(handlers_);
-    if (result.quit) break;
-    auto now = clock::now();
-    // Time spent minimised does not count, and a long hitch must not leap the game ahead.
-    float dt = result.waited ? 0.0f : std::min(0.1f, std::chrono::duration<float>(now - last).count());
-    last = now;
-    frame(dt);
-    auto spent = clock::now() - now;
-    auto budget = std::chrono::microseconds(16000);
-    if (spent < budget)
-      SDL_Delay(static_cast<Uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(budget - spent).count()));
-  }
+  runLoop(std::nullopt);
   quit();
   return 0;
 }
 
+bool App::runLoop(std::optional<double> gameSeconds) {
+  using clock = std::chrono::steady_clock;
+  const double until = runtime_.clock().time() + gameSeconds.value_or(0);
+  auto remaining = [&]() -> std::optional<double> {
+    if (!gameSeconds) return std::nullopt;
+    return until - runtime_.clock().time();
+  };
+  auto last = clock::now();
+  auto events = window_->pump(handlers_);
+  bool slept = false;
+  while (!quitRequested() && !events.quit && (!gameSeconds || *remaining() > 1e-6)) {
+    auto now = clock::now();
+    float elapsed = std::chrono::duration<float>(now - last).count();
+    // Time spent minimised does not count, and a long hitch must not leap the game ahead; an
+    // idle sleep counts in full, since nothing moved while it lasted.
+    float dt = events.waited ? 0.0f : slept ? elapsed : std::min(0.1f, elapsed);
+    if (auto left = remaining()) dt = std::min(dt, static_cast<float>(*left));
+    last = now;
+    frame(dt);
+    if (quitRequested()) break;
+    auto idle = runtime_.frames().idleFor();
+    if (auto left = remaining(); left && (!idle || *idle > *left)) idle = *left;
+    slept = !idle || *idle > 0;
+    if (slept) {
+      // Nothing moves: sleep until an event, a backend answer or the next timer (rounded up,
+      // so the timer is due when the frame runs).
+      std::optional<int> ms;
+      if (idle) ms = static_cast<int>(std::ceil(*idle * 1000.0));
+      events = window_->wait(ms, handlers_);
+      continue;
+    }
+    // Frames are paced to about 60 a second even where vsync is claimed but not honoured
+    // (software GL, virtual displays); with real vsync the present already took that long.
+    auto spent = clock::now() - now;
+    auto budget = std::chrono::microseconds(16000);
+    if (spent < budget)
+      SDL_Delay(static_cast<Uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(budget - spent).count()));
+    events = window_->pump(handlers_);
+  }
+  if (events.quit) windowClosed_ = true;
+  return !quitRequested();
+}
+
 bool App::advance(double seconds) {
-  int frames = static_cast<int>(std::ceil(seconds * 60 - 1e-9));
-  for (int i = 0; i < frames; ++i) {
-    if (quitRequested() || !pumpWindow()) break;
-    frame(rt::FrameLoop::kFrame);
+  if (window_) {
+    runLoop(seconds);  // a window's script waits in real time, frames on demand
+  } else {
+    int frames = static_cast<int>(std::ceil(seconds * 60 - 1e-9));
+    for (int i = 0; i < frames && !quitRequested(); ++i) frame(rt::FrameLoop::kFrame);
   }
   if (quitRequested()) {
     quit();
@@ -180,6 +228,9 @@ bool App::screenshot(const std::string& path, std::string& why) {
 void App::quit() {
   if (quitDone_) return;
   quitDone_ = true;
+  if (window_ || presentFrames_)
+    rt::Log::info("Frames presented " + std::to_string(runtime_.frames().presentedCount()) + " of " +
+                  std::to_string(runtime_.clock().frameCount()) + " run");
   runtime_.quitApp();
   // Nothing typed or earned is lost on the way out, whoever forgot to save.
   if (runtime_.settings().hasPendingChanges()) runtime_.settings().save();

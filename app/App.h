@@ -1,11 +1,16 @@
 // The running app: drives the runtime frame by frame, draws it, and answers the automation
 // script. Built by main from the options; owns nothing but the draw list it fills.
 //
-// In a window, frames follow real time (vsync paces them) and stand still while the window is
-// minimised; headless, frames are fixed 1/60 s and drawn only for screenshots. Main thread only.
+// In a window, frames follow real time and run only on demand: a frame whose draw list equals
+// the last presented one is not painted, and while nothing moves the loop sleeps until the next
+// event, timer or backend answer (rt::FrameDemand decides); while something moves frames run
+// at about 60 a second. Frames stand still while the window is minimised. Headless, frames are
+// fixed 1/60 s and drawn only for screenshots, or, with presentFrames, painted offscreen
+// whenever a window would present them. Main thread only.
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "app/Automation.h"
@@ -25,8 +30,12 @@ class App : public AutomationHost {
   // silent).
   App(rt::Runtime& runtime, platform::SdlRenderer& renderer, platform::SdlWindow* window,
       platform::SdlAudioBackend* audio, AppHooks& hooks, std::chrono::steady_clock::time_point processStart);
+  ~App();
   App(const App&) = delete;  // the window handlers hold `this`
   App& operator=(const App&) = delete;
+
+  // Headless: paint offscreen every frame a window would present (tests, benchmarks).
+  void setPresentFrames(bool on) { presentFrames_ = on; }
 
   // Interactive run in the window until it is closed or the game quits. Returns the exit code.
   int runWindow();
@@ -49,8 +58,12 @@ class App : public AutomationHost {
 
  private:
   void draw();
+  void present();  // paints the frame when it differs from the last presented one
+  void noteDrawn();  // logs the time to the first drawn frame, once
   void waitForAnswers();
-  bool pumpWindow();  // false when the window was closed
+  // Runs frames in real time until the window closes, the game quits or `gameSeconds` of game
+  // time have passed; false when it stopped for a quit.
+  bool runLoop(std::optional<double> gameSeconds);
   platform::WindowHandlers makeHandlers();
 
   rt::Runtime& runtime_;
@@ -63,6 +76,7 @@ class App : public AutomationHost {
   platform::WindowHandlers handlers_;  // made once; they only forward to the runtime and this
   rt::DrawList list_;
   bool drawnOnce_ = false;
+  bool presentFrames_ = false;
   bool windowClosed_ = false;
   bool quitDone_ = false;
   bool answersLate_ = false;  // a wait for announced work timed out; stop waiting until it ends

@@ -41,7 +41,7 @@ std::optional<rt::NetworkReachability> parseNetwork(const std::string& word) {
 std::string usage() {
   return "usage: memory-game [--data-dir DIR] [--backend embedded|URL] [--ca-file FILE]\n"
          "                   [--headless] [--script FILE|-] [--network offline|carrier|lan]\n"
-         "                   [--seed N] [--window WxH]\n"
+         "                   [--seed N] [--window WxH] [--present-frames]\n"
          "  --data-dir DIR   where settings and the device id live (created when missing)\n"
          "  --backend B      'embedded' (default) or the http(s) address of a memory-backend\n"
          "  --ca-file FILE   trust the certificate authority in FILE (PEM) for an https backend\n"
@@ -50,6 +50,7 @@ std::string usage() {
          "  --network N      pretend the network is offline, carrier or lan\n"
          "  --seed N         seed the shuffles for a reproducible run\n"
          "  --window WxH     window size in points (default 540x960)\n"
+         "  --present-frames headless: paint offscreen each frame a window would present\n"
          "script commands: wait S | tap NAME | tapcell K | type TEXT | key back |\n"
          "                 network offline|carrier|lan | dump | screenshot FILE | quit\n";
 }
@@ -73,9 +74,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       o.help = true;
       continue;
     }
-    if (arg == "--headless") {
-      if (inlineValue) return fail("--headless takes no value");
-      o.headless = true;
+    if (arg == "--headless" || arg == "--present-frames") {
+      if (inlineValue) return fail(arg + " takes no value");
+      (arg == "--headless" ? o.headless : o.presentFrames) = true;
       continue;
     }
     static const char* kWithValue[] = {"--data-dir", "--backend", "--ca-file", "--script", "--network", "--seed", "--window"};

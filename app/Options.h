@@ -1,6 +1,7 @@
 // The command line of memory-game:
 //   memory-game [--data-dir DIR] [--backend embedded|URL] [--ca-file FILE] [--headless] [--script FILE|-]
 //               [--network offline|carrier|lan] [--seed N] [--window WxH]
+//               [--present-frames]
 // Parsing never exits or prints; main decides (usage and exit code 2 on a bad command line).
 #pragma once
 
@@ -22,6 +23,7 @@ struct Options {
   std::optional<rt::NetworkReachability> network;
   std::optional<std::uint64_t> seed;
   int windowWidth = 540, windowHeight = 960;
+  bool presentFrames = false;  // headless: present offscreen as a window would (tests, benchmarks)
   bool help = false;
 };
 

@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
   app::setUpScenes(runtime, hooks);
   app::App application(runtime, *renderer, window.get(), sdlAudio, hooks, processStart);
   application.setRecordingAudio(recording);
+  application.setPresentFrames(opt.headless && opt.presentFrames);
   runtime.scenes().loadScene(app::kFirstScene);
 
   // Headless without a script takes its commands from standard input.

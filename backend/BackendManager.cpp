@@ -82,6 +82,7 @@ void BackendManager::LoginAsGuest() {
   info.getTitleData = info.getUserData = info.getPlayerStatistics = true;
   info.profileConstraints.showAvatarUrl = info.profileConstraints.showDisplayName = true;
   rt::Handle<BackendManager> self(this);
+  loginInProgress_ = true;
   client_->loginWithCustomId(
       request,
       [self](const backend::LoginResult& r) {
@@ -93,6 +94,7 @@ void BackendManager::LoginAsGuest() {
 }
 
 void BackendManager::onLoginSuccess(const backend::LoginResult& result) {
+  loginInProgress_ = false;
   PlayerProfile::accountID(result.accountId);
   rt::Log::info("LoginAsGuest success accountID : " + result.accountId);
   onLoginEvent.raise(true, LoginType::Guest, result.newlyCreated, std::nullopt);
@@ -103,6 +105,7 @@ void BackendManager::onLoginSuccess(const backend::LoginResult& result) {
 }
 
 void BackendManager::onLoginError(const Error& error) {
+  loginInProgress_ = false;
   onLoginEvent.raise(false, LoginType::None, false, error);
   OnBackendError(error);
   // Not logged in, so this sends nothing; kept so the failure path reads as every other one.
@@ -154,12 +157,16 @@ void BackendManager::OnBackendError(const Error& error) {
     onBackendSetupCompleteEvent.raise(false);
     return;
   }
-  if (error.error != BackendErrorCode::ServiceUnavailable) return;
+  // A first run that cannot log in, whatever the reason (a busy or throttling server answers as
+  // an unreachable one), goes back to the sign-up instead of waiting on the splash for ever.
   auto* p = presenter.get();
   if (!p) return;
   p->hideLoadingOverlay();
   rt::Handle<BackendManager> self(this);
-  p->alert("Alert", "Could not connect to game server. \nCheck your Internet connection", "OK", [self] {
+  const std::string body = error.error == BackendErrorCode::ServiceUnavailable
+                               ? "Could not connect to game server. \nCheck your Internet connection"
+                               : "Could not log in. \n" + LoginErrorText(error);
+  p->alert("Alert", body, "OK", [self] {
     rt::Log::info("Show login screen again");
     auto* m = self.get();
     if (auto* shown = m ? m->presenter.get() : nullptr) shown->showSignUp();

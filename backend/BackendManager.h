@@ -65,6 +65,8 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   std::vector<backend::StatisticValue> completePlayerStatistics;
   std::optional<std::vector<backend::FriendInfo>> friends;
   bool loggedInToCurrentSession = false;
+  // A login request has been sent and not yet answered.
+  bool loginInProgress() const { return loginInProgress_; }
   int guestAvatarIndex = -1;  // -1: none chosen in this run
   std::string guestname;
   bool isNewAccount = false;
@@ -153,4 +155,5 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   rt::Subscription loginSubscription_;
   std::chrono::system_clock::time_point startTime_;
   int winCount_ = 0;
+  bool loginInProgress_ = false;
 };

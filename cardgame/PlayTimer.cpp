@@ -1,5 +1,7 @@
 // The task runs every frame and takes off the game time that passed since its last step, unless
 // the board is covered: a frame counts whole, covered or not, as the cover was when it ended.
+// Polling asks for no frames, so while uncovered it asks the frame demand for the one that is
+// due (a window with nothing moving sleeps until then).
 #include "cardgame/PlayTimer.h"
 
 #include <utility>
@@ -15,15 +17,20 @@ constexpr double kDueEpsilon = 1e-6;
 void PlayTimer::start(rt::Component& owner, const std::string& name, float interval, CoverQuery covered,
                       std::function<bool()> due) {
   rt::Clock& clock = owner.runtime().clock();
+  rt::FrameDemand& frames = owner.runtime().frames();
   owner.stopTask(name);
   owner.startTask(name, 0.0f,
-                  [&clock, interval, covered = std::move(covered), due = std::move(due), last = clock.time(),
+                  [&clock, &frames, interval, covered = std::move(covered), due = std::move(due), last = clock.time(),
                    left = static_cast<double>(interval)]() mutable -> std::optional<float> {
                     const double now = clock.time();
-                    if (!(covered && covered())) left -= now - last;
+                    const bool uncovered = !(covered && covered());
+                    if (uncovered) left -= now - last;
                     last = now;
-                    if (left > kDueEpsilon) return 0.0f;
-                    left += interval;
-                    return due() ? std::optional<float>(0.0f) : std::nullopt;
+                    if (left <= kDueEpsilon) {
+                      left += interval;
+                      if (!due()) return std::nullopt;
+                    }
+                    if (uncovered) frames.wakeAt(now + left);
+                    return 0.0f;
                   });
 }

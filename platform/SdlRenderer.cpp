@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "platform/FillGeometry.h"
@@ -20,10 +23,43 @@ SDL_Color toSdl(const rt::Color& c) { return {to8(c.r), to8(c.g), to8(c.b), to8(
 
 float length(rt::PointF a, rt::PointF b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
+// GL's own name for what draws, when `r` is a GL renderer whose context is current.
+std::string glRendererName(SDL_Renderer* r) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(r, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return {};
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned kRenderer = 0x1F01;  // GL_RENDERER
+  const unsigned char* name = getString ? getString(kRenderer) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// On Linux a GPU shows up as a DRM node; with none, GL can only be a software rasteriser, and
+// making a context just to learn that would load the whole of it (about 70 MB more).
+bool noGpu() {
+#ifdef __linux__
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (entry.path().filename().string().rfind("card", 0) == 0 ||
+        entry.path().filename().string().rfind("renderD", 0) == 0)
+      return false;
+  return true;
+#else
+  return false;
+#endif
+}
+
+bool softwareRasteriser(const std::string& glName) {
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (glName.find(soft) != std::string::npos) return true;
+  return false;
+}
+
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, const std::string& assetRoot)
-    : renderer_(renderer), surface_(surface), assetRoot_(assetRoot) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, SDL_Window* window,
+                         const std::string& assetRoot)
+    : renderer_(renderer), surface_(surface), window_(window), assetRoot_(assetRoot) {
   bindCaches();
 }
 
@@ -37,20 +73,64 @@ SdlRenderer::~SdlRenderer() {
   sprites_.reset();  // textures go before their renderer
   texts_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (surface_) SDL_FreeSurface(surface_);
+  if (surface_ && !window_) SDL_FreeSurface(surface_);
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::forWindow(SDL_Window* window, const std::string& assetRoot,
                                                     bool vsync) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (forced ? SDL_strcasecmp(forced, "software") == 0 : noGpu()) return forWindowSurface(window, assetRoot);
+  // Mesa reads this when the first GL context is made; a user's own setting wins.
+  setenv("LP_NUM_THREADS", "2", 0);
   Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
   SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
-  if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (r) {
+    std::string gl = glRendererName(r);
+    if (!forced && softwareRasteriser(gl)) {
+      rt::Log::info("GL is a software rasteriser (" + gl + "): drawing with the software renderer");
+      SDL_DestroyRenderer(r);
+      return forWindowSurface(window, assetRoot);
+    }
+    auto out = std::unique_ptr<SdlRenderer>(new SdlRenderer(r, nullptr, nullptr, assetRoot));
+    rt::Log::info("Renderer " + out->name() + (gl.empty() ? "" : " (" + gl + ")"));
+    return out;
+  }
+  return forWindowSurface(window, assetRoot);
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::forWindowSurface(SDL_Window* window, const std::string& assetRoot) {
+  // The window's surface in our own memory, not a GL texture standing in for it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Surface* s = SDL_GetWindowSurface(window);
+  SDL_Renderer* r = s ? SDL_CreateSoftwareRenderer(s) : nullptr;
   if (!r) {
     rt::Log::error(std::string("No renderer for the window: ") + SDL_GetError());
     return nullptr;
   }
-  return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, nullptr, assetRoot));
+  rt::Log::info("Renderer software (window surface)");
+  return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, s, window, assetRoot));
+}
+
+bool SdlRenderer::rebindWindowSurface() {
+  // Cached textures belong to the old renderer, and SDL frees the old surface.
+  sprites_.reset();
+  texts_.reset();
+  SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  surface_ = SDL_GetWindowSurface(window_);
+  renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+  if (!renderer_) {
+    rt::Log::error(std::string("The resized window has no surface to draw in: ") + SDL_GetError());
+    return false;
+  }
+  bindCaches();
+  return true;
+}
+
+std::string SdlRenderer::name() const {
+  SDL_RendererInfo info{};
+  return renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "";
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::offscreen(int width, int height, const std::string& assetRoot) {
@@ -63,7 +143,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::offscreen(int width, int height, const
     if (s) SDL_FreeSurface(s);
     return nullptr;
   }
-  return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, s, assetRoot));
+  return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, s, nullptr, assetRoot));
 }
 
 bool SdlRenderer::resizeSurface(int width, int height) {
@@ -102,13 +182,21 @@ bool SdlRenderer::vsync() const {
 }
 
 void SdlRenderer::render(const rt::DrawList& list) {
-  if (surface_ && list.width > 0 && list.height > 0 &&
-      (list.width != surface_->w || list.height != surface_->h))
+  if (window_) {
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
+    if ((!surface_ || w != surface_->w || h != surface_->h) && !rebindWindowSurface()) return;
+  } else if (surface_ && list.width > 0 && list.height > 0 &&
+             (list.width != surface_->w || list.height != surface_->h)) {
     resizeSurface(list.width, list.height);
+  }
+  if (!renderer_) return;
   paint(list);
-  if (!surface_) {
+  if (window_) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (!surface_) {
     SDL_RenderPresent(renderer_);
-    last_ = list;  // an offscreen screenshot reads the surface instead
+    last_ = list;  // a surface's screenshot reads the surface instead
   }
   sprites_->endFrame();
   texts_->endFrame();

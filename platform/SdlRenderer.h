@@ -1,5 +1,12 @@
-// Paints the runtime's draw lists with SDL_Renderer: into a window (accelerated, vsync) or into
-// an offscreen surface with the software renderer (headless runs, tests, benchmarks).
+// Paints the runtime's draw lists with SDL_Renderer: into a window or into an offscreen surface
+// with the software renderer (headless runs, tests, benchmarks).
+//
+// A window gets an accelerated renderer (vsync) unless its GL is only a software rasteriser
+// (llvmpipe, softpipe, swrast; or, on Linux, when there is no GPU device at all): that costs
+// more CPU and memory than SDL's software renderer drawing straight into the window's own
+// surface, so the window gets the latter. The
+// SDL_RENDER_DRIVER hint picks a renderer explicitly; a software GL then keeps its threads
+// capped (LP_NUM_THREADS, unless set) so its memory stays small.
 //
 // Sprites come from a SpriteCache, text from a TextCache, both bound to this renderer. An
 // offscreen target follows the draw list's size. Main thread only.
@@ -44,7 +51,9 @@ class SdlRenderer : public rt::Renderer {
   // Output size in pixels (a window's drawable size, which is larger than its size on high DPI).
   int outputWidth() const;
   int outputHeight() const;
-  bool offscreenTarget() const { return surface_ != nullptr; }
+  bool offscreenTarget() const { return surface_ != nullptr && window_ == nullptr; }
+  // SDL's name of the renderer in use ("software", "opengl", ...).
+  std::string name() const;
   // True when presenting waits for the display's refresh (the loop then needs no pacing).
   bool vsync() const;
 
@@ -52,7 +61,9 @@ class SdlRenderer : public rt::Renderer {
   TextCache& texts() { return *texts_; }
 
  private:
-  SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, const std::string& assetRoot);
+  SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, SDL_Window* window, const std::string& assetRoot);
+  static std::unique_ptr<SdlRenderer> forWindowSurface(SDL_Window* window, const std::string& assetRoot);
+  bool rebindWindowSurface();  // after a resize the window's surface is a new one
   void paint(const rt::DrawList& list);
   void drawQuad(const rt::DrawQuad& q);
   void drawText(const rt::DrawText& t);
@@ -62,7 +73,8 @@ class SdlRenderer : public rt::Renderer {
   SDL_Surface* readBack();  // caller frees
 
   SDL_Renderer* renderer_ = nullptr;  // owned
-  SDL_Surface* surface_ = nullptr;    // owned; offscreen target only
+  SDL_Surface* surface_ = nullptr;    // offscreen target (owned) or the window's surface (not owned)
+  SDL_Window* window_ = nullptr;      // set when drawing into the window's surface
   std::string assetRoot_;
   std::unique_ptr<SpriteCache> sprites_;
   std::unique_ptr<TextCache> texts_;

@@ -2,6 +2,8 @@
 // when the window is both visible and focused again. Each change is reported once.
 #include "platform/SdlWindow.h"
 
+#include <algorithm>
+
 namespace platform {
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, int width, int height,
@@ -67,11 +69,15 @@ void SdlWindow::handle(const SDL_Event& e, const WindowHandlers& h, PumpResult& 
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false; break;
         case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_EXPOSED: hidden_ = false; break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          hidden_ = false;
+          if (h.exposed) h.exposed();
+          break;
         case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; minimised_ = false; break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           if (h.resized) h.resized(drawableWidth(), drawableHeight());
+          if (h.exposed) h.exposed();
           break;
         case SDL_WINDOWEVENT_CLOSE:
           if (!result.quit && h.quit) h.quit();
@@ -159,6 +165,27 @@ SdlWindow::PumpResult SdlWindow::pump(const WindowHandlers& h) {
     if (SDL_WaitEvent(&e)) handle(e, h, result);
   }
   return result;
+}
+
+SdlWindow::PumpResult SdlWindow::wait(std::optional<int> timeoutMs, const WindowHandlers& h) {
+  PumpResult result;
+  SDL_Event e;
+  bool got = timeoutMs ? SDL_WaitEventTimeout(&e, std::max(0, *timeoutMs)) != 0 : SDL_WaitEvent(&e) != 0;
+  if (got) handle(e, h, result);
+  PumpResult rest = pump(h);
+  result.quit = result.quit || rest.quit;
+  result.waited = rest.waited;
+  return result;
+}
+
+std::function<void()> SdlWindow::waker() const {
+  Uint32 type = wakeEvent_;
+  return [type] {
+    if (type == static_cast<Uint32>(-1)) return;
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);  // thread-safe; the event only ends the wait
+  };
 }
 
 }  // namespace platform

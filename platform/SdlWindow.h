@@ -5,7 +5,8 @@
 // renderer's output, not the window's size in points. The mouse is pointer 0; touches get ids
 // from 1 in the order they go down. While the window is minimised or hidden, pump() blocks in
 // SDL_WaitEvent until it comes back (no busy loop, and no frames, so game time stands still).
-// Main thread only.
+// A loop with nothing to draw sleeps in wait(); waker() lets other threads end that sleep.
+// Main thread only, apart from the function waker() returns.
 #pragma once
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -23,6 +25,7 @@ struct WindowHandlers {
   std::function<void(const std::string& utf8)> text;
   std::function<void()> backspace, enter;
   std::function<void(int width, int height)> resized;  // drawable pixels
+  std::function<void()> exposed;  // shown, exposed or resized: the whole window needs painting
   std::function<void(bool paused)> pauseChanged;       // focus lost / minimised, and back
   std::function<void()> quit;                          // window closed
 };
@@ -42,6 +45,10 @@ class SdlWindow {
   };
   // Handles every pending event; blocks while the window is minimised or hidden.
   PumpResult pump(const WindowHandlers& handlers);
+  // Sleeps until an event arrives or `timeoutMs` passes (none: until an event), then pumps.
+  PumpResult wait(std::optional<int> timeoutMs, const WindowHandlers& handlers);
+  // A function any thread may call to end a wait() (it queues an event of our own).
+  std::function<void()> waker() const;
 
   void setTextInput(bool active);
   void setIcon(SDL_Surface* icon) { SDL_SetWindowIcon(window_, icon); }
@@ -51,12 +58,13 @@ class SdlWindow {
   bool visible() const { return !minimised_ && !hidden_; }
 
  private:
-  explicit SdlWindow(SDL_Window* window) : window_(window) {}
+  explicit SdlWindow(SDL_Window* window) : window_(window), wakeEvent_(SDL_RegisterEvents(1)) {}
   void handle(const SDL_Event& e, const WindowHandlers& h, PumpResult& result);
   void toWindowPixels(float& x, float& y) const;
   void updatePause(const WindowHandlers& h);
 
   SDL_Window* window_;  // owned
+  Uint32 wakeEvent_;    // SDL_RegisterEvents' type for waker(); (Uint32)-1 when none was left
   bool minimised_ = false, hidden_ = false, focused_ = true, paused_ = false;
   bool mouseDown_ = false;
   std::map<SDL_FingerID, int> fingers_;

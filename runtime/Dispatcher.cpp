@@ -10,6 +10,7 @@ void Dispatcher::post(Task task) {
     queue_.push_back(std::move(task));
   }
   cv_.notify_all();
+  wake();
 }
 
 void Dispatcher::expect() {
@@ -24,6 +25,21 @@ void Dispatcher::postExpected(Task task) {
     if (outstanding_ > 0) --outstanding_;
   }
   cv_.notify_all();
+  wake();
+}
+
+void Dispatcher::setWakeHook(std::function<void()> hook) {
+  std::lock_guard lock(mutex_);
+  wake_ = std::move(hook);
+}
+
+void Dispatcher::wake() {
+  std::function<void()> hook;
+  {
+    std::lock_guard lock(mutex_);
+    hook = wake_;
+  }
+  if (hook) hook();
 }
 
 int Dispatcher::outstanding() const {

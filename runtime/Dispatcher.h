@@ -44,11 +44,18 @@ class Dispatcher {
 
   std::size_t pending() const;
 
+  // Called (on the posting thread, outside the lock) after every post, so a loop that sleeps
+  // until its next event can wake up for the work. Any thread may post while it is set.
+  void setWakeHook(std::function<void()> hook);
+
  private:
+  void wake();
+
   mutable std::mutex mutex_;
   std::condition_variable cv_;
   std::deque<Task> queue_;
   int outstanding_ = 0;
+  std::function<void()> wake_;
 };
 
 }  // namespace rt

@@ -25,6 +25,7 @@ struct PointF {
 struct ClipRect {  // axis-aligned pixel rectangle; a command is drawn only inside it
   float x = 0, y = 0, w = 0, h = 0;
   bool enabled = false;
+  bool operator==(const ClipRect&) const = default;
 };
 
 enum class FillMethod : std::uint8_t { None, Horizontal, Vertical, Radial360 };
@@ -43,6 +44,7 @@ struct DrawQuad {
   float fillAmount = 1.0f;  // 0..1 of the fill method
   bool preserveAspect = false;
   ClipRect clip;
+  bool operator==(const DrawQuad&) const = default;
 };
 
 struct DrawText {
@@ -55,12 +57,17 @@ struct DrawText {
   TextVAlign valign = TextVAlign::Middle;
   Color color;
   ClipRect clip;
+  bool operator==(const DrawText&) const = default;
 };
 
 struct DrawCommand {
   enum class Kind : std::uint8_t { Quad, Text } kind = Kind::Quad;
   DrawQuad quad;  // valid when kind == Quad
   DrawText text;  // valid when kind == Text
+  // Same pixels: the same kind with the same valid part.
+  bool operator==(const DrawCommand& o) const {
+    return kind == o.kind && (kind == Kind::Quad ? quad == o.quad : text == o.text);
+  }
 };
 
 struct DrawList {
@@ -68,6 +75,7 @@ struct DrawList {
   Color clearColor{0.08f, 0.12f, 0.20f, 1};
   std::vector<DrawCommand> commands;
   void clear() { commands.clear(); }
+  bool operator==(const DrawList&) const = default;
 };
 
 // Paints draw lists. Implemented by platform/ (SDL window, offscreen surface).

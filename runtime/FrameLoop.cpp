@@ -15,6 +15,7 @@ void FrameLoop::step(float dt) {
   inFrame_ = true;
   Runtime& rt = runtime_;
   rt.clock().beginFrame(dt);
+  rt.frames().beginFrame(rt.clock().time());
   // An empty drain still builds a batch queue; skip it so an idle frame allocates nothing.
   if (rt.dispatcher().pending() > 0) rt.dispatcher().drain();
   rt.input().beginFrame();

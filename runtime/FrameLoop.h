@@ -1,5 +1,6 @@
 // FrameLoop: runs one frame of the runtime, in this fixed order:
-//   1. clock advances by dt          2. dispatcher drain (callbacks from other threads)
+//   1. clock advances by dt (wake requests it reached are dropped)
+//                                    2. dispatcher drain (callbacks from other threads)
 //   3. input step (routing)          4. physics steps (fixedUpdate every 0.02 s accumulated)
 //   5. frame updates (start first for components that have not started, then update)
 //   6. scheduler tick                7. tweener update

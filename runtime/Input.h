@@ -52,6 +52,9 @@ class Input {
   TextInput* focused() const { return focused_.get(); }
   void setFocus(TextInput* input);
 
+  // Events fed but not yet routed (the next frame's input step takes them).
+  bool hasQueued() const { return !queue_.empty(); }
+
   // Frame loop only.
   void beginFrame();
   void endFrame() { backReleased_ = false; }

@@ -52,8 +52,13 @@ float oggLength(const std::vector<unsigned char>& d) {
 
 }  // namespace
 
-RecordingAudioBackend::RecordingAudioBackend(Resources resources)
-    : resources_(std::move(resources)) {}
+RecordingAudioBackend::RecordingAudioBackend(Resources resources, std::size_t callLogLimit)
+    : resources_(std::move(resources)), callLogLimit_(std::max<std::size_t>(1, callLogLimit)) {}
+
+void RecordingAudioBackend::record(AudioCall call) {
+  if (calls_.size() >= callLogLimit_) calls_.pop_front();
+  calls_.push_back(std::move(call));
+}
 
 std::shared_ptr<AudioClipData> RecordingAudioBackend::makeClip(std::string path, float lengthSeconds) {
   auto clip = std::make_shared<AudioClipData>();
@@ -74,7 +79,7 @@ std::shared_ptr<AudioClipData> RecordingAudioBackend::load(const std::string& re
   std::string file = resources_.findAudio(resourcePath);
   std::shared_ptr<AudioClipData> clip;
   if (!file.empty()) clip = makeClip(resourcePath, fileLength(file));
-  calls_.push_back({AudioCall::Kind::Load, resourcePath, 0, 0, false, clip != nullptr});
+  record({AudioCall::Kind::Load, resourcePath, 0, 0, false, clip != nullptr});
   return clip;
 }
 
@@ -82,27 +87,27 @@ VoiceId RecordingAudioBackend::play(const std::shared_ptr<AudioClipData>& clip, 
   if (!clip) return 0;
   VoiceId id = nextVoice_++;
   voices_[id] = Voice{clip, volume, loop, false, 0};
-  calls_.push_back({AudioCall::Kind::Play, clip->path, id, volume, loop});
+  record({AudioCall::Kind::Play, clip->path, id, volume, loop});
   return id;
 }
 
 void RecordingAudioBackend::stop(VoiceId voice) {
-  calls_.push_back({AudioCall::Kind::Stop, {}, voice});
+  record({AudioCall::Kind::Stop, {}, voice});
   voices_.erase(voice);
 }
 
 void RecordingAudioBackend::pause(VoiceId voice) {
-  calls_.push_back({AudioCall::Kind::Pause, {}, voice});
+  record({AudioCall::Kind::Pause, {}, voice});
   if (auto it = voices_.find(voice); it != voices_.end()) it->second.paused = true;
 }
 
 void RecordingAudioBackend::resume(VoiceId voice) {
-  calls_.push_back({AudioCall::Kind::Resume, {}, voice});
+  record({AudioCall::Kind::Resume, {}, voice});
   if (auto it = voices_.find(voice); it != voices_.end()) it->second.paused = false;
 }
 
 void RecordingAudioBackend::setVolume(VoiceId voice, float volume) {
-  calls_.push_back({AudioCall::Kind::SetVolume, {}, voice, volume});
+  record({AudioCall::Kind::SetVolume, {}, voice, volume});
   if (auto it = voices_.find(voice); it != voices_.end()) it->second.volume = volume;
 }
 
@@ -113,7 +118,7 @@ bool RecordingAudioBackend::isPlaying(VoiceId voice) const {
 
 void RecordingAudioBackend::playOneShot(const std::shared_ptr<AudioClipData>& clip, float volume) {
   if (!clip) return;
-  calls_.push_back({AudioCall::Kind::PlayOneShot, clip->path, 0, volume});
+  record({AudioCall::Kind::PlayOneShot, clip->path, 0, volume});
 }
 
 void RecordingAudioBackend::advance(float dt) {

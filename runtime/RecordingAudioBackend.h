@@ -1,12 +1,14 @@
 // RecordingAudioBackend: an AudioBackend without a sound device, for tests and headless runs.
 //
-// It records every call in order and keeps the state of each voice (volume, loop, paused,
+// It records its calls in order, keeping only the most recent ones (a window of callLogLimit,
+// so a headless run of any length keeps flat memory), and keeps the state of each voice (volume, loop, paused,
 // position). Time only moves through advance(): a voice that is not paused moves on, and a
 // non-looping voice of known length ends when it reaches its end. load() finds real files
 // through Resources (a missing file gives null) and reads their length from WAV and Ogg Vorbis
 // headers (0 when it cannot tell: such a voice plays until stopped). Main thread only.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,7 +32,10 @@ struct AudioCall {
 
 class RecordingAudioBackend : public AudioBackend {
  public:
-  explicit RecordingAudioBackend(Resources resources = Resources());
+  static constexpr std::size_t kDefaultCallLogLimit = 1024;
+  // REQUIRES: callLogLimit >= 1.
+  explicit RecordingAudioBackend(Resources resources = Resources(),
+                                 std::size_t callLogLimit = kDefaultCallLogLimit);
 
   struct Voice {
     std::shared_ptr<AudioClipData> clip;
@@ -57,7 +62,9 @@ class RecordingAudioBackend : public AudioBackend {
   // Moves every unpaused voice on by dt seconds; ends finished non-looping voices.
   void advance(float dt);
 
-  const std::vector<AudioCall>& calls() const { return calls_; }
+  // The most recent calls, oldest first.
+  const std::deque<AudioCall>& calls() const { return calls_; }
+  // Calls of that kind within the kept window.
   int count(AudioCall::Kind kind) const;
   void clearCalls() { calls_.clear(); }
   // The state of a voice that has not ended, or nullopt.
@@ -66,8 +73,11 @@ class RecordingAudioBackend : public AudioBackend {
   const Resources& resources() const { return resources_; }
 
  private:
+  void record(AudioCall call);
+
   Resources resources_;
-  std::vector<AudioCall> calls_;
+  std::size_t callLogLimit_;
+  std::deque<AudioCall> calls_;
   std::map<VoiceId, Voice> voices_;
   VoiceId nextVoice_ = 1;
 };

@@ -23,6 +23,7 @@ Runtime::Runtime(RuntimeOptions options)
       clock_(options.realTimeClock, options.startTime),
       loop_(*this),
       input_(*this),
+      frames_(*this),
       tweener_(std::make_unique<Tweener>()),
       settings_(std::make_unique<SettingsStore>()),
       resources_(std::make_unique<Resources>()),

@@ -1,6 +1,6 @@
 // Runtime: the one context object of the game runtime. It owns the clock, the frame loop, the
-// dispatcher, input, the scheduler, the scene manager, the tweener, the settings store, the
-// device, resources, the audio backend and the screen size.
+// dispatcher, input, the scheduler, the scene manager, the frame demand, the tweener, the
+// settings store, the device, resources, the audio backend and the screen size.
 //
 // Runtime::current() is the only process-wide global of the runtime layer: it is set while a
 // Runtime lives (one at a time; tests create one per test) and serves code whose state is
@@ -19,6 +19,7 @@
 #include "runtime/Clock.h"
 #include "runtime/Dispatcher.h"
 #include "runtime/DrawList.h"
+#include "runtime/FrameDemand.h"
 #include "runtime/FrameLoop.h"
 #include "runtime/Input.h"
 #include "runtime/SceneManager.h"
@@ -57,6 +58,7 @@ class Runtime {
   Input& input() { return input_; }
   Scheduler& scheduler() { return scheduler_; }
   SceneManager& scenes() { return scenes_; }
+  FrameDemand& frames() { return frames_; }
 
   // Service objects; defaults: a Tweener, an in-memory SettingsStore, Resources at the found
   // asset root and a RecordingAudioBackend. The device has no default (it needs the data
@@ -115,6 +117,7 @@ class Runtime {
   void queueStart(Component& c);
   void queueDestroy(SceneObject& o);
   bool destroyPending() const { return destroyRequests_ > 0; }
+  bool startsPending() const { return !startQueue_.empty(); }
 
  private:
   void collectActive(std::vector<SceneObject*>& out) const;
@@ -127,6 +130,7 @@ class Runtime {
   Scheduler scheduler_;
   FrameLoop loop_;
   Input input_;
+  FrameDemand frames_;
   std::unique_ptr<Tweener> tweener_;
   std::unique_ptr<SettingsStore> settings_;
   std::unique_ptr<Device> device_;

@@ -61,6 +61,7 @@ class SceneManager {
 
   // Frame loop: the end-of-frame point where deferred and asynchronous loads happen.
   void endOfFrame();
+  bool loadPending() const { return !pending_.empty(); }
   // Tears down every scene (runtime shutdown).
   void unloadAll();
 

@@ -63,6 +63,7 @@ void Scheduler::tick(double now) {
     // Due times chain from the previous due time; a wait of 0 means the next tick (each entry
     // runs at most once per tick).
     after.due = *next > 0 ? after.due + *next : now;
+    after.polling = *next <= 0;
   }
   ticking_ = false;
   std::erase_if(entries_, [](const Entry& e) { return e.dead; });
@@ -77,6 +78,14 @@ std::size_t Scheduler::size() const {
     for (const auto& e : *list)
       if (!e.dead && e.owner) ++n;
   return n;
+}
+
+std::optional<double> Scheduler::nextDue() const {
+  std::optional<double> due;
+  for (const auto* list : {&entries_, &started_})
+    for (const auto& e : *list)
+      if (!e.dead && !e.polling && e.owner && (!due || e.due < *due)) due = e.due;
+  return due;
 }
 
 }  // namespace rt

@@ -6,7 +6,10 @@
 // std::nullopt to finish. tick() runs every entry that is due, at most once per tick, in the
 // order they were started; the next due time counts from the previous one so repeats do not
 // drift. Entries started during a tick first run on a later tick. An entry whose owner is gone
-// is dropped without running. Main thread only.
+// is dropped without running. An entry whose step returned a wait of 0 polls: it runs at every
+// tick there is, but does not ask for one (nextDue() skips it), so a window may sleep while it
+// waits; a poller that waits for a time asks the frame demand for it (FrameDemand::wakeAt).
+// Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +38,8 @@ class Scheduler {
   // Runs every entry due at `now` (seconds of the game clock).
   void tick(double now);
   std::size_t size() const;
+  // Game-clock time the earliest live entry that does not poll is due; nullopt when none.
+  std::optional<double> nextDue() const;
 
  private:
   struct Entry {
@@ -44,6 +49,7 @@ class Scheduler {
     double due = 0;
     Step step;
     bool dead = false;
+    bool polling = false;  // its last step returned a wait of 0
   };
   std::vector<Entry> entries_;
   std::vector<Entry> started_;  // started during tick(); joins entries_ after it

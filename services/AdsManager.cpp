@@ -47,7 +47,11 @@ void AdsManager::Init() {
   invokeRepeating("CheckForRewardAd", 5.0f, 10.0f, [this] { CheckForRewardAd(); });
 }
 
-void AdsManager::update() { network_->update(runtime().clock().deltaTime()); }
+void AdsManager::update() {
+  network_->update(runtime().clock().deltaTime());
+  // The network's timers run on frame times, which a window idle between events would not give.
+  if (auto wait = network_->nextWork()) runtime().frames().wakeAt(runtime().clock().time() + *wait);
+}
 
 void AdsManager::onDestroy() {
   if (instance_.get() == this) instance_.reset();

@@ -17,6 +17,8 @@ class UIFadePanel : public rt::Component {
 
   bool IsActive() const;
   bool tweening() const { return tweening_; }
+  // A fade has been asked for and has not ended (it may not have begun yet).
+  bool fading() const { return fade_.active(); }
   void tweening(bool value);
   float alphaProp() const { return alphaProp_; }
   void alphaProp(float value);

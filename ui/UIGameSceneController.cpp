@@ -27,6 +27,7 @@
 #include "runtime/Tweener.h"
 #include "services/AdsManager.h"
 #include "services/SoundManager.h"
+#include "ui/BoardCover.h"
 #include "ui/DialogBox.h"
 #include "ui/ShareSheet.h"
 #include "ui/UIGuestAvatar.h"
@@ -74,6 +75,7 @@ void UIGameSceneController::InitApp() {
 }
 
 void UIGameSceneController::CloseSplashScreen() {
+  splashClosed_ = true;
   if (PlayerPreference::isLoggedIn()) {
     if (auto* backend = BackendManager::instance()) {
       backend->Login(PlayerPreference::loginType());
@@ -94,6 +96,7 @@ void UIGameSceneController::CloseSplashScreen() {
 }
 
 void UIGameSceneController::SetupGuestAvatars() {
+  if (!guestAvatars.empty()) return;  // the strip is made once, however often the window comes back
   if (auto* t = guestAvatarTemplate.get()) t->setActive(false);
   auto* session = GameManager::instance();
   if (!session) return;
@@ -204,6 +207,7 @@ void UIGameSceneController::CloseTutorialWindow() { HideWindow(UIWindows::Tutori
 
 void UIGameSceneController::QuitApp() {
   rt::Log::info("QuitApp");
+  quitting_ = true;
   if (runtime().hasDevice()) runtime().device().quit();
 }
 
@@ -371,11 +375,43 @@ void UIGameSceneController::HandleBack() {
     DialogBox::CloseDialogWithCancelCallback();
     return;
   }
+  if (auto* signUp = GetWindow(UIWindows::GuestLoginWindow); signUp && signUp->IsActive()) {
+    // Closing the sign-up alone would leave the splash with no control: ask to quit, and a
+    // cancel brings the sign-up back (KeepAWayOn).
+    HideWindow(UIWindows::GuestLoginWindow);
+    QuitGameDialog();
+    return;
+  }
+  // A pause window closed this way resumes the game as its resume control does (update()).
   if (IsAnyWindowOpen()) {
     HideAllWindows(false);
     return;
   }
   QuitGameDialog();
+}
+
+void UIGameSceneController::update() {
+  UIController::update();
+  auto* session = GameManager::instance();
+  if (session && session->gamePaused() && !BoardCover::AnyWindowShowing(runtime())) session->ResumeGame();
+  KeepAWayOn();
+}
+
+void UIGameSceneController::KeepAWayOn() {
+  if (!splashClosed_ || quitting_ || Game::tweeningUI) return;
+  const UIScreen* splash = GetScreen(UIScreens::SplashScreen);
+  const UIScreen* game = GetScreen(UIScreens::GamePlayScreen);
+  if (!splash || !splash->IsActive() || (game && game->IsActive())) return;
+  if (DialogBox::showingDialog() || DialogBox::showingLoadingScreen()) return;
+  if (auto* ads = AdsManager::instance(); ads && ads->showingFullScreenAd()) return;
+  for (const auto& w : windows)
+    if (w && (w->IsActive() || w->fading())) return;
+  if (PlayerPreference::isLoggedIn()) return;  // the automatic login leads on
+  if (auto* backend = BackendManager::instance(); backend && (backend->loginInProgress() || backend->loggedInToCurrentSession))
+    return;
+  rt::Log::info("KeepAWayOn : the sign-up window again");
+  SetupGuestAvatars();
+  ShowGuestLoginWindow();
 }
 
 // --- controls and the presenter ---

@@ -118,6 +118,9 @@ class UIGameSceneController : public UIController, public BackendPresenter {
   void ShareGame();
   void QuitGameDialog();
   void HandleBack() override;
+  // No screen without a way forward: on the splash, once it has closed, with nothing open and no
+  // login under way, the sign-up window comes (back). Runs every frame.
+  void KeepAWayOn();
 
   // Last values the heads-up display was given (STATE reads them).
   float hudTimer() const { return hudTimer_; }
@@ -140,12 +143,17 @@ class UIGameSceneController : public UIController, public BackendPresenter {
 
   void onEnable() override;
   void onDisable() override;
+  // The back key, then the rules that keep the player from being stranded: a paused game with
+  // no window left runs again, and the splash always offers a way on.
+  void update() override;
 
  private:
   void QuitApp();
   void ShowInterstitial();
   void ShowToggleTick(const rt::Handle<rt::SceneObject>& tick, bool on);
 
+  bool splashClosed_ = false;  // CloseSplashScreen has run
+  bool quitting_ = false;
   std::vector<rt::Subscription> eventSubscriptions_;
   rt::Subscription setupCompleteSubscription_;  // OnBackendSetupComplete; removes itself
   std::vector<rt::Subscription> controlSubscriptions_;

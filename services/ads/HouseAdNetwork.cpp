@@ -2,6 +2,7 @@
 // queued and run from update(), so no caller is re-entered from the call it made.
 #include "services/ads/HouseAdNetwork.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "runtime/Log.h"
@@ -141,6 +142,14 @@ void HouseAdNetwork::update(float dt) {
   for (auto& p : pending_) (p.due > now_ ? waiting : due).push_back(std::move(p));
   pending_ = std::move(waiting);
   for (auto& p : due) p.fn();
+}
+
+std::optional<float> HouseAdNetwork::nextWork() const {
+  if (showing_) return 0.0f;
+  std::optional<float> next;
+  for (const auto& p : pending_)
+    if (!next || p.due - now_ < *next) next = std::max(0.0f, p.due - now_);
+  return next;
 }
 
 }  // namespace ads

@@ -100,6 +100,9 @@ class HouseAdNetwork {
 
   // Advances load timers by dt seconds and runs the callbacks that fell due.
   void update(float dt);
+  // Seconds until update() has work: 0 while a full-screen ad shows (its countdown moves),
+  // else the next load timer; nullopt when nothing waits.
+  std::optional<float> nextWork() const;
 
   // How many full-screen ads and banner shows the presenter was asked for (the STATE dump).
   int fullScreenShows() const { return fullScreenShows_; }

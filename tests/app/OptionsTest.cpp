@@ -14,7 +14,8 @@ TEST(OptionsTest, EveryOptionIsRead) {
   const std::string ca = ::testing::TempDir() + "options-ca.pem";
   std::ofstream(ca) << "-----BEGIN CERTIFICATE-----\n";
   auto p = parseOptions({"--data-dir", "/tmp/d", "--backend=http://127.0.0.1:8080", "--ca-file", ca, "--headless",
-                         "--script", "-", "--network", "carrier", "--seed", "42", "--window", "720x1280"});
+                         "--script", "-", "--network", "carrier", "--seed", "42", "--window", "720x1280",
+                         "--present-frames"});
   std::filesystem::remove(ca);
   ASSERT_TRUE(p.options) << p.error;
   const Options& o = *p.options;
@@ -27,11 +28,13 @@ TEST(OptionsTest, EveryOptionIsRead) {
   EXPECT_EQ(o.seed, 42u);
   EXPECT_EQ(o.windowWidth, 720);
   EXPECT_EQ(o.windowHeight, 1280);
+  EXPECT_TRUE(o.presentFrames);
 
   auto defaults = parseOptions({});
   ASSERT_TRUE(defaults.options);
   EXPECT_EQ(defaults.options->backend, "embedded");
   EXPECT_FALSE(defaults.options->headless);
+  EXPECT_FALSE(defaults.options->presentFrames);
   EXPECT_EQ(defaults.options->windowWidth, 540);
   EXPECT_EQ(defaults.options->windowHeight, 960);
   EXPECT_FALSE(defaults.options->network);

@@ -257,11 +257,15 @@ TEST(SceneFlow, BackKeyClosesDialogsAndWindowsIgnoresFadesAndFinallyAsksToQuit) 
   ASSERT_TRUE(waitForGame(app).is_object());
   app.send("wait 2\n");
 
-  // On a window: it fades out, and the game stays paused until resumed.
-  app.send("tap PauseButton\nwait 0.4\nkey back\nwait 0.4\n");
+  // On the pause window: it fades out and the game runs again, as with its resume control.
+  app.send("tap PauseButton\nwait 0.4\n");
+  ASSERT_EQ(app.dump()["pause"]["paused"], true);
+  app.send("key back\nwait 0.4\n");
   json s = app.dump();
   EXPECT_TRUE(s["windows"].empty());
-  EXPECT_EQ(s["pause"]["paused"], true);
+  EXPECT_EQ(s["pause"]["paused"], false);
+  app.send("wait 1.1\n");
+  EXPECT_LT(app.dump()["hud"]["timer"].get<double>(), s["hud"]["timer"].get<double>()) << "the clock runs";
 
   // During a fade: ignored.
   app.send("tap PauseButton\nwait 0.1\nkey back\nwait 0.4\n");

@@ -151,6 +151,22 @@ TEST(AudioClipLoading, MissingClipIsEmptyAndRealFilesAreFoundWithoutExtension) {
   EXPECT_TRUE(backend.calls()[1].found);
 }
 
+TEST(RecordingBackendLog, KeepsOnlyTheMostRecentCallsInOrderWhileVoicesStayExact) {
+  RecordingAudioBackend backend(Resources("/nonexistent"), 3);
+  auto clip = RecordingAudioBackend::makeClip("Music/BGMusic", 10);
+  VoiceId music = backend.play(clip, 1.0f, true);
+  for (float v : {0.1f, 0.2f, 0.3f, 0.4f}) backend.setVolume(music, v);
+
+  ASSERT_EQ(backend.calls().size(), 3u);
+  EXPECT_FLOAT_EQ(backend.calls().front().volume, 0.2f);
+  EXPECT_FLOAT_EQ(backend.calls().back().volume, 0.4f);
+  EXPECT_EQ(backend.count(Kind::Play), 0);  // dropped from the window
+  // The voice itself is state, not log: nothing about it is forgotten.
+  ASSERT_TRUE(backend.voice(music));
+  EXPECT_FLOAT_EQ(backend.voice(music)->volume, 0.4f);
+  EXPECT_TRUE(backend.isPlaying(music));
+}
+
 TEST(AudioClipLoading, WavLengthComesFromItsHeader) {
   fs::path file = fs::temp_directory_path() / ("clip_" + std::to_string(::getpid()) + ".wav");
   {

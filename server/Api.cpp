@@ -15,6 +15,9 @@ constexpr std::int64_t kConfigRefreshMs = 10'000;
 // A name the configuration lacks reloads it (it may have been added since), but at most this
 // often, so requests naming unknown statistics or currencies cannot force a read each time.
 constexpr std::int64_t kMissReloadMs = 1'000;
+// Deeper bodies are refused before parsing: nothing the API takes nests more than a few levels,
+// and unbounded nesting would exhaust the stack of whatever walks the parsed value.
+constexpr int kMaxJsonDepth = 32;
 
 }  // namespace
 
@@ -28,7 +31,16 @@ ApiReply errorReply(const Error& e) {
               {"name", std::string(errorCodeName(e.code))},
               {"message", e.message},
               {"details", details}}}};
-  return ApiReply{httpStatusFor(e.code), dumpJson(body)};
+  ApiReply reply;
+  reply.status = httpStatusFor(e.code);
+  reply.body = dumpJson(body);
+  if (reply.status == 429 || reply.status == 503) {
+    std::int64_t waitMs = 1000;
+    if (auto it = e.details.find("retryAfterMs"); it != e.details.end() && !it->second.empty())
+      waitMs = std::max<std::int64_t>(1, std::strtoll(it->second.front().c_str(), nullptr, 10));
+    reply.retryAfterSeconds = static_cast<int>((waitMs + 999) / 1000);
+  }
+  return reply;
 }
 
 Api::Api(Storage& storage, ServiceSettings settings, std::unique_ptr<RankStore> ranks)
@@ -65,6 +77,26 @@ std::int64_t Api::now() const {
   if (settings_.clock) return settings_.clock();
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
+}
+
+Status Api::ready() { return storage_.ping(); }
+
+Status Api::maintenance() {
+  std::int64_t t = now();
+  auto pruned = storage_.pruneExpired(t, t - settings_.idempotencyKeepMs);
+  if (!pruned) {
+    serverLog(LogLevel::Warn, "pruning expired records failed", {{"error", pruned.error().message}});
+    return pruned.error();
+  }
+  if (*pruned > 0) serverLog(LogLevel::Info, "pruned expired records", {{"rows", std::to_string(*pruned)}});
+  return okStatus();
+}
+
+Metrics::Snapshot Api::metricsSnapshot() {
+  Metrics::Snapshot s;
+  s.storage = storage_.counters();
+  s.boards = ranks_->sizes();
+  return s;
 }
 
 Status Api::start() {
@@ -129,8 +161,11 @@ ApiReply Api::handle(const ApiRequest& request) {
     if (request.body.size() > settings_.maxBodyBytes)
       return errorReply(Error::of(ErrorCode::RequestTooLarge, "The request body is larger than " +
                                                                   std::to_string(settings_.maxBodyBytes) + " bytes"));
-    Call call{request, Json::object(), 0, now()};
+    Call call{request, Json::object(), 0, now(), {}};
     if (!request.body.empty()) {
+      if (!nestingWithin(request.body, kMaxJsonDepth))
+        return errorReply(Error::of(ErrorCode::InvalidParams, "The request body nests deeper than " +
+                                                                  std::to_string(kMaxJsonDepth) + " levels"));
       call.body = Json::parse(request.body, nullptr, false);
       if (call.body.is_discarded() || !call.body.is_object())
         return errorReply(Error::of(ErrorCode::InvalidParams, "The request body must be a JSON object"));
@@ -139,10 +174,13 @@ ApiReply Api::handle(const ApiRequest& request) {
       if (Status st = authenticate(call); !st) return errorReply(st.error());
     }
     Result<Json> result = (this->*(it->second))(call);
-    if (!result) return errorReply(result.error());
-    return ApiReply{200, dumpJson(Json{{"data", result.value()}})};
+    ApiReply reply;
+    if (result) reply.body = dumpJson(Json{{"data", result.value()}});
+    else reply = errorReply(result.error());
+    reply.accountId = std::move(call.accountId);
+    return reply;
   } catch (const std::exception& e) {
-    serverLog(std::string("internal error in ") + request.op + ": " + e.what());
+    serverLog(LogLevel::Error, "internal error", {{"op", request.op}, {"error", e.what()}});
     return errorReply(Error::of(ErrorCode::InternalError, "Internal error"));
   }
 }
@@ -157,13 +195,15 @@ Status Api::authenticate(Call& call) {
     auto session = storage_.session(hash);
     if (!session) return session.error();
     if (!session.value()) return Error::of(ErrorCode::NotAuthenticated, "The session ticket is not valid");
-    cached = SessionCache::Entry{session.value()->rowId, session.value()->expiresMs, session.value()->banned, call.nowMs};
+    cached = SessionCache::Entry{session.value()->rowId, session.value()->expiresMs, session.value()->banned, call.nowMs,
+                                 session.value()->accountId};
     sessions_.put(hash, *cached);
   }
   if (cached->banned) return Error::of(ErrorCode::AccountBanned, "This account is banned");
   if (cached->expiresMs <= call.nowMs)
     return Error::of(ErrorCode::SessionExpired, "The session ticket has expired; log in again");
   call.rowId = cached->rowId;
+  call.accountId = cached->accountId;
   return okStatus();
 }
 
@@ -175,14 +215,21 @@ Result<AccountRow> Api::accountOf(const std::string& accountId) {
 }
 
 Result<Json> Api::login(Call& call) {
-  const std::string& peer = call.request.peer;
-  if (std::int64_t wait = throttle_.waitFor(peer, call.nowMs); wait > 0) {
-    Error e = Error::of(ErrorCode::TooManyRequests, "Too many failed logins from this address; try again later");
+  // Failures count per client address (guessing many identifiers from one place) and per
+  // custom identifier (one identifier tried from many places).
+  const std::string addressKey = "addr:" + call.request.peer;
+  std::string idKey;
+  auto throttled = [&](const std::string& key, const char* what) -> std::optional<Error> {
+    std::int64_t wait = throttle_.waitFor(key, call.nowMs);
+    if (wait <= 0) return std::nullopt;
+    Error e = Error::of(ErrorCode::TooManyRequests, std::string("Too many failed logins ") + what + "; try again later");
     e.details["retryAfterMs"].push_back(std::to_string(wait));
     return e;
-  }
+  };
+  if (auto e = throttled(addressKey, "from this address")) return *e;
   auto refuse = [&](Error e) -> Result<Json> {
-    throttle_.failure(peer, call.nowMs);
+    throttle_.failure(addressKey, call.nowMs);
+    if (!idKey.empty()) throttle_.failure(idKey, call.nowMs);
     return e;
   };
   auto title = optionalText(call.body, "titleId", 64, TextRule::Token);
@@ -191,6 +238,9 @@ Result<Json> Api::login(Call& call) {
     return refuse(Error::field("titleId", "Unknown title"));
   auto customId = textField(call.body, "customId", 6, 128, TextRule::Token);
   if (!customId) return refuse(customId.error());
+  const std::string customHash = sha256Hex(*customId);
+  if (auto e = throttled("id:" + customHash, "for this account")) return *e;
+  idKey = "id:" + customHash;
   auto create = boolField(call.body, "createAccount");
   if (!create) return refuse(create.error());
   Json infoRequest = call.body.value("infoRequest", Json::object());
@@ -210,7 +260,7 @@ Result<Json> Api::login(Call& call) {
     for (auto& [_, c] : config_.currencies) starting.push_back(c);
   }
   std::string ticket = newSessionTicket();
-  LoginRequestRow row{sha256Hex(*customId), *create, newAccountId(), sha256Hex(ticket), call.nowMs,
+  LoginRequestRow row{customHash, *create, newAccountId(), sha256Hex(ticket), call.nowMs,
                       call.nowMs + settings_.ticketLifetimeMs};
   row.wantBalances = flagSet(infoRequest, "virtualCurrency");
   row.wantUserData = flagSet(infoRequest, "userData");
@@ -221,9 +271,12 @@ Result<Json> Api::login(Call& call) {
   if (!outcome.value())
     return refuse(Error::of(ErrorCode::AccountNotFound, "No account has this custom identifier"));
   const LoginRow& login = *outcome.value();
-  if (login.account.banned) return refuse(Error::of(ErrorCode::AccountBanned, "This account is banned"));
-  throttle_.success(peer);
-  sessions_.put(row.ticketHash, {login.account.rowId, row.expiresMs, false, call.nowMs});
+  if (login.account.banned)
+    return refuse(Error::of(ErrorCode::AccountBanned, "This account is banned; contact the game's support"));
+  throttle_.success(addressKey);
+  throttle_.success(idKey);
+  sessions_.put(row.ticketHash, {login.account.rowId, row.expiresMs, false, call.nowMs, login.account.accountId});
+  call.accountId = login.account.accountId;
   return Json{{"sessionTicket", ticket},
               {"accountId", login.account.accountId},
               {"newlyCreated", login.created},

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "server/LoginThrottle.h"
+#include "server/Metrics.h"
 #include "server/RankStore.h"
 #include "server/SessionCache.h"
 #include "server/Storage.h"
@@ -36,6 +37,8 @@ struct ServiceSettings {
   int rankRefreshMs = 100;                           // how stale another instance's writes may be
   std::int64_t sessionTrustMs = 5'000;               // how long a checked session is not read again (0: always read)
   std::size_t sessionCacheSize = 200'000;
+  std::int64_t idempotencyKeepMs = 7LL * 24 * 3600 * 1000;  // how long a currency change's key is remembered
+  int maxEventsPerPlayerPerHour = 1000;
   LoginThrottle::Settings throttle;
   std::function<std::int64_t()> clock;               // ms since epoch; the system clock when empty
 };
@@ -50,6 +53,8 @@ struct ApiRequest {
 struct ApiReply {
   int status = 200;
   std::string body;
+  int retryAfterSeconds = 0;  // > 0: the caller should wait this long before trying again
+  std::string accountId;      // the caller's public account identifier, once known (for logs)
 };
 
 class Api {
@@ -64,6 +69,13 @@ class Api {
   Status start();
   ApiReply handle(const ApiRequest& request);
   const ServiceSettings& settings() const { return settings_; }
+  bool knowsOperation(const std::string& op) const { return handlers_.count(op) > 0; }
+  // A storage round trip succeeds.
+  Status ready();
+  // Deletes what has expired (sessions, old idempotency keys); the server runs it periodically.
+  Status maintenance();
+  // Storage counters and rank board sizes, for the metrics.
+  Metrics::Snapshot metricsSnapshot();
 
   // The per-request state handlers share.
   struct Call {
@@ -71,6 +83,7 @@ class Api {
     Json body;
     std::int64_t rowId = 0;  // the caller's account, once the ticket is checked
     std::int64_t nowMs = 0;
+    std::string accountId;   // its public identifier
   };
 
  private:

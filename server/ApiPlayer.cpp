@@ -1,4 +1,6 @@
 // Api: currency, user data, display name, statistics, title data, news and events.
+#include <algorithm>
+#include <cctype>
 #include <limits>
 
 #include "server/Api.h"
@@ -8,6 +10,7 @@ namespace {
 
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kEventQuotaWindowMs = 3600'000;
 
 }  // namespace
 
@@ -32,11 +35,20 @@ Result<Json> Api::changeCurrency(Call& call, bool add) {
   if (!code) return code.error();
   auto amount = intField(call.body, "amount", 0, kInt32Max);
   if (!amount) return amount.error();
+  auto key = optionalText(call.body, "idempotencyKey", 64, TextRule::Token);
+  if (!key) return key.error();
+  if (call.body.contains("idempotencyKey") &&
+      (key->size() < 8 || !std::all_of(key->begin(), key->end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '_' || c == '-';
+      })))
+    return Error::field("idempotencyKey", "idempotencyKey must be 8 to 64 letters, digits, '_' or '-'");
   auto def = currency(*code);
   if (!def) return def.error();
   std::int64_t delta = add ? *amount : -*amount;
-  auto changed = storage_.changeCurrency(call.rowId, *def, delta);
+  auto changed = storage_.changeCurrency(call.rowId, *def, delta, *key, call.nowMs);
   if (!changed) return changed.error();
+  if (changed->outcome == CurrencyChange::KeyReused)
+    return Error::field("idempotencyKey", "This idempotencyKey was already used for a different change");
   if (changed->outcome == CurrencyChange::Insufficient) {
     Error e = Error::of(ErrorCode::InsufficientFunds, "The balance of " + *code + " is " +
                                                           std::to_string(changed->balance) + ", less than " +
@@ -177,6 +189,13 @@ Result<Json> Api::writeEvent(Call& call, bool player) {
     return Error::field("body", "At most " + std::to_string(settings_.maxKeysPerRequest) + " body entries");
   for (auto& [key, _] : body.items())
     if (Status st = checkText(key, "body", 1, settings_.maxKeyBytes, TextRule::NoControl); !st) return st.error();
+  auto recent = storage_.playerEventsSince(call.rowId, call.nowMs - kEventQuotaWindowMs);
+  if (!recent) return recent.error();
+  if (*recent >= settings_.maxEventsPerPlayerPerHour) {
+    Error e = Error::of(ErrorCode::TooManyRequests, "This player has sent too many events; try again later");
+    e.details["retryAfterMs"].push_back(std::to_string(kEventQuotaWindowMs / 60));
+    return e;
+  }
   // Events are stamped with the server's time; a client time stamp is not trusted.
   // Title events still record who sent them (the request was authenticated).
   Json stored{{"body", body}, {"kind", player ? "player" : "title"}};

@@ -1,114 +1,569 @@
 #include "server/HttpServer.h"
 
-#include <thread>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 
-#include <httplib.h>
-
-#include <dirent.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 
-#include <cstdlib>
+#include <cerrno>
+#include <cstdio>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+
+#include "server/ServerLog.h"
 
 namespace srv {
 namespace {
 
-int localPortOf(int fd) {
-  sockaddr_storage addr{};
-  socklen_t len = sizeof addr;
-  if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return -1;
-  if (addr.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(addr).sin_port);
-  if (addr.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(addr).sin6_port);
-  return -1;
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using ErrorCodeT = boost::system::error_code;
+
+constexpr std::size_t kHeaderLimit = 16 * 1024;
+constexpr int kMaxRefusing = 256;          // refusals being answered at once; past it, a plain close
+constexpr int kLingerMs = 1'000;           // after the last answer, how long the peer may take to close
+constexpr int kAcceptRetryMs = 50;         // after an accept failure (out of descriptors)
+
+// What a connection sends back, built off the I/O threads by a worker.
+struct Answer {
+  int status = 200;
+  std::string contentType = "application/json";
+  std::string body;
+  int retryAfterSeconds = 0;
+  std::string op = "unknown";  // metrics label and log field
+  std::string accountId;
+  bool close = false;
+};
+
+Answer jsonAnswer(const ApiReply& r, std::string op) {
+  Answer a;
+  a.status = r.status;
+  a.body = r.body;
+  a.retryAfterSeconds = r.retryAfterSeconds;
+  a.accountId = r.accountId;
+  a.op = std::move(op);
+  return a;
 }
 
-// The library lets a connection that waits idle for its next request hold up shutdown for the
-// whole keep-alive time. Once the listening socket is closed no connection begins a new wait,
-// so ending the read side of every connection accepted on `port` lets each waiting one see the
-// end of its stream and close at once. The sockets stay the library's: they are not closed here.
-void endReadsOfConnectionsOn(int port) {
-  DIR* dir = opendir("/proc/self/fd");
-  if (!dir) return;
-  while (const dirent* entry = readdir(dir)) {
-    char* end = nullptr;
-    long fd = std::strtol(entry->d_name, &end, 10);
-    if (end == entry->d_name || *end != '\0' || fd == dirfd(dir)) continue;
-    int type = 0;
-    socklen_t typeLen = sizeof type;
-    if (getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_TYPE, &type, &typeLen) != 0 || type != SOCK_STREAM) continue;
-    if (localPortOf(static_cast<int>(fd)) != port) continue;
-    sockaddr_storage peer{};
-    socklen_t peerLen = sizeof peer;
-    if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0) continue;
-    shutdown(static_cast<int>(fd), SHUT_RD);
-  }
-  closedir(dir);
+Answer errorAnswer(ErrorCode code, std::string message, int retryAfterSeconds = 0) {
+  ApiReply r = errorReply(Error::of(code, std::move(message)));
+  if (retryAfterSeconds > 0) r.retryAfterSeconds = retryAfterSeconds;
+  return jsonAnswer(r, "unknown");
 }
+
+Answer textAnswer(int status, std::string body, std::string op) {
+  Answer a;
+  a.status = status;
+  a.contentType = "text/plain; charset=utf-8";
+  a.body = std::move(body);
+  a.op = std::move(op);
+  return a;
+}
+
+std::string addressText(const tcp::socket& s) {
+  ErrorCodeT ec;
+  auto ep = s.remote_endpoint(ec);
+  if (ec) return "";
+  auto a = ep.address();
+  if (a.is_v6() && a.to_v6().is_v4_mapped()) a = asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6());
+  return a.to_string();
+}
+
+class ConnectionBase {
+ public:
+  virtual ~ConnectionBase() = default;
+  // The server is stopping: close if waiting between requests, else after the answer.
+  virtual void drain() = 0;
+};
 
 }  // namespace
 
-HttpServer::HttpServer(Api& api, Options options) : api_(api), options_(std::move(options)) {}
-
-HttpServer::~HttpServer() { stop(); }
-
-Result<int> HttpServer::bind() {
-  if (!options_.certPath.empty() || !options_.keyPath.empty()) {
-    auto tls = std::make_unique<httplib::SSLServer>(options_.certPath.c_str(), options_.keyPath.c_str());
-    if (!tls->is_valid()) return Error::of(ErrorCode::InvalidParams, "cannot load the TLS certificate or key");
-    server_ = std::move(tls);
-  } else {
-    server_ = std::make_unique<httplib::Server>();
+class HttpServer::Impl {
+ public:
+  Impl(Api& api, Options options) : api_(api), o_(std::move(options)) {
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    if (o_.threads <= 0) o_.threads = static_cast<int>(cores);
+    if (o_.workers <= 0) o_.workers = static_cast<int>(cores * 4);
   }
-  int threads = options_.threads;
-  server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };  // the library owns it
-  server_->set_payload_max_length(api_.settings().maxBodyBytes);
-  server_->set_read_timeout(options_.readTimeoutSeconds, 0);
-  server_->set_write_timeout(options_.readTimeoutSeconds, 0);
-  server_->set_keep_alive_timeout(options_.keepAliveSeconds);
-  server_->set_keep_alive_max_count(1000);
-  server_->set_tcp_nodelay(true);  // small JSON answers: do not wait for delayed ACKs
 
-  server_->Get("/health", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
-  server_->Post(R"(/api/v1/([a-z/\-]+))", [this](const httplib::Request& req, httplib::Response& res) {
-    ApiRequest call;
-    call.op = req.matches[1];
-    call.body = req.body;
-    call.peer = req.remote_addr;
-    std::string auth = req.get_header_value("Authorization");
-    if (auth.rfind("Bearer ", 0) == 0) call.ticket = auth.substr(7);
-    ApiReply reply = api_.handle(call);
-    res.status = reply.status;
-    res.set_content(reply.body, "application/json");
+  Result<int> bind();
+  void run();
+  void stop() {
+    {
+      std::lock_guard lock(stopMutex_);
+      stopRequested_ = true;
+    }
+    stopCv_.notify_all();
+  }
+  int metricsPort() const { return metricsPort_; }
+
+  // Connection bookkeeping (any thread).
+  void forget(ConnectionBase* c, const std::string& address, bool refused);
+
+  Api& api_;
+  Options o_;
+  Metrics metrics_;
+  std::atomic<bool> stopping_{false};
+
+  // Registry; declared before the I/O context, whose destruction may still release connections.
+  std::mutex registryMutex_;
+  std::unordered_map<ConnectionBase*, std::weak_ptr<ConnectionBase>> connections_;
+  std::unordered_map<std::string, int> perAddress_;
+  int refusing_ = 0;
+  std::condition_variable drainedCv_;
+
+  asio::io_context ioc_;
+  std::optional<ssl::context> tls_;
+  tcp::acceptor acceptor_{ioc_};
+  tcp::acceptor metricsAcceptor_{ioc_};
+  asio::steady_timer acceptRetry_{ioc_};
+  std::unique_ptr<asio::thread_pool> workers_;
+  std::atomic<int> inFlight_{0};
+  int port_ = 0;
+  int metricsPort_ = -1;
+
+  std::mutex stopMutex_;
+  std::condition_variable stopCv_;
+  bool stopRequested_ = false;
+
+ private:
+  Status listen(tcp::acceptor& acceptor, const std::string& host, int port, int& bound);
+  void accept(tcp::acceptor& acceptor, bool metricsOnly);
+  void admit(tcp::socket socket, bool metricsOnly);
+  template <class Stream>
+  void launch(Stream stream, std::string address, bool refused, bool metricsOnly);
+};
+
+namespace {
+
+template <class Stream>
+class Connection final : public ConnectionBase, public std::enable_shared_from_this<Connection<Stream>> {
+ public:
+  static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
+
+  Connection(HttpServer::Impl& server, Stream stream, std::string address, bool refused, bool metricsOnly)
+      : server_(server), stream_(std::move(stream)), address_(std::move(address)), refused_(refused),
+        metricsOnly_(metricsOnly) {
+    server_.metrics_.connectionOpened();
+  }
+  ~Connection() override {
+    server_.metrics_.connectionClosed();
+    server_.forget(this, address_, refused_);
+  }
+
+  void start() {
+    // The first request's head deadline runs from the connection (TLS handshake included).
+    tcp().expires_after(std::chrono::milliseconds(refused_ ? kLingerMs : server_.o_.headTimeoutMs));
+    if constexpr (kTls) {
+      stream_.async_handshake(ssl::stream_base::server, [self = this->shared_from_this()](ErrorCodeT ec) {
+        if (ec) return self->closeNow();
+        self->begin();
+      });
+    } else {
+      begin();
+    }
+  }
+
+  void drain() override {
+    asio::post(tcp().get_executor(), [self = this->shared_from_this()] {
+      if (self->state_ == State::Idle) self->closeNow();
+    });
+  }
+
+ private:
+  enum class State { Opening, Idle, Reading, Busy, Writing, Closing };
+
+  beast::tcp_stream& tcp() { return beast::get_lowest_layer(stream_); }
+
+  void begin() {
+    if (refused_) {
+      respond(errorAnswer(ErrorCode::ServiceUnavailable, "The game server is at capacity; try again shortly",
+                          server_.o_.retryAfterSeconds),
+              true);
+      return;
+    }
+    readHead();
+  }
+
+  // Between requests: wait (idle time-out) for the next request's first bytes.
+  void waitForRequest() {
+    if (server_.stopping_) return finish();
+    if (buffer_.size() > 0) {  // pipelined: already here
+      tcp().expires_after(std::chrono::milliseconds(server_.o_.headTimeoutMs));
+      return readHead();
+    }
+    state_ = State::Idle;
+    tcp().expires_after(std::chrono::milliseconds(server_.o_.idleTimeoutMs));
+    stream_.async_read_some(buffer_.prepare(4096), [self = this->shared_from_this()](ErrorCodeT ec, std::size_t n) {
+      self->buffer_.commit(n);
+      if (ec) return self->closeNow();
+      self->tcp().expires_after(std::chrono::milliseconds(self->server_.o_.headTimeoutMs));
+      self->readHead();
+    });
+  }
+
+  void readHead() {
+    state_ = State::Reading;
+    parser_.emplace();
+    parser_->header_limit(kHeaderLimit);
+    parser_->body_limit(server_.api_.settings().maxBodyBytes);
+    http::async_read_header(stream_, buffer_, *parser_, [self = this->shared_from_this()](ErrorCodeT ec, std::size_t) {
+      self->onHead(ec);
+    });
+  }
+
+  void onHead(ErrorCodeT ec) {
+    if (ec) return onReadError(ec);
+    auto& req = parser_->get();
+    if (parser_->is_done()) return onRequest({});
+    tcp().expires_after(std::chrono::milliseconds(server_.o_.bodyTimeoutMs));
+    if (beast::iequals(req[http::field::expect], "100-continue")) {
+      static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+      asio::async_write(stream_, asio::buffer(kContinue), [self = this->shared_from_this()](ErrorCodeT ec, std::size_t) {
+        if (ec) return self->closeNow();
+        self->readBody();
+      });
+      return;
+    }
+    readBody();
+  }
+
+  void readBody() {
+    http::async_read(stream_, buffer_, *parser_, [self = this->shared_from_this()](ErrorCodeT ec, std::size_t) {
+      self->onRequest(ec);
+    });
+  }
+
+  void onReadError(ErrorCodeT ec) {
+    if (ec == http::error::body_limit) {
+      return respond(jsonAnswer(errorReply(Error::of(ErrorCode::RequestTooLarge,
+                                                     "The request body is larger than " +
+                                                         std::to_string(server_.api_.settings().maxBodyBytes) +
+                                                         " bytes")),
+                                "unknown"),
+                     true);
+    }
+    if (ec == http::error::header_limit) return respond(textAnswer(431, "request head too large", "unknown"), true);
+    // A deadline passed, the peer went away or sent something that is not HTTP: nothing to answer
+    // for the first two; a bad request is told so.
+    bool protocol = ec.category() == http::make_error_code(http::error::bad_target).category() &&
+                    ec != http::error::end_of_stream &&
+                    ec != http::error::partial_message;
+    if (protocol && state_ == State::Reading) return respond(errorAnswer(ErrorCode::InvalidParams, "Malformed HTTP request"), true);
+    closeNow();
+  }
+
+  void onRequest(ErrorCodeT ec) {
+    if (ec) return onReadError(ec);
+    tcp().expires_never();
+    received_ = Clock::now();
+    auto& req = parser_->get();
+    closeAfter_ = !req.keep_alive();
+    std::string_view target(req.target().data(), req.target().size());
+    target = target.substr(0, target.find('?'));
+    bool get = req.method() == http::verb::get;
+    bool metricsHere = metricsOnly_ || server_.o_.metricsPort < 0;
+    if (get && (target == "/health" || target == "/health/live")) return respond(textAnswer(200, "ok\n", "health"));
+    if (get && target == "/health/ready") {
+      return runOnWorker([&server = server_] {
+        Status st = server.api_.ready();
+        Answer a = textAnswer(st ? 200 : 503, st ? "ready\n" : "not ready: " + st.error().message + "\n", "ready");
+        if (!st) a.retryAfterSeconds = server.o_.retryAfterSeconds;
+        return a;
+      });
+    }
+    if (get && target == "/metrics" && metricsHere) {
+      return runOnWorker([&server = server_] {
+        return textAnswer(200, server.metrics_.render(server.api_.metricsSnapshot()), "metrics");
+      });
+    }
+    constexpr std::string_view kApi = "/api/v1/";
+    if (!metricsOnly_ && req.method() == http::verb::post && target.substr(0, kApi.size()) == kApi) {
+      if (!peerStillThere()) return closeNow();  // gone before we began: do not run it
+      ApiRequest call;
+      call.op = std::string(target.substr(kApi.size()));
+      call.body = std::move(req.body());
+      auto forwarded = req["X-Forwarded-For"];
+      call.peer = server_.o_.trustedProxies.clientAddress(address_, std::string_view(forwarded.data(), forwarded.size()));
+      auto auth = req[http::field::authorization];
+      if (auth.size() > 7 && auth.substr(0, 7) == "Bearer ") call.ticket = std::string(auth.substr(7));
+      return runOnWorker([&server = server_, call = std::move(call)] {
+        ApiReply reply = server.api_.handle(call);
+        return jsonAnswer(reply, server.api_.knowsOperation(call.op) ? call.op : "unknown");
+      });
+    }
+    respond(errorAnswer(ErrorCode::UnknownOperation, "No such path: " + std::string(target.substr(0, 64))));
+  }
+
+  // Whether the client is still connected. A client that only half-closed (it sent its request
+  // and shut its side) still reads the answer, which closes the connection.
+  bool peerStillThere() {
+    char byte;
+    ssize_t n = ::recv(tcp().socket().native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n == 0) closeAfter_ = true;
+    return n >= 0 || errno == EAGAIN || errno == EWOULDBLOCK;
+  }
+
+  template <class Work>
+  void runOnWorker(Work work) {
+    state_ = State::Busy;
+    ++server_.inFlight_;
+    asio::post(*server_.workers_, [self = this->shared_from_this(), work = std::move(work),
+                                   guard = asio::make_work_guard(server_.ioc_)]() mutable {
+      Answer answer = work();
+      auto executor = self->tcp().get_executor();
+      asio::post(executor, [self = std::move(self), answer = std::move(answer)]() mutable {
+        --self->server_.inFlight_;
+        self->respond(std::move(answer));
+      });
+    });
+  }
+
+  void respond(Answer answer, bool close = false) {
+    if (close || answer.close || server_.stopping_) closeAfter_ = true;
+    double seconds = std::chrono::duration<double>(Clock::now() - received_).count();
+    if (state_ == State::Reading || state_ == State::Opening) seconds = 0;  // refused before a whole request
+    if (!refused_) {
+      server_.metrics_.request(answer.op, answer.status, seconds);
+      if (server_.o_.logRequests) {
+        char ms[32];
+        std::snprintf(ms, sizeof ms, "%.1f", seconds * 1000);
+        serverLog(LogLevel::Info, "request",
+                  {{"op", answer.op},
+                   {"status", std::to_string(answer.status)},
+                   {"ms", ms},
+                   {"account", answer.accountId.empty() ? "-" : answer.accountId}});
+      }
+    }
+    response_.emplace(static_cast<http::status>(answer.status), 11);
+    response_->set(http::field::content_type, answer.contentType);
+    if (answer.retryAfterSeconds > 0) response_->set(http::field::retry_after, std::to_string(answer.retryAfterSeconds));
+    response_->body() = std::move(answer.body);
+    response_->keep_alive(!closeAfter_);
+    response_->prepare_payload();
+    state_ = State::Writing;
+    tcp().expires_after(std::chrono::milliseconds(server_.o_.writeTimeoutMs));
+    http::async_write(stream_, *response_, [self = this->shared_from_this()](ErrorCodeT ec, std::size_t) {
+      self->response_.reset();
+      if (ec) return self->closeNow();
+      if (self->closeAfter_) return self->finish();
+      self->waitForRequest();
+    });
+  }
+
+  // A graceful end: say so (TLS close_notify / TCP FIN), then give the peer a moment to read the
+  // last answer and close, so unread input does not turn our close into a reset that loses it.
+  void finish() {
+    state_ = State::Closing;
+    tcp().expires_after(std::chrono::milliseconds(kLingerMs));
+    if constexpr (kTls) {
+      stream_.async_shutdown([self = this->shared_from_this()](ErrorCodeT) { self->closeNow(); });
+    } else {
+      ErrorCodeT ec;
+      tcp().socket().shutdown(tcp::socket::shutdown_send, ec);
+      discardUntilClosed();
+    }
+  }
+
+  void discardUntilClosed() {
+    stream_.async_read_some(asio::buffer(scratch_), [self = this->shared_from_this()](ErrorCodeT ec, std::size_t) {
+      if (ec) return self->closeNow();
+      self->discardUntilClosed();
+    });
+  }
+
+  void closeNow() {
+    state_ = State::Closing;
+    ErrorCodeT ec;
+    tcp().socket().shutdown(tcp::socket::shutdown_both, ec);
+    tcp().close();
+  }
+
+  HttpServer::Impl& server_;
+  Stream stream_;
+  std::string address_;
+  bool refused_;
+  bool metricsOnly_;
+  State state_ = State::Opening;
+  bool closeAfter_ = false;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  std::optional<http::response<http::string_body>> response_;
+  Clock::time_point received_ = Clock::now();
+  char scratch_[512];
+};
+
+}  // namespace
+
+Status HttpServer::Impl::listen(tcp::acceptor& acceptor, const std::string& host, int port, int& bound) {
+  ErrorCodeT ec;
+  tcp::resolver resolver(ioc_);
+  auto endpoints = resolver.resolve(host, std::to_string(port), tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+  if (ec || endpoints.empty()) return Error::of(ErrorCode::InvalidParams, "cannot resolve the host " + host);
+  tcp::endpoint endpoint = endpoints.begin()->endpoint();
+  std::string where = host + ":" + std::to_string(port);
+  acceptor.open(endpoint.protocol(), ec);
+  // SO_REUSEADDR only lets a restarted server bind past connections in TIME_WAIT; unlike
+  // SO_REUSEPORT it never lets two servers listen on one port.
+  if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (ec == asio::error::address_in_use)
+    return Error::of(ErrorCode::ServiceUnavailable, "port " + std::to_string(port) + " on " + host + " is already in use");
+  if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) return Error::of(ErrorCode::ServiceUnavailable, "cannot listen on " + where + ": " + ec.message());
+  bound = acceptor.local_endpoint().port();
+  return okStatus();
+}
+
+Result<int> HttpServer::Impl::bind() {
+  if (!o_.certPath.empty() || !o_.keyPath.empty()) {
+    tls_.emplace(ssl::context::tls_server);
+    ErrorCodeT ec;
+    tls_->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                      ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+    tls_->use_certificate_chain_file(o_.certPath, ec);
+    if (!ec) tls_->use_private_key_file(o_.keyPath, ssl::context::pem, ec);
+    if (ec) return Error::of(ErrorCode::InvalidParams, "cannot load the TLS certificate " + o_.certPath + " or key " + o_.keyPath);
+  }
+  if (Status st = listen(acceptor_, o_.host, o_.port, port_); !st) return st.error();
+  if (o_.metricsPort >= 0) {
+    if (Status st = listen(metricsAcceptor_, o_.host, o_.metricsPort, metricsPort_); !st) return st.error();
+  }
+  return port_;
+}
+
+void HttpServer::Impl::accept(tcp::acceptor& acceptor, bool metricsOnly) {
+  acceptor.async_accept(asio::make_strand(ioc_), [this, &acceptor, metricsOnly](ErrorCodeT ec, tcp::socket socket) {
+    if (!acceptor.is_open() || stopping_) return;
+    if (ec) {
+      // Typically out of descriptors: pause instead of spinning on the failing accept.
+      acceptRetry_.expires_after(std::chrono::milliseconds(kAcceptRetryMs));
+      acceptRetry_.async_wait([this, &acceptor, metricsOnly](ErrorCodeT) { accept(acceptor, metricsOnly); });
+      return;
+    }
+    admit(std::move(socket), metricsOnly);
+    accept(acceptor, metricsOnly);
   });
-  // Answers the library gives by itself (too large, no such path) still carry our JSON error.
-  server_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return;
-    ErrorCode code = res.status == 413 ? ErrorCode::RequestTooLarge
-                     : res.status == 404 ? ErrorCode::UnknownOperation
-                                         : ErrorCode::InvalidParams;
-    res.set_content(errorReply(Error::of(code, "HTTP " + std::to_string(res.status))).body, "application/json");
+}
+
+void HttpServer::Impl::admit(tcp::socket socket, bool metricsOnly) {
+  std::string address = addressText(socket);
+  ErrorCodeT ec;
+  socket.set_option(tcp::no_delay(true), ec);  // small JSON answers: do not wait for delayed ACKs
+  bool refused = false;
+  {
+    std::lock_guard lock(registryMutex_);
+    const char* reason = nullptr;
+    if (static_cast<int>(connections_.size()) - refusing_ >= o_.maxConnections) reason = "total";
+    else if (perAddress_[address] >= o_.maxConnectionsPerAddress && !o_.trustedProxies.trusts(address))
+      reason = "per_address";
+    if (reason) {
+      metrics_.refused(reason);
+      if (refusing_ >= kMaxRefusing) return;  // the socket closes here
+      refused = true;
+      ++refusing_;
+    } else {
+      ++perAddress_[address];
+    }
+  }
+  if (tls_) launch(beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls_), address, refused, metricsOnly);
+  else launch(beast::tcp_stream(std::move(socket)), address, refused, metricsOnly);
+}
+
+template <class Stream>
+void HttpServer::Impl::launch(Stream stream, std::string address, bool refused, bool metricsOnly) {
+  auto c = std::make_shared<Connection<Stream>>(*this, std::move(stream), std::move(address), refused, metricsOnly);
+  {
+    std::lock_guard lock(registryMutex_);
+    connections_[c.get()] = c;
+  }
+  c->start();
+}
+
+void HttpServer::Impl::forget(ConnectionBase* c, const std::string& address, bool refused) {
+  std::lock_guard lock(registryMutex_);
+  connections_.erase(c);
+  if (refused) {
+    --refusing_;
+  } else if (auto it = perAddress_.find(address); it != perAddress_.end() && --it->second <= 0) {
+    perAddress_.erase(it);
+  }
+  if (connections_.empty()) drainedCv_.notify_all();
+}
+
+void HttpServer::Impl::run() {
+  workers_ = std::make_unique<asio::thread_pool>(o_.workers);
+  auto guard = asio::make_work_guard(ioc_);
+  {
+    std::lock_guard lock(stopMutex_);
+    if (!stopRequested_) {
+      asio::post(ioc_, [this] {
+        accept(acceptor_, false);
+        if (metricsAcceptor_.is_open()) accept(metricsAcceptor_, true);
+      });
+    }
+  }
+  std::vector<std::thread> threads;
+  for (int i = 0; i < o_.threads; ++i) threads.emplace_back([this] { ioc_.run(); });
+
+  {
+    std::unique_lock lock(stopMutex_);
+    while (!stopRequested_) {
+      if (stopCv_.wait_for(lock, std::chrono::milliseconds(o_.maintenanceMs), [&] { return stopRequested_; })) break;
+      asio::post(*workers_, [this] { api_.maintenance(); });
+    }
+  }
+
+  stopping_ = true;
+  asio::post(ioc_, [this] {
+    ErrorCodeT ec;
+    acceptor_.close(ec);
+    metricsAcceptor_.close(ec);
+    acceptRetry_.cancel();
+    std::vector<std::shared_ptr<ConnectionBase>> open;
+    {
+      std::lock_guard lock(registryMutex_);
+      for (auto& [_, weak] : connections_)
+        if (auto c = weak.lock()) open.push_back(std::move(c));
+    }
+    for (auto& c : open) c->drain();
   });
-  int port = options_.port == 0 ? server_->bind_to_any_port(options_.host)
-                                : (server_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
-  if (port <= 0) return Error::of(ErrorCode::ServiceUnavailable, "cannot listen on " + options_.host);
-  port_ = port;
-  return port;
+  {
+    std::unique_lock lock(registryMutex_);
+    drainedCv_.wait_for(lock, std::chrono::milliseconds(o_.drainMs), [&] { return connections_.empty(); });
+  }
+  guard.reset();
+  ioc_.stop();
+  for (auto& t : threads) t.join();
+  workers_->stop();
+  workers_->join();
 }
 
-void HttpServer::run() {
-  inRun_ = true;
-  if (!stopRequested_) server_->listen_after_bind();
-  inRun_ = false;
-}
+HttpServer::HttpServer(Api& api, Options options) : impl_(std::make_unique<Impl>(api, std::move(options))) {}
 
-void HttpServer::stop() {
-  if (!server_) return;
-  stopRequested_ = true;
-  // A stop that lands while run() is past its check but the listen loop has not begun would be
-  // lost (the library ignores stop() until it runs): wait for the loop, then end it.
-  while (inRun_ && !server_->is_running()) std::this_thread::yield();
-  server_->stop();
-  if (port_ > 0) endReadsOfConnectionsOn(port_);
-}
+HttpServer::~HttpServer() = default;
+
+Result<int> HttpServer::bind() { return impl_->bind(); }
+int HttpServer::metricsPort() const { return impl_->metricsPort(); }
+void HttpServer::run() { impl_->run(); }
+void HttpServer::stop() { impl_->stop(); }
 
 }  // namespace srv

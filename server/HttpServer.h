@@ -1,17 +1,24 @@
-// Serves the Api over HTTP (HTTPS when given a certificate and key): POST /api/v1/<operation>
-// with a JSON body and "Authorization: Bearer <ticket>"; GET /health answers "ok".
+// Serves the Api over HTTP/1.1 (HTTPS when given a certificate and key): POST /api/v1/<operation>
+// with a JSON body and "Authorization: Bearer <ticket>"; GET /health and /health/live answer
+// while the process runs, GET /health/ready after a storage round trip (503 otherwise), and
+// GET /metrics the counters in the Prometheus text format (on its own port when asked).
+//
+// Asynchronous: a few I/O threads carry every connection; requests run on a separate pool of
+// workers because storage calls block, so a slow query never stalls other connections. A
+// request head and body each have one deadline for the whole of it (a client trickling bytes is
+// cut), kept-alive connections an idle time-out; past the connection caps (in total and per
+// client address) a connection is answered 503 with Retry-After at once rather than queued.
+// stop() stops accepting, lets requests in flight finish (up to drainMs) and ends run().
 // Thread rules: bind() then run() on one thread; stop() from any thread.
 #pragma once
 
-#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "server/Api.h"
-
-namespace httplib {
-class Server;
-}
+#include "server/Metrics.h"
+#include "server/TrustedProxies.h"
 
 namespace srv {
 
@@ -22,9 +29,20 @@ class HttpServer {
     int port = 8080;          // 0: any free port
     std::string certPath;     // both set: TLS
     std::string keyPath;
-    int threads = 8;
-    int readTimeoutSeconds = 10;
-    int keepAliveSeconds = 5;
+    int threads = 0;          // I/O threads; 0: one per core
+    int workers = 0;          // threads running requests; 0: four per core
+    int headTimeoutMs = 10'000;  // the whole request head (and a new connection's TLS handshake)
+    int bodyTimeoutMs = 10'000;  // the whole request body
+    int idleTimeoutMs = 5'000;   // a kept-alive connection waiting for its next request
+    int writeTimeoutMs = 10'000;
+    int maxConnections = 10'000;
+    int maxConnectionsPerAddress = 256;  // trusted proxies are exempt
+    int retryAfterSeconds = 1;           // sent with answers that refuse at a cap
+    int drainMs = 5'000;
+    TrustedProxies trustedProxies;
+    int metricsPort = -1;     // >= 0: /metrics only on a listener of its own (0: any free port)
+    std::int64_t maintenanceMs = 10 * 60'000;  // how often expired records are pruned
+    bool logRequests = true;
   };
 
   // `api` must outlive the server.
@@ -33,20 +51,19 @@ class HttpServer {
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
-  // Binds the socket; returns the port bound.
+  // Binds the socket(s); returns the port bound. Fails when the port is taken.
   Result<int> bind();
+  // The metrics listener's port once bound (-1: none).
+  int metricsPort() const;
   // Serves until stop(). REQUIRES: bind() succeeded.
   void run();
   // Ends run() (or makes a later run() return at once), whenever it is called.
   void stop();
 
+  class Impl;
+
  private:
-  Api& api_;
-  Options options_;
-  std::unique_ptr<httplib::Server> server_;
-  int port_ = 0;  // bound port, once bind() succeeded
-  std::atomic<bool> stopRequested_{false};
-  std::atomic<bool> inRun_{false};
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace srv

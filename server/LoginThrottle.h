@@ -1,5 +1,5 @@
-// Slows down repeated failed logins from one address: after a few free failures each further
-// attempt must wait, the wait doubling per failure up to a cap. A success clears the address.
+// Slows down repeated failed logins under one key (a client address, an account): after a few free failures each further
+// attempt must wait, the wait doubling per failure up to a cap. A success clears the key.
 // Thread-safe. Times are milliseconds of the service clock.
 #pragma once
 

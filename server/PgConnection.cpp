@@ -39,6 +39,8 @@ SqlResult fromResult(PGconn* conn, PGresult* raw) {
   } else if (state && (std::strcmp(state, "40001") == 0 || std::strcmp(state, "40P01") == 0 ||
                        std::strcmp(state, "55P03") == 0 || std::strcmp(state, "57014") == 0)) {
     out.failure = SqlFailure::Busy;  // serialization failure, deadlock, lock or statement time-out
+  } else if (state && (std::strcmp(state, "53100") == 0 || std::strcmp(state, "53200") == 0)) {
+    out.failure = SqlFailure::Full;  // disk full, out of memory
   } else if (state && std::strncmp(state, "23", 2) == 0) {
     out.failure = SqlFailure::Constraint;
   } else {

@@ -91,6 +91,13 @@ Result<std::vector<std::optional<RankIndex::Key>>> RankBoard::keysOf(const std::
   return keys;
 }
 
+std::vector<std::pair<std::string, std::size_t>> RankBoard::sizes() {
+  std::shared_lock lock(mutex_);
+  std::vector<std::pair<std::string, std::size_t>> out;
+  for (const auto& [name, index] : boards_) out.emplace_back(name, index.size());
+  return out;
+}
+
 std::int64_t RankBoard::watermark() const {
   std::shared_lock lock(mutex_);
   return watermark_;

@@ -34,6 +34,8 @@ class RankBoard final : public RankStore {
   // Pulls in changes committed since the watermark, unless done within refreshMs.
   Status refresh();
   std::int64_t watermark() const;
+  // Each statistic's board and how many players it ranks.
+  std::vector<std::pair<std::string, std::size_t>> sizes() override;
 
  private:
   Status pull();

@@ -38,6 +38,9 @@ class RankStore {
                                                                      const std::vector<std::int64_t>& rowIds) = 0;
   // Fills the store again from storage.
   virtual Status rebuild() = 0;
+  // Each statistic's board and how many players it ranks (for the metrics; empty when the
+  // store cannot be asked now).
+  virtual std::vector<std::pair<std::string, std::size_t>> sizes() = 0;
 };
 
 // First place of a window of `count` places around `pos` on a board of `total` places.

@@ -252,6 +252,18 @@ Result<bool> RedisRanks::lock() {
 
 void RedisRanks::unlock() { (void)eval(unlockScript(), {settings_.prefix + "lock"}, {lockToken_}); }
 
+std::vector<std::pair<std::string, std::size_t>> RedisRanks::sizes() {
+  std::vector<std::pair<std::string, std::size_t>> out;
+  auto defs = storage_.statisticDefs();
+  if (!defs) return out;
+  for (const auto& d : *defs) {
+    auto r = run({"ZCARD", boardKey(d.name)});
+    if (!r) return {};
+    if (r->integer > 0) out.emplace_back(d.name, static_cast<std::size_t>(r->integer));
+  }
+  return out;
+}
+
 Status RedisRanks::fill(bool clear) {
   // The run id first: writes that land after a restart during the fill leave it unrecorded.
   RedisConnection probe(address_, settings_.timeoutMs);

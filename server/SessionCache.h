@@ -22,6 +22,7 @@ class SessionCache {
     std::int64_t expiresMs = 0;
     bool banned = false;
     std::int64_t readMs = 0;  // when storage said so
+    std::string accountId;    // the account's public identifier (for logs)
   };
 
   SessionCache(std::int64_t trustMs, std::size_t capacity) : trustMs_(trustMs), capacity_(capacity / kShards + 1) {}

@@ -25,7 +25,8 @@ struct SqlRow {
 };
 using SqlRows = std::vector<SqlRow>;
 
-enum class SqlFailure { None, Busy, Constraint, Disconnected, Other };
+// Full: the disk (or the database's size limit) is full.
+enum class SqlFailure { None, Busy, Constraint, Disconnected, Full, Other };
 
 struct SqlResult {
   SqlFailure failure = SqlFailure::None;

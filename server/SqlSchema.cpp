@@ -83,6 +83,20 @@ CREATE TABLE events (
 )SQL"},
       // Change numbers that writers take without queueing on stat_clock (where the dialect has them).
       {2, "{ARRIVAL_SEQUENCE}"},
+      // Currency changes' idempotency keys (one answer per key and account); events by player.
+      {3, R"SQL(
+CREATE TABLE currency_requests (
+  account BIGINT NOT NULL REFERENCES accounts(id),
+  request_key TEXT NOT NULL,
+  code TEXT NOT NULL,
+  delta BIGINT NOT NULL,
+  balance BIGINT NOT NULL,
+  created_ms BIGINT NOT NULL,
+  PRIMARY KEY (account, request_key)
+);
+CREATE INDEX currency_requests_by_age ON currency_requests(created_ms);
+CREATE INDEX events_by_account ON events(account, created_ms);
+)SQL"},
   };
   return migrations;
 }

@@ -69,10 +69,13 @@ Error SqlStorage::Tx::fail(const SqlResult& r) {
   switch (r.failure) {
     case SqlFailure::Busy: return Error::of(ErrorCode::StorageBusy, "The database is busy; please try again");
     case SqlFailure::Disconnected:
-      serverLog("storage connection lost: " + r.message);
+      serverLog(LogLevel::Warn, "storage connection lost", {{"error", r.message}});
       return Error::of(ErrorCode::ServiceUnavailable, "The game server's database cannot be reached");
+    case SqlFailure::Full:
+      serverLog(LogLevel::Error, "storage full", {{"error", r.message}});
+      return Error::of(ErrorCode::ServiceUnavailable, "The game server's storage is full; try again later");
     default:
-      serverLog("storage error: " + r.message);
+      serverLog(LogLevel::Error, "storage error", {{"error", r.message}});
       return Error::of(ErrorCode::InternalError, "Storage error");
   }
 }
@@ -116,11 +119,17 @@ void SqlStorage::release(std::unique_ptr<SqlConnection> conn) {
 Status SqlStorage::transact(bool write, const std::function<Status(Tx&)>& body) {
   Status status = okStatus();
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5 << attempt));
+    if (attempt > 0) {
+      retries_.fetch_add(1, std::memory_order_relaxed);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5 << attempt));
+    }
     std::string error;
     auto conn = acquire(error);
     if (!conn) {
-      serverLog("storage unavailable: " + error);
+      if (attempt + 1 == kAttempts) {  // one line for the whole operation, not one per attempt
+        errors_.fetch_add(1, std::memory_order_relaxed);
+        serverLog(LogLevel::Warn, "storage unavailable", {{"error", error}});
+      }
       status = Error::of(ErrorCode::ServiceUnavailable, "The game server's database cannot be reached");
       continue;
     }
@@ -144,6 +153,8 @@ Status SqlStorage::transact(bool write, const std::function<Status(Tx&)>& body) 
     if (status) return status;
     bool transient = failure == SqlFailure::Busy || failure == SqlFailure::Constraint ||
                      failure == SqlFailure::Disconnected;
+    if (failure != SqlFailure::None && (!transient || attempt + 1 == kAttempts))
+      errors_.fetch_add(1, std::memory_order_relaxed);
     if (!transient) return status;
     if (failure == SqlFailure::Constraint) status = Error::of(ErrorCode::StorageBusy, "Conflicting update; please try again");
   }
@@ -182,6 +193,17 @@ Status SqlStorage::numberChangesByArrival() {
   });
   if (st) byArrival_ = true;
   return st;
+}
+
+Status SqlStorage::ping() {
+  return transact(false, [&](Tx& tx) -> Status {
+    auto r = tx.q("SELECT 1");
+    return r.ok() ? okStatus() : Status(tx.fail(r));
+  });
+}
+
+StorageCounters SqlStorage::counters() const {
+  return StorageCounters{retries_.load(std::memory_order_relaxed), errors_.load(std::memory_order_relaxed)};
 }
 
 Result<std::vector<StatisticDef>> SqlStorage::statisticDefs() {

@@ -7,6 +7,7 @@
 // queue on a lock instead of colliding and sleeping in the database's busy handler.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <initializer_list>
@@ -58,7 +59,8 @@ class SqlStorage : public Storage {
   Result<std::vector<AccountRow>> accountsByRowIds(const std::vector<std::int64_t>& rowIds) override;
   Status setDisplayName(std::int64_t rowId, const std::string& name) override;
   Status setBanned(std::int64_t rowId, bool banned) override;
-  Result<CurrencyRow> changeCurrency(std::int64_t rowId, const CurrencyDef& currency, std::int64_t delta) override;
+  Result<CurrencyRow> changeCurrency(std::int64_t rowId, const CurrencyDef& currency, std::int64_t delta,
+                                     const std::string& idempotencyKey, std::int64_t nowMs) override;
   Result<std::map<std::string, std::int64_t>> balances(std::int64_t rowId) override;
   Status updateUserData(std::int64_t rowId, const std::map<std::string, std::string>& data, bool isPublic,
                         std::int64_t nowMs, int maxKeysPerPlayer) override;
@@ -76,6 +78,15 @@ class SqlStorage : public Storage {
   Status writeEvent(std::int64_t rowId, const std::string& name, const std::string& bodyJson,
                     std::int64_t nowMs) override;
   Result<std::int64_t> eventCount() override;
+  Result<std::int64_t> playerEventsSince(std::int64_t rowId, std::int64_t sinceMs) override;
+  Result<std::vector<AccountRow>> listAccounts(AccountOrder order, std::int64_t offset, int limit) override;
+  Result<std::int64_t> accountCount() override;
+  Result<std::vector<BoardRow>> boardRows(const std::string& statistic, std::int64_t offset, int limit) override;
+  Result<std::optional<std::int64_t>> boardPosition(const std::string& statistic, std::int64_t rowId) override;
+  Result<std::vector<std::int64_t>> playersWithStatistic(const std::string& statistic) override;
+  Status ping() override;
+  Result<std::int64_t> pruneExpired(std::int64_t nowMs, std::int64_t keysBeforeMs) override;
+  StorageCounters counters() const override;
 
   // One transaction's view of its connection. A failed statement is remembered so that the
   // transaction can be rolled back and, when the failure is transient, run again.
@@ -96,6 +107,10 @@ class SqlStorage : public Storage {
   };
 
   const SqlDialect& dialect() const { return dialect_; }
+
+  // The columns of an account row, and the row read from them.
+  static constexpr const char* kAccountColumns = "id, account_id, display_name, avatar_url, created_ms, last_login_ms, banned";
+  static AccountRow accountFrom(const SqlRow& row);
 
  protected:
   // Runs `body` in a transaction (a write one when `write`), committing when it succeeds and
@@ -127,6 +142,8 @@ class SqlStorage : public Storage {
   std::condition_variable cv_;
   std::vector<std::unique_ptr<SqlConnection>> idle_;
   int live_ = 0;
+  std::atomic<std::int64_t> retries_{0};
+  std::atomic<std::int64_t> errors_{0};
 };
 
 }  // namespace srv

@@ -8,13 +8,6 @@
 namespace srv {
 namespace {
 
-constexpr const char* kAccountColumns =
-    "id, account_id, display_name, avatar_url, created_ms, last_login_ms, banned";
-
-AccountRow accountFrom(const SqlRow& row) {
-  return AccountRow{row.i64(0), row.str(1), row.str(2), row.str(3), row.i64(4), row.i64(5), row.i64(6) != 0};
-}
-
 std::int64_t aggregate(Aggregation a, bool exists, std::int64_t old, std::int64_t value) {
   constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
   constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
@@ -29,6 +22,10 @@ std::int64_t aggregate(Aggregation a, bool exists, std::int64_t old, std::int64_
 }
 
 }  // namespace
+
+AccountRow SqlStorage::accountFrom(const SqlRow& row) {
+  return AccountRow{row.i64(0), row.str(1), row.str(2), row.str(3), row.i64(4), row.i64(5), row.i64(6) != 0};
+}
 
 Result<std::optional<LoginRow>> SqlStorage::login(const LoginRequestRow& req, const std::vector<CurrencyDef>& starting) {
   return transactValue<std::optional<LoginRow>>(true, [&](Tx& tx, auto& out) -> Status {
@@ -91,11 +88,11 @@ Result<std::optional<LoginRow>> SqlStorage::login(const LoginRequestRow& req, co
 
 Result<std::optional<SessionRow>> SqlStorage::session(const std::string& ticketHash) {
   return transactValue<std::optional<SessionRow>>(false, [&](Tx& tx, auto& out) -> Status {
-    auto r = tx.q("SELECT s.account, s.expires_ms, a.banned FROM sessions s JOIN accounts a ON a.id = s.account "
-                  "WHERE s.ticket_hash = $1",
+    auto r = tx.q("SELECT s.account, s.expires_ms, a.banned, a.account_id FROM sessions s "
+                  "JOIN accounts a ON a.id = s.account WHERE s.ticket_hash = $1",
                   {ticketHash});
     if (!r.ok()) return tx.fail(r);
-    if (!r.rows.empty()) out = SessionRow{r.rows[0].i64(0), r.rows[0].i64(1), r.rows[0].i64(2) != 0};
+    if (!r.rows.empty()) out = SessionRow{r.rows[0].i64(0), r.rows[0].i64(1), r.rows[0].i64(2) != 0, r.rows[0].str(3)};
     return okStatus();
   });
 }
@@ -143,8 +140,20 @@ Status SqlStorage::setBanned(std::int64_t rowId, bool banned) {
   });
 }
 
-Result<CurrencyRow> SqlStorage::changeCurrency(std::int64_t rowId, const CurrencyDef& currency, std::int64_t delta) {
+Result<CurrencyRow> SqlStorage::changeCurrency(std::int64_t rowId, const CurrencyDef& currency, std::int64_t delta,
+                                               const std::string& idempotencyKey, std::int64_t nowMs) {
   return transactValue<CurrencyRow>(true, [&](Tx& tx, auto& out) -> Status {
+    if (!idempotencyKey.empty()) {
+      auto seen = tx.q("SELECT code, delta, balance FROM currency_requests WHERE account = $1 AND request_key = $2",
+                       {rowId, idempotencyKey});
+      if (!seen.ok()) return tx.fail(seen);
+      if (!seen.rows.empty()) {
+        const SqlRow& row = seen.rows[0];
+        bool same = row.str(0) == currency.code && row.i64(1) == delta;
+        out = CurrencyRow{same ? CurrencyChange::Applied : CurrencyChange::KeyReused, row.i64(2), true};
+        return okStatus();
+      }
+    }
     // A currency configured after the account was created starts at its starting balance.
     auto ensure = tx.q("INSERT INTO balances (account, code, balance) VALUES ($1, $2, $3) "
                        "ON CONFLICT (account, code) DO NOTHING",
@@ -155,13 +164,21 @@ Result<CurrencyRow> SqlStorage::changeCurrency(std::int64_t rowId, const Currenc
                     {rowId, currency.code, delta});
     if (!upd.ok()) return tx.fail(upd);
     if (!upd.rows.empty()) {
-      out = CurrencyRow{CurrencyChange::Applied, upd.rows[0].i64(0)};
+      out = CurrencyRow{CurrencyChange::Applied, upd.rows[0].i64(0), false};
+      if (!idempotencyKey.empty()) {
+        // A concurrent change under the same key makes this insert fail; the transaction then
+        // runs again and finds that change's record.
+        auto rec = tx.q("INSERT INTO currency_requests (account, request_key, code, delta, balance, created_ms) "
+                        "VALUES ($1, $2, $3, $4, $5, $6)",
+                        {rowId, idempotencyKey, currency.code, delta, out.balance, nowMs});
+        if (!rec.ok()) return tx.fail(rec);
+      }
       return okStatus();
     }
     auto cur = tx.q("SELECT balance FROM balances WHERE account = $1 AND code = $2", {rowId, currency.code});
     if (!cur.ok()) return tx.fail(cur);
     out = CurrencyRow{delta < 0 ? CurrencyChange::Insufficient : CurrencyChange::Overflow,
-                      cur.rows.empty() ? 0 : cur.rows[0].i64(0)};
+                      cur.rows.empty() ? 0 : cur.rows[0].i64(0), false};
     return okStatus();
   });
 }
@@ -332,6 +349,26 @@ Status SqlStorage::writeEvent(std::int64_t rowId, const std::string& name, const
     auto r = tx.q("INSERT INTO events (account, name, body, created_ms) VALUES ($1, $2, $3, $4)",
                   {account, name, bodyJson, nowMs});
     return r.ok() ? okStatus() : Status(tx.fail(r));
+  });
+}
+
+Result<std::int64_t> SqlStorage::pruneExpired(std::int64_t nowMs, std::int64_t keysBeforeMs) {
+  return transactValue<std::int64_t>(true, [&](Tx& tx, auto& deleted) -> Status {
+    auto sessions = tx.q("DELETE FROM sessions WHERE expires_ms <= $1 RETURNING account", {nowMs});
+    if (!sessions.ok()) return tx.fail(sessions);
+    auto keys = tx.q("DELETE FROM currency_requests WHERE created_ms < $1 RETURNING account", {keysBeforeMs});
+    if (!keys.ok()) return tx.fail(keys);
+    deleted = static_cast<std::int64_t>(sessions.rows.size() + keys.rows.size());
+    return okStatus();
+  });
+}
+
+Result<std::int64_t> SqlStorage::playerEventsSince(std::int64_t rowId, std::int64_t sinceMs) {
+  return transactValue<std::int64_t>(false, [&](Tx& tx, auto& out) -> Status {
+    auto r = tx.q("SELECT COUNT(*) FROM events WHERE account = $1 AND created_ms > $2", {rowId, sinceMs});
+    if (!r.ok()) return tx.fail(r);
+    out = r.rows.at(0).i64(0);
+    return okStatus();
   });
 }
 

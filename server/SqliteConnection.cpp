@@ -36,6 +36,7 @@ SqlResult SqliteConnection::failure(int rc) {
   int primary = rc & 0xff;
   r.failure = (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) ? SqlFailure::Busy
               : primary == SQLITE_CONSTRAINT                        ? SqlFailure::Constraint
+              : primary == SQLITE_FULL                              ? SqlFailure::Full
                                                                     : SqlFailure::Other;
   r.message = sqlite3_errmsg(db_);
   return r;

@@ -90,15 +90,34 @@ struct SessionRow {
   std::int64_t rowId = 0;
   std::int64_t expiresMs = 0;
   bool banned = false;  // the account's
+  std::string accountId;  // the account's public identifier
 };
 
-enum class CurrencyChange { Applied, Insufficient, Overflow };
+// KeyReused: the idempotency key already named a different change.
+enum class CurrencyChange { Applied, Insufficient, Overflow, KeyReused };
 struct CurrencyRow {
   CurrencyChange outcome = CurrencyChange::Applied;
   std::int64_t balance = 0;  // the balance after the change (unchanged when refused)
+  bool repeated = false;     // Applied earlier under the same key: `balance` is that change's
 };
 
 enum class FriendChange { Done, AlreadyFriends, NotFriends };
+
+// One place on a statistic's board as storage orders it (higher value first, then who reached
+// it first), for the admin tool.
+struct BoardRow {
+  std::int64_t rowId = 0;
+  std::int64_t value = 0;
+  std::int64_t position = 0;  // 0-based
+};
+
+enum class AccountOrder { LastLogin, Name };
+
+// What the storage has run into since it opened, for the server's metrics.
+struct StorageCounters {
+  std::int64_t retries = 0;  // transactions run again after a transient failure
+  std::int64_t errors = 0;   // operations that answered a storage failure
+};
 
 class Storage {
  public:
@@ -127,8 +146,11 @@ class Storage {
   // A banned account cannot log in, and its sessions end.
   virtual Status setBanned(std::int64_t rowId, bool banned) = 0;
 
-  // Currency: never below 0, never above INT32_MAX; a refused change changes nothing.
-  virtual Result<CurrencyRow> changeCurrency(std::int64_t rowId, const CurrencyDef& currency, std::int64_t delta) = 0;
+  // Currency: never below 0, never above INT32_MAX; a refused change changes nothing. With an
+  // `idempotencyKey`, an applied change is recorded under it in the same transaction, and a
+  // later call with that key changes nothing and answers the recorded balance.
+  virtual Result<CurrencyRow> changeCurrency(std::int64_t rowId, const CurrencyDef& currency, std::int64_t delta,
+                                             const std::string& idempotencyKey = {}, std::int64_t nowMs = 0) = 0;
   virtual Result<std::map<std::string, std::int64_t>> balances(std::int64_t rowId) = 0;
 
   // User data. Refused whole (InvalidParams) when the player would hold more than
@@ -159,6 +181,22 @@ class Storage {
   virtual Status writeEvent(std::int64_t rowId, const std::string& name, const std::string& bodyJson,
                             std::int64_t nowMs) = 0;
   virtual Result<std::int64_t> eventCount() = 0;
+  // Events the player wrote after `sinceMs`.
+  virtual Result<std::int64_t> playerEventsSince(std::int64_t rowId, std::int64_t sinceMs) = 0;
+
+  // Operations (admin tool and server upkeep).
+  virtual Result<std::vector<AccountRow>> listAccounts(AccountOrder order, std::int64_t offset, int limit) = 0;
+  virtual Result<std::int64_t> accountCount() = 0;
+  virtual Result<std::vector<BoardRow>> boardRows(const std::string& statistic, std::int64_t offset, int limit) = 0;
+  // The player's 0-based position on the statistic's board; empty when it has no value.
+  virtual Result<std::optional<std::int64_t>> boardPosition(const std::string& statistic, std::int64_t rowId) = 0;
+  virtual Result<std::vector<std::int64_t>> playersWithStatistic(const std::string& statistic) = 0;
+  // One round trip to the database (readiness).
+  virtual Status ping() = 0;
+  // Deletes sessions expired by `nowMs` and currency-change keys recorded before
+  // `keysBeforeMs`; returns the number of rows deleted.
+  virtual Result<std::int64_t> pruneExpired(std::int64_t nowMs, std::int64_t keysBeforeMs) = 0;
+  virtual StorageCounters counters() const { return {}; }
 };
 
 }  // namespace srv

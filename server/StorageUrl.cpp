@@ -1,5 +1,7 @@
 #include "server/StorageUrl.h"
 
+#include <filesystem>
+
 #include "server/PostgresStorage.h"
 #include "server/RankBoard.h"
 #include "server/SqliteStorage.h"
@@ -10,10 +12,14 @@ Result<std::unique_ptr<SqlStorage>> openStorage(const std::string& url) {
   std::unique_ptr<SqlStorage> storage;
   if (url.rfind("postgres:", 0) == 0) {
     storage = std::make_unique<PostgresStorage>(url.substr(9));
-  } else if (url.rfind("sqlite:", 0) == 0) {
-    storage = std::make_unique<SqliteStorage>(url.substr(7));
   } else if (!url.empty()) {
-    storage = std::make_unique<SqliteStorage>(url);
+    std::string path = url.rfind("sqlite:", 0) == 0 ? url.substr(7) : url;
+    // SQLite would only say "unable to open database file".
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+      return Error::of(ErrorCode::InvalidParams, "the database folder " + folder.string() + " does not exist");
+    storage = std::make_unique<SqliteStorage>(path);
   } else {
     return Error::of(ErrorCode::InvalidParams, "no database given");
   }

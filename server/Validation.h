@@ -19,6 +19,10 @@ bool isValidUtf8(std::string_view text);
 std::size_t codePointCount(std::string_view text);  // REQUIRES: valid UTF-8
 bool hasControlChars(std::string_view text);        // bytes below 0x20 and 0x7F
 
+// Whether the arrays and objects of JSON `text` nest at most `maxDepth` deep (looked at before
+// parsing; text that is not JSON may pass and is then refused by the parser).
+bool nestingWithin(std::string_view text, int maxDepth);
+
 enum class TextRule {
   Any,        // valid UTF-8 without NUL
   NoControl,  // also no control characters

@@ -1,14 +1,15 @@
-// memory-backend: the game-backend service.
-//   memory-backend [serve] [--host H] [--port N] [--db sqlite:PATH|postgres:CONNINFO] [--ranks redis://H:P[/DB]]
-//                  [--cert FILE --key FILE] [--ticket-hours H] [--title-id ID] [--threads N]
-//                  [--port-file FILE] [--stop-on-stdin-eof] [--quiet]
-//   memory-backend admin --db URL [--ranks URL] COMMAND ...
-// SIGINT and SIGTERM stop the server; with --stop-on-stdin-eof so does the end of standard
-// input (a test that dies takes its server with it).
+// memory-backend: the game-backend service. `memory-backend --help` lists the options;
+// `memory-backend admin --help` the admin commands. SIGINT and SIGTERM stop the server (requests
+// in flight are finished); with --stop-on-stdin-eof so does the end of standard input (a test
+// that dies takes its server with it). Every start-up error is one line on standard error and
+// exit code 1.
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -18,22 +19,139 @@
 #include "server/HttpServer.h"
 #include "server/ServerLog.h"
 #include "server/StorageUrl.h"
+#include "server/TitleConfig.h"
+
+#ifndef MEMORY_BACKEND_VERSION
+#define MEMORY_BACKEND_VERSION "0.0.0"
+#endif
 
 namespace {
 
-int usage() {
-  std::cerr << "usage: memory-backend [serve] [--host H] [--port N] [--db URL] [--ranks redis://HOST:PORT[/DB]]\n"
-               "                      [--cert FILE --key FILE]\n"
-               "                      [--ticket-hours H] [--title-id ID] [--threads N] [--port-file FILE]\n"
-               "                      [--stop-on-stdin-eof] [--quiet]\n"
-               "       memory-backend admin --db URL [--ranks URL] COMMAND ...\n";
-  return 2;
-}
+struct Settings {
+  srv::HttpServer::Options http;
+  srv::ServiceSettings service;
+  std::string db = "sqlite:memory-backend.sqlite";
+  std::string ranksUrl, portFile, titleConfig;
+  bool stopOnEof = false;
+  bool quiet = false;
+  srv::LogFormat logFormat = srv::LogFormat::Text;
+};
 
-bool toInt(const std::string& text, long long lo, long long hi, long long& out) {
+struct Option {
+  const char* name;
+  const char* value;  // nullptr: a flag
+  const char* help;
+  // Takes the value; returns an error text ("" when fine).
+  std::function<std::string(Settings&, const std::string&)> apply;
+};
+
+std::string toInt(const std::string& text, long long lo, long long hi, long long& out) {
   char* end = nullptr;
   out = std::strtoll(text.c_str(), &end, 10);
-  return !text.empty() && *end == '\0' && out >= lo && out <= hi;
+  if (text.empty() || *end != '\0' || out < lo || out > hi)
+    return "needs a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not \"" + text + "\"";
+  return "";
+}
+
+// An integer option stored by `set`.
+template <class Set>
+std::function<std::string(Settings&, const std::string&)> integer(long long lo, long long hi, Set set) {
+  return [lo, hi, set](Settings& s, const std::string& v) {
+    long long n = 0;
+    std::string e = toInt(v, lo, hi, n);
+    if (e.empty()) set(s, n);
+    return e;
+  };
+}
+
+const std::vector<Option>& options() {
+  static const std::vector<Option> all = {
+      {"--host", "HOST", "Address to listen on (default 127.0.0.1; 0.0.0.0 for every interface).",
+       [](Settings& s, const std::string& v) { s.http.host = v; return std::string(); }},
+      {"--port", "N", "TCP port to listen on (default 8080; 0 picks a free one). A port in use is an error.",
+       integer(0, 65535, [](Settings& s, long long n) { s.http.port = static_cast<int>(n); })},
+      {"--db", "URL",
+       "Storage: sqlite:PATH (default sqlite:memory-backend.sqlite; the folder must exist) or "
+       "postgres:CONNINFO.",
+       [](Settings& s, const std::string& v) { s.db = v; return std::string(); }},
+      {"--ranks", "URL",
+       "Keep ranks in Redis sorted sets shared by every instance (redis://HOST:PORT[/DB]); default: in process.",
+       [](Settings& s, const std::string& v) { s.ranksUrl = v; return std::string(); }},
+      {"--cert", "FILE", "PEM certificate chain; with --key the server speaks HTTPS only.",
+       [](Settings& s, const std::string& v) { s.http.certPath = v; return std::string(); }},
+      {"--key", "FILE", "PEM private key for --cert.",
+       [](Settings& s, const std::string& v) { s.http.keyPath = v; return std::string(); }},
+      {"--title-config", "FILE",
+       "JSON title configuration (statistics, currencies, titleData, news) applied at start-up, "
+       "idempotently; without it an empty database gets the game's built-in configuration.",
+       [](Settings& s, const std::string& v) { s.titleConfig = v; return std::string(); }},
+      {"--title-id", "ID", "When set, logins must name this title.",
+       [](Settings& s, const std::string& v) { s.service.titleId = v; return std::string(); }},
+      {"--ticket-hours", "H", "Lifetime of a session ticket in hours (default 24).",
+       integer(1, 24 * 365, [](Settings& s, long long n) { s.service.ticketLifetimeMs = n * 3600 * 1000; })},
+      {"--threads", "N", "I/O threads carrying the connections (default: one per core).",
+       integer(1, 1024, [](Settings& s, long long n) { s.http.threads = static_cast<int>(n); })},
+      {"--workers", "N", "Threads running requests against storage (default: four per core).",
+       integer(1, 4096, [](Settings& s, long long n) { s.http.workers = static_cast<int>(n); })},
+      {"--max-connections", "N", "Open connections in total; past it new ones get 503 (default 10000).",
+       integer(1, 1'000'000, [](Settings& s, long long n) { s.http.maxConnections = static_cast<int>(n); })},
+      {"--max-connections-per-address", "N",
+       "Open connections from one client address; past it new ones get 503 (default 256; trusted proxies are "
+       "exempt).",
+       integer(1, 1'000'000, [](Settings& s, long long n) { s.http.maxConnectionsPerAddress = static_cast<int>(n); })},
+      {"--request-timeout", "S", "Seconds a client has to send a whole request head, and again its body (default 10).",
+       integer(1, 3600,
+               [](Settings& s, long long n) {
+                 s.http.headTimeoutMs = s.http.bodyTimeoutMs = static_cast<int>(n * 1000);
+               })},
+      {"--idle-timeout", "S", "Seconds a kept-alive connection may wait for its next request (default 5).",
+       integer(1, 3600, [](Settings& s, long long n) { s.http.idleTimeoutMs = static_cast<int>(n * 1000); })},
+      {"--trusted-proxy", "CIDR",
+       "A load balancer whose X-Forwarded-For header names the client (repeatable; e.g. 10.0.0.0/8).",
+       [](Settings& s, const std::string& v) {
+         srv::Status st = s.http.trustedProxies.add(v);
+         return st ? std::string() : "is " + st.error().message;
+       }},
+      {"--metrics-port", "N", "Serve GET /metrics on this port only (default: on the main port).",
+       integer(0, 65535, [](Settings& s, long long n) { s.http.metricsPort = static_cast<int>(n); })},
+      {"--log-format", "text|json", "One log line per event as text (default) or as a JSON object.",
+       [](Settings& s, const std::string& v) {
+         if (v != "text" && v != "json") return std::string("is text or json, not \"" + v + "\"");
+         s.logFormat = v == "json" ? srv::LogFormat::Json : srv::LogFormat::Text;
+         return std::string();
+       }},
+      {"--quiet", nullptr, "Write no log lines.",
+       [](Settings& s, const std::string&) { s.quiet = true; return std::string(); }},
+      {"--port-file", "FILE", "Write the port listened on to FILE once ready (for scripts and tests).",
+       [](Settings& s, const std::string& v) { s.portFile = v; return std::string(); }},
+      {"--stop-on-stdin-eof", nullptr, "Stop when standard input closes.",
+       [](Settings& s, const std::string&) { s.stopOnEof = true; return std::string(); }},
+  };
+  return all;
+}
+
+void printHelp() {
+  std::cout << "memory-backend " MEMORY_BACKEND_VERSION " - the memory game's backend service\n\n"
+               "usage: memory-backend [serve] [OPTION...]\n"
+               "       memory-backend admin --db URL COMMAND ...   (memory-backend admin --help)\n\n"
+               "options:\n";
+  for (const auto& o : options()) {
+    std::string head = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : "");
+    std::cout << head << "\n      " << o.help << "\n";
+  }
+  std::cout << "  --help\n      Print this help and exit.\n"
+               "  --version\n      Print the version and exit.\n\n"
+               "endpoints: POST /api/v1/<operation>, GET /health, /health/live, /health/ready, /metrics\n";
+}
+
+int fail(const std::string& message) {
+  std::cerr << "memory-backend: " << message << "\n";
+  return 1;
+}
+
+std::int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 }  // namespace
@@ -43,33 +161,32 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "admin") return srv::runAdmin({args.begin() + 1, args.end()}, std::cout, std::cerr);
   if (!args.empty() && args[0] == "serve") args.erase(args.begin());
 
-  srv::HttpServer::Options http;
-  srv::ServiceSettings settings;
-  std::string db = "sqlite:memory-backend.sqlite", ranksUrl, portFile;
-  bool stopOnEof = false;
+  Settings s;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    bool hasValue = i + 1 < args.size();
-    long long n = 0;
-    if (a == "--host" && hasValue) http.host = args[++i];
-    else if (a == "--port" && hasValue && toInt(args[i + 1], 0, 65535, n)) http.port = static_cast<int>(n), ++i;
-    else if (a == "--db" && hasValue) db = args[++i];
-    else if (a == "--ranks" && hasValue) ranksUrl = args[++i];
-    else if (a == "--cert" && hasValue) http.certPath = args[++i];
-    else if (a == "--key" && hasValue) http.keyPath = args[++i];
-    else if (a == "--ticket-hours" && hasValue && toInt(args[i + 1], 1, 24 * 365, n))
-      settings.ticketLifetimeMs = n * 3600 * 1000, ++i;
-    else if (a == "--title-id" && hasValue) settings.titleId = args[++i];
-    else if (a == "--threads" && hasValue && toInt(args[i + 1], 1, 256, n)) http.threads = static_cast<int>(n), ++i;
-    else if (a == "--port-file" && hasValue) portFile = args[++i];
-    else if (a == "--stop-on-stdin-eof") stopOnEof = true;
-    else if (a == "--quiet") srv::setServerLogEnabled(false);
-    else return usage();
+    if (a == "--help" || a == "-h") {
+      printHelp();
+      return 0;
+    }
+    if (a == "--version") {
+      std::cout << "memory-backend " MEMORY_BACKEND_VERSION "\n";
+      return 0;
+    }
+    const Option* option = nullptr;
+    for (const auto& o : options())
+      if (a == o.name) option = &o;
+    if (!option) return fail("unknown option " + a + " (see --help)");
+    std::string value;
+    if (option->value) {
+      if (i + 1 >= args.size()) return fail(a + " needs a value: " + option->value);
+      value = args[++i];
+    }
+    if (std::string e = option->apply(s, value); !e.empty()) return fail(a + " " + e);
   }
-  if (http.certPath.empty() != http.keyPath.empty()) {
-    std::cerr << "memory-backend: --cert and --key go together\n";
-    return 2;
-  }
+  if (s.http.certPath.empty() != s.http.keyPath.empty()) return fail("--cert and --key go together");
+  srv::setServerLogEnabled(!s.quiet);
+  srv::setServerLogFormat(s.logFormat);
+  s.http.logRequests = !s.quiet;
 
   // Block the stop signals before any thread starts so that only the waiter below takes them.
   sigset_t stopSignals;
@@ -79,40 +196,48 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  auto storage = srv::openStorage(db);
-  if (!storage) {
-    std::cerr << "memory-backend: cannot open the database: " << storage.error().message << "\n";
-    return 1;
+  std::optional<srv::TitleConfig> titleConfig;
+  if (!s.titleConfig.empty()) {
+    auto loaded = srv::loadTitleConfig(s.titleConfig);
+    if (!loaded) return fail(loaded.error().message);
+    titleConfig = std::move(loaded.value());
   }
-  auto ranks = srv::openRanks(ranksUrl, *storage.value(), settings.rankRefreshMs);
-  if (!ranks) {
-    std::cerr << "memory-backend: " << ranks.error().message << "\n";
-    return 1;
+  auto storage = srv::openStorage(s.db);
+  if (!storage) return fail("cannot open the database: " + storage.error().message);  // never the URL: it may hold a password
+  if (titleConfig) {
+    if (srv::Status st = srv::applyTitleConfig(*storage.value(), *titleConfig, nowMs()); !st)
+      return fail("cannot apply " + s.titleConfig + ": " + st.error().message);
+  } else {
+    auto applied = srv::applyTitleConfigIfEmpty(*storage.value(), srv::builtInTitleConfig(), nowMs());
+    if (!applied) return fail("cannot configure the title: " + applied.error().message);
+    if (*applied) srv::serverLog("empty database: applied the built-in title configuration");
   }
-  srv::Api api(*storage.value(), settings, std::move(ranks.value()));
-  if (srv::Status st = api.start(); !st) {
-    std::cerr << "memory-backend: cannot start: " << st.error().message << "\n";
-    return 1;
-  }
-  srv::HttpServer server(api, http);
+  auto ranks = srv::openRanks(s.ranksUrl, *storage.value(), s.service.rankRefreshMs);
+  if (!ranks) return fail(ranks.error().message);
+  srv::Api api(*storage.value(), s.service, std::move(ranks.value()));
+  if (srv::Status st = api.start(); !st) return fail("cannot start: " + st.error().message);
+  srv::HttpServer server(api, s.http);
   auto port = server.bind();
-  if (!port) {
-    std::cerr << "memory-backend: " << port.error().message << "\n";
-    return 1;
+  if (!port) return fail(port.error().message);
+  if (!s.portFile.empty()) {
+    std::ofstream(s.portFile + ".tmp") << *port << "\n";
+    std::rename((s.portFile + ".tmp").c_str(), s.portFile.c_str());
   }
-  if (!portFile.empty()) {
-    std::ofstream(portFile + ".tmp") << *port << "\n";
-    std::rename((portFile + ".tmp").c_str(), portFile.c_str());
-  }
-  srv::serverLog("listening on " + http.host + ":" + std::to_string(*port) + (http.certPath.empty() ? "" : " (TLS)"));
+  srv::serverLog(srv::LogLevel::Info, "listening",
+                 {{"host", s.http.host},
+                  {"port", std::to_string(*port)},
+                  {"tls", s.http.certPath.empty() ? "no" : "yes"},
+                  {"metrics_port", server.metricsPort() >= 0 ? std::to_string(server.metricsPort()) : "main"},
+                  {"storage", s.db.rfind("postgres:", 0) == 0 ? "postgres" : "sqlite"}});
 
   std::thread signalWaiter([&] {
     int sig = 0;
     sigwait(&stopSignals, &sig);
+    srv::serverLog(srv::LogLevel::Info, "stopping", {{"signal", sig == SIGINT ? "SIGINT" : "SIGTERM"}});
     server.stop();
   });
   signalWaiter.detach();  // it ends with the process
-  if (stopOnEof) {
+  if (s.stopOnEof) {
     std::thread([&] {
       char buf[256];
       while (std::cin.read(buf, sizeof buf) || std::cin.gcount() > 0) {

@@ -10,6 +10,7 @@
 #include "backend/client/WorkQueue.h"
 #include "server/Api.h"
 #include "server/SqliteStorage.h"
+#include "server/TitleConfig.h"
 
 namespace backend {
 
@@ -19,12 +20,10 @@ class EmbeddedTransport final : public Transport {
     std::string dataDir;                      // REQUIRES: exists
     std::string fileName = "backend.sqlite";
     srv::ServiceSettings settings;
-    // Configured when the file does not define them yet.
-    std::vector<srv::CurrencyDef> currencies = {{"CN", 0}};
-    std::vector<srv::StatisticDef> statistics = {{"HighScore", srv::Aggregation::Max},
-                                                 {"HighScoreEasy", srv::Aggregation::Max},
-                                                 {"HighScoreHard", srv::Aggregation::Max},
-                                                 {"Score", srv::Aggregation::Sum}};
+    // Configured when the file does not define them yet; by default the game's own (the server's
+    // built-in configuration).
+    std::vector<srv::CurrencyDef> currencies = srv::builtInTitleConfig().currencies;
+    std::vector<srv::StatisticDef> statistics = srv::builtInTitleConfig().statistics;
     std::map<std::string, std::string> titleData;
   };
   explicit EmbeddedTransport(Options options);

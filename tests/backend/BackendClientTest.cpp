@@ -219,7 +219,7 @@ TEST(EmbeddedTransportTest, KeepsPlayersInTheDataDirectoryAcrossRuns) {
     auto r = await<LoginResult>(dispatcher, [&](auto ok, auto err) { client.loginWithCustomId(guestLogin("device-keep"), ok, err); });
     ASSERT_TRUE(r.result);
     EXPECT_EQ(r.result->newlyCreated, run == 0);
-    EXPECT_EQ(r.result->infoResultPayload.userVirtualCurrency->at("CN"), 0);
+    EXPECT_EQ(r.result->infoResultPayload.userVirtualCurrency->at("CN"), 1000);  // the built-in starting balance
     if (run == 0) first = r.result->accountId;
     else EXPECT_EQ(r.result->accountId, first);
   }

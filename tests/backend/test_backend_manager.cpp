@@ -35,8 +35,8 @@ TEST_F(Manager, FirstLoginOfANewDeviceWritesTheDefaults) {
   EXPECT_EQ(stats[0]["statistics"][0]["name"], "Score");
   EXPECT_EQ(stats[0]["statistics"][0]["value"], 0);
   EXPECT_EQ(manager->winCount(), 0);
-  EXPECT_EQ(PlayerProfile::totalCoins(), 0);  // the service's starting "CN" balance
-  EXPECT_EQ(PlayerPreference::coins(), 0);
+  EXPECT_EQ(PlayerProfile::totalCoins(), 1000);  // the built-in starting "CN" balance: a fresh installation keeps its coins
+  EXPECT_EQ(PlayerPreference::coins(), 1000);
   EXPECT_EQ(Game::remoteGameVersion, 7);
   // The display name is the first word; the accepted one becomes the name and the label.
   EXPECT_EQ(recorder->bodies("profile/display-name").at(0)["displayName"], "Anna");

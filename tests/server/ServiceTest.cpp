@@ -3,8 +3,11 @@
 // by the fake clock, never by sleeping.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <regex>
 #include <sstream>
+#include <thread>
 
 #include "server/Admin.h"
 #include "server/Api.h"
@@ -12,6 +15,7 @@
 #include "server/ServerLog.h"
 #include "server/StorageUrl.h"
 #include "server/Tickets.h"
+#include "server/TitleConfig.h"
 #include "tests/server/support/TestPostgres.h"
 #include "tests/server/support/TestRedis.h"
 
@@ -80,6 +84,16 @@ class ServiceTest : public ::testing::TestWithParam<std::string> {
     auto api = std::make_unique<srv::Api>(*storage_, s, std::move(ranks));
     EXPECT_TRUE(api->start());
     return api;
+  }
+
+  // Another, empty database on the same kind of storage.
+  std::unique_ptr<srv::SqlStorage> freshStorage() {
+    std::string url;
+    if (GetParam().starts_with("postgres")) url = "postgres:" + testsupport::TestPostgres::get()->newDatabase();
+    else url = "sqlite:" + dir_ + "/fresh.sqlite";
+    auto storage = srv::openStorage(url);
+    EXPECT_TRUE(storage) << storage.error().message;
+    return storage ? std::move(storage.value()) : nullptr;
   }
 
   void admin(const std::vector<std::string>& cmd) {
@@ -466,6 +480,199 @@ TEST_P(ServiceTest, SecondInstanceOnTheSameStorageServesCurrentRanks) {
   EXPECT_EQ(after.data()["leaderboard"][0]["position"], 1);
   Reply viaOther = call("leaderboard/top", {{"statistic", "HighScore"}}, a.ticket, "p1", other.get());
   EXPECT_EQ(viaOther.data()["leaderboard"][0]["accountId"], b.accountId);
+}
+
+TEST_P(ServiceTest, AnIdempotencyKeyPaysOnceUnderRetries) {
+  Player p = login("device-idem");
+  Json pay = {{"currency", "CN"}, {"amount", 30}, {"idempotencyKey", "reward-0001"}};
+  Reply first = call("currency/subtract", pay, p.ticket);
+  ASSERT_EQ(first.status, 200) << first.body.dump();
+  EXPECT_EQ(first.data()["balance"], 70);
+  // Retries, sequential and concurrent, answer the first answer and change nothing.
+  EXPECT_EQ(call("currency/subtract", pay, p.ticket).body, first.body);
+  std::vector<std::thread> retries;
+  std::atomic<int> same{0};
+  for (int i = 0; i < 6; ++i)
+    retries.emplace_back([&] {
+      srv::ApiReply r = api_->handle({"currency/subtract", pay.dump(), p.ticket, "p1"});
+      if (r.status == 200 && Json::parse(r.body) == first.body) ++same;
+    });
+  for (auto& t : retries) t.join();
+  EXPECT_EQ(same.load(), 6);
+  EXPECT_EQ(loginInfo("device-idem")["virtualCurrency"]["CN"], 70);
+
+  // Concurrent first attempts of one new key: exactly one applies.
+  Json add = {{"currency", "CN"}, {"amount", 5}, {"idempotencyKey", "bonus_race-1"}};
+  std::vector<std::thread> racers;
+  for (int i = 0; i < 6; ++i)
+    racers.emplace_back([&] { api_->handle({"currency/add", add.dump(), p.ticket, "p1"}); });
+  for (auto& t : racers) t.join();
+  EXPECT_EQ(loginInfo("device-idem")["virtualCurrency"]["CN"], 75);
+
+  // The key is per change: another key pays again; the same key for another change is refused.
+  EXPECT_EQ(call("currency/subtract", {{"currency", "CN"}, {"amount", 30}, {"idempotencyKey", "reward-0002"}}, p.ticket)
+                .data()["balance"], 45);
+  EXPECT_EQ(call("currency/subtract", {{"currency", "CN"}, {"amount", 31}, {"idempotencyKey", "reward-0001"}}, p.ticket)
+                .code(), 1000);
+  EXPECT_EQ(call("currency/add", {{"currency", "CN"}, {"amount", 30}, {"idempotencyKey", "reward-0001"}}, p.ticket)
+                .code(), 1000);
+  // Keys belong to one account.
+  Player other = login("device-idem-other");
+  EXPECT_EQ(call("currency/subtract", pay, other.ticket).data()["balance"], 70);
+
+  for (const Json& bad : {Json("short"), Json(std::string(65, 'k')), Json("has space1"), Json("semi;colon"),
+                          Json(12345678), Json("")}) {
+    Reply r = call("currency/add", {{"currency", "CN"}, {"amount", 1}, {"idempotencyKey", bad}}, p.ticket);
+    EXPECT_EQ(r.code(), 1000) << bad.dump();
+    EXPECT_TRUE(r.body["error"]["details"].contains("idempotencyKey")) << bad.dump();
+  }
+  EXPECT_EQ(loginInfo("device-idem")["virtualCurrency"]["CN"], 45);
+
+  // Kept a week, then pruned: the same key is a new change again.
+  nowMs_ += 6LL * 24 * 3600 * 1000;
+  ASSERT_TRUE(api_->maintenance());
+  Player back = login("device-idem");
+  EXPECT_EQ(call("currency/subtract", pay, back.ticket).data()["balance"], 70);  // still the first answer
+  EXPECT_EQ(loginInfo("device-idem")["virtualCurrency"]["CN"], 45);
+  nowMs_ += 2LL * 24 * 3600 * 1000;
+  ASSERT_TRUE(api_->maintenance());
+  Player later = login("device-idem");
+  EXPECT_EQ(call("currency/subtract", pay, later.ticket).data()["balance"], 15);
+}
+
+TEST_P(ServiceTest, ExpiredSessionsArePrunedWithoutALogin) {
+  Player p = login("device-prune");
+  nowMs_ += 24LL * 3600 * 1000 + 1;
+  EXPECT_EQ(call("title/news", Json::object(), p.ticket).code(), 1202);
+  ASSERT_TRUE(api_->maintenance());
+  auto row = storage_->session(srv::sha256Hex(p.ticket));
+  ASSERT_TRUE(row);
+  EXPECT_FALSE(row->has_value());
+  nowMs_ += srv::ServiceSettings{}.sessionTrustMs + 1;
+  EXPECT_EQ(call("title/news", Json::object(), p.ticket).code(), 1201);  // now simply unknown
+}
+
+TEST_P(ServiceTest, PlayerEventsHaveAnHourlyQuota) {
+  srv::ServiceSettings s;
+  s.clock = [this] { return nowMs_; };
+  s.maxEventsPerPlayerPerHour = 3;
+  srv::Api api(*storage_, s);
+  ASSERT_TRUE(api.start());
+  Player p = login("device-events");
+  Player q = login("device-events-2");
+  Json event = {{"eventName", "Tap"}};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(call("events/player", event, p.ticket, "p1", &api).status, 200);
+  Reply over = call("events/title", event, p.ticket, "p1", &api);
+  EXPECT_EQ(over.status, 429);
+  EXPECT_EQ(over.code(), 1231);
+  EXPECT_EQ(call("events/player", event, q.ticket, "p1", &api).status, 200);  // per player
+  nowMs_ += 3600'000;
+  EXPECT_EQ(call("events/player", event, p.ticket, "p1", &api).status, 200);
+}
+
+TEST_P(ServiceTest, FailedLoginsAreThrottledPerAccountAcrossAddresses) {
+  Player p = login("device-target");
+  admin({"ban", p.accountId});
+  for (int i = 0; i < 6; ++i) {
+    Reply banned = call("login", {{"customId", "device-target"}}, "", "10.1.0." + std::to_string(i));
+    EXPECT_EQ(banned.code(), 1002);
+    EXPECT_EQ(banned.status, 403);
+  }
+  Reply throttled = call("login", {{"customId", "device-target"}}, "", "10.1.0.99");
+  EXPECT_EQ(throttled.code(), 1231);
+  EXPECT_EQ(throttled.status, 429);
+  EXPECT_EQ(call("login", {{"customId", "device-bystander"}, {"createAccount", true}}, "", "10.1.0.99").status, 200);
+}
+
+TEST_P(ServiceTest, AdminCommandsLookAfterPlayers) {
+  Player a = login("device-adm-a", "Alice");
+  nowMs_ += 1000;
+  Player b = login("device-adm-b", "Bob");
+  nowMs_ += 1000;
+  Player c = login("device-adm-c", "Carol");
+  submit(a, "HighScore", 30);
+  submit(b, "HighScore", 50);
+  submit(c, "HighScore", 30);  // tied with Alice, who was first
+  ASSERT_EQ(call("data/update", {{"data", {{"playerXP", "7"}}}}, a.ticket).status, 200);
+
+  auto run = [&](const std::vector<std::string>& cmd, int expect = 0) {
+    std::ostringstream out, err;
+    EXPECT_EQ(srv::runAdminCommand(*storage_, cmd, out, err), expect) << cmd[0] << ": " << err.str();
+    return expect == 0 ? out.str() : err.str();
+  };
+  std::string page = run({"list-players", "--page-size", "2"});
+  EXPECT_NE(page.find("page 1 of 2 (3 players)"), std::string::npos) << page;
+  EXPECT_LT(page.find(c.accountId), page.find(b.accountId));  // latest login first
+  EXPECT_EQ(page.find(a.accountId), std::string::npos);
+  std::string byName = run({"list-players", "--by", "name", "--page", "2", "--page-size", "2"});
+  EXPECT_NE(byName.find(c.accountId), std::string::npos) << byName;  // Alice, Bob | Carol
+  run({"list-players", "--by", "age"}, 2);
+
+  Json shown = Json::parse(run({"show-player", a.accountId}));
+  EXPECT_EQ(shown["profile"]["displayName"], "Alice");
+  EXPECT_EQ(shown["statistics"]["HighScore"], 30);
+  EXPECT_EQ(shown["currencies"]["CN"], 100);
+  EXPECT_EQ(shown["userDataKeys"], Json::array({"playerXP"}));
+  EXPECT_NE(run({"show-player", "NOSUCHACCOUNT"}, 1).find("NOSUCHACCOUNT"), std::string::npos);
+
+  std::string top = run({"leaderboard", "HighScore", "--top", "2"});
+  auto hasLine = [](const std::string& text, const std::string& pattern) {
+    return std::regex_search(text, std::regex("\n" + pattern + "\n"));
+  };
+  EXPECT_TRUE(hasLine(top, "1 +50 +" + b.accountId + " +Bob")) << top;
+  EXPECT_TRUE(hasLine(top, "2 +30 +" + a.accountId + " +Alice")) << top;
+  EXPECT_EQ(top.find(c.accountId), std::string::npos);
+  std::string around = run({"leaderboard", "HighScore", "--around", c.accountId, "--size", "1"});
+  EXPECT_TRUE(hasLine(around, "3 +30 +" + c.accountId + " +Carol")) << around;
+
+  // A ban refuses logins with a clear error and ends the sessions; an unban lifts it.
+  run({"ban", b.accountId});
+  nowMs_ += srv::ServiceSettings{}.sessionTrustMs + 1;  // sessions checked before are read again
+  EXPECT_EQ(call("title/news", Json::object(), b.ticket).code(), 1002);
+  Reply refused = call("login", {{"customId", "device-adm-b"}});
+  EXPECT_EQ(refused.code(), 1002);
+  EXPECT_NE(refused.body["error"]["message"].get<std::string>().find("banned"), std::string::npos);
+  EXPECT_NE(run({"list-players"}).find("yes"), std::string::npos);
+  run({"unban", b.accountId});
+  EXPECT_EQ(call("login", {{"customId", "device-adm-b"}}).status, 200);
+
+  // Resets reach the ranks of a running server.
+  auto running = makeApi(0);  // pulls others' changes before every read
+  auto reset = [&](const std::string& who) {
+    run({"reset-statistic", "HighScore", who});
+    if (redis_) {
+      ASSERT_TRUE(redis_->rebuild());  // what `admin --ranks URL reset-statistic` does
+    }
+  };
+  reset(b.accountId);
+  auto onTop = [&] {
+    return call("leaderboard/top", {{"statistic", "HighScore"}, {"maxResults", 1}}, a.ticket, "p1", running.get())
+        .data()["leaderboard"][0];
+  };
+  EXPECT_EQ(onTop()["accountId"], a.accountId);
+  reset("--all");
+  EXPECT_EQ(onTop()["value"], 0);
+  EXPECT_EQ(Json::parse(run({"show-player", c.accountId}))["statistics"]["HighScore"], 0);
+}
+
+TEST_P(ServiceTest, TheBuiltInTitleConfigurationFillsAnEmptyDatabaseOnce) {
+  auto fresh = freshStorage();
+  ASSERT_TRUE(fresh);
+  auto applied = srv::applyTitleConfigIfEmpty(*fresh, srv::builtInTitleConfig(), nowMs_);
+  ASSERT_TRUE(applied);
+  EXPECT_TRUE(*applied);
+  ASSERT_TRUE(fresh->putCurrencyDef({"CN", 5}));  // the operator's change stays
+  applied = srv::applyTitleConfigIfEmpty(*fresh, srv::builtInTitleConfig(), nowMs_);
+  EXPECT_FALSE(*applied);
+  std::map<std::string, srv::Aggregation> stats;
+  auto defs = fresh->statisticDefs();
+  ASSERT_TRUE(defs);
+  for (auto& d : *defs) stats[d.name] = d.aggregation;
+  EXPECT_EQ(stats, (std::map<std::string, srv::Aggregation>{{"HighScore", srv::Aggregation::Max},
+                                                              {"HighScoreEasy", srv::Aggregation::Max},
+                                                              {"HighScoreHard", srv::Aggregation::Max},
+                                                              {"Score", srv::Aggregation::Sum}}));
+  EXPECT_EQ(fresh->currencyDefs()->at(0).startingBalance, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, ServiceTest, ::testing::Values("sqlite", "postgres", "sqlite_redis", "postgres_redis"),

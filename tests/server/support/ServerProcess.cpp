@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "tests/server/support/TestPostgres.h"
@@ -40,7 +41,38 @@ bool runAdmin(const std::string& dbUrl, const std::vector<std::string>& args) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-ServerProcess::ServerProcess(const std::string& dbUrl, const std::vector<std::string>& extraArgs) {
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+Run runBackend(const std::vector<std::string>& args) {
+  std::string dir = makeTempDir("memory-run-");
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<std::string> all = {backendBinary()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    freopen("/dev/null", "r", stdin);
+    freopen((dir + "/out").c_str(), "w", stdout);
+    freopen((dir + "/err").c_str(), "w", stderr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Run run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir + "/out"), readFile(dir + "/err")};
+  std::filesystem::remove_all(dir);
+  return run;
+}
+
+ServerProcess::ServerProcess(const std::string& dbUrl, const std::vector<std::string>& extraArgs, bool logged) {
   dir_ = makeTempDir("memory-server-");
   std::string portFile = dir_ + "/port";
   int pipeFds[2];
@@ -51,7 +83,9 @@ ServerProcess::ServerProcess(const std::string& dbUrl, const std::vector<std::st
     close(pipeFds[0]);
     close(pipeFds[1]);
     std::vector<std::string> all = {backendBinary(), "serve", "--host", "127.0.0.1", "--port", "0", "--db", dbUrl,
-                                    "--port-file", portFile, "--stop-on-stdin-eof", "--quiet"};
+                                    "--port-file", portFile, "--stop-on-stdin-eof"};
+    if (logged) freopen((dir_ + "/log").c_str(), "w", stderr);
+    else all.push_back("--quiet");
     all.insert(all.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
@@ -75,15 +109,25 @@ ServerProcess::ServerProcess(const std::string& dbUrl, const std::vector<std::st
 }
 
 int ServerProcess::stop() {
+  signalStop();
+  return wait();
+}
+
+void ServerProcess::signalStop() {
+  if (pid_ > 0) kill(pid_, SIGTERM);
+}
+
+int ServerProcess::wait() {
   int status = -1;
   if (pid_ > 0) {
-    kill(pid_, SIGTERM);
     waitpid(pid_, &status, 0);
     pid_ = -1;
   }
   if (stdinFd_ >= 0) close(stdinFd_), stdinFd_ = -1;
   return status;
 }
+
+std::string ServerProcess::log() const { return readFile(dir_ + "/log"); }
 
 ServerProcess::~ServerProcess() {
   stop();

@@ -13,10 +13,19 @@ std::string backendBinary();
 // Runs `memory-backend admin --db URL args...`; true on exit code 0.
 bool runAdmin(const std::string& dbUrl, const std::vector<std::string>& args);
 
+// What a run of memory-backend printed and its exit code (-1 when it did not exit normally).
+struct Run {
+  int exitCode = -1;
+  std::string out, err;
+};
+// Runs `memory-backend args...` to its end (standard input closed).
+Run runBackend(const std::vector<std::string>& args);
+
 class ServerProcess {
  public:
   // Starts the server on `dbUrl` with `extraArgs`; started() says whether it is listening.
-  ServerProcess(const std::string& dbUrl, const std::vector<std::string>& extraArgs = {});
+  // Quiet unless `logged`: then its log goes to a file that log() reads.
+  ServerProcess(const std::string& dbUrl, const std::vector<std::string>& extraArgs = {}, bool logged = false);
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
@@ -26,6 +35,11 @@ class ServerProcess {
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
   // Stops it now (SIGTERM) and waits; returns the exit status.
   int stop();
+  // Sends SIGTERM without waiting; wait() then collects the exit status.
+  void signalStop();
+  int wait();
+  // Its log so far (logged servers only).
+  std::string log() const;
 
  private:
   pid_t pid_ = -1;

@@ -110,7 +110,7 @@ TestPostgres* TestPostgres::get() {
       int rc = sh(asPostgres(bin + "/pg_ctl -D '" + server->dataDir_ + "' -l '" + server->dataDir_ +
                              "/log' -w -t 30 -o \"" + opts + "\" start") +
                   " >/dev/null 2>&1 </dev/null");
-      if (rc == 0) server->port_ = port;
+      if (rc == 0) server->port_ = port, server->startOptions_ = opts;
     }
     if (server->port_ == 0) {
       g_reason = "the PostgreSQL server did not start (see " + server->dataDir_ + "/log)";
@@ -126,6 +126,16 @@ TestPostgres* TestPostgres::get() {
 }
 
 void TestPostgres::shutdown() { g_server.reset(); }
+
+bool TestPostgres::pause() {
+  return sh(asPostgres(bin_ + "/pg_ctl -D '" + dataDir_ + "' -m fast -w stop") + " >/dev/null 2>&1 </dev/null") == 0;
+}
+
+bool TestPostgres::resume() {
+  return sh(asPostgres(bin_ + "/pg_ctl -D '" + dataDir_ + "' -l '" + dataDir_ + "/log' -w -t 30 -o \"" + startOptions_ +
+                       "\" start") +
+            " >/dev/null 2>&1 </dev/null") == 0;
+}
 
 TestPostgres::~TestPostgres() {
   if (port_ != 0)

@@ -19,12 +19,15 @@ class TestPostgres {
 
   // A connection string to a new, empty database.
   std::string newDatabase();
+  // Stops the server (fast shutdown: connections are cut) and starts it again on the same port.
+  bool pause();
+  bool resume();
 
   ~TestPostgres();
 
  private:
   TestPostgres() = default;
-  std::string bin_, dataDir_;
+  std::string bin_, dataDir_, startOptions_;
   int port_ = 0;
   int databases_ = 0;
 };

@@ -1,0 +1,81 @@
+#include "server/Metrics.h"
+
+#include <sstream>
+
+namespace srv {
+
+void Metrics::request(std::string_view op, int status, double seconds) {
+  std::lock_guard lock(mutex_);
+  ++requests_[{std::string(op), status}];
+  auto it = latency_.find(op);
+  if (it == latency_.end()) it = latency_.emplace(std::string(op), Latency{}).first;
+  Latency& l = it->second;
+  for (std::size_t i = 0; i < kBuckets.size(); ++i)
+    if (seconds <= kBuckets[i]) ++l.buckets[i];
+  ++l.count;
+  l.sum += seconds;
+}
+
+void Metrics::refused(std::string_view reason) {
+  std::lock_guard lock(mutex_);
+  auto it = refused_.find(reason);
+  if (it == refused_.end()) it = refused_.emplace(std::string(reason), 0).first;
+  ++it->second;
+}
+
+std::string Metrics::render(const Snapshot& extra) const {
+  std::ostringstream out;
+  out.precision(9);
+  std::lock_guard lock(mutex_);
+  out << "# HELP memory_backend_requests_total Requests answered, by operation and HTTP status.\n"
+         "# TYPE memory_backend_requests_total counter\n";
+  for (const auto& [key, n] : requests_)
+    out << "memory_backend_requests_total{op=\"" << key.first << "\",status=\"" << key.second << "\"} " << n << "\n";
+  out << "# HELP memory_backend_request_duration_seconds Time from a complete request to its answer.\n"
+         "# TYPE memory_backend_request_duration_seconds histogram\n";
+  for (const auto& [op, l] : latency_) {
+    for (std::size_t i = 0; i < kBuckets.size(); ++i)
+      out << "memory_backend_request_duration_seconds_bucket{op=\"" << op << "\",le=\"" << kBuckets[i] << "\"} "
+          << l.buckets[i] << "\n";
+    out << "memory_backend_request_duration_seconds_bucket{op=\"" << op << "\",le=\"+Inf\"} " << l.count << "\n"
+        << "memory_backend_request_duration_seconds_sum{op=\"" << op << "\"} " << l.sum << "\n"
+        << "memory_backend_request_duration_seconds_count{op=\"" << op << "\"} " << l.count << "\n";
+  }
+  out << "# HELP memory_backend_open_connections Client connections open now.\n"
+         "# TYPE memory_backend_open_connections gauge\n"
+         "memory_backend_open_connections "
+      << openConnections() << "\n";
+  out << "# HELP memory_backend_refused_connections_total Connections turned away at a cap.\n"
+         "# TYPE memory_backend_refused_connections_total counter\n";
+  for (const char* reason : {"total", "per_address"}) {
+    auto it = refused_.find(std::string_view(reason));
+    out << "memory_backend_refused_connections_total{reason=\"" << reason << "\"} "
+        << (it == refused_.end() ? 0 : it->second) << "\n";
+  }
+  out << "# HELP memory_backend_storage_retries_total Storage transactions run again after a transient failure.\n"
+         "# TYPE memory_backend_storage_retries_total counter\n"
+         "memory_backend_storage_retries_total "
+      << extra.storage.retries << "\n"
+      << "# HELP memory_backend_storage_errors_total Storage operations that failed.\n"
+         "# TYPE memory_backend_storage_errors_total counter\n"
+         "memory_backend_storage_errors_total "
+      << extra.storage.errors << "\n";
+  out << "# HELP memory_backend_rank_board_players Players ranked on each statistic's board.\n"
+         "# TYPE memory_backend_rank_board_players gauge\n";
+  for (const auto& [name, size] : extra.boards) {
+    std::string escaped;
+    for (char c : name) {
+      if (c == '"' || c == '\\') escaped += '\\';
+      if (c == '\n') { escaped += "\\n"; continue; }
+      escaped += c;
+    }
+    out << "memory_backend_rank_board_players{statistic=\"" << escaped << "\"} " << size << "\n";
+  }
+  out << "# HELP memory_backend_rank_boards Statistics with a rank board.\n"
+         "# TYPE memory_backend_rank_boards gauge\n"
+         "memory_backend_rank_boards "
+      << extra.boards.size() << "\n";
+  return out.str();
+}
+
+}  // namespace srv

@@ -1,0 +1,45 @@
+// A title's configuration: its statistics and their aggregation, its currencies and their
+// starting balances, title data and news. The game's own configuration is built in (one place,
+// used by the server on an empty database and by the embedded backend); an operator can give
+// another as JSON, in the shape `admin show` prints:
+//   {"statistics": {"HighScore": "max"}, "currencies": {"CN": 1000},
+//    "titleData": {"key": "value"}, "news": [{"title": "...", "body": "..."}]}
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "server/Storage.h"
+
+namespace srv {
+
+struct TitleConfig {
+  struct News {
+    std::string title;
+    std::string body;
+  };
+  std::vector<StatisticDef> statistics;
+  std::vector<CurrencyDef> currencies;
+  std::map<std::string, std::string> titleData;
+  std::vector<News> news;
+};
+
+// The game's configuration: "HighScore", "HighScoreEasy" and "HighScoreHard" by max, "Score" by
+// sum, and "CN" starting at 1000 (the coins a fresh installation shows).
+const TitleConfig& builtInTitleConfig();
+
+// Reads and checks a configuration; errors name the file's offending entry.
+Result<TitleConfig> parseTitleConfig(std::string_view json);
+Result<TitleConfig> loadTitleConfig(const std::string& path);
+
+// Writes `config` into storage. Idempotent: definitions and title data are set to the given
+// values, and a news item is added only when no item has the same title and body.
+Status applyTitleConfig(Storage& storage, const TitleConfig& config, std::int64_t nowMs);
+// Applies `config` when the storage configures nothing yet (no statistic, currency or title
+// data); returns whether it did.
+Result<bool> applyTitleConfigIfEmpty(Storage& storage, const TitleConfig& config, std::int64_t nowMs);
+
+}  // namespace srv

@@ -28,6 +28,7 @@
 #include "core/GameData.h"
 #include "player/PlayerPreference.h"
 #include "runtime/Audio.h"
+#include "runtime/Button.h"
 #include "runtime/Camera.h"
 #include "runtime/Format.h"
 #include "runtime/Input.h"
@@ -75,6 +76,37 @@ void playEffect(AudioClips clip) {
   if (auto* sound = SoundManager::instance()) sound->PlayOneShot(clip, 1.0f);
 }
 
+// The board's and the session's sound cues are the moments a player also feels: a card turned,
+// a match, a mismatch, a win, a loss (the switch is checked by the trigger).
+void feel(Vibrations& v, AudioClips clip) {
+  switch (clip) {
+    case AudioClips::ButtonTap: v.TriggerSelection(); break;
+    case AudioClips::Slide: v.TriggerLightImpact(); break;
+    case AudioClips::WrongTap: v.TriggerWarning(); break;
+    case AudioClips::LevelWin: v.TriggerSuccess(); break;
+    case AudioClips::LevelLose: v.TriggerFailure(); break;
+    default: break;
+  }
+}
+
+// A haptic tick for every button the player taps, on whichever panel, window or dialog it is.
+class ButtonTapHaptics : public rt::Component {
+ public:
+  rt::Handle<Vibrations> vibrations;
+
+  void onEnable() override {
+    tapped_ = runtime().input().onClick.add([this](rt::Component& c) {
+      auto* button = dynamic_cast<rt::Button*>(&c);
+      if (button && vibrations && button->interactable() && rt::interactableInHierarchy(button->sceneObject()))
+        vibrations->TriggerSelection();
+    });
+  }
+  void onDisable() override { tapped_.reset(); }
+
+ private:
+  rt::Subscription tapped_;
+};
+
 MemoryCardGame* board() {
   auto* session = GameManager::instance();
   return session ? session->memoryCardGame.get() : nullptr;
@@ -120,7 +152,13 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   memory.sixteenNineLandscape = config.sixteenNineLandscape;
   memory.dealSeed = config.dealSeed;
   memory.boardFitSize = config.boardFitSize;
-  memory.playCardEffect = playEffect;
+  rt::Handle<Vibrations> vibrations(&game.addComponent<Vibrations>());
+  auto cue = [vibrations](AudioClips clip) {
+    playEffect(clip);
+    if (auto* v = vibrations.get()) feel(*v, clip);
+  };
+  memory.playCardEffect = cue;
+  game.addComponent<ButtonTapHaptics>().vibrations = vibrations;
 
   auto& session = game.addComponent<GameManager>();
   session.memoryCardGame = &memory;
@@ -128,13 +166,12 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   session.setGameData(gameData());
   rt::Handle<GameManager> sessionHandle(&session);
   memory.canOpenCard = [sessionHandle] { return !sessionHandle || sessionHandle->takesTaps(); };
-  session.playEffect = playEffect;
+  session.playEffect = cue;
   session.submitStatistic = [](const std::string& name, int value) {
     if (auto* m = BackendManager::instance()) m->SubmitStatistic(name, value);
   };
   session.showToast = [](const std::string& message, float duration) { DialogBox::ShowToastMessage(message, duration); };
   session.backendSetupComplete = &BackendManager::onBackendSetupCompleteEvent;
-  auto& vibrations = game.addComponent<Vibrations>();
   // The game's own clock (countdown, score drain, preview) waits while anything covers the board.
   rt::Handle<BoardCover> cover(&game.addComponent<BoardCover>());
   session.boardCovered = memory.boardCovered = [cover] { return cover && cover->covered(); };
@@ -153,7 +190,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
     if (backTarget) backTarget->HandleBack();
   });
   std::vector<std::string> avatars = session.gameData().avatars;
-  addProgressUI(canvas, panels, controller, &vibrations, avatars);
+  addProgressUI(canvas, panels, controller, vibrations.get(), avatars);
   controller.splashScreenDisplayDuration = config.splashScreenDisplayDuration;
   controller.androidStoreAddress = config.androidStoreAddress;
   controller.iosStoreAddress = config.iosStoreAddress;
@@ -194,6 +231,19 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
                        {"covered", session && session->covered()}};
     hud.update(progressHud(*rt));
     return hud;
+  });
+  // What the sound player does, and the haptic requests made, so scripts can check them.
+  hooks.state.addSection("audio", [] {
+    auto* sound = SoundManager::instance();
+    auto effects = nlohmann::json::array();
+    if (sound)
+      for (const auto& name : sound->recentEffects()) effects.push_back(name);
+    return nlohmann::json{{"music", sound ? sound->musicState() : "stopped"}, {"effects", effects}};
+  });
+  hooks.state.addSection("haptics", [rt] {
+    auto* o = rt->findActive("GameManager");
+    auto* v = o ? o->getComponent<Vibrations>() : nullptr;
+    return nlohmann::json{{"last", v ? v->last() : std::string()}, {"count", v ? v->count() : 0}};
   });
   // The pause window's switches as drawn, and the session's own pause flag.
   hooks.state.addSection("pause", [rt] {

@@ -171,7 +171,10 @@ void Input::handleUp(int id, Vec2 pos) {
   HitResult hit = hitTest(runtime_, pos);
   Component* over = hit.object && hit.interactable ? findHandler(hit.object, false) : nullptr;
   if (over && over == done.pressed.get())
-    if (auto* again = handlerOf(done.pressed)) again->onPointerClick(e);
+    if (auto* again = handlerOf(done.pressed)) {
+      again->onPointerClick(e);
+      if (Component* clicked = done.pressed.get()) onClick.raise(*clicked);
+    }
 }
 
 }  // namespace rt

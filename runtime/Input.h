@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/Event.h"
 #include "runtime/Handle.h"
 #include "runtime/Math.h"
 
@@ -41,6 +42,10 @@ class Input {
   void tapAt(float x, float y);
   // Taps the centre of the first active, visible object with that name; false when none.
   bool tapObject(const std::string& name);
+
+  // Raised after every click a pointer handler took (a button, a card), with that handler's
+  // component; for feedback that every tap shares, such as a haptic tick.
+  Event<Component&> onClick;
 
   // --- per frame ---
   bool backKeyReleased() const { return backReleased_; }

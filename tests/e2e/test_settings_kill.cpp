@@ -1,12 +1,15 @@
-// A kill at any moment loses at most the last second of settings: the real app, headless, is
-// killed with SIGKILL at seeded random moments (during sign-up, a game, a burst of switch
-// changes) and the store is checked after each kill: whole and readable, and the next start
-// shows every preference a STATE line showed more than a second before the kill. The one test that uses
-// real time; a handful of kills keeps it to a few seconds.
+// Settings on disk, on the real app headless. A kill at any moment loses at most the last
+// second: the app is killed with SIGKILL at seeded random moments (during sign-up, a game, a
+// burst of switch changes) and after each kill the store is whole and readable, and the next
+// start shows every preference a STATE line showed more than a second before the kill (the one
+// test that uses real time; a handful of kills keeps it to a few seconds). And an unreadable
+// store is set aside and a fresh one made.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -60,7 +63,7 @@ void remember(std::map<std::string, Seen>& seen, const json& state) {
 
 }  // namespace
 
-TEST(SettingsKill, AKillAtAnyMomentLosesAtMostTheLastSecond) {
+TEST(SettingsOnDisk, AKillAtAnyMomentLosesAtMostTheLastSecond) {
   DataDir dir("kill");
   const std::string store = (dir.path() / "settings.db").string();
   std::mt19937 random(20261223);
@@ -103,4 +106,36 @@ TEST(SettingsKill, AKillAtAnyMomentLosesAtMostTheLastSecond) {
     expectWholeStore(store);
   }
   EXPECT_GE(seen.at("launchCount").value.get<int>(), 2) << "later runs found the earlier logins";
+}
+
+// A store that cannot be read is kept aside and a fresh one made: the player signs up once
+// more, and from then on the game remembers again.
+TEST(SettingsOnDisk, AnUnreadableStoreIsSetAsideAndTheNextStartRemembers) {
+  DataDir dir("corrupt");
+  const auto store = dir.path() / "settings.db";
+  const std::string garbage(4096, '\x5a');
+  { std::ofstream(store, std::ios::binary) << garbage; }
+  const std::vector<std::string> args = {"--headless", "--data-dir", dir.path().string(), "--seed", "4", "--script", "-"};
+  {
+    FlowDriver app(args);
+    ASSERT_TRUE(e2e::signUp(app, "Avatar1", "Fresh"));
+    ASSERT_TRUE(app.waitFor([](const json& s) { return s["screens"] == json::array({"GamePlayScreen"}); }).is_object());
+    ASSERT_EQ(app.finish(), 0);
+    EXPECT_NE(app.log().find("started a fresh store"), std::string::npos);
+  }
+  int aside = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    if (e.path().filename().string().rfind("settings.db.corrupt.", 0) == 0) {
+      ++aside;
+      EXPECT_EQ(e2e::readAll(e.path()), garbage) << "kept as it was";
+    }
+  EXPECT_EQ(aside, 1);
+  FlowDriver app(args);
+  json s = app.waitFor([](const json& st) {
+    return hasWindow(st, "GuestLoginWindow") || st["screens"] == json::array({"GamePlayScreen"});
+  });
+  ASSERT_TRUE(s.is_object());
+  EXPECT_FALSE(hasWindow(s, "GuestLoginWindow")) << "a returning player";
+  EXPECT_EQ(s["prefs"]["playerName"], "Fresh");
+  EXPECT_EQ(app.finish(), 0);
 }

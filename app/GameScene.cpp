@@ -1,9 +1,10 @@
 // The game scene set-up.
 //
-// Layout (UI units of the 540 x 960 reference, y up): the game-play screen's heads-up display
-// takes the top 180 units, the 5 x 4 board sits about the centre (cells 104 x 142, cards
-// 95 x 133), and the bottom 180 units hold the game-play controls over the banner strip. The
-// pool holder is an inactive object, so pooled views are neither drawn nor hit.
+// Layout: the 5 x 4 board (cells 104 x 142, cards 95 x 133 of its own units) sits on the
+// game-play screen, whose layout centres it between the heads-up display and the controls and
+// scales it to the largest size that fits, on any screen shape; so the board's per-aspect
+// offsets are 0. The pool holder is an inactive object, so pooled views are neither drawn nor
+// hit.
 //
 // The panels (screens, windows, dialog) come from ui/panels; the board sits on the game-play
 // screen. The game scene controller runs the start-up flow and the heads-up display over them;
@@ -28,6 +29,7 @@
 #include "core/GameData.h"
 #include "player/PlayerPreference.h"
 #include "runtime/Audio.h"
+#include "runtime/Button.h"
 #include "runtime/Camera.h"
 #include "runtime/Format.h"
 #include "runtime/Input.h"
@@ -35,12 +37,14 @@
 #include "runtime/SceneObject.h"
 #include "runtime/TextLabel.h"
 #include "services/SoundManager.h"
+#include "services/ads/HouseAdNetwork.h"
 #include "services/Vibrations.h"
 #include "ui/BoardCover.h"
 #include "ui/DialogBox.h"
 #include "ui/UIController.h"
 #include "ui/UIControllerState.h"
 #include "ui/UIGameSceneController.h"
+#include "ui/UILayoutState.h"
 #include "ui/panels/GameScenePanels.h"
 
 namespace app {
@@ -75,6 +79,37 @@ void playEffect(AudioClips clip) {
   if (auto* sound = SoundManager::instance()) sound->PlayOneShot(clip, 1.0f);
 }
 
+// The board's and the session's sound cues are the moments a player also feels: a card turned,
+// a match, a mismatch, a win, a loss (the switch is checked by the trigger).
+void feel(Vibrations& v, AudioClips clip) {
+  switch (clip) {
+    case AudioClips::ButtonTap: v.TriggerSelection(); break;
+    case AudioClips::Slide: v.TriggerLightImpact(); break;
+    case AudioClips::WrongTap: v.TriggerWarning(); break;
+    case AudioClips::LevelWin: v.TriggerSuccess(); break;
+    case AudioClips::LevelLose: v.TriggerFailure(); break;
+    default: break;
+  }
+}
+
+// A haptic tick for every button the player taps, on whichever panel, window or dialog it is.
+class ButtonTapHaptics : public rt::Component {
+ public:
+  rt::Handle<Vibrations> vibrations;
+
+  void onEnable() override {
+    tapped_ = runtime().input().onClick.add([this](rt::Component& c) {
+      auto* button = dynamic_cast<rt::Button*>(&c);
+      if (button && vibrations && button->interactable() && rt::interactableInHierarchy(button->sceneObject()))
+        vibrations->TriggerSelection();
+    });
+  }
+  void onDisable() override { tapped_.reset(); }
+
+ private:
+  rt::Subscription tapped_;
+};
+
 MemoryCardGame* board() {
   auto* session = GameManager::instance();
   return session ? session->memoryCardGame.get() : nullptr;
@@ -95,10 +130,15 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   auto& canvas = scene.createObject("Canvas");
   auto& camera = setUpCanvas(canvas, config.referenceResolution, kFelt);
 
-  GameScenePanels panels = buildGameScenePanels(canvas);
+  PanelStyle style;
+  style.bannerFraction = ads::kBannerHeightFraction;
+  GameScenePanels panels = buildGameScenePanels(canvas, style);
   auto& grid = panels.gamePlay.boardArea->createChild("GameGrid");
-  grid.rect().setSizeDelta({config.gridSize.x * static_cast<float>(config.cellWidth),
-                            config.gridSize.y * static_cast<float>(config.cellHeight)});
+  const rt::Vec2 gridSize{config.gridSize.x * static_cast<float>(config.cellWidth),
+                          config.gridSize.y * static_cast<float>(config.cellHeight)};
+  grid.rect().setSizeDelta(gridSize);
+  // The screen's layout scales the board's room (which every grid fits in) to the space it has.
+  panels.gamePlay.layout->setBoardSize(config.boardFitSize);
   auto& pool = canvas.createChild("CardsPool");
   pool.setActive(false);
 
@@ -120,7 +160,13 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   memory.sixteenNineLandscape = config.sixteenNineLandscape;
   memory.dealSeed = config.dealSeed;
   memory.boardFitSize = config.boardFitSize;
-  memory.playCardEffect = playEffect;
+  rt::Handle<Vibrations> vibrations(&game.addComponent<Vibrations>());
+  auto cue = [vibrations](AudioClips clip) {
+    playEffect(clip);
+    if (auto* v = vibrations.get()) feel(*v, clip);
+  };
+  memory.playCardEffect = cue;
+  game.addComponent<ButtonTapHaptics>().vibrations = vibrations;
 
   auto& session = game.addComponent<GameManager>();
   session.memoryCardGame = &memory;
@@ -128,13 +174,12 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   session.setGameData(gameData());
   rt::Handle<GameManager> sessionHandle(&session);
   memory.canOpenCard = [sessionHandle] { return !sessionHandle || sessionHandle->takesTaps(); };
-  session.playEffect = playEffect;
+  session.playEffect = cue;
   session.submitStatistic = [](const std::string& name, int value) {
     if (auto* m = BackendManager::instance()) m->SubmitStatistic(name, value);
   };
   session.showToast = [](const std::string& message, float duration) { DialogBox::ShowToastMessage(message, duration); };
   session.backendSetupComplete = &BackendManager::onBackendSetupCompleteEvent;
-  auto& vibrations = game.addComponent<Vibrations>();
   // The game's own clock (countdown, score drain, preview) waits while anything covers the board.
   rt::Handle<BoardCover> cover(&game.addComponent<BoardCover>());
   session.boardCovered = memory.boardCovered = [cover] { return cover && cover->covered(); };
@@ -153,7 +198,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
     if (backTarget) backTarget->HandleBack();
   });
   std::vector<std::string> avatars = session.gameData().avatars;
-  addProgressUI(canvas, panels, controller, &vibrations, avatars);
+  addProgressUI(canvas, panels, controller, vibrations.get(), avatars);
   controller.splashScreenDisplayDuration = config.splashScreenDisplayDuration;
   controller.androidStoreAddress = config.androidStoreAddress;
   controller.iosStoreAddress = config.iosStoreAddress;
@@ -184,6 +229,22 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
     std::sort(list.begin(), list.end(), [](const auto& a, const auto& c) { return a["cell"] < c["cell"]; });
     return list;
   });
+  // Where everything is on the screen, the cards included (by cell).
+  hooks.state.addSection("layout", [rt] {
+    nlohmann::json out = layoutState(*rt, {{"hud", "TopBar"},
+                                           {"controls", "Controls"},
+                                           {"bannerStrip", "BannerStrip"},
+                                           {"banner", "AdBanner"},
+                                           {"board", "Board"}});
+    auto cards = nlohmann::json::array();
+    if (auto* b = board())
+      for (const auto& handle : b->uiGameCards())
+        if (auto* view = handle.get(); view && view->sceneObject().activeInHierarchy())
+          cards.push_back({{"cell", b->cellOf(*view)}, {"rect", screenRectOf(view->sceneObject())}});
+    std::sort(cards.begin(), cards.end(), [](const auto& a, const auto& c) { return a["cell"] < c["cell"]; });
+    out["cards"] = cards;
+    return out;
+  });
   hooks.state.addSection("hud", [rt] {
     auto* c = sceneController(*rt);
     if (!c) return nlohmann::json::object();
@@ -194,6 +255,19 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
                        {"covered", session && session->covered()}};
     hud.update(progressHud(*rt));
     return hud;
+  });
+  // What the sound player does, and the haptic requests made, so scripts can check them.
+  hooks.state.addSection("audio", [] {
+    auto* sound = SoundManager::instance();
+    auto effects = nlohmann::json::array();
+    if (sound)
+      for (const auto& name : sound->recentEffects()) effects.push_back(name);
+    return nlohmann::json{{"music", sound ? sound->musicState() : "stopped"}, {"effects", effects}};
+  });
+  hooks.state.addSection("haptics", [rt] {
+    auto* o = rt->findActive("GameManager");
+    auto* v = o ? o->getComponent<Vibrations>() : nullptr;
+    return nlohmann::json{{"last", v ? v->last() : std::string()}, {"count", v ? v->count() : 0}};
   });
   // The pause window's switches as drawn, and the session's own pause flag.
   hooks.state.addSection("pause", [rt] {

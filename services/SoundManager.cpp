@@ -46,7 +46,21 @@ rt::AudioSource* SoundManager::sfxSourceFor(const rt::AudioClip& clip, float vol
 }
 
 void SoundManager::PlayOneShot(const rt::AudioClip& clip, float volume) {
-  if (auto* sfx = sfxSourceFor(clip, volume)) sfx->playOneShot(clip);
+  if (auto* sfx = sfxSourceFor(clip, volume)) {
+    sfx->playOneShot(clip);
+    recordEffect(clip);
+  }
+}
+
+void SoundManager::recordEffect(const rt::AudioClip& clip) {
+  if (recentEffects_.size() == RECENT_EFFECTS) recentEffects_.pop_front();
+  recentEffects_.push_back(clip.name());
+}
+
+std::string SoundManager::musicState() const {
+  if (!PlayerPreference::isMusicEnabled()) return "muted";
+  const auto* music = musicSource.get();
+  return music && music->isPlaying() ? "playing" : "stopped";
 }
 
 void SoundManager::PlaySound(AudioClips clipName, float volume) {
@@ -57,6 +71,7 @@ void SoundManager::PlaySound(const rt::AudioClip& clip, float volume) {
   if (auto* sfx = sfxSourceFor(clip, volume)) {
     sfx->setClip(clip);
     sfx->play();
+    recordEffect(clip);
   }
 }
 

@@ -7,7 +7,10 @@
 // instance survives scene loads; a later duplicate destroys its own object. Main thread only.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <map>
+#include <string>
 
 #include "core/GameEnums.h"
 #include "core/SingletonTemplate.h"
@@ -52,6 +55,13 @@ class SoundManager : public SingletonTemplate<SoundManager> {
   void ResumeBGMusic();
   void StopAllSFX();
 
+  // How many effect names recentEffects() keeps.
+  static constexpr std::size_t RECENT_EFFECTS = 8;
+  // The names of the last effects that actually sounded ("ButtonTap"), oldest first.
+  const std::deque<std::string>& recentEffects() const { return recentEffects_; }
+  // "muted" while the music switch is off, else "playing" while the music sounds, else "stopped".
+  std::string musicState() const;
+
   // Entries of the effect cache (tests, diagnostics).
   const std::map<AudioClips, rt::AudioClip>& audioClipsMap() const { return audioClipsMap_; }
 
@@ -62,6 +72,9 @@ class SoundManager : public SingletonTemplate<SoundManager> {
   // The effects source set to `volume`, or null when `clip` cannot be played (see PlayOneShot).
   rt::AudioSource* sfxSourceFor(const rt::AudioClip& clip, float volume);
 
+  void recordEffect(const rt::AudioClip& clip);
+
   std::map<AudioClips, rt::AudioClip> audioClipsMap_;
+  std::deque<std::string> recentEffects_;
   bool duplicate_ = false;
 };

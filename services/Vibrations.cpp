@@ -14,25 +14,34 @@ void Vibrations::onDisable() { haptics::service().release(); }
 
 bool Vibrations::switchOn() { return PlayerPreference::vibrationEnabled(); }
 
-void Vibrations::haptic(HapticKind kind, bool honourSwitch) {
-  if (honourSwitch && !switchOn()) return;
+void Vibrations::made(std::string_view what) {
+  ++count_;
+  last_ = what;
+}
+
+void Vibrations::haptic(HapticKind kind) {
+  if (!switchOn()) return;
   haptics::service().haptic(kind);
+  made(haptics::name(kind));
 }
 
 void Vibrations::TriggerDefault() {
   if (!switchOn()) return;
   auto* runtime = rt::Runtime::currentOrNull();
   if (runtime && runtime->hasDevice()) runtime->device().vibrate();
+  made("Default");
 }
 
 void Vibrations::TriggerVibrate() {
-  if (switchOn()) haptics::service().vibrate();
+  if (!switchOn()) return;
+  haptics::service().vibrate();
+  made("Vibrate");
 }
 
 void Vibrations::TriggerSelection() { haptic(HapticKind::Selection); }
 void Vibrations::TriggerSuccess() { haptic(HapticKind::Success); }
 void Vibrations::TriggerWarning() { haptic(HapticKind::Warning); }
-void Vibrations::TriggerFailure() { haptic(HapticKind::Failure, false); }
+void Vibrations::TriggerFailure() { haptic(HapticKind::Failure); }
 void Vibrations::TriggerLightImpact() { haptic(HapticKind::LightImpact); }
 void Vibrations::TriggerMediumImpact() { haptic(HapticKind::MediumImpact); }
 void Vibrations::TriggerHeavyImpact() { haptic(HapticKind::HeavyImpact); }

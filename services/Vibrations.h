@@ -1,8 +1,12 @@
 // Vibrations: the one place the interface asks for haptic feedback. Every trigger reads the
 // player's vibration switch at the moment of the call and, when it is on, makes one request
-// to the haptics service (or the device's default vibration); TriggerFailure ignores the
-// switch. Triggers are fire and forget. Main thread only.
+// to the haptics service (or the device's default vibration). With the switch off nothing is
+// requested, a failure included. Triggers are fire and forget; the component counts the
+// requests it made and names the last (STATE). Main thread only.
 #pragma once
+
+#include <string>
+#include <string_view>
 
 #include "runtime/Component.h"
 #include "runtime/Haptics.h"
@@ -18,12 +22,21 @@ class Vibrations : public rt::Component {
   virtual void TriggerSelection();
   virtual void TriggerSuccess();
   virtual void TriggerWarning();
-  virtual void TriggerFailure();  // requested whatever the switch says
+  virtual void TriggerFailure();
   virtual void TriggerLightImpact();
   virtual void TriggerMediumImpact();
   virtual void TriggerHeavyImpact();
 
+  // Requests made so far, and the name of the last ("Success", "Vibrate", "Default"; empty
+  // before the first).
+  int count() const { return count_; }
+  const std::string& last() const { return last_; }
+
  private:
   static bool switchOn();
-  static void haptic(haptics::HapticKind kind, bool honourSwitch = true);
+  void haptic(haptics::HapticKind kind);
+  void made(std::string_view what);
+
+  int count_ = 0;
+  std::string last_;
 };

@@ -180,6 +180,22 @@ TEST_F(DeliveryTest, WritesTravelOneAtATimeInOrderWhileReadsGoBeside) {
   EXPECT_EQ(accountState("device-order", "k").second, "6");
 }
 
+TEST_F(DeliveryTest, ACurrencyChangeWhoseAnswerWasLostPaysOnceWhenSentAgain) {
+  Proxy proxy(server_->port());
+  auto c = client(proxy.url());
+  login(*c, "device-once");
+  proxy.dropNextWriteAnswer();  // the server pays, the answer never arrives
+  auto lost = await<ModifyUserVirtualCurrencyResult>(
+      dispatcher_, [&](auto ok, auto err) { c->addUserVirtualCurrency({"CN", 50}, ok, err); });
+  ASSERT_TRUE(lost.error);
+  EXPECT_EQ(lost.error->error, BackendErrorCode::ServiceUnavailable);
+  EXPECT_EQ(c->unsentWrites(), 1u);
+  // The server answers again (a read), so the kept change goes out again with its key.
+  await<GetTitleNewsResult>(dispatcher_, [&](auto ok, auto err) { c->getTitleNews({1}, ok, err); });
+  ASSERT_TRUE(testsupport::drainUntil(dispatcher_, [&] { return c->unsentWrites() == 0; }));
+  EXPECT_EQ(accountState("device-once", "").first, 150);
+}
+
 TEST_F(DeliveryTest, WritesMadeOfflineSurviveARestartAndArriveInOrder) {
   const std::string outbox = dir_ + "/outbox.json";
   {

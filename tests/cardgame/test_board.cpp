@@ -144,6 +144,35 @@ TEST_F(Board, MatchFadesThePairBackToThePoolAndMismatchTurnsItDown) {
   }
 }
 
+TEST_F(Board, TheDealRecordsEachCellsCardUntilItsPairLeavesTheBoard) {
+  build({4, 4});
+  playAndWaitFaceDown();
+  const auto& cells = board->gridCells();
+  std::set<UICard*> seen;
+  for (int k = 0; k < 16; ++k) {
+    UICard* view = board->cardAt(k);
+    ASSERT_NE(view, nullptr) << "cell " << k;
+    EXPECT_EQ(view->rect().anchoredPosition(), cells[static_cast<std::size_t>(k)]);
+    EXPECT_EQ(board->cellOf(*view), k);
+    seen.insert(view);
+  }
+  EXPECT_EQ(seen.size(), 16u);
+  EXPECT_EQ(board->cardAt(-1), nullptr);
+  EXPECT_EQ(board->cardAt(16), nullptr);
+
+  UICard* a = board->cardAt(0);
+  UICard* twin = twinOf(a);
+  const int twinCell = board->cellOf(*twin);
+  openPair(a, twin);  // matched: both leave the board at once, while they still fade there
+  EXPECT_EQ(board->cardAt(0), nullptr);
+  EXPECT_EQ(board->cardAt(twinCell), nullptr);
+  EXPECT_EQ(board->cellOf(*a), -1);
+  EXPECT_NE(board->cardAt(twinCell == 1 ? 2 : 1), nullptr) << "the other cells keep their cards";
+
+  board->ResetGame();
+  for (int k = 0; k < 16; ++k) EXPECT_EQ(board->cardAt(k), nullptr);
+}
+
 TEST_F(Board, GameOverIsRaisedOnceForAClearedBoardAndOnceForATimeOut) {
   build({2, 2});
   std::vector<std::pair<bool, double>> ends;

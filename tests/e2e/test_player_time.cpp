@@ -190,3 +190,52 @@ TEST(PlayerTime, AnAdOverADialogTakesTheTapsAndTheBackKeyFirst) {
   EXPECT_EQ(s["hud"]["covered"], false);
   EXPECT_EQ(app.finish(), 0);
 }
+
+bool hasEffect(const json& s, const std::string& name) { return e2e::contains(s["audio"]["effects"], name); }
+
+// The haptic triggers and the sounds show in STATE: a card tap, a mismatch, a match, a win and
+// a loss each make one request, none while the vibration switch is off.
+TEST(PlayerTime, HapticsAndSoundsShowInState) {
+  DataDir dir("time-feel");
+  FlowDriver app(args(dir));
+  json s = signUpAndPlay(app);
+  ASSERT_TRUE(allFaceDown(s, true));
+  EXPECT_EQ(s["audio"]["music"], "playing");
+  auto pairs = pairsOf(s);
+  const int before = s["haptics"]["count"].get<int>();
+  auto mismatch = [&](const std::map<std::string, std::vector<int>>& p) {
+    app.send("tapcell " + std::to_string(p.begin()->second[0]) + "\ntapcell " +
+             std::to_string(std::next(p.begin())->second[0]) + "\nwait 0.9\n");
+    return app.dump();
+  };
+  s = mismatch(pairs);
+  EXPECT_EQ(s["haptics"]["count"], before + 3) << "two card taps and the mismatch";
+  EXPECT_EQ(s["haptics"]["last"], "Warning");
+  EXPECT_TRUE(hasEffect(s, "ButtonTap") && hasEffect(s, "WrongTap")) << s["audio"].dump();
+
+  for (const auto& [name, cells] : pairs)
+    app.send("tapcell " + std::to_string(cells[0]) + "\ntapcell " + std::to_string(cells[1]) + "\nwait 0.45\n");
+  s = app.dump();
+  ASSERT_EQ(s["hud"]["status"], "You Won");
+  EXPECT_EQ(s["haptics"]["last"], "Success");
+  EXPECT_TRUE(hasEffect(s, "Slide") && hasEffect(s, "LevelWin")) << s["audio"].dump();
+  s = app.waitFor([](const json& st) { return st["ads"]["showing"] == true; }, 3, 0.05);
+  app.send("key back\n");
+
+  // Vibration off in the settings, music too: the next mismatch is heard but not felt.
+  app.send("tap SettingsButton\nwait 0.4\ntap VibrationToggle\ntap MusicToggle\ntap SettingsCloseButton\nwait 0.4\n");
+  s = waitForPlay(app);
+  ASSERT_EQ(s["prefs"]["vibrationEnabled"], false);
+  EXPECT_EQ(s["audio"]["music"], "muted");
+  const json felt = s["haptics"];
+  s = mismatch(pairsOf(s));
+  EXPECT_EQ(s["haptics"], felt);
+  EXPECT_EQ(s["audio"]["effects"].back(), "WrongTap");
+
+  app.send("tap SettingsButton\nwait 0.4\ntap VibrationToggle\ntap SettingsCloseButton\nwait 0.4\n");
+  s = app.waitFor([](const json& st) { return st["hud"]["status"] == "You Lost Time Taken 45"; }, 60, 0.5);
+  ASSERT_TRUE(s.is_object());
+  EXPECT_EQ(s["haptics"]["last"], "Failure");
+  EXPECT_TRUE(hasEffect(s, "LevelLose"));
+  EXPECT_EQ(app.finish(), 0);
+}

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "platform/FillGeometry.h"
 #include "platform/SdlRenderer.h"
@@ -191,6 +193,44 @@ TEST_F(RendererTest, SvgSpritesAreRasterisedAtDrawnSizeAndTinted) {
   EXPECT_EQ(renderer->sprites().size(), 2u);   // a new size gets its own raster
 }
 
+// A surface keeps its pixels, so each frame repaints only where it differs from the last one;
+// every frame must still look exactly as if it had been painted whole.
+TEST_F(RendererTest, RepaintingOnlyWhatChangedLooksLikeAWholeRepaint) {
+  writeFile(dir / "art/halves.svg", kHalvesSvg);
+  auto sprite = quad(box(10, 10, 40, 20), {1, 0.5f, 0.5f, 1});
+  sprite.quad.sprite = "art/halves.svg";
+  std::array<rt::PointF, 4> turned = {{{70, 20}, {90, 30}, {80, 50}, {60, 40}}};
+  auto overlay = quad(box(0, 60, 100, 30), {0, 0, 1, 0.5f});
+  std::vector<std::function<void(std::vector<rt::DrawCommand>&)>> steps = {
+      [](auto&) {},
+      [](auto& c) { c[1].quad.corners = box(14, 12, 40, 20); },                   // moved
+      [](auto& c) { c[3].text.text = "44"; },                                    // relabelled
+      [](auto& c) { c.erase(c.begin() + 2); },                                   // hidden
+      [](auto& c) { c.back().quad.color.a = 0.8f; },                             // faded
+      [](auto& c) { c.push_back(quad(box(40, 40, 20, 20), {0, 1, 0, 1})); },     // shown on top
+      [](auto& c) { c.insert(c.begin() + 1, quad(box(0, 0, 30, 30), kRed)); },  // shown below
+  };
+  list.commands = {quad(box(5, 5, 90, 90), {0.2f, 0.2f, 0.2f, 1}), sprite, quad(turned, kWhite),
+                   text(box(0, 60, 100, 30), "45", rt::TextAlign::Center), overlay};
+  auto whole = SdlRenderer::offscreen(100, 100, dir.string());
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    steps[i](list.commands);
+    renderer->render(list);
+    if (i > 0) {
+      EXPECT_LT(renderer->paintedPixels(), 100 * 100 / 2) << "step " << i;
+    }
+    whole->render(list);
+    int differ = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) differ += !(renderer->pixel(x, y) == whole->pixel(x, y));
+    EXPECT_EQ(differ, 0) << "step " << i;
+    auto fresh = SdlRenderer::offscreen(100, 100, dir.string());
+    whole.swap(fresh);  // every reference frame painted whole
+  }
+  renderer->render(list);
+  EXPECT_EQ(renderer->paintedPixels(), 0);  // the same frame again paints nothing
+}
+
 TEST_F(RendererTest, PreserveAspectFitsTheSpriteInside) {
   writeFile(dir / "art/halves.svg", kHalvesSvg);
   auto q = quad(box(0, 0, 100, 100), kWhite);
@@ -249,6 +289,43 @@ TEST_F(RendererTest, WrappedTextStaysInsideItsWidth) {
   }
   EXPECT_EQ(outside, 0);
   EXPECT_GT(rows, 40);  // several lines, not one
+}
+
+TEST_F(RendererTest, TextTooLargeForItsBoxIsDrawnSmallerOrCutInsideIt) {
+  // Lit pixels outside the box x0..x1, y0..y1.
+  auto inkOutside = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) n += lit(at(x, y)) && (x < x0 || x >= x1 || y < y0 || y >= y1);
+    return n;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    bool wrap, ellipsis;
+  } cases[] = {
+      {"one line, too wide", "WWWWWWWWWW", false, false},
+      {"wrapped, too tall", "one two three four five six seven eight nine ten", true, false},
+      {"one line, cut", "Bartholomew Longname", false, true},
+  };
+  for (const auto& c : cases) {
+    auto t = text(box(20, 40, 60, 24), c.text, rt::TextAlign::Left);
+    t.text.wrap = c.wrap;
+    t.text.ellipsis = c.ellipsis;
+    list.commands = {t};
+    renderer->render(list);
+    EXPECT_EQ(inkOutside(20, 40, 80, 64), 0) << c.what;
+    EXPECT_GT(inkOutside(0, 0, 0, 0), 20) << c.what << ": still drawn";
+  }
+  auto cut = renderer->texts().fit("Bartholomew Longname", 20, false, false, 60, 24, true);
+  EXPECT_EQ(cut.pixelSize, 20) << "an ellipsis keeps the size";
+  EXPECT_EQ(cut.text.substr(cut.text.size() - 3), "\u2026");
+  auto small = renderer->texts().fit("WWWWWWWWWW", 20, false, false, 60, 24, false);
+  EXPECT_LT(small.pixelSize, 20);
+  EXPECT_EQ(small.text, "WWWWWWWWWW");
+  auto fits = renderer->texts().fit("Hi", 20, false, false, 60, 24, true);
+  EXPECT_EQ(fits.text, "Hi");
+  EXPECT_EQ(fits.pixelSize, 20) << "text that fits is left alone";
 }
 
 TEST_F(RendererTest, ScreenshotWritesTheLastFrameAsPng) {

@@ -140,3 +140,23 @@ TEST_F(Sound, ASecondPlayerInALaterSceneDestroysItself) {
   EXPECT_EQ(count(Kind::Play, "Music/BGMusic"), 1);
   EXPECT_EQ(runtime->scenes().activeScene()->find("SoundManager"), nullptr);
 }
+
+TEST_F(Sound, ReportsTheLastEffectsThatSoundedAndTheMusicState) {
+  build();
+  EXPECT_EQ(sound->musicState(), "playing");
+  sound->PlayOneShot(AudioClips::WrongTap, 1.0f);
+  for (int i = 0; i < 7; ++i) sound->PlayOneShot(AudioClips::ButtonTap, 1.0f);
+  sound->PlaySound(AudioClips::LevelWin, 1.0f);
+  ASSERT_EQ(sound->recentEffects().size(), SoundManager::RECENT_EFFECTS);
+  EXPECT_EQ(sound->recentEffects().front(), "ButtonTap") << "the oldest one went";
+  EXPECT_EQ(sound->recentEffects().back(), "LevelWin");
+  PlayerPreference::isSFXEnabled(false);
+  sound->PlayOneShot(AudioClips::Slide, 1.0f);
+  EXPECT_EQ(sound->recentEffects().back(), "LevelWin") << "a silenced effect did not sound";
+
+  sound->ToggleMusic();
+  EXPECT_EQ(sound->musicState(), "muted");
+  sound->ToggleMusic();
+  music->stop();
+  EXPECT_EQ(sound->musicState(), "stopped");
+}

@@ -1,5 +1,5 @@
-// Haptic triggers: the vibration switch gates all of them but the failure haptic, and is read
-// from the settings store at each call.
+// Haptic triggers: the vibration switch gates every one of them, and is read from the settings
+// store at each call.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -57,16 +57,21 @@ struct VibrationsWorld {
 TEST(Vibrations, SwitchOnMakesOneRequestPerTrigger) {
   VibrationsWorld w;
   PlayerPreference::vibrationEnabled(true);
+  int made = 0;
   for (auto& [trigger, request] : w.triggers()) {
     w.device->clear();
     trigger();
     EXPECT_EQ(w.device->requests(), std::vector<HapticRequest>{request});
+    EXPECT_EQ(w.vibrations->count(), ++made);
   }
+  EXPECT_EQ(w.vibrations->last(), "HeavyImpact");
   w.vibrations->TriggerDefault();
   EXPECT_EQ(w.fakeDevice->vibrateCount(), 1);
+  EXPECT_EQ(w.vibrations->last(), "Default");
 }
 
-TEST(Vibrations, SwitchOffOrMissingSilencesAllButFailure) {
+// A player who turned vibration off feels nothing, not even a failure.
+TEST(Vibrations, SwitchOffOrMissingSilencesEveryTrigger) {
   for (bool keyPresent : {true, false}) {
     SCOPED_TRACE(keyPresent ? "switch off" : "key missing");
     VibrationsWorld w;
@@ -74,8 +79,9 @@ TEST(Vibrations, SwitchOffOrMissingSilencesAllButFailure) {
     else w.runtime.settings().deleteKey(PlayerPreference::KEY_VIBRATION);
     for (auto& [trigger, request] : w.triggers()) trigger();
     w.vibrations->TriggerDefault();
-    EXPECT_EQ(w.device->requests(), (std::vector<HapticRequest>{{Type::Haptic, HapticKind::Failure}}));
+    EXPECT_TRUE(w.device->requests().empty());
     EXPECT_EQ(w.fakeDevice->vibrateCount(), 0);
+    EXPECT_EQ(w.vibrations->count(), 0);
   }
 }
 

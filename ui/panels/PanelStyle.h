@@ -9,6 +9,9 @@
 
 // #RRGGBB (and an alpha) as a runtime colour. REQUIRES: hex has 7 characters.
 rt::Color colorFromHex(const char* hex, float alpha = 1.0f);
+// The contrast ratio of two opaque colours, (L1 + 0.05) / (L2 + 0.05) of their relative
+// luminances (sRGB), from 1 to 21. Text wants 4.5, large text 3.
+float contrastRatio(rt::Color a, rt::Color b);
 
 struct PanelStyle {
   // Palette of the art in assets/art/.
@@ -24,6 +27,9 @@ struct PanelStyle {
   rt::Color cream = colorFromHex("#FFFDF7");
   rt::Color mist = colorFromHex("#E6E9EF");
   rt::Color slate = colorFromHex("#9AA3B2");
+  // Secondary text (subtitles, placeholders) on the light cards: slate's hue, dark enough to
+  // read (over 4.5:1 on cream and on mist).
+  rt::Color hint = colorFromHex("#586170");
   rt::Color white{1, 1, 1, 1};
   rt::Color backdrop = colorFromHex("#142033", 0.72f);  // dims the game behind a window
 
@@ -42,9 +48,9 @@ struct PanelStyle {
   float buttonWidth = 560;
   float roundButton = 128;  // icon buttons
   float windowWidth = 900;
-  // Kept free at the bottom of the game-play screen for the advertising banner strip (9 % of
-  // the screen height).
-  float bannerReserve = 176;
+  // The share of the screen's height kept free at the bottom for the advertising banner strip
+  // (nothing tappable lies there); the scene set-up passes the ad network's own figure.
+  float bannerFraction = 0.09f;
 
   // Art pieces.
   std::string panelSprite = "art/panel.svg";

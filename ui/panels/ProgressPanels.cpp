@@ -8,6 +8,7 @@
 #include "runtime/AlphaGroup.h"
 #include "ui/LoadingWheel.h"
 #include "ui/panels/PanelKit.h"
+#include "ui/panels/WindowPanels.h"
 
 using namespace panelkit;
 
@@ -19,13 +20,6 @@ const rt::Vec2 kLeft{0, 0.5f};
 const rt::Vec2 kRight{1, 0.5f};
 constexpr float kAchievementRow = 150;
 constexpr float kAchievementPitch = 164;
-
-rt::SceneObject& windowCard(rt::SceneObject& canvas, UIWindows type, float height, const std::string& title,
-                            const PanelStyle& s, rt::Handle<UIWindow>& window) {
-  auto frame = windowFrame(canvas, toString(type), height, title, s);
-  window = &frame.root->addComponent<UIWindow>(type);
-  return *frame.card;
-}
 
 rt::TextLabel& text(rt::SceneObject& parent, const std::string& name, rt::Vec2 pos, rt::Vec2 size,
                     const std::string& value, float fontSize, rt::Color color, bool bold, rt::Vec2 anchor,
@@ -69,11 +63,11 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
     const float x = (i - 1) * 262.0f;
     p.difficultyButtons[static_cast<std::size_t>(i)] =
         textButton(card, names[i], {x, -630}, {250, 104}, captions[i], s.mist, s.navy, s, kTop).button;
-    text(card, std::string(names[i]) + "Size", {x, -740}, {250, 44}, sizes[i], s.captionSize - 6, s.slate, true,
+    text(card, std::string(names[i]) + "Size", {x, -740}, {250, 44}, sizes[i], s.captionSize - 6, s.hint, true,
          kTop);
   }
   text(card, "BoardHint", {0, -790}, {780, 50}, "A new board size starts with the next deal", s.captionSize - 4,
-       s.slate, false, kTop);
+       s.hint, false, kTop);
 
   text(card, "ProfileHeading", {0, -866}, {780, 60}, "Profile", s.bodySize, s.navy, true, kTop);
   auto& field = node(card, "SettingsNameInput", {0, -936}, {720, 110}, kTop);
@@ -81,7 +75,7 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
   auto& input = field.addComponent<rt::TextInput>();
   input.setCharacterLimit(16);
   auto& valueLabel = label(stretched(field, "Text", 36), "", s.bodySize, s.ink, true);
-  auto& hintLabel = label(stretched(field, "Placeholder", 36), "At least 4 letters", s.bodySize, s.slate);
+  auto& hintLabel = label(stretched(field, "Placeholder", 36), "At least 4 letters", s.bodySize, s.hint);
   input.setTextLabel(&valueLabel);
   input.setPlaceholder(&hintLabel);
   p.nameInput = &input;
@@ -132,12 +126,12 @@ AchievementsWindowPanel buildAchievementsWindow(rt::SceneObject& canvas, const P
     image(iconBg, s.roundButtonSprite, s.navy);
     image(node(iconBg, "Icon", {0, 4}, {76, 76}), "", s.white).setPreserveAspect(true);
     text(row, "Title", {150, 30}, {470, 56}, "", s.captionSize + 2, s.navy, true, kLeft, rt::TextAlign::Left);
-    auto& bar = node(row, "Bar", {150, -22}, {330, 30}, kLeft);
+    auto& bar = node(row, "Bar", {150, -22}, {290, 30}, kLeft);
     image(bar, "art/timer_bar_bg.svg", s.white);
     auto& fill = image(stretched(bar, "Fill"), "art/timer_bar_fill.svg", s.white);
     fill.setFillMethod(rt::FillMethod::Horizontal);
     fill.setFillAmount(0);
-    text(row, "Progress", {494, -22}, {150, 44}, "", s.captionSize - 6, s.ink, true, kLeft, rt::TextAlign::Left);
+    text(row, "Progress", {452, -22}, {200, 44}, "", s.captionSize - 6, s.ink, true, kLeft, rt::TextAlign::Left);
     auto& reward = node(row, "Reward", {-24, 8}, {160, 60}, kRight);
     image(node(reward, "Coin", {0, 0}, {44, 44}, kLeft), "art/coin.svg", s.white);
     text(reward, "Amount", {0, 0}, {110, 50}, "", s.captionSize - 2, s.amber, true, kRight, rt::TextAlign::Right);
@@ -181,7 +175,7 @@ LeaderboardWindowPanel buildLeaderboardWindow(rt::SceneObject& canvas, const Pan
   LeaderboardWindowPanel p;
   p.style = s;
   auto& card = windowCard(canvas, UIWindows::LeaderboardWindow, 1600, "Leaderboard", s, p.window);
-  p.boardLabel = &text(card, "BoardName", {0, -150}, {780, 50}, "Normal board", s.captionSize, s.slate, false, kTop);
+  p.boardLabel = &text(card, "BoardName", {0, -150}, {780, 50}, "Normal board", s.captionSize, s.hint, false, kTop);
   const char* names[] = {"TopTab", "AroundTab", "FriendsTab"};
   const char* captions[] = {"Top", "Around me", "Friends"};
   for (int i = 0; i < 3; ++i) {
@@ -213,7 +207,7 @@ LeaderboardWindowPanel buildLeaderboardWindow(rt::SceneObject& canvas, const Pan
   wheel.setActive(false);
   p.loadingWheel = &wheel;
   auto& message = node(view, "Message", {0, 0}, {760, 200});
-  p.message = &label(message, "", s.bodySize, s.slate, true);
+  p.message = &label(message, "", s.bodySize, s.hint, true);
   p.message->setWrap(true);
   p.closeButton = textButton(card, "LeaderboardCloseButton", {0, 70}, {s.buttonWidth, s.buttonHeight}, "Close",
                              s.teal, s.white, s, kBottom).button;

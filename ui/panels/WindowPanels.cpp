@@ -16,14 +16,6 @@ constexpr float kStripPad = 16;
 const rt::Vec2 kTop{0.5f, 1};
 const rt::Vec2 kBottom{0.5f, 0};
 
-// The window's frame, its root named after `type` and carrying the UIWindow; returns the card.
-rt::SceneObject& windowCard(rt::SceneObject& canvas, UIWindows type, float height, const std::string& title,
-                            const PanelStyle& s, rt::Handle<UIWindow>& window) {
-  auto frame = windowFrame(canvas, toString(type), height, title, s);
-  window = &frame.root->addComponent<UIWindow>(type);
-  return *frame.card;
-}
-
 rt::TextLabel& text(rt::SceneObject& card, const std::string& name, rt::Vec2 pos, rt::Vec2 size,
                     const std::string& value, float fontSize, rt::Color color, bool bold = false,
                     rt::Vec2 anchor = kTop) {
@@ -42,11 +34,18 @@ void buildAvatarEntry(rt::SceneObject& entry, const PanelStyle& s) {
 
 }  // namespace
 
+rt::SceneObject& windowCard(rt::SceneObject& canvas, UIWindows type, float height, const std::string& title,
+                            const PanelStyle& s, rt::Handle<UIWindow>& window) {
+  auto frame = windowFrame(canvas, toString(type), height, title, s);
+  window = &frame.root->addComponent<UIWindow>(type);
+  return *frame.card;
+}
+
 GuestLoginWindowPanel buildGuestLoginWindow(rt::SceneObject& canvas, const PanelStyle& s) {
   GuestLoginWindowPanel p;
   auto& card = windowCard(canvas, UIWindows::GuestLoginWindow, 1120, "Welcome!", s, p.window);
   text(card, "Subtitle", {0, -160}, {780, 110}, "Play as a guest: pick an avatar\nand the name others will see",
-       s.captionSize, s.slate);
+       s.captionSize, s.hint);
 
   text(card, "AvatarHeading", {0, -300}, {780, 60}, "Your avatar", s.bodySize, s.navy, true);
   auto& strip = node(card, "AvatarStrip", {0, -370}, {800, 240}, kTop);
@@ -77,7 +76,7 @@ GuestLoginWindowPanel buildGuestLoginWindow(rt::SceneObject& canvas, const Panel
   auto& value = stretched(field, "Text", 36);
   auto& valueLabel = label(value, "", s.bodySize, s.ink, true);
   auto& hint = stretched(field, "Placeholder", 36);
-  auto& hintLabel = label(hint, "At least 4 letters", s.bodySize, s.slate);
+  auto& hintLabel = label(hint, "At least 4 letters", s.bodySize, s.hint);
   input.setTextLabel(&valueLabel);
   input.setPlaceholder(&hintLabel);
   p.guestNameInputField = &input;

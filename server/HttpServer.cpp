@@ -101,7 +101,7 @@ class HttpServer::Impl {
   Impl(Api& api, Options options) : api_(api), o_(std::move(options)) {
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     if (o_.threads <= 0) o_.threads = static_cast<int>(cores);
-    if (o_.workers <= 0) o_.workers = static_cast<int>(cores * 4);
+    if (o_.workers == 0) o_.workers = static_cast<int>(cores * 4);
   }
 
   Result<int> bind();
@@ -325,6 +325,7 @@ class Connection final : public ConnectionBase, public std::enable_shared_from_t
   template <class Work>
   void runOnWorker(Work work) {
     state_ = State::Busy;
+    if (!server_.workers_) return respond(work());  // no pool: the I/O threads run requests
     ++server_.inFlight_;
     asio::post(*server_.workers_, [self = this->shared_from_this(), work = std::move(work),
                                    guard = asio::make_work_guard(server_.ioc_)]() mutable {
@@ -510,7 +511,7 @@ void HttpServer::Impl::forget(ConnectionBase* c, const std::string& address, boo
 }
 
 void HttpServer::Impl::run() {
-  workers_ = std::make_unique<asio::thread_pool>(o_.workers);
+  if (o_.workers > 0) workers_ = std::make_unique<asio::thread_pool>(o_.workers);
   auto guard = asio::make_work_guard(ioc_);
   {
     std::lock_guard lock(stopMutex_);
@@ -528,7 +529,8 @@ void HttpServer::Impl::run() {
     std::unique_lock lock(stopMutex_);
     while (!stopRequested_) {
       if (stopCv_.wait_for(lock, std::chrono::milliseconds(o_.maintenanceMs), [&] { return stopRequested_; })) break;
-      asio::post(*workers_, [this] { api_.maintenance(); });
+      if (workers_) asio::post(*workers_, [this] { api_.maintenance(); });
+      else asio::post(ioc_, [this] { api_.maintenance(); });
     }
   }
 
@@ -553,8 +555,10 @@ void HttpServer::Impl::run() {
   guard.reset();
   ioc_.stop();
   for (auto& t : threads) t.join();
-  workers_->stop();
-  workers_->join();
+  if (workers_) {
+    workers_->stop();
+    workers_->join();
+  }
 }
 
 HttpServer::HttpServer(Api& api, Options options) : impl_(std::make_unique<Impl>(api, std::move(options))) {}

@@ -30,7 +30,7 @@ class HttpServer {
     std::string certPath;     // both set: TLS
     std::string keyPath;
     int threads = 0;          // I/O threads; 0: one per core
-    int workers = 0;          // threads running requests; 0: four per core
+    int workers = 0;          // threads running requests; 0: four per core; < 0: none (the I/O threads run them)
     int headTimeoutMs = 10'000;  // the whole request head (and a new connection's TLS handshake)
     int bodyTimeoutMs = 10'000;  // the whole request body
     int idleTimeoutMs = 5'000;   // a kept-alive connection waiting for its next request

@@ -335,16 +335,19 @@ TEST_F(ServerOps, SlowAndSilentClientsAreCutAtTheDeadlineWhileOthersAreServed) {
 }
 
 TEST_F(ServerOps, AHalfClosedClientGetsItsAnswer) {
-  auto server = start();
-  int fd = connectTo(server->port());
-  sendText(fd, loginRequest("device-halfclosed"));
-  shutdown(fd, SHUT_WR);
-  bool closed = false;
-  std::string answer = readUntilClosed(fd, std::chrono::seconds(3), &closed);
-  close(fd);
-  EXPECT_NE(answer.find("HTTP/1.1 200"), std::string::npos) << answer;
-  EXPECT_NE(answer.find("\"sessionTicket\""), std::string::npos);
-  EXPECT_TRUE(closed);
+  // Requests run on the worker pool by default, on the I/O threads with --workers 0.
+  for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"--workers", "0"}}) {
+    auto server = start(args);
+    int fd = connectTo(server->port());
+    sendText(fd, loginRequest("device-halfclosed"));
+    shutdown(fd, SHUT_WR);
+    bool closed = false;
+    std::string answer = readUntilClosed(fd, std::chrono::seconds(3), &closed);
+    close(fd);
+    EXPECT_NE(answer.find("HTTP/1.1 200"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("\"sessionTicket\""), std::string::npos);
+    EXPECT_TRUE(closed);
+  }
 }
 
 TEST_F(ServerOps, AStopFinishesTheRequestInFlightThenExitsZero) {

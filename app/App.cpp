@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/Button.h"
 #include "runtime/Device.h"
 #include "runtime/Log.h"
 #include "runtime/SettingsStore.h"
@@ -94,10 +95,11 @@ platform::WindowHandlers App::makeHandlers() {
   h.pointerUp = [&in](int id, float x, float y) { in.pointerUp(id, x, y); };
   h.backKey = [&in] { in.releaseBackKey(); };
   h.text = [&in](const std::string& t) { in.textEntered(t); };
-  h.backspace = [&in] { in.backspace(); };
-  h.enter = [&in] { in.enter(); };
+  h.key = [&in](rt::Key key, bool shift) { in.keyDown(key, shift); };
+  h.hover = [&in](float x, float y, bool inside) { in.hoverAt(x, y, inside); };
   h.resized = [this](int w, int hgt) {
     if (w > 0 && hgt > 0) runtime_.setScreenSize(w, hgt);  // the camera's aspect follows
+    runtime_.frames().invalidate();  // the next frame is laid out anew and presented whole
   };
   h.exposed = [this] { runtime_.frames().invalidate(); };
   h.pauseChanged = [this](bool paused) {
@@ -207,6 +209,35 @@ bool App::type(const std::string& text, std::string& why) {
 void App::backKey() {
   runtime_.input().releaseBackKey();
   frame(rt::FrameLoop::kFrame);
+}
+
+void App::key(rt::Key key, bool shift) {
+  runtime_.input().keyDown(key, shift);
+  frame(rt::FrameLoop::kFrame);
+}
+
+bool App::resize(int width, int height, std::string& why) {
+  if (window_ && !window_->resize(width, height)) {
+    why = "the window could not be resized to " + std::to_string(width) + "x" + std::to_string(height);
+    return false;
+  }
+  // The runtime takes the new size at once (a window's own resize event follows with the same
+  // drawable size); the next frame lays everything out for it.
+  runtime_.setScreenSize(window_ ? window_->drawableWidth() : width, window_ ? window_->drawableHeight() : height);
+  frame(rt::FrameLoop::kFrame);
+  return true;
+}
+
+std::string App::namedControls() {
+  std::vector<std::string> names;
+  runtime_.forEachActiveComponent([&names](rt::Component& c) {
+    if (!dynamic_cast<rt::Button*>(&c) && !dynamic_cast<rt::TextInput*>(&c)) return;
+    const std::string& name = c.sceneObject().name();
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  });
+  std::string out;
+  for (const auto& n : names) out += (out.empty() ? "" : " ") + n;
+  return out.empty() ? "(none)" : out;
 }
 
 void App::setNetwork(rt::NetworkReachability network) {

@@ -51,6 +51,9 @@ class App : public AutomationHost {
   bool tapCell(int cell, std::string& why) override;
   bool type(const std::string& text, std::string& why) override;
   void backKey() override;
+  void key(rt::Key key, bool shift) override;
+  bool resize(int width, int height, std::string& why) override;
+  std::string namedControls() override;
   void setNetwork(rt::NetworkReachability network) override;
   std::string stateJson() override;
   bool screenshot(const std::string& path, std::string& why) override;

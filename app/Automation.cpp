@@ -20,6 +20,22 @@ std::string trim(const std::string& s) {
 }
 
 constexpr double kMaxWait = 24 * 3600;
+constexpr int kMinSide = 16, kMaxSide = 8192;
+
+struct KeyName {
+  const char* name;
+  rt::Key key;
+  bool shift;
+};
+constexpr KeyName kKeys[] = {
+    {"enter", rt::Key::Enter, false}, {"tab", rt::Key::Tab, false},     {"shift+tab", rt::Key::Tab, true},
+    {"space", rt::Key::Space, false}, {"up", rt::Key::Up, false},       {"down", rt::Key::Down, false},
+    {"left", rt::Key::Left, false},   {"right", rt::Key::Right, false}, {"home", rt::Key::Home, false},
+    {"end", rt::Key::End, false},     {"backspace", rt::Key::Backspace, false},
+    {"delete", rt::Key::Delete, false},
+};
+constexpr const char* kKeyNames =
+    "back, escape, enter, tab, shift+tab, space, up, down, left, right, home, end, backspace, delete";
 
 }  // namespace
 
@@ -32,7 +48,7 @@ ParsedLine parseScriptLine(const std::string& raw) {
   std::string rest = space == std::string::npos ? "" : trim(line.substr(space));
   ScriptCommand c;
   using K = ScriptCommand::Kind;
-  auto needs = [&](const char* what) {
+  auto needs = [&](const std::string& what) {
     out.error = "'" + word + "' needs " + what;
     return out;
   };
@@ -73,11 +89,39 @@ ParsedLine parseScriptLine(const std::string& raw) {
     c.kind = K::Type;
     c.arg = rest;
   } else if (word == "key") {
-    if (rest != "back") {
-      out.error = rest.empty() ? "'key' needs a key name (back)" : "unknown key '" + rest + "' (only back)";
+    if (rest.empty()) return needs("a key name (" + std::string(kKeyNames) + ")");
+    if (rest == "back" || rest == "escape") {
+      c.kind = K::KeyBack;
+    } else {
+      const KeyName* found = nullptr;
+      for (const auto& k : kKeys)
+        if (rest == k.name) found = &k;
+      if (!found) {
+        out.error = "unknown key '" + rest + "' (" + kKeyNames + ")";
+        return out;
+      }
+      c.kind = K::Key;
+      c.key = found->key;
+      c.shift = found->shift;
+    }
+  } else if (word == "resize") {
+    int w = 0, h = 0;
+    auto x = rest.find('x');
+    bool ok = x != std::string::npos;
+    if (ok) {
+      auto rw = std::from_chars(rest.data(), rest.data() + x, w);
+      auto rh = std::from_chars(rest.data() + x + 1, rest.data() + rest.size(), h);
+      ok = rw.ec == std::errc() && rw.ptr == rest.data() + x && rh.ec == std::errc() &&
+           rh.ptr == rest.data() + rest.size() && w >= kMinSide && h >= kMinSide && w <= kMaxSide && h <= kMaxSide;
+    }
+    if (!ok) {
+      out.error = "'resize' needs WIDTHxHEIGHT in pixels, each " + std::to_string(kMinSide) + " to " +
+                  std::to_string(kMaxSide) + ", not '" + rest + "'";
       return out;
     }
-    c.kind = K::KeyBack;
+    c.kind = K::Resize;
+    c.width = w;
+    c.height = h;
   } else if (word == "network") {
     if (rest == "offline")
       c.network = rt::NetworkReachability::NotReachable;
@@ -94,6 +138,8 @@ ParsedLine parseScriptLine(const std::string& raw) {
     return noArgs(K::Dump);
   } else if (word == "quit") {
     return noArgs(K::Quit);
+  } else if (word == "help") {
+    return noArgs(K::Help);
   } else if (word == "screenshot") {
     if (rest.empty()) return needs("a file name");
     c.kind = K::Screenshot;
@@ -104,6 +150,24 @@ ParsedLine parseScriptLine(const std::string& raw) {
   }
   out.command = c;
   return out;
+}
+
+std::string scriptHelp() {
+  return std::string(
+             "Commands, one a line (# starts a comment):\n"
+             "  wait S              advance the game clock S seconds\n"
+             "  tap NAME            tap the named control (see below)\n"
+             "  tapcell K           tap the card at grid cell K (STATE cards[].cell)\n"
+             "  type TEXT           replace the text of the active text input\n"
+             "  key KEY             press a key: ") +
+         kKeyNames +
+         "\n"
+         "  resize WxH          resize the screen to W x H pixels\n"
+         "  network offline|carrier|lan\n"
+         "  dump                print one STATE {json} line\n"
+         "  screenshot FILE     write the current frame as a PNG\n"
+         "  help                this text and the controls that can be tapped now\n"
+         "  quit                run the quit steps and exit\n";
 }
 
 namespace {
@@ -137,6 +201,16 @@ bool execute(const ScriptCommand& c, int line, const std::string& text, Automati
       break;
     case K::KeyBack:
       host.backKey();
+      break;
+    case K::Key:
+      host.key(c.key, c.shift);
+      break;
+    case K::Resize:
+      if (!host.resize(c.width, c.height, why)) return missing(1);
+      break;
+    case K::Help:
+      out << scriptHelp() << "Controls that can be tapped now: " << host.namedControls() << '\n';
+      out.flush();
       break;
     case K::Network:
       host.setNetwork(c.network);

@@ -1,6 +1,8 @@
 // The automation script: one command per line, each run after the previous has finished.
-//   wait S | tap NAME | tapcell K | type TEXT | key back | network offline|carrier|lan |
-//   dump | screenshot FILE | quit
+//   wait S | tap NAME | tapcell K | type TEXT | key KEY | resize WxH |
+//   network offline|carrier|lan | dump | screenshot FILE | help | quit
+// KEY: back (= escape), enter, tab, shift+tab, space, up, down, left, right, home, end,
+// backspace, delete.
 // Blank lines and lines starting with '#' are skipped. A bad line or a missing target stops
 // the run with exit code 2 and an error naming the line; the end of the script (or of standard
 // input) runs the quit steps and exits 0. Main thread only.
@@ -11,15 +13,19 @@
 #include <string>
 
 #include "runtime/Device.h"
+#include "runtime/Input.h"
 
 namespace app {
 
 struct ScriptCommand {
-  enum class Kind { Wait, Tap, TapCell, Type, KeyBack, Network, Dump, Screenshot, Quit };
+  enum class Kind { Wait, Tap, TapCell, Type, KeyBack, Key, Resize, Network, Dump, Screenshot, Help, Quit };
   Kind kind = Kind::Dump;
   std::string arg;  // NAME, TEXT or FILE
   double seconds = 0;
   int cell = 0;
+  rt::Key key = rt::Key::Enter;  // Kind::Key
+  bool shift = false;
+  int width = 0, height = 0;  // Kind::Resize
   rt::NetworkReachability network = rt::NetworkReachability::ReachableViaLocalAreaNetwork;
 };
 
@@ -29,6 +35,9 @@ struct ParsedLine {
 };
 
 ParsedLine parseScriptLine(const std::string& text);
+
+// What `help` prints: the commands and their arguments.
+std::string scriptHelp();
 
 // What a script drives. Implemented by the app over the runtime; tests may fake it.
 class AutomationHost {
@@ -41,6 +50,11 @@ class AutomationHost {
   virtual bool tapCell(int cell, std::string& why) = 0;
   virtual bool type(const std::string& text, std::string& why) = 0;
   virtual void backKey() = 0;
+  virtual void key(rt::Key key, bool shift) = 0;
+  // Resizes the screen (a window, or the headless frame) to width x height pixels.
+  virtual bool resize(int width, int height, std::string& why) = 0;
+  // Names a script can tap right now, for `help`.
+  virtual std::string namedControls() = 0;
   virtual void setNetwork(rt::NetworkReachability network) = 0;
   virtual std::string stateJson() = 0;
   virtual bool screenshot(const std::string& path, std::string& why) = 0;

@@ -1,9 +1,10 @@
 // The game scene set-up.
 //
-// Layout (UI units of the 540 x 960 reference, y up): the game-play screen's heads-up display
-// takes the top 180 units, the 5 x 4 board sits about the centre (cells 104 x 142, cards
-// 95 x 133), and the bottom 180 units hold the game-play controls over the banner strip. The
-// pool holder is an inactive object, so pooled views are neither drawn nor hit.
+// Layout: the 5 x 4 board (cells 104 x 142, cards 95 x 133 of its own units) sits on the
+// game-play screen, whose layout centres it between the heads-up display and the controls and
+// scales it to the largest size that fits, on any screen shape; so the board's per-aspect
+// offsets are 0. The pool holder is an inactive object, so pooled views are neither drawn nor
+// hit.
 //
 // The panels (screens, windows, dialog) come from ui/panels; the board sits on the game-play
 // screen. The game scene controller runs the start-up flow and the heads-up display over them;
@@ -36,12 +37,14 @@
 #include "runtime/SceneObject.h"
 #include "runtime/TextLabel.h"
 #include "services/SoundManager.h"
+#include "services/ads/HouseAdNetwork.h"
 #include "services/Vibrations.h"
 #include "ui/BoardCover.h"
 #include "ui/DialogBox.h"
 #include "ui/UIController.h"
 #include "ui/UIControllerState.h"
 #include "ui/UIGameSceneController.h"
+#include "ui/UILayoutState.h"
 #include "ui/panels/GameScenePanels.h"
 
 namespace app {
@@ -127,10 +130,15 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   auto& canvas = scene.createObject("Canvas");
   auto& camera = setUpCanvas(canvas, config.referenceResolution, kFelt);
 
-  GameScenePanels panels = buildGameScenePanels(canvas);
+  PanelStyle style;
+  style.bannerFraction = ads::kBannerHeightFraction;
+  GameScenePanels panels = buildGameScenePanels(canvas, style);
   auto& grid = panels.gamePlay.boardArea->createChild("GameGrid");
-  grid.rect().setSizeDelta({config.gridSize.x * static_cast<float>(config.cellWidth),
-                            config.gridSize.y * static_cast<float>(config.cellHeight)});
+  const rt::Vec2 gridSize{config.gridSize.x * static_cast<float>(config.cellWidth),
+                          config.gridSize.y * static_cast<float>(config.cellHeight)};
+  grid.rect().setSizeDelta(gridSize);
+  // The screen's layout scales the board's room (which every grid fits in) to the space it has.
+  panels.gamePlay.layout->setBoardSize(config.boardFitSize);
   auto& pool = canvas.createChild("CardsPool");
   pool.setActive(false);
 
@@ -220,6 +228,22 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
     }
     std::sort(list.begin(), list.end(), [](const auto& a, const auto& c) { return a["cell"] < c["cell"]; });
     return list;
+  });
+  // Where everything is on the screen, the cards included (by cell).
+  hooks.state.addSection("layout", [rt] {
+    nlohmann::json out = layoutState(*rt, {{"hud", "TopBar"},
+                                           {"controls", "Controls"},
+                                           {"bannerStrip", "BannerStrip"},
+                                           {"banner", "AdBanner"},
+                                           {"board", "Board"}});
+    auto cards = nlohmann::json::array();
+    if (auto* b = board())
+      for (const auto& handle : b->uiGameCards())
+        if (auto* view = handle.get(); view && view->sceneObject().activeInHierarchy())
+          cards.push_back({{"cell", b->cellOf(*view)}, {"rect", screenRectOf(view->sceneObject())}});
+    std::sort(cards.begin(), cards.end(), [](const auto& a, const auto& c) { return a["cell"] < c["cell"]; });
+    out["cards"] = cards;
+    return out;
   });
   hooks.state.addSection("hud", [rt] {
     auto* c = sceneController(*rt);

@@ -30,9 +30,9 @@ struct GameSceneConfig {
   // Room between the heads-up display and the controls: a larger grid (the hard board) is
   // scaled down into it; the normal board fits as it is.
   rt::Vec2 boardFitSize{530, 570};
-  float fourThreeHeight = -25;
-  float sixteenNineHeight = -10;
-  float eighteenNineHeight = -20;
+  float fourThreeHeight = 0;
+  float sixteenNineHeight = 0;
+  float eighteenNineHeight = 0;
   float sixteenNineLandscape = 0;
   int gameTimer = 45;
   std::optional<std::uint64_t> dealSeed;

@@ -23,13 +23,21 @@ const char* networkName(rt::NetworkReachability n) {
 
 }  // namespace
 
+ReferenceHeights referenceHeights(float portraitHeight) {
+  return {static_cast<int>(portraitHeight * 0.75f), static_cast<int>(portraitHeight * 5 / 6),
+          static_cast<int>(portraitHeight)};
+}
+
 rt::Camera& setUpCanvas(rt::SceneObject& canvas, rt::Vec2 referenceResolution, rt::Color backdrop) {
-  canvas.addComponent<rt::UIScaler>(referenceResolution, 0.5f);
+  auto& scaler = canvas.addComponent<rt::UIScaler>(referenceResolution, 0.5f);
+  scaler.setScreenMatchMode(rt::UIScaler::ScreenMatchMode::Expand);
   auto& camera = canvas.addComponent<rt::Camera>(true);
   auto& rootScaler = canvas.addComponent<UIRootScaler>();
   rootScaler.uiCam = &camera;
-  rootScaler.tenXNinHeight = rootScaler.tenXSixtenHeight = rootScaler.fourXThreeHeight =
-      static_cast<int>(referenceResolution.y);
+  const ReferenceHeights heights = referenceHeights(referenceResolution.y);
+  rootScaler.tenXNinHeight = heights.tenXNin;
+  rootScaler.tenXSixtenHeight = heights.tenXSixten;
+  rootScaler.fourXThreeHeight = heights.fourXThree;
   canvas.addComponent<rt::Image>("", backdrop).setRaycastTarget(false);
   return camera;
 }

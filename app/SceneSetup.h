@@ -15,10 +15,18 @@ void setUpScenes(rt::Runtime& runtime, AppHooks& hooks);
 // The build index loaded at start-up.
 constexpr int kFirstScene = 0;
 
-// Makes `canvas` a scene's UI root: a scaler matching width and height halfway, the main UI
-// camera, a root scaler that keeps the reference height for every aspect class (the layouts
-// are made for it; the scaler's match absorbs other shapes), and a backdrop that takes no taps.
-// Returns the camera.
+// Makes `canvas` a scene's UI root: the main UI camera, a root scaler that picks the reference height by aspect class (referenceHeights),
+// a scaler in Expand mode (the reference always fits on the screen, the spare axis gets more
+// units), and a backdrop that takes no taps. Returns the camera.
+// Reference heights per aspect class for a layout made on a portrait reference of
+// `portraitHeight`: portrait and 4:3 keep it; a 16:10 screen gets 5/6 of it and a 16:9 screen
+// 3/4, so on a short landscape screen the interface grows into the height the portrait
+// reference would leave empty (the width, which Expand mode adds, holds the side panels).
+struct ReferenceHeights {
+  int tenXNin, tenXSixten, fourXThree;
+};
+ReferenceHeights referenceHeights(float portraitHeight);
+
 rt::Camera& setUpCanvas(rt::SceneObject& canvas, rt::Vec2 referenceResolution, rt::Color backdrop);
 
 }  // namespace app

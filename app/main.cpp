@@ -120,7 +120,11 @@ int main(int argc, char** argv) {
   runtime.scenes().loadScene(app::kFirstScene);
 
   // Headless without a script takes its commands from standard input.
-  if (opt.headless && !opt.script) opt.script = "-";
+  if (opt.headless && !opt.script) {
+    opt.script = "-";
+    std::cerr << "memory-game is running headless: type script commands, one a line (help lists them and the "
+                 "controls; dump prints the state; quit or end of input stops).\n";
+  }
   if (!opt.script) return application.runWindow();
 
   std::istream& in = *opt.script == "-" ? std::cin : scriptFile;

@@ -2,9 +2,38 @@
 // when the window is both visible and focused again. Each change is reported once.
 #include "platform/SdlWindow.h"
 
+#include <optional>
 #include <algorithm>
 
 namespace platform {
+namespace {
+
+std::optional<rt::Key> gameKey(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return rt::Key::Enter;
+    case SDLK_TAB: return rt::Key::Tab;
+    case SDLK_SPACE: return rt::Key::Space;
+    case SDLK_UP: return rt::Key::Up;
+    case SDLK_DOWN: return rt::Key::Down;
+    case SDLK_LEFT: return rt::Key::Left;
+    case SDLK_RIGHT: return rt::Key::Right;
+    case SDLK_HOME: return rt::Key::Home;
+    case SDLK_END: return rt::Key::End;
+    case SDLK_BACKSPACE: return rt::Key::Backspace;
+    case SDLK_DELETE: return rt::Key::Delete;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+bool SdlWindow::resize(int width, int height) {
+  if (width <= 0 || height <= 0) return false;
+  SDL_SetWindowSize(window_, width, height);
+  return true;
+}
+
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, int width, int height,
                                            std::string* error) {
@@ -74,6 +103,9 @@ void SdlWindow::handle(const SDL_Event& e, const WindowHandlers& h, PumpResult& 
           if (h.exposed) h.exposed();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+        case SDL_WINDOWEVENT_LEAVE:
+          if (h.hover) h.hover(0, 0, false);
+          break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; minimised_ = false; break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           if (h.resized) h.resized(drawableWidth(), drawableHeight());
@@ -97,11 +129,12 @@ void SdlWindow::handle(const SDL_Event& e, const WindowHandlers& h, PumpResult& 
       }
       break;
     case SDL_MOUSEMOTION:
-      if (!mouseDown_ || e.motion.which == SDL_TOUCH_MOUSEID) break;
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
       {
         float x = float(e.motion.x), y = float(e.motion.y);
         toWindowPixels(x, y);
-        if (h.pointerMove) h.pointerMove(0, x, y);
+        if (mouseDown_ && h.pointerMove) h.pointerMove(0, x, y);
+        if (!mouseDown_ && h.hover) h.hover(x, y, true);
       }
       break;
     case SDL_MOUSEBUTTONUP:
@@ -139,9 +172,8 @@ void SdlWindow::handle(const SDL_Event& e, const WindowHandlers& h, PumpResult& 
         h.backKey();
       break;
     case SDL_KEYDOWN:
+      if (auto k = gameKey(e.key.keysym.sym); k && h.key) h.key(*k, (e.key.keysym.mod & KMOD_SHIFT) != 0);
       if (!SDL_IsTextInputActive()) break;
-      if (e.key.keysym.sym == SDLK_BACKSPACE && h.backspace) h.backspace();
-      if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && h.enter) h.enter();
       if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) && h.text && SDL_HasClipboardText()) {
         char* clip = SDL_GetClipboardText();
         if (clip) h.text(clip);

@@ -17,13 +17,16 @@
 #include <optional>
 #include <string>
 
+#include "runtime/Input.h"
+
 namespace platform {
 
 struct WindowHandlers {
   std::function<void(int id, float x, float y)> pointerDown, pointerMove, pointerUp;
   std::function<void()> backKey;  // Escape or the phone back button, on release
   std::function<void(const std::string& utf8)> text;
-  std::function<void()> backspace, enter;
+  std::function<void(rt::Key key, bool shift)> key;      // Enter, Tab, arrows, editing keys...
+  std::function<void(float x, float y, bool inside)> hover;  // mouse moving with no button held
   std::function<void(int width, int height)> resized;  // drawable pixels
   std::function<void()> exposed;  // shown, exposed or resized: the whole window needs painting
   std::function<void(bool paused)> pauseChanged;       // focus lost / minimised, and back
@@ -56,6 +59,8 @@ class SdlWindow {
   int drawableWidth() const;
   int drawableHeight() const;
   bool visible() const { return !minimised_ && !hidden_; }
+  // Asks for a new size in points; false when SDL refuses.
+  bool resize(int width, int height);
 
  private:
   explicit SdlWindow(SDL_Window* window) : window_(window), wakeEvent_(SDL_RegisterEvents(1)) {}

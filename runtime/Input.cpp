@@ -6,6 +6,7 @@
 #include "runtime/BackKeyHandler.h"
 #include "runtime/Component.h"
 #include "runtime/HitTest.h"
+#include "runtime/KeyHandler.h"
 #include "runtime/PointerHandler.h"
 #include "runtime/Runtime.h"
 #include "runtime/SceneObject.h"
@@ -40,8 +41,8 @@ void Input::pointerMove(int id, float x, float y) { queue_.push_back({Kind::Move
 void Input::pointerUp(int id, float x, float y) { queue_.push_back({Kind::Up, id, {x, y}, {}}); }
 void Input::releaseBackKey() { queue_.push_back({Kind::Back, 0, {}, {}}); }
 void Input::textEntered(std::string utf8) { queue_.push_back({Kind::Text, 0, {}, std::move(utf8)}); }
-void Input::backspace() { queue_.push_back({Kind::Backspace, 0, {}, {}}); }
-void Input::enter() { queue_.push_back({Kind::Enter, 0, {}, {}}); }
+void Input::keyDown(Key key, bool shift) { queue_.push_back({Kind::Key, 0, {}, {}, key, shift}); }
+void Input::hoverAt(float x, float y, bool inside) { queue_.push_back({inside ? Kind::Hover : Kind::Leave, 0, {x, y}, {}}); }
 
 void Input::tapAt(float x, float y) {
   int id = nextSyntheticId_++;
@@ -111,17 +112,31 @@ void Input::beginFrame() {
       case Kind::Text:
         if (auto* f = focused()) f->typeText(q.text);
         break;
-      case Kind::Backspace:
-        if (auto* f = focused()) f->deleteBack();
-        break;
-      case Kind::Enter:
-        if (auto* f = focused()) f->endEdit();
-        break;
+      case Kind::Key: handleKey(q.key, q.shift); break;
+      case Kind::Hover: handleHover(q.pos); break;
+      case Kind::Leave: hovered_.reset(); break;
     }
   }
 }
 
+void Input::handleKey(Key key, bool shift) {
+  if (auto* f = focused(); f && f->handleKey(key)) return;
+  KeyHandler* top = nullptr;
+  runtime_.forEachActiveComponent([&top](Component& c) {
+    if (auto* h = dynamic_cast<KeyHandler*>(&c)) top = h;
+  });
+  if (top) top->onKey(key, shift);
+}
+
+void Input::handleHover(Vec2 pos) {
+  if (!pointers_.empty()) return;  // a held button drags, it does not hover
+  HitResult hit = hitTest(runtime_, pos);
+  Component* handler = hit.object && hit.interactable ? findHandler(hit.object, false) : nullptr;
+  hovered_ = Handle<Component>(handler);
+}
+
 void Input::handleDown(int id, Vec2 pos) {
+  hovered_.reset();
   if (findPointer(id)) return;                       // already down: a repeated down
   if (!multiTouch_ && !pointers_.empty()) return;    // one touch at a time
   Pointer p{id, pos, pos, {}, {}, false};

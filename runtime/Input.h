@@ -4,7 +4,9 @@
 // the next frame's input step, in order: pointers are hit-tested and routed to PointerHandlers,
 // text goes to the focused TextInput. A back-key release is first offered to the topmost
 // BackKeyHandler; when none uses it, backKeyReleased() is true during the frame whose input
-// step saw the release. With multi-touch off, a pointer that goes down while another is
+// step saw the release. Other keys go first to the focused TextInput (editing keys), then to
+// the topmost KeyHandler (keyboard navigation). A pointer that moves without a button held is
+// a hover: hover() names the pointer target under it. With multi-touch off, a pointer that goes down while another is
 // held is ignored until it is lifted. Main thread only.
 #pragma once
 
@@ -17,6 +19,9 @@
 #include "runtime/Math.h"
 
 namespace rt {
+
+// The keys the game reads besides text and the back key.
+enum class Key { Enter, Tab, Space, Up, Down, Left, Right, Home, End, Backspace, Delete };
 
 class Runtime;
 class SceneObject;
@@ -36,8 +41,11 @@ class Input {
   void pointerUp(int id, float x, float y);
   void releaseBackKey();
   void textEntered(std::string utf8);
-  void backspace();
-  void enter();
+  void backspace() { keyDown(Key::Backspace); }
+  void enter() { keyDown(Key::Enter); }
+  void keyDown(Key key, bool shift = false);
+  // The mouse moved with no button held (a hover), or left the window (`inside` false).
+  void hoverAt(float x, float y, bool inside = true);
   // A synthetic tap (down then up at the same point) for scripts and tests.
   void tapAt(float x, float y);
   // Taps the centre of the first active, visible object with that name; false when none.
@@ -57,6 +65,8 @@ class Input {
   TextInput* focused() const { return focused_.get(); }
   void setFocus(TextInput* input);
 
+  // The pointer handler under the mouse while no button is held; null when none.
+  Component* hovered() const { return hovered_.get(); }
   // Events fed but not yet routed (the next frame's input step takes them).
   bool hasQueued() const { return !queue_.empty(); }
 
@@ -65,12 +75,14 @@ class Input {
   void endFrame() { backReleased_ = false; }
 
  private:
-  enum class Kind { Down, Move, Up, Back, Text, Backspace, Enter };
+  enum class Kind { Down, Move, Up, Back, Text, Key, Hover, Leave };
   struct Queued {
     Kind kind;
     int id = 0;
     Vec2 pos;
     std::string text;
+    Key key = Key::Enter;
+    bool shift = false;
   };
   struct Pointer {
     int id;
@@ -85,11 +97,14 @@ class Input {
   Pointer* findPointer(int id);
   // The topmost BackKeyHandler's answer; false when there is none.
   bool offerBackKey();
+  void handleKey(Key key, bool shift);
+  void handleHover(Vec2 pos);
 
   Runtime& runtime_;
   std::deque<Queued> queue_;
   std::vector<Pointer> pointers_;
   Handle<TextInput> focused_;
+  Handle<Component> hovered_;
   bool backReleased_ = false;
   bool multiTouch_ = true;
   int nextSyntheticId_ = 1000;

@@ -1,5 +1,6 @@
 #include "runtime/TextInput.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "runtime/Button.h"
@@ -45,8 +46,17 @@ std::string utf16Prefix(const std::string& s, int maxUnits) {
 }
 
 void TextInput::setText(std::string text) {
+  const std::size_t end = text.size();
+  replace(std::move(text), end);
+}
+
+void TextInput::replace(std::string text, std::size_t cursor) {
   if (limit_ > 0 && utf16Length(text) > limit_) text = utf16Prefix(text, limit_);
-  if (text == text_) return;
+  cursor_ = std::min(cursor, text.size());
+  if (text == text_) {
+    refreshLabels();
+    return;
+  }
   text_ = std::move(text);
   refreshLabels();
   onValueChanged.raise(text_);
@@ -66,26 +76,94 @@ bool TextInput::focused() const {
 
 void TextInput::focus() {
   if (!interactable_ || !isActiveAndEnabled()) return;
+  if (focused()) return;
   runtime().input().setFocus(this);
+  cursor_ = text_.size();
+  focusedAt_ = runtime().clock().time();
+  caretOn_ = true;
+  refreshLabels();
 }
 
 void TextInput::endEdit() {
   if (focused()) runtime().input().setFocus(nullptr);  // Input calls focusLost()
 }
 
-void TextInput::focusLost() { onEndEdit.raise(text_); }
+void TextInput::focusLost() {
+  caretOn_ = false;
+  refreshLabels();
+  onEndEdit.raise(text_);
+}
+
+namespace {
+
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+std::size_t previousChar(const std::string& s, std::size_t at) {
+  if (at == 0) return 0;
+  std::size_t i = at - 1;
+  while (i > 0 && continuation(s[i])) --i;
+  return i;
+}
+
+std::size_t nextChar(const std::string& s, std::size_t at) {
+  if (at >= s.size()) return s.size();
+  std::size_t i = at + 1;
+  while (i < s.size() && continuation(s[i])) ++i;
+  return i;
+}
+
+}  // namespace
 
 void TextInput::typeText(const std::string& utf8) {
-  std::string next = text_ + utf8;
-  if (limit_ > 0) next = utf16Prefix(next, limit_);
-  setText(std::move(next));
+  // Only what fits the limit goes in, so text after the cursor is never pushed out.
+  std::string piece = utf8;
+  if (limit_ > 0) piece = utf16Prefix(piece, std::max(0, limit_ - utf16Length(text_)));
+  if (piece.empty()) return;
+  replace(text_.substr(0, cursor_) + piece + text_.substr(cursor_), cursor_ + piece.size());
 }
 
 void TextInput::deleteBack() {
-  if (text_.empty()) return;
-  std::size_t i = text_.size() - 1;
-  while (i > 0 && (static_cast<unsigned char>(text_[i]) & 0xC0) == 0x80) --i;
-  setText(text_.substr(0, i));
+  if (cursor_ == 0) return;
+  const std::size_t from = previousChar(text_, cursor_);
+  replace(text_.substr(0, from) + text_.substr(cursor_), from);
+}
+
+bool TextInput::handleKey(Key key) {
+  switch (key) {
+    case Key::Left: cursor_ = previousChar(text_, cursor_); break;
+    case Key::Right: cursor_ = nextChar(text_, cursor_); break;
+    case Key::Home: cursor_ = 0; break;
+    case Key::End: cursor_ = text_.size(); break;
+    case Key::Backspace: deleteBack(); break;
+    case Key::Delete:
+      if (cursor_ < text_.size()) replace(text_.substr(0, cursor_) + text_.substr(nextChar(text_, cursor_)), cursor_);
+      break;
+    case Key::Space: return true;  // the space arrives as entered text
+    case Key::Enter:
+    case Key::Tab:
+      endEdit();
+      return false;  // and the navigation acts on it (the default button, the next control)
+    default: return false;
+  }
+  // A moved cursor shows at once and starts its blink again.
+  if (auto* rt = Runtime::currentOrNull()) focusedAt_ = rt->clock().time();
+  caretOn_ = true;
+  refreshLabels();
+  return true;
+}
+
+void TextInput::update() {
+  if (!focused()) return;
+  constexpr double kBlink = 0.5;
+  const double now = runtime().clock().time();
+  const long long phase = static_cast<long long>((now - focusedAt_) / kBlink);
+  const bool on = phase % 2 == 0;
+  if (on != caretOn_) {
+    caretOn_ = on;
+    refreshLabels();
+  }
+  // A window that sleeps while nothing moves still wakes for the next blink.
+  runtime().frames().wakeAt(focusedAt_ + static_cast<double>(phase + 1) * kBlink);
 }
 
 void TextInput::onDisable() {
@@ -97,8 +175,11 @@ void TextInput::onPointerClick(const PointerEvent&) {
 }
 
 void TextInput::refreshLabels() {
-  if (auto* l = label_.get()) l->setText(text_);
-  if (auto* p = placeholder_.get()) p->sceneObject().setActive(text_.empty());
+  const bool editing = focused();
+  if (auto* l = label_.get())
+    // Off, a space about as wide as the bar keeps centred text from jumping with the blink.
+    l->setText(editing ? text_.substr(0, cursor_) + (caretOn_ ? "|" : " ") + text_.substr(cursor_) : text_);
+  if (auto* p = placeholder_.get()) p->sceneObject().setActive(text_.empty() && !editing);
 }
 
 }  // namespace rt

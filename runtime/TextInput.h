@@ -1,5 +1,9 @@
 // TextInput: an editable one-line text field. A tap focuses it; while focused it takes the
-// text entered, backspace and enter from Input. characterLimit (0 = none) counts UTF-16 code
+// text entered (inserted at the cursor; pasting is entering text) and the editing keys from
+// Input: left/right move the cursor by a character, home/end to the ends, backspace and delete
+// remove the character before / after it; enter and tab end editing and go on to the keyboard
+// navigation. While focused the label shows a blinking cursor ("|", half a second on, half
+// off, by the game clock) and the placeholder hides. characterLimit (0 = none) counts UTF-16 code
 // units, as the game's texts are measured. onValueChanged follows every change of the text
 // (typing or setText); onEndEdit follows enter, a tap elsewhere, or deactivation while focused.
 // The text label shows the text, the placeholder label shows while the text is empty.
@@ -11,6 +15,7 @@
 #include "runtime/Component.h"
 #include "runtime/Event.h"
 #include "runtime/Handle.h"
+#include "runtime/Input.h"
 #include "runtime/PointerHandler.h"
 #include "runtime/TextLabel.h"
 
@@ -45,14 +50,25 @@ class TextInput : public Component, public PointerHandler {
   // From Input while focused.
   void typeText(const std::string& utf8);
   void deleteBack();
+  // True when the key was an editing key and is used up.
+  bool handleKey(Key key);
+  // Cursor position in bytes of text(), always at a character boundary.
+  std::size_t cursor() const { return cursor_; }
+  // The cursor shows (focused and in the "on" half of its blink).
+  bool cursorShown() const { return caretOn_; }
 
   void start() override { refreshLabels(); }
+  void update() override;
   void onDisable() override;
   void onPointerClick(const PointerEvent&) override;
 
  private:
   void refreshLabels();
+  void replace(std::string text, std::size_t cursor);
   std::string text_;
+  std::size_t cursor_ = 0;
+  bool caretOn_ = false;
+  double focusedAt_ = 0;
   int limit_ = 0;
   bool interactable_ = true;
   Handle<TextLabel> label_;

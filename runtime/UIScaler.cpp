@@ -19,6 +19,7 @@ void UIScaler::setMatchWidthOrHeight(float match) { match_ = std::clamp(match, 0
 
 float UIScaler::scaleFactor(float sw, float sh) const {
   if (!(sw > 0) || !(sh > 0)) return 1.0f;
+  if (mode_ == ScreenMatchMode::Expand) return std::min(sw / reference_.x, sh / reference_.y);
   // Averaging in log space keeps the factor fair between a screen twice as wide and one half
   // as high.
   float lw = std::log(sw / reference_.x), lh = std::log(sh / reference_.y);

@@ -1,7 +1,9 @@
 // UIScaler: on a root object, sets how many screen pixels make one UI unit. With a reference
 // resolution (rw, rh) and a match value m (0 = match width, 1 = match height) the scale
 // factor is exp(lerp(ln(sw / rw), ln(sh / rh), m)) for a screen of sw x sh pixels; the root
-// rect then spans the screen in UI units. sortOrder orders roots when drawing (higher on top).
+// rect then spans the screen in UI units. In Expand mode the factor is min(sw / rw, sh / rh):
+// the reference rectangle always fits on the screen whole and the screen adds units to one
+// axis, so a layout made for the reference never runs off a screen of another shape. sortOrder orders roots when drawing (higher on top).
 // Main thread only.
 #pragma once
 
@@ -12,6 +14,8 @@ namespace rt {
 
 class UIScaler : public Component {
  public:
+  enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
+
   UIScaler() = default;
   UIScaler(Vec2 referenceResolution, float match) : reference_(referenceResolution), match_(match) {}
 
@@ -20,6 +24,8 @@ class UIScaler : public Component {
   void setReferenceResolution(Vec2 resolution);
   float matchWidthOrHeight() const { return match_; }
   void setMatchWidthOrHeight(float match);
+  ScreenMatchMode screenMatchMode() const { return mode_; }
+  void setScreenMatchMode(ScreenMatchMode mode) { mode_ = mode; }
   int sortOrder() const { return sortOrder_; }
   void setSortOrder(int order) { sortOrder_ = order; }
 
@@ -28,6 +34,7 @@ class UIScaler : public Component {
  private:
   Vec2 reference_{1080, 1920};
   float match_ = 0.5f;
+  ScreenMatchMode mode_ = ScreenMatchMode::MatchWidthOrHeight;
   int sortOrder_ = 0;
 };
 

@@ -25,6 +25,18 @@ TEST(ScriptParseTest, GoodLines) {
   EXPECT_EQ(ok("type Anna  Lee ").arg, "Anna  Lee");
   EXPECT_EQ(ok("type").arg, "");
   EXPECT_EQ(ok("key back").kind, K::KeyBack);
+  EXPECT_EQ(ok("key escape").kind, K::KeyBack);
+  EXPECT_EQ(ok("key enter").key, rt::Key::Enter);
+  EXPECT_EQ(ok("key space").key, rt::Key::Space);
+  EXPECT_FALSE(ok("key tab").shift);
+  EXPECT_TRUE(ok("key shift+tab").shift);
+  EXPECT_EQ(ok("key shift+tab").key, rt::Key::Tab);
+  EXPECT_EQ(ok("key delete").kind, K::Key);
+  auto r = ok("resize 1280x720");
+  EXPECT_EQ(r.kind, K::Resize);
+  EXPECT_EQ(r.width, 1280);
+  EXPECT_EQ(r.height, 720);
+  EXPECT_EQ(ok("help").kind, K::Help);
   EXPECT_EQ(ok("network offline").network, rt::NetworkReachability::NotReachable);
   EXPECT_EQ(ok("network carrier").network, rt::NetworkReachability::ReachableViaCarrierDataNetwork);
   EXPECT_EQ(ok("dump\r").kind, K::Dump);  // a script saved with Windows line ends
@@ -54,7 +66,13 @@ TEST(ScriptParseTest, BadLinesSayWhatIsWrong) {
       {"tapcell x", "'x'"},
       {"tapcell -2", "-2"},
       {"key", "key name"},
-      {"key home", "unknown key 'home'"},
+      {"key f5", "unknown key 'f5'"},
+      {"resize", "WIDTHxHEIGHT"},
+      {"resize 800", "'800'"},
+      {"resize 800x", "'800x'"},
+      {"resize 0x600", "'0x600'"},
+      {"resize 800x600x2", "'800x600x2'"},
+      {"help me", "takes no argument"},
       {"network wifi", "wifi"},
       {"dump now", "takes no argument"},
       {"quit please", "takes no argument"},
@@ -93,6 +111,14 @@ class FakeHost : public AutomationHost {
     return true;
   }
   void backKey() override { calls.push_back("back"); }
+  void key(rt::Key k, bool shift) override {
+    calls.push_back("key " + std::to_string(int(k)) + (shift ? " shift" : ""));
+  }
+  bool resize(int w, int h, std::string&) override {
+    calls.push_back("resize " + std::to_string(w) + "x" + std::to_string(h));
+    return true;
+  }
+  std::string namedControls() override { return "PauseButton NameInput"; }
   void setNetwork(rt::NetworkReachability n) override { calls.push_back("network " + std::to_string(int(n))); }
   std::string stateJson() override { return R"({"n":)" + std::to_string(calls.size()) + "}"; }
   bool screenshot(const std::string& path, std::string& why) override {
@@ -104,13 +130,28 @@ class FakeHost : public AutomationHost {
 
 TEST(ScriptRunTest, CommandsRunInOrderAndTheEndRunsTheQuitSteps) {
   FakeHost host;
-  std::istringstream in("wait 0.5\n\ntap PauseButton\n# note\ntype Zoë\nkey back\nnetwork offline\ndump\n");
+  std::istringstream in(
+      "wait 0.5\n\ntap PauseButton\n# note\ntype Zoë\nkey back\nkey shift+tab\nresize 900x700\nnetwork offline\ndump\n");
   std::ostringstream out;
   auto r = runScript(in, host, out, true);
   EXPECT_EQ(r.exitCode, 0) << r.error;
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"advance 500", "tap PauseButton", "type Zoë", "back", "network 0"}));
-  EXPECT_EQ(out.str(), "STATE {\"n\":5}\n");
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"advance 500", "tap PauseButton", "type Zoë", "back",
+                                                  "key " + std::to_string(int(rt::Key::Tab)) + " shift",
+                                                  "resize 900x700", "network 0"}));
+  EXPECT_EQ(out.str(), "STATE {\"n\":7}\n");
   EXPECT_EQ(host.quits, 1);
+}
+
+TEST(ScriptRunTest, HelpListsTheCommandsAndTheControlsAndTheRunGoesOn) {
+  FakeHost host;
+  std::istringstream in("help\ndump\n");
+  std::ostringstream out;
+  auto r = runScript(in, host, out, false);
+  EXPECT_EQ(r.exitCode, 0) << r.error;
+  for (const char* word : {"wait S", "tapcell K", "key KEY", "shift+tab", "resize WxH", "screenshot FILE", "quit",
+                           "PauseButton NameInput"})
+    EXPECT_NE(out.str().find(word), std::string::npos) << word;
+  EXPECT_NE(out.str().find("STATE "), std::string::npos) << "help does not end the run";
 }
 
 TEST(ScriptRunTest, AMissingTargetStopsWithCode2NamingTheLine) {

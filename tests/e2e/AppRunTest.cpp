@@ -79,6 +79,17 @@ TEST_F(AppRunTest, StandardInputIsReadLineByLine) {
   EXPECT_EQ(states(r.out).size(), 2u);
 }
 
+TEST_F(AppRunTest, HeadlessWithoutAScriptPromptsAndHelpListsCommandsAndControls) {
+  auto r = e2e::runApp({"--headless", "--data-dir", (dir / "data").string()}, "wait 2.5\nhelp\ndump\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("type script commands"), std::string::npos) << "the prompt goes to standard error";
+  EXPECT_EQ(r.out.find("type script commands"), std::string::npos);
+  for (const char* word : {"tapcell K", "key KEY", "resize WxH", "Controls that can be tapped now:", "ConfirmButton",
+                           "NameInput", "Avatar0"})
+    EXPECT_NE(r.out.find(word), std::string::npos) << word;
+  EXPECT_EQ(states(r.out).size(), 1u) << "help does not end the run";
+}
+
 // Colours at a coarse grid of spots; a blank or single-colour frame has one.
 std::set<std::uint32_t> colours(const fs::path& png) {
   std::set<std::uint32_t> out;

@@ -24,7 +24,12 @@ class WindowTest : public ::testing::Test {
     handlers.pointerUp = [this](int id, float x, float y) { log.push_back("up " + fmt(id, x, y)); };
     handlers.backKey = [this] { log.push_back("back"); };
     handlers.text = [this](const std::string& t) { log.push_back("text " + t); };
-    handlers.backspace = [this] { log.push_back("backspace"); };
+    handlers.key = [this](rt::Key k, bool shift) {
+      log.push_back("key " + std::to_string(static_cast<int>(k)) + (shift ? " shift" : ""));
+    };
+    handlers.hover = [this](float x, float y, bool inside) {
+      log.push_back(inside ? "hover " + std::to_string(int(x)) + "," + std::to_string(int(y)) : "leave");
+    };
     handlers.pauseChanged = [this](bool p) { log.push_back(p ? "pause" : "resume"); };
     handlers.quit = [this] { log.push_back("quit"); };
   }
@@ -60,11 +65,12 @@ class WindowTest : public ::testing::Test {
     e.tfinger.y = y;
     push(e);
   }
-  void key(Uint32 type, SDL_Keycode sym, SDL_Scancode sc = SDL_SCANCODE_UNKNOWN) {
+  void key(Uint32 type, SDL_Keycode sym, SDL_Scancode sc = SDL_SCANCODE_UNKNOWN, Uint16 mod = KMOD_NONE) {
     SDL_Event e{};
     e.type = type;
     e.key.keysym.sym = sym;
     e.key.keysym.scancode = sc;
+    e.key.keysym.mod = mod;
     push(e);
   }
 
@@ -74,7 +80,7 @@ class WindowTest : public ::testing::Test {
 };
 
 TEST_F(WindowTest, MouseAndTouchBecomePointers) {
-  mouse(SDL_MOUSEMOTION, 5, 5);  // no button held: not a drag
+  mouse(SDL_MOUSEMOTION, 5, 5);  // no button held: a hover, not a drag
   mouse(SDL_MOUSEBUTTONDOWN, 10, 20);
   mouse(SDL_MOUSEMOTION, 30, 40);
   mouse(SDL_MOUSEBUTTONUP, 50, 60);
@@ -84,7 +90,7 @@ TEST_F(WindowTest, MouseAndTouchBecomePointers) {
   finger(SDL_FINGERUP, 78, 0.25f, 0.0f);
   finger(SDL_FINGERMOTION, 78, 0.1f, 0.1f);  // already lifted
   window->pump(handlers);
-  std::vector<std::string> want = {"down 0 10,20", "move 0 30,40", "up 0 50,60",  "down 1 100,50",
+  std::vector<std::string> want = {"hover 5,5", "down 0 10,20", "move 0 30,40", "up 0 50,60",  "down 1 100,50",
                                    "down 2 50,0",  "up 1 100,100", "up 2 50,0"};
   EXPECT_EQ(log, want);
 }
@@ -101,7 +107,17 @@ TEST_F(WindowTest, EscapeAndPhoneBackAreTheBackKeyAndTextGoesThrough) {
   key(SDL_KEYDOWN, SDLK_BACKSPACE);
   window->pump(handlers);
   window->setTextInput(false);
-  std::vector<std::string> want = {"back", "back", "text Zoë", "backspace"};
+  std::vector<std::string> want = {"back", "back", "text Zoë", "key " + std::to_string(int(rt::Key::Backspace))};
+  EXPECT_EQ(log, want);
+  // Navigation keys reach the game with or without a text field, Shift noted.
+  log.clear();
+  key(SDL_KEYDOWN, SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LSHIFT);
+  key(SDL_KEYDOWN, SDLK_RETURN);
+  key(SDL_KEYDOWN, SDLK_LEFT);
+  key(SDL_KEYDOWN, SDLK_F5);  // not a game key
+  window->pump(handlers);
+  want = {"key " + std::to_string(int(rt::Key::Tab)) + " shift", "key " + std::to_string(int(rt::Key::Enter)),
+          "key " + std::to_string(int(rt::Key::Left))};
   EXPECT_EQ(log, want);
 }
 

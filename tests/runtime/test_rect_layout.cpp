@@ -133,6 +133,16 @@ TEST_F(LayoutTest, UIScalerSetsTheRootsUnitsFromTheScreen) {
     EXPECT_NEAR(root->rect().scaleFactor(), c.factor, 1e-5f) << c.w << "x" << c.h;
     EXPECT_NEAR(root->rect().size().x, c.w / c.factor, 1e-2f);
   }
+  // Expand: the reference always fits whole; the spare axis gets more units.
+  scaler.setScreenMatchMode(UIScaler::ScreenMatchMode::Expand);
+  for (Case c : {Case{540, 960, 0, 0.5f}, Case{720, 1600, 0, 0.6666667f}, Case{1280, 720, 0, 0.375f},
+                 Case{768, 1024, 0, 0.5333333f}}) {
+    rt.setScreenSize(c.w, c.h);
+    EXPECT_NEAR(root->rect().scaleFactor(), c.factor, 1e-5f) << c.w << "x" << c.h;
+    EXPECT_GE(root->rect().size().x + 1e-3f, 1080) << c.w << "x" << c.h;
+    EXPECT_GE(root->rect().size().y + 1e-3f, 1920) << c.w << "x" << c.h;
+  }
+  scaler.setScreenMatchMode(UIScaler::ScreenMatchMode::MatchWidthOrHeight);
   rt.setScreenSize(540, 960);
   scaler.setMatchWidthOrHeight(0.5f);
   Rect& r = root->createChild("Full").rect();

@@ -6,7 +6,9 @@
 #include "runtime/Image.h"
 #include "runtime/Runtime.h"
 #include "runtime/ScrollView.h"
+#include "runtime/KeyHandler.h"
 #include "runtime/TextInput.h"
+#include "runtime/TextLabel.h"
 
 using namespace rt;
 
@@ -277,4 +279,54 @@ TEST_F(UITest, TextInputTakesFocusOnTapAndEditsWithinItsLimit) {
   rt.step(1 / 60.0f);
   EXPECT_EQ(ends.back(), "Zed");
   EXPECT_FALSE(field.focused());
+}
+
+namespace {
+struct KeyLog : Component, KeyHandler {
+  std::vector<std::string> keys;
+  void onKey(Key k, bool shift) override { keys.push_back(std::to_string(int(k)) + (shift ? "s" : "")); }
+};
+}  // namespace
+
+TEST_F(UITest, TextInputEditsAtItsCursorAndPassesOtherKeysOn) {
+  auto& o = box(*root, "NameInput", {270, 480}, {300, 60});
+  auto& field = o.addComponent<TextInput>();
+  auto& shown = o.createChild("Text").addComponent<TextLabel>();
+  field.setTextLabel(&shown);
+  auto& keys = root->createChild("Nav").addComponent<KeyLog>();
+  field.setCharacterLimit(8);
+  field.setText("Zoë Li");
+  auto& in = rt.input();
+  in.tapAt(270, 480);
+  rt.step(1 / 60.0f);
+  EXPECT_EQ(field.cursor(), field.text().size()) << "focus puts the cursor at the end";
+  EXPECT_EQ(shown.text(), "Zoë Li|");
+  for (Key k : {Key::Home, Key::Right, Key::Right, Key::Right}) in.keyDown(k);
+  in.textEntered("-");  // after the ë, a two-byte character
+  in.keyDown(Key::End);
+  in.keyDown(Key::Left);
+  in.keyDown(Key::Left);
+  in.keyDown(Key::Backspace);  // the space
+  in.keyDown(Key::Home);
+  in.keyDown(Key::Delete);     // the Z
+  in.textEntered("pasted!");   // a paste is entered text: only what fits the limit goes in
+  rt.step(1 / 60.0f);
+  EXPECT_EQ(field.text(), "pasoë-Li");
+  EXPECT_EQ(shown.text(), "pas|oë-Li");
+  EXPECT_TRUE(keys.keys.empty()) << "editing keys are used up by the field";
+
+  rt.advance(0.5);
+  EXPECT_FALSE(field.cursorShown()) << "the cursor blinks by the game clock";
+  EXPECT_EQ(shown.text(), "pas oë-Li");
+  rt.advance(0.5);
+  EXPECT_TRUE(field.cursorShown());
+
+  in.keyDown(Key::Up);
+  in.keyDown(Key::Enter);  // ends the edit, then goes on (a window's default button)
+  in.keyDown(Key::Tab, true);
+  rt.step(1 / 60.0f);
+  EXPECT_FALSE(field.focused());
+  EXPECT_EQ(shown.text(), "pasoë-Li");
+  EXPECT_EQ(keys.keys, (std::vector<std::string>{std::to_string(int(Key::Up)), std::to_string(int(Key::Enter)),
+                                                 std::to_string(int(Key::Tab)) + "s"}));
 }

@@ -51,6 +51,26 @@ TEST(UIRootScaler, AspectClassesPickTheReferenceHeight) {
   }
 }
 
+TEST(UIRootScaler, AResizedWindowTakesItsAspectClassOnTheNextFrame) {
+  rt::Runtime runtime(rt::RuntimeOptions{.screenWidth = 540, .screenHeight = 960});
+  auto& root = runtime.scenes().keptScene().createObject("Root");
+  auto& camera = root.addComponent<rt::Camera>();
+  auto& scaler = root.addComponent<rt::UIScaler>(rt::Vec2{540, 960}, 0.5f);
+  auto& chooser = root.addComponent<UIRootScaler>();
+  chooser.uiCam = &camera;
+  chooser.tenXNinHeight = 720;
+  chooser.tenXSixtenHeight = 800;
+  chooser.fourXThreeHeight = 960;
+  runtime.step(kFrame);
+  EXPECT_EQ(scaler.referenceResolution().y, 960);
+  runtime.setScreenSize(1280, 720);
+  runtime.step(kFrame);
+  EXPECT_EQ(scaler.referenceResolution().y, 720);
+  runtime.setScreenSize(1280, 800);
+  runtime.step(kFrame);
+  EXPECT_EQ(scaler.referenceResolution().y, 800);
+}
+
 TEST(UIRootScaler, WithoutCameraLogsAndKeepsTheResolution) {
   rt::Runtime runtime;
   auto& root = runtime.scenes().keptScene().createObject("Root");

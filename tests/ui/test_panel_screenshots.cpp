@@ -106,14 +106,16 @@ TEST(PanelScreenshots, EveryPanelShowsItsControls) {
   w.panels.gamePlay.localPlayerNameLabel->setText("Anna");
   w.panels.gamePlay.localPlayerStatsLabel->setText("Standing: 3");
   w.panels.gamePlay.localPlayerAvatarImage->setSprite("art/avatar_2.svg");
-  // The board area keeps the canvas's units: a 104 x 142 cell stays 104 x 142 on the canvas.
+  // The board is scaled uniformly to fill the space between the bars and centred across it.
   auto& cell = w.panels.gamePlay.boardArea->createChild("Cell");
-  cell.rect().setSizeDelta({104, 142});
+  cell.rect().stretchToParent();
   cell.addComponent<rt::Image>("art/card_back.svg");
+  w.panels.gamePlay.layout->setBoardSize({520, 568});
   w.frames(1);
   auto corners = cell.rect().worldCorners();
-  EXPECT_NEAR(corners[2].x - corners[0].x, 104, 0.01);
-  EXPECT_NEAR(corners[2].y - corners[0].y, 142, 0.01);
+  const float width = corners[2].x - corners[0].x, height = corners[2].y - corners[0].y;
+  EXPECT_NEAR(width / height, 520.0f / 568.0f, 1e-3) << "the board keeps its aspect";
+  EXPECT_GT(width, 500) << "and fills the screen's width but for the margins";
   EXPECT_NEAR((corners[0].x + corners[2].x) / 2, 270, 0.01);
   for (const char* n : {"PauseButton", "RestartButton", "ShareButton", "QuitButton"}) EXPECT_TRUE(w.visible(n)) << n;
   EXPECT_GT(w.shoot("game_play"), 8);

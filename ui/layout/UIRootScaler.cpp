@@ -10,17 +10,24 @@ int UIRootScaler::heightFor(float aspect, int tenXNin, int tenXSixten, int fourX
   return fourXThree;
 }
 
-void UIRootScaler::start() {
+void UIRootScaler::start() { apply(); }
+
+void UIRootScaler::update() {
+  if (uiCam && uiCam->aspect() != appliedAspect_) apply();
+}
+
+void UIRootScaler::apply() {
   auto* scaler = sceneObject().getComponent<rt::UIScaler>();
   if (!uiCam) {
     rt::Log::error("Assign the UI Camera to uiCam field");
     return;
   }
+  appliedAspect_ = uiCam->aspect();  // an error below is logged once, not every frame
   if (!scaler) {
     rt::Log::error("UIRootScaler needs a UIScaler on its object");
     return;
   }
-  int height = heightFor(uiCam->aspect(), tenXNinHeight, tenXSixtenHeight, fourXThreeHeight);
+  int height = heightFor(appliedAspect_, tenXNinHeight, tenXSixtenHeight, fourXThreeHeight);
   if (height <= 0) {
     rt::Log::error("UIRootScaler: reference height must be positive");
     return;

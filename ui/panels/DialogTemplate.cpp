@@ -5,6 +5,7 @@
 #include "ui/Dialog.h"
 #include "ui/LoadingWheel.h"
 #include "ui/panels/PanelKit.h"
+#include "ui/panels/ScreenFit.h"
 
 using namespace panelkit;
 
@@ -34,6 +35,7 @@ void buildDialogLayer(rt::SceneObject& root, Dialog::Layout& l, const PanelStyle
   image(stretched(layer, "Backdrop"), "", s.backdrop, true);
   auto& card = node(layer, "Card", {0, 0}, {880, 660});
   image(card, s.panelSprite, s.white, true);
+  card.addComponent<ScreenFit>(s.bannerFraction, s.margin / 2);
 
   auto& title = node(card, "Title", {0, -60}, {780, 100}, {0.5f, 1});
   l.title = &label(title, "", s.titleSize * 0.9f, s.navy, true);

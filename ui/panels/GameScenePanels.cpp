@@ -8,6 +8,7 @@
 #include "runtime/UIScaler.h"
 #include "ui/panels/DialogTemplate.h"
 #include "ui/panels/PanelUnits.h"
+#include "ui/layout/UIRootScaler.h"
 
 std::vector<rt::Handle<UIScreen>> GameScenePanels::screens() const { return {splash.screen, gamePlay.screen}; }
 
@@ -25,15 +26,16 @@ GameScenePanels buildGameScenePanels(rt::SceneObject& canvas, const PanelStyle& 
   GameScenePanels p;
   auto* scaler = canvas.getComponent<rt::UIScaler>();
   const rt::Vec2 reference = scaler ? scaler->referenceResolution() : kDesignResolution;
-  // Canvas units per design unit; the height decides, as the panels are laid out for portrait.
-  const float ratio = reference.y / kDesignResolution.y;
+  // Canvas units per design unit. The width decides: the root scaler changes only the
+  // reference height (by aspect class), and the panels fit any height by their own layout.
+  const float ratio = reference.x / kDesignResolution.x;
   rt::SceneObject* parent = &canvas;
   if (ratio != 1.0f) {
     parent = &canvas.createChild("Panels");
     parent->addComponent<PanelUnits>(ratio);
   }
   p.splash = buildSplashScreen(*parent, style);
-  p.gamePlay = buildGamePlayScreen(*parent, style, 1.0f / ratio);
+  p.gamePlay = buildGamePlayScreen(*parent, style);
   p.guestLogin = buildGuestLoginWindow(*parent, style);
   p.pause = buildPauseWindow(*parent, style);
   p.tutorial = buildTutorialWindow(*parent, style);
@@ -48,6 +50,20 @@ GameScenePanels buildGameScenePanels(rt::SceneObject& canvas, const PanelStyle& 
   auto& ownScaler =
       dialogCanvas.addComponent<rt::UIScaler>(kDesignResolution, scaler ? scaler->matchWidthOrHeight() : 0.5f);
   ownScaler.setSortOrder(kDialogCanvasSortOrder);
+  // The dialogs take the canvas's units in design measure, aspect classes included, so a dialog
+  // and a window drawn together are drawn at one scale.
+  if (scaler) {
+    ownScaler.setScreenMatchMode(scaler->screenMatchMode());
+    ownScaler.setReferenceResolution(scaler->referenceResolution() / ratio);
+  }
+  if (auto* chooser = canvas.getComponent<UIRootScaler>()) {
+    auto& own = dialogCanvas.addComponent<UIRootScaler>();
+    own.uiCam = chooser->uiCam;
+    const auto design = [ratio](int height) { return static_cast<int>(static_cast<float>(height) / ratio); };
+    own.tenXNinHeight = design(chooser->tenXNinHeight);
+    own.tenXSixtenHeight = design(chooser->tenXSixtenHeight);
+    own.fourXThreeHeight = design(chooser->fourXThreeHeight);
+  }
   auto& box = dialogCanvas.createChild("DialogBox");
   box.rect().stretchToParent();
   p.dialogBox = &box.addComponent<DialogBox>(makeDialogTemplate(style));

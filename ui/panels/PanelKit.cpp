@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "runtime/AlphaGroup.h"
+#include "ui/panels/ScreenFit.h"
 
 rt::Color colorFromHex(const char* hex, float alpha) {
   auto channel = [hex](int at) {
@@ -79,6 +80,7 @@ WindowFrame windowFrame(rt::SceneObject& canvas, const std::string& name, float 
   image(stretched(root, "Backdrop"), "", style.backdrop, true);
   auto& card = node(root, "Card", {0, 0}, {style.windowWidth, height});
   image(card, style.panelSprite, style.white, true);
+  card.addComponent<ScreenFit>(style.bannerFraction, style.margin / 2);
   auto& heading = node(card, "Title", {0, -56}, {style.windowWidth - 120, 96}, {0.5f, 1});
   auto& t = label(heading, title, style.titleSize, style.navy, true);
   return {&root, &card, &t};

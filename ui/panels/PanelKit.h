@@ -42,8 +42,8 @@ struct WindowFrame {
   rt::SceneObject* card = nullptr;  // the panel card; content goes here
   rt::TextLabel* title = nullptr;
 };
-// A pop-up window: a backdrop that takes the taps behind it, a centred card of `height`, and a
-// title at its top.
+// A pop-up window: a backdrop that takes the taps behind it, a centred card of `height` that
+// scales down to fit a smaller screen (ScreenFit), and a title at its top.
 WindowFrame windowFrame(rt::SceneObject& canvas, const std::string& name, float height,
                         const std::string& title, const PanelStyle& style);
 

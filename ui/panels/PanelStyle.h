@@ -42,9 +42,9 @@ struct PanelStyle {
   float buttonWidth = 560;
   float roundButton = 128;  // icon buttons
   float windowWidth = 900;
-  // Kept free at the bottom of the game-play screen for the advertising banner strip (9 % of
-  // the screen height).
-  float bannerReserve = 176;
+  // The share of the screen's height kept free at the bottom for the advertising banner strip
+  // (nothing tappable lies there); the scene set-up passes the ad network's own figure.
+  float bannerFraction = 0.09f;
 
   // Art pieces.
   std::string panelSprite = "art/panel.svg";

@@ -1,11 +1,10 @@
-// Screen layouts. The heads-up display is anchored to the top edge and the controls to the
-// bottom edge, so taller phones give the extra height to the board in between.
+// Screen layouts. The splash is centred; the game-play screen's parts are placed by its
+// GamePlayLayout, for portrait and landscape alike.
 #include "ui/panels/ScreenPanels.h"
 
 #include "runtime/AlphaGroup.h"
 #include "ui/LoadingWheel.h"
 #include "ui/panels/PanelKit.h"
-#include "ui/panels/PanelUnits.h"
 
 using namespace panelkit;
 
@@ -37,19 +36,21 @@ SplashScreenPanel buildSplashScreen(rt::SceneObject& canvas, const PanelStyle& s
   return p;
 }
 
-GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyle& s, float canvasUnits) {
+GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyle& s) {
   GamePlayScreenPanel p;
   rt::SceneObject* root = nullptr;
   p.screen = &screenRoot(canvas, UIScreens::GamePlayScreen, root);
   image(*root, "", s.navy, true);
+  GamePlayLayout::Parts parts;
+  // Sizes only: GamePlayLayout places every part for the screen's shape.
+  const rt::Vec2 topLeft{0, 1};
 
-  // Top bar: the player on the left, the score in the middle, pause on the right.
-  const rt::Vec2 top{0.5f, 1};
-  auto& bar = node(*root, "TopBar", {0, 0}, {1080, 300}, top);
+  // The heads-up display: the player (avatar, name, standing), the score, pause, the countdown.
+  auto& bar = node(*root, "TopBar", {0, 0}, {1080, 300}, topLeft);
   image(bar, "", s.blue);
   // The avatar inside the level ring: a dark track, the gold fill of the level so far, and
   // the level number on a badge at the ring's lower right.
-  auto& avatarRing = node(bar, "AvatarRing", {s.margin - 6, -30}, {160, 160}, {0, 1});
+  auto& avatarRing = node(bar, "AvatarRing", {0, 0}, {160, 160}, topLeft);
   image(avatarRing, "art/level_ring.svg", s.navy);
   auto& ringFill = stretched(avatarRing, "LevelRingFill");
   p.levelRingFill = &image(ringFill, "art/level_ring.svg", s.gold);
@@ -63,50 +64,51 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   image(badge, s.roundButtonSprite, s.gold);
   p.levelLabel = &label(stretched(badge, "LevelLabel"), "0", s.captionSize - 6, s.navy, true);
 
-  auto& name = node(bar, "PlayerName", {s.margin + 170, -44}, {360, 64}, {0, 1});
+  auto& name = node(bar, "PlayerName", {0, 0}, {360, 64}, topLeft);
   p.localPlayerNameLabel = &label(name, "Player", s.hudSize, s.cream, true);
   p.localPlayerNameLabel->setAlignment(rt::TextAlign::Left);
-  auto& standing = node(bar, "PlayerStanding", {s.margin + 170, -112}, {360, 56}, {0, 1});
+  auto& standing = node(bar, "PlayerStanding", {0, 0}, {360, 56}, topLeft);
   p.localPlayerStatsLabel = &label(standing, "Standing: -", s.captionSize, s.mist);
   p.localPlayerStatsLabel->setAlignment(rt::TextAlign::Left);
 
-  auto& score = node(bar, "Score", {90, -70}, {340, 80}, top);
+  auto& score = node(bar, "Score", {0, 0}, {340, 80}, topLeft);
   p.ScoreText = &label(score, "Score: 100", s.headingSize, s.gold, true);
 
-  p.pauseButton = iconButton(bar, "PauseButton", {-s.margin, -46}, s.roundButton, "art/icon_pause.svg", s.sky, s,
-                             {1, 1}).button;
+  auto pause = iconButton(bar, "PauseButton", {0, 0}, s.roundButton, "art/icon_pause.svg", s.sky, s, topLeft);
+  p.pauseButton = pause.button;
 
-  // Countdown row under the bar: the bar fills from the left, the seconds sit at its end.
-  auto& timerBg = node(bar, "TimerBar", {s.margin, 52}, {840, 44}, {0, 0});
+  // The bar fills from the left, the seconds sit at its end.
+  auto& timerBg = node(bar, "TimerBar", {0, 0}, {840, 44}, topLeft);
   image(timerBg, "art/timer_bar_bg.svg", s.white);
   auto& fill = stretched(timerBg, "TimerFill");
   p.timerFillImage = &image(fill, "art/timer_bar_fill.svg", s.white);
   p.timerFillImage->setFillMethod(rt::FillMethod::Horizontal);
   p.timerFillImage->setFillOrigin(rt::FillOrigin::Left);
-  auto& seconds = node(bar, "TimerLabel", {-s.margin, 44}, {140, 64}, {1, 0});
+  auto& seconds = node(bar, "TimerLabel", {0, 0}, {140, 64}, topLeft);
   p.turnTimer = &label(seconds, "45", s.hudSize, s.cream, true);
   p.turnTimer->setAlignment(rt::TextAlign::Right);
 
-  auto& status = node(*root, "StatusLine", {0, -330}, {590, 64}, top);
+  auto& status = node(*root, "StatusLine", {0, 0}, {590, 64}, topLeft);
   p.statusText = &label(status, "", s.bodySize, s.teal, true);
 
-  // Either side of the status line: the coin balance and the best score, each a chip.
-  auto chip = [&](const std::string& name, rt::Vec2 anchor, float x, const std::string& icon,
-                  const std::string& text) -> rt::TextLabel& {
-    auto& c = node(*root, name, {x, -326}, {200, 76}, anchor);
+  // Beside the status line: the coin balance and the best score, each a chip.
+  auto chip = [&](const std::string& name, const std::string& icon, const std::string& text) -> rt::SceneObject& {
+    auto& c = node(*root, name, {0, 0}, {200, 76}, topLeft);
     image(c, s.buttonSprite, s.blue);
     image(node(c, "Icon", {12, 2}, {54, 54}, {0, 0.5f}), icon, s.white).setPreserveAspect(true);
     auto& l = label(node(c, "Value", {74, 2}, {116, 60}, {0, 0.5f}), text, s.captionSize, s.cream, true);
     l.setAlignment(rt::TextAlign::Left);
-    return l;
+    return c;
   };
-  p.coinsLabel = &chip("CoinsChip", {0, 1}, s.margin, "art/coin.svg", "0");
-  p.bestLabel = &chip("BestChip", {1, 1}, -s.margin, "art/trophy.svg", "0");
+  auto& coins = chip("CoinsChip", "art/coin.svg", "0");
+  auto& bestChip = chip("BestChip", "art/trophy.svg", "0");
+  p.coinsLabel = coins.findChild("Value")->getComponent<rt::TextLabel>();
+  p.bestLabel = bestChip.findChild("Value")->getComponent<rt::TextLabel>();
 
-  // Bottom controls, above the strip the advertising banner takes.
-  const rt::Vec2 bottom{0.5f, 0};
-  image(node(*root, "BannerStrip", {0, 0}, {1080, s.bannerReserve}, bottom), "", s.navy);
-  auto& controls = node(*root, "Controls", {0, s.bannerReserve}, {1080, 186}, bottom);
+  // The controls, kept off the strip the advertising banner takes.
+  auto& banner = node(*root, "BannerStrip", {0, 0}, {1080, 0}, topLeft);
+  image(banner, "", s.navy);
+  auto& controls = node(*root, "Controls", {0, 0}, {1080, 186}, topLeft);
   image(controls, "", s.blue);
   struct Control {
     const char* name;
@@ -122,13 +124,13 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
       {"AchievementsButton", "art/icon_achievements.svg", "Awards", s.amber, &p.achievementsButton},
       {"SettingsButton", "art/icon_settings.svg", "Settings", s.sky, &p.settingsButton},
       {"QuitButton", "art/icon_quit.svg", "Quit", s.coral, &p.quitButton}};
-  const float pitch = 172;
-  float x = -2.5f * pitch;
   for (const auto& c : list) {
-    *c.slot = iconButton(controls, c.name, {x, 60}, 108, c.icon, c.tint, s, bottom).button;
-    auto& caption = node(controls, std::string(c.name) + "Caption", {x, 10}, {pitch, 46}, bottom);
+    auto b = iconButton(controls, c.name, {0, 0}, 108, c.icon, c.tint, s, topLeft);
+    *c.slot = b.button;
+    auto& caption = node(controls, std::string(c.name) + "Caption", {0, 0}, {172, 46}, topLeft);
     label(caption, c.caption, s.captionSize - 6, s.mist);
-    x += pitch;
+    parts.buttons.push_back(&b.object->rect());
+    parts.captions.push_back(&caption.rect());
   }
 
   // Celebrations over the (then empty) board: a burst of stars for a win, a badge for a new best.
@@ -147,9 +149,28 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   p.newBestBadge = &best;
 
   auto& board = root->createChild("Board");
-  board.addComponent<PanelUnits>(canvasUnits);
   p.boardArea = &board;
   // Under the bars: a card that grows while it flips never covers the controls.
   board.setAsFirstSibling();
+
+  parts.topBar = &bar.rect();
+  parts.avatar = &avatarRing.rect();
+  parts.name = &name.rect();
+  parts.standing = &standing.rect();
+  parts.score = &score.rect();
+  parts.pause = &pause.object->rect();
+  parts.timerBar = &timerBg.rect();
+  parts.timerLabel = &seconds.rect();
+  parts.status = &status.rect();
+  parts.coins = &coins.rect();
+  parts.best = &bestChip.rect();
+  parts.celebration = &party.rect();
+  parts.newBest = &best.rect();
+  parts.banner = &banner.rect();
+  parts.controls = &controls.rect();
+  parts.board = &board.rect();
+  parts.scoreLabel = p.ScoreText;
+  parts.statusLabel = p.statusText;
+  p.layout = &root->addComponent<GamePlayLayout>(std::move(parts), s.bannerFraction, s.margin);
   return p;
 }

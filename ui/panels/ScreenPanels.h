@@ -10,6 +10,7 @@
 #include "runtime/SceneObject.h"
 #include "runtime/TextLabel.h"
 #include "ui/UIScreen.h"
+#include "ui/panels/GamePlayLayout.h"
 #include "ui/panels/PanelStyle.h"
 
 struct SplashScreenPanel {
@@ -35,14 +36,13 @@ struct GamePlayScreenPanel {
   // with an AlphaGroup and star children).
   rt::Handle<rt::SceneObject> newBestBadge, celebration;
   rt::Handle<rt::Button> leaderboardButton, achievementsButton, settingsButton;
-  // Parent for the memory board: covers the whole screen, centred, in the canvas's own units
-  // (whatever the panels' design units are), drawn under the bars.
+  // Parent for the memory board, drawn under the bars: the layout centres it in the space
+  // between them and scales it to fit (tell it the board's size: layout->setBoardSize).
   rt::Handle<rt::SceneObject> boardArea;
+  rt::Handle<GamePlayLayout> layout;
 };
 
 // `parent` spans the screen in the panels' 1080 x 1920 design units (a UI root of that
-// reference, or a PanelUnits under another one); `canvasUnits` is how many parent units one
-// unit of the canvas is (1 when the parent is the canvas).
+// reference, or a PanelUnits under another one).
 SplashScreenPanel buildSplashScreen(rt::SceneObject& parent, const PanelStyle& style = {});
-GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& parent, const PanelStyle& style = {},
-                                        float canvasUnits = 1.0f);
+GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& parent, const PanelStyle& style = {});

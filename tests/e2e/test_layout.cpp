@@ -1,0 +1,221 @@
+// Whole-app layout scenarios on the real binary, headless, at the screen shapes players have:
+// portrait phones from 9:16 to 9:19.5, a 3:4 tablet, landscape windows and a small old phone.
+// From STATE's layout: every control, label, window and card lies on the screen, the cards
+// keep off the heads-up display, the controls and the banner, nothing tappable lies under the
+// banner, and no two controls of one layer overlap. From the screenshot: no art is cut off at
+// the screen's edges. A window resized in mid-game keeps its game and passes the same checks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FlowDriver.h"
+#include "Pixels.h"
+
+using e2e::DataDir;
+using e2e::FlowDriver;
+using e2e::hasWindow;
+using json = nlohmann::json;
+
+namespace {
+
+struct Box {
+  double x, y, w, h;
+};
+
+Box box(const json& r) { return {r[0].get<double>(), r[1].get<double>(), r[2].get<double>(), r[3].get<double>()}; }
+
+bool overlap(const Box& a, const Box& b) {
+  constexpr double kTouch = 0.5;  // rects that only touch do not overlap
+  return a.x + a.w > b.x + kTouch && b.x + b.w > a.x + kTouch && a.y + a.h > b.y + kTouch && b.y + b.h > a.y + kTouch;
+}
+
+std::string show(const Box& b) {
+  return "[" + std::to_string(int(b.x)) + "," + std::to_string(int(b.y)) + "," + std::to_string(int(b.w)) + "," +
+         std::to_string(int(b.h)) + "]";
+}
+
+// The checks every phase of every size must pass.
+void checkLayout(const json& state, const std::string& phase) {
+  SCOPED_TRACE(phase);
+  ASSERT_TRUE(state.is_object());
+  const json& l = state.at("layout");
+  const double W = l["screen"][0].get<double>(), H = l["screen"][1].get<double>();
+  auto onScreen = [&](const json& entry, const std::string& what) {
+    Box b = box(entry["rect"]);
+    EXPECT_TRUE(b.x >= -0.5 && b.y >= -0.5 && b.x + b.w <= W + 0.5 && b.y + b.h <= H + 0.5)
+        << what << " " << entry.value("name", std::string()) << " off the screen: " << show(b);
+  };
+  for (const auto& e : l["layers"]) onScreen(e, "layer");
+  for (const auto& e : l["controls"]) onScreen(e, "control");
+  for (const auto& e : l["labels"]) onScreen(e, "label");
+  for (const auto& e : l["cards"]) onScreen(e, "card " + std::to_string(e["cell"].get<int>()));
+
+  const json& regions = l["regions"];
+  for (const char* region : {"hud", "controls", "bannerStrip", "banner"}) {
+    if (regions[region].is_null()) continue;
+    Box r = box(regions[region]);
+    for (const auto& c : l["cards"])
+      EXPECT_FALSE(overlap(box(c["rect"]), r)) << "card " << c["cell"] << " under the " << region;
+  }
+  // Nothing that can be tapped lies under the banner, and controls of one layer keep apart.
+  for (const char* strip : {"banner", "bannerStrip"}) {
+    if (regions[strip].is_null()) continue;
+    for (const auto& c : l["controls"]) {
+      if (c["layer"] != "AdBanner") {
+        EXPECT_FALSE(overlap(box(c["rect"]), box(regions[strip]))) << c["name"] << " under the " << strip;
+      }
+    }
+  }
+  const json& controls = l["controls"];
+  for (std::size_t i = 0; i < controls.size(); ++i)
+    for (std::size_t k = i + 1; k < controls.size(); ++k)
+      if (controls[i]["layer"] == controls[k]["layer"]) {
+        EXPECT_FALSE(overlap(box(controls[i]["rect"]), box(controls[k]["rect"])))
+            << controls[i]["name"] << " overlaps " << controls[k]["name"];
+      }
+}
+
+// Art cut off by the screen's edge shows as many colour changes along it; the bars, strips and
+// backdrops that reach the edges are flat fills, so an edge crosses only a few of them. The
+// banner's rows are the ad's, not the game's, and are left out.
+void checkEdges(const std::filesystem::path& png, const json& state) {
+  SCOPED_TRACE(png.filename().string());
+  e2e::Pixels p = e2e::readPng(png);
+  ASSERT_FALSE(p.empty());
+  int bannerTop = p.height;
+  for (const char* strip : {"banner", "bannerStrip"})
+    if (const json& r = state["layout"]["regions"][strip]; !r.is_null())
+      bannerTop = std::min(bannerTop, static_cast<int>(box(r).y));
+  auto changes = [](const std::vector<std::uint32_t>& line) {
+    int n = 0;
+    for (std::size_t i = 1; i < line.size(); ++i) n += line[i] != line[i - 1];
+    return n;
+  };
+  constexpr int kFlat = 12;
+  for (int inset : {0, 1}) {
+    std::vector<std::uint32_t> top, left, right;
+    for (int x = 0; x < p.width; ++x) top.push_back(p.at(x, inset));
+    for (int y = 0; y < bannerTop; ++y) {
+      left.push_back(p.at(inset, y));
+      right.push_back(p.at(p.width - 1 - inset, y));
+    }
+    EXPECT_LE(changes(top), kFlat) << "top edge";
+    EXPECT_LE(changes(left), kFlat) << "left edge";
+    EXPECT_LE(changes(right), kFlat) << "right edge";
+  }
+}
+
+bool dealtFaceDown(const json& s) {
+  if (!s.contains("cards") || s["cards"].size() != 20) return false;
+  for (const auto& c : s["cards"])
+    if (!c["faceDown"].get<bool>()) return false;
+  return true;
+}
+
+// Has the app write a screenshot into the build folder (layout-screenshots/, kept for a look)
+// and waits until it is written (the STATE line after it).
+std::filesystem::path shoot(FlowDriver& app, const std::string& name) {
+  const char* bin = std::getenv("MEMORY_BINARY_DIR");
+  std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "layout-screenshots";
+  std::filesystem::create_directories(dir);
+  auto path = dir / (name + ".png");
+  std::filesystem::remove(path);
+  app.send("screenshot " + path.string() + "\n");
+  app.dump();
+  return path;
+}
+
+struct Size {
+  int w, h;
+  std::string name() const { return std::to_string(w) + "x" + std::to_string(h); }
+};
+
+class LayoutAtSize : public ::testing::TestWithParam<Size> {};
+
+TEST_P(LayoutAtSize, EverythingOnScreenAndNothingUnderAnotherLayer) {
+  const Size size = GetParam();
+  DataDir data("layout-" + size.name());
+  FlowDriver app({"--headless", "--data-dir", data.path().string(), "--seed", "3", "--window", size.name(),
+                  "--script", "-"});
+  ASSERT_TRUE(app.waitFor([](const json& s) { return hasWindow(s, "GuestLoginWindow"); }).is_object());
+  ASSERT_TRUE(app.send("wait 1.5\n"));  // the strip's glide and the banner's load
+  auto shot = [&](const std::string& phase) { return shoot(app, size.name() + "-" + phase); };
+  json state = app.dump();
+  checkLayout(state, "sign-up");
+  checkEdges(shot("signup"), state);
+
+  ASSERT_TRUE(app.send("tap Avatar1\ntype Marguerite\ntap ConfirmButton\n"));
+  state = app.waitFor([](const json& s) { return hasWindow(s, "TutorialWindow"); });
+  ASSERT_TRUE(app.send("wait 0.5\n"));
+  state = app.dump();
+  checkLayout(state, "tutorial");
+
+  ASSERT_TRUE(app.send("tap TutorialCloseButton\n"));
+  state = app.waitFor(dealtFaceDown);
+  ASSERT_TRUE(state.is_object());
+  EXPECT_EQ(state["layout"]["cards"].size(), 20u);
+  checkLayout(state, "game");
+  checkEdges(shot("game"), state);
+
+  ASSERT_TRUE(app.send("tap PauseButton\nwait 0.5\n"));
+  state = app.dump();
+  ASSERT_TRUE(hasWindow(state, "PauseWindow"));
+  checkLayout(state, "pause");
+  EXPECT_EQ(app.finish(), 0);
+}
+
+// 9:16, 9:20 and 9:19.5 phones, a 3:4 tablet, 16:9 and 9:7 landscape windows, an old 2:3 phone.
+INSTANTIATE_TEST_SUITE_P(Screens, LayoutAtSize,
+                         ::testing::Values(Size{540, 960}, Size{720, 1600}, Size{1080, 2340}, Size{768, 1024},
+                                           Size{1280, 720}, Size{900, 700}, Size{320, 480}),
+                         [](const auto& info) { return info.param.name(); });
+
+TEST(LayoutResize, AGameGoesOnThroughResizesAndIsLaidOutAnewEachTime) {
+  DataDir data("layout-resize");
+  FlowDriver app({"--headless", "--data-dir", data.path().string(), "--seed", "3", "--script", "-"});
+  ASSERT_TRUE(e2e::signUp(app, "Avatar0", "Resizer"));
+  ASSERT_TRUE(app.waitFor([](const json& s) { return hasWindow(s, "TutorialWindow"); }).is_object());
+  ASSERT_TRUE(app.send("wait 0.5\ntap TutorialCloseButton\n"));
+  json before = app.waitFor(dealtFaceDown);
+  ASSERT_TRUE(before.is_object());
+  // Turn one pair so the game has progress a resize must keep.
+  const json& cards = before["cards"];
+  int a = -1, b = -1;
+  for (std::size_t i = 0; i < cards.size() && b < 0; ++i)
+    for (std::size_t k = i + 1; k < cards.size(); ++k)
+      if (cards[i]["name"] == cards[k]["name"]) {
+        a = cards[i]["cell"].get<int>();
+        b = cards[k]["cell"].get<int>();
+        break;
+      }
+  ASSERT_GE(b, 0);
+  // The turn-back flips end first (0.4 s): a flipping card takes no tap.
+  ASSERT_TRUE(app.send("wait 0.5\ntapcell " + std::to_string(a) + "\ntapcell " + std::to_string(b) + "\nwait 1\n"));
+  json played = app.dump();
+  ASSERT_EQ(played["cards"].size(), 18u);
+  const double timer = played["hud"]["timer"].get<double>();
+
+  for (const Size& s : {Size{1280, 720}, Size{720, 1600}, Size{900, 700}, Size{540, 960}}) {
+    ASSERT_TRUE(app.send("resize " + s.name() + "\n"));
+    json state = app.dump();
+    ASSERT_TRUE(state.is_object());
+    EXPECT_EQ(state["layout"]["screen"], json::array({s.w, s.h}));
+    EXPECT_EQ(state["cards"].size(), 18u) << "the game goes on";
+    EXPECT_EQ(state["hud"]["score"], played["hud"]["score"]);
+    EXPECT_EQ(state["layout"]["cards"].size(), 18u);
+    EXPECT_LE(state["hud"]["timer"].get<double>(), timer);
+    checkLayout(state, "resized to " + s.name());
+    checkEdges(shoot(app, "resize-" + s.name()), state);
+  }
+  // Windows too: the pause window opens over the new shape and fits it.
+  ASSERT_TRUE(app.send("resize 1280x720\ntap PauseButton\nwait 0.5\nresize 320x480\n"));
+  json paused = app.dump();
+  ASSERT_TRUE(hasWindow(paused, "PauseWindow"));
+  checkLayout(paused, "pause window resized");
+  ASSERT_TRUE(app.send("tap ResumeButton\nwait 0.5\n"));
+  EXPECT_EQ(app.dump()["cards"].size(), 18u);
+  EXPECT_EQ(app.finish(), 0);
+}
+
+}  // namespace

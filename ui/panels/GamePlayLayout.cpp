@@ -1,0 +1,140 @@
+// Sizes are the design's (1080 x 1920 reference units); only positions and spans follow the
+// screen, so text and buttons keep their size and the board takes whatever space is left.
+#include "ui/panels/GamePlayLayout.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr float kBarHeight = 300;       // portrait heads-up display
+constexpr float kControlsHeight = 186;  // portrait controls bar
+constexpr float kColumnLeft = 640;      // landscape heads-up display column
+constexpr float kColumnRight = 380;     // landscape controls columns
+constexpr float kPause = 128, kAvatar = 160, kButton = 108;
+constexpr float kScoreWidth = 340, kTimerLabelWidth = 140;
+constexpr float kChip = 200, kChipHeight = 76;
+constexpr float kGap = 24;
+constexpr float kButtonStep = 172;   // portrait: between the controls' centres
+constexpr float kButtonPitch = 200;  // landscape: between the controls' rows
+constexpr float kCaption = 172;
+
+void place(const rt::Handle<rt::Rect>& h, rt::Vec2 anchorMin, rt::Vec2 anchorMax, rt::Vec2 pivot, rt::Vec2 pos,
+           rt::Vec2 size) {
+  rt::Rect* r = h.get();
+  if (!r) return;
+  r->setAnchors(anchorMin, anchorMax);
+  r->setPivot(pivot);
+  r->setAnchoredPosition(pos);
+  r->setSizeDelta(size);
+}
+
+// Anchored and pivoted at the same point of the parent.
+void pin(const rt::Handle<rt::Rect>& h, rt::Vec2 at, rt::Vec2 pos, rt::Vec2 size) { place(h, at, at, at, pos, size); }
+
+}  // namespace
+
+void GamePlayLayout::update() {
+  if (rect().size() != laidOutFor_) relayout();
+}
+
+void GamePlayLayout::relayout() {
+  const rt::Vec2 screen = rect().size();
+  laidOutFor_ = screen;
+  if (!(screen.x > 0) || !(screen.y > 0)) return;
+  landscape_ = screen.x >= screen.y;
+  const float banner = screen.y * bannerFraction_;
+  if (landscape_)
+    sideBySide(screen, banner);
+  else
+    portrait(screen, banner);
+}
+
+void GamePlayLayout::portrait(rt::Vec2 s, float banner) {
+  const float m = margin_;
+  const rt::Vec2 topLeft{0, 1}, topRight{1, 1}, bottom{0.5f, 0};
+  auto& p = parts_;
+  place(p.topBar, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kBarHeight});
+  pin(p.avatar, topLeft, {m - 6, -30}, {kAvatar, kAvatar});
+  pin(p.pause, topRight, {-m, -46}, {kPause, kPause});
+  const float scoreRight = m + kPause + kGap;
+  pin(p.score, topRight, {-scoreRight, -70}, {kScoreWidth, 80});
+  const float nameLeft = m + kAvatar + 22;
+  const float nameWidth = std::max(120.0f, s.x - nameLeft - scoreRight - kScoreWidth - kGap);
+  pin(p.name, topLeft, {nameLeft, -44}, {nameWidth, 64});
+  pin(p.standing, topLeft, {nameLeft, -112}, {nameWidth, 56});
+  place(p.timerBar, {0, 0}, {1, 0}, {0, 0}, {m, 52}, {-(2 * m + kTimerLabelWidth + 20), 44});
+  pin(p.timerLabel, {1, 0}, {-m, 44}, {kTimerLabelWidth, 64});
+  const float statusTop = kBarHeight + 16, statusHeight = kChipHeight;
+  pin(p.coins, topLeft, {m, -statusTop}, {kChip, kChipHeight});
+  pin(p.best, topRight, {-m, -statusTop}, {kChip, kChipHeight});
+  place(p.status, {0, 1}, {1, 1}, {0.5f, 1}, {0, -statusTop - 6}, {-2 * (m + kChip + kGap), 64});
+  if (auto* l = p.scoreLabel.get()) l->setAlignment(rt::TextAlign::Right);
+  if (auto* l = p.statusLabel.get()) l->setWrap(false);
+
+  place(p.banner, {0, 0}, {1, 0}, bottom, {0, 0}, {0, banner});
+  place(p.controls, {0, 0}, {1, 0}, bottom, {0, banner}, {0, kControlsHeight});
+  const std::size_t n = p.buttons.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const float x = (static_cast<float>(i) - (static_cast<float>(n) - 1) / 2) * kButtonStep;
+    pin(p.buttons[i], bottom, {x, 60}, {kButton, kButton});
+    if (i < p.captions.size()) pin(p.captions[i], bottom, {x, 10}, {kCaption, 46});
+  }
+  placeBoard(m / 2, banner + kControlsHeight + kGap / 2, s.x - m / 2, s.y - statusTop - statusHeight - kGap / 2);
+}
+
+void GamePlayLayout::sideBySide(rt::Vec2 s, float banner) {
+  const float m = margin_;
+  const rt::Vec2 topLeft{0, 1}, topRight{1, 1}, top{0.5f, 1};
+  auto& p = parts_;
+  const float inner = kColumnLeft - 2 * m;
+  place(p.topBar, {0, 0}, {0, 1}, {0, 0}, {0, banner}, {kColumnLeft, -banner});
+  pin(p.avatar, topLeft, {m - 6, -34}, {kAvatar, kAvatar});
+  pin(p.pause, topRight, {-m, -50}, {kPause, kPause});
+  pin(p.name, topLeft, {m, -220}, {inner, 64});
+  pin(p.standing, topLeft, {m, -290}, {inner, 56});
+  pin(p.score, topLeft, {m, -370}, {inner, 80});
+  pin(p.timerBar, topLeft, {m, -490}, {inner - kTimerLabelWidth - 20, 44});
+  pin(p.timerLabel, topRight, {-m, -480}, {kTimerLabelWidth, 64});
+  pin(p.coins, topLeft, {m, -580}, {kChip, kChipHeight});
+  pin(p.best, topLeft, {m + kChip + kGap, -580}, {kChip, kChipHeight});
+  // The status line sits on the column, under the chips, and may take two lines there.
+  pin(p.status, topLeft, {m, -680}, {inner, 140});
+  if (auto* l = p.scoreLabel.get()) l->setAlignment(rt::TextAlign::Left);
+  if (auto* l = p.statusLabel.get()) l->setWrap(true);
+
+  place(p.banner, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, banner});
+  place(p.controls, {1, 0}, {1, 1}, {1, 0}, {0, banner}, {kColumnRight, -banner});
+  // Two columns of controls, filled row by row, centred in the column's height.
+  const std::size_t n = p.buttons.size();
+  const float rows = static_cast<float>((n + 1) / 2);
+  const float column = s.y - banner;
+  const float first = -std::max(m, (column - rows * kButtonPitch) / 2);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float x = (i % 2 == 0 ? -1.0f : 1.0f) * kColumnRight / 4;
+    const float y = first - static_cast<float>(i / 2) * kButtonPitch;
+    pin(p.buttons[i], top, {x, y}, {kButton, kButton});
+    if (i < p.captions.size()) pin(p.captions[i], top, {x, y - kButton - 6}, {kColumnRight / 2, 46});
+  }
+  placeBoard(kColumnLeft + m / 2, banner + m / 2, s.x - kColumnRight - m / 2, s.y - m / 2);
+}
+
+void GamePlayLayout::placeBoard(float x0, float y0, float x1, float y1) {
+  rt::Rect* board = parts_.board.get();
+  if (!board) return;
+  board->setAnchors({0, 0}, {0, 0});
+  board->setPivot({0.5f, 0.5f});
+  const rt::Vec2 centre{(x0 + x1) / 2, (y0 + y1) / 2};
+  board->setAnchoredPosition(centre);
+  for (const auto& shown : {parts_.celebration, parts_.newBest}) {
+    if (rt::Rect* r = shown.get()) {
+      r->setAnchors({0, 0}, {0, 0});
+      r->setPivot({0.5f, 0.5f});
+    }
+  }
+  if (rt::Rect* r = parts_.celebration.get()) r->setAnchoredPosition(centre + rt::Vec2{0, 60});
+  if (rt::Rect* r = parts_.newBest.get()) r->setAnchoredPosition(centre + rt::Vec2{0, -220});
+  if (!(boardSize_.x > 0) || !(boardSize_.y > 0)) return;
+  board->setSizeDelta(boardSize_);
+  const float scale = std::max(0.01f, std::min((x1 - x0) / boardSize_.x, (y1 - y0) / boardSize_.y));
+  board->setLocalScale({scale, scale, 1});
+}

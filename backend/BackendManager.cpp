@@ -7,10 +7,10 @@
 #include "backend/BackendManager.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 
 #include "backend/UpdateUserData.h"
+#include "core/ExtensionUtils.h"
 #include "core/Game.h"
 #include "player/PlayerPreference.h"
 #include "player/PlayerProfile.h"
@@ -299,9 +299,7 @@ void BackendManager::UpdateUserData(const std::string& key, const std::string& v
 }
 
 std::string BackendManager::FirstWord(const std::string& name) {
-  for (std::size_t i = 0; i < name.size(); ++i)
-    if (std::isspace(static_cast<unsigned char>(name[i]))) return name.substr(0, i);
-  return name;
+  return std::string(ExtensionUtils::UpToWhiteSpace(name));
 }
 
 void BackendManager::UpdateUserTitleDisplayName(const std::string& name) {

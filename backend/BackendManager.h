@@ -117,7 +117,8 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   void GetLocalPlayerProfileImage(ImageCallback callback) override;
   void GetProfileImage(const std::string& accountID, int avatarIndex, ImageCallback callback) override;
 
-  // The first white-space-separated piece of `name` ("" when it begins with white space).
+  // The first white-space-separated piece of `name`, split at any Unicode white space ("" when
+  // it begins with white space).
   static std::string FirstWord(const std::string& name);
   // `text` as a decimal int, or 0 when it does not read as one.
   static int ParseInt(const std::string& text);

@@ -27,6 +27,24 @@ std::size_t sequenceLength(unsigned char lead) {
   return 1;
 }
 
+// The code point of the sequence at `i` (len bytes), or U+FFFD when it is malformed or cut.
+char32_t decodeAt(std::string_view s, std::size_t i, std::size_t len) {
+  if (i + len > s.size()) return 0xFFFD;
+  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  switch (len) {
+    case 1: return b(0) < 0x80 ? b(0) : 0xFFFD;
+    case 2: return ((b(0) & 0x1Fu) << 6) | (b(1) & 0x3Fu);
+    case 3: return ((b(0) & 0x0Fu) << 12) | ((b(1) & 0x3Fu) << 6) | (b(2) & 0x3Fu);
+    default: return ((b(0) & 0x07u) << 18) | ((b(1) & 0x3Fu) << 12) | ((b(2) & 0x3Fu) << 6) | (b(3) & 0x3Fu);
+  }
+}
+
+// The Unicode White_Space property.
+bool isWhiteSpace(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
 bool isAsciiUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool isAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || isAsciiUpper(c); }
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
@@ -60,6 +78,15 @@ std::size_t ExtensionUtils::Utf16Length(std::string_view utf8) {
     i += len;
   }
   return units;
+}
+
+std::string_view ExtensionUtils::UpToWhiteSpace(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto len = sequenceLength(static_cast<unsigned char>(utf8[i]));
+    if (isWhiteSpace(decodeAt(utf8, i, len))) return utf8.substr(0, i);
+    i += len;
+  }
+  return utf8;
 }
 
 std::string ExtensionUtils::Truncate(std::string_view value, int maxLength) {

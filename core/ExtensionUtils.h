@@ -65,4 +65,7 @@ class ExtensionUtils {
 
   // Number of UTF-16 code units in a UTF-8 text (the unit that lengths are counted in).
   static std::size_t Utf16Length(std::string_view utf8);
+  // The text before its first white space character, any Unicode one (a tab, a no-break space
+  // U+00A0, an ideographic space U+3000, ...), or all of it when there is none.
+  static std::string_view UpToWhiteSpace(std::string_view utf8);
 };

@@ -1,5 +1,9 @@
 #include "core/Game.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "runtime/Camera.h"
 #include "runtime/Device.h"
 #include "runtime/Log.h"
@@ -33,10 +37,16 @@ bool Game::isPortrait() {
 }
 
 namespace {
-int levelStart(int level) { return 50 * level + 25 * level * (level - 1) / 2; }
-}  // namespace
+// T(L) in 64 bits: near the top of the 32-bit XP range it passes INT_MAX.
+long long levelStart(long long level) { return 50 * level + 25 * level * (level - 1) / 2; }
 
-int Game::FindMyLevel(int xp, int& levelMin, int& nextLevelMax) {
+int clampToInt(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The level for `xp` by the written rule, counted in 64 bits so that no XP the backend sends
+// (negative, or up to the 32-bit limit) can overflow it.
+int levelFor(int xp) {
   int level = 0;
   if (xp > 0) {
     // Each level costs 50 + 25 * level; reaching a threshold exactly counts.
@@ -46,8 +56,14 @@ int Game::FindMyLevel(int xp, int& levelMin, int& nextLevelMax) {
       if (remaining >= 0) ++level;
     } while (remaining > 0);
   }
-  levelMin = levelStart(level);
-  nextLevelMax = levelStart(level + 1);
+  return level;
+}
+}  // namespace
+
+int Game::FindMyLevel(int xp, int& levelMin, int& nextLevelMax) {
+  const int level = levelFor(xp);
+  levelMin = clampToInt(levelStart(level));
+  nextLevelMax = clampToInt(levelStart(level + 1));
   return level;
 }
 
@@ -60,6 +76,11 @@ void Game::GetPlayerLevel(int xp, const OnPlayerXPUpdated& callback) {
     prevLevel = curLevel;
     didLevelup = true;
   }
-  normalizedXP = static_cast<float>(xp - levelMin) / static_cast<float>(nextLevelMax - levelMin);
+  // From the 64-bit thresholds, clamped into [0, 1): negative XP has earned nothing, and the
+  // top level's next threshold lies beyond the 32-bit range.
+  const long long start = levelStart(curLevel);
+  const double earned = static_cast<double>(std::max<long long>(xp, 0) - start) /
+                        static_cast<double>(levelStart(curLevel + 1) - start);
+  normalizedXP = std::clamp(static_cast<float>(earned), 0.0f, std::nextafter(1.0f, 0.0f));
   if (callback) callback(curLevel, normalizedXP, didLevelup);
 }

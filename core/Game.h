@@ -64,11 +64,13 @@ class Game {
   static float GetIOSVersion() { return 0.0f; }
 
   // Level for `xp` (largest L with T(L) <= xp, T(L) = 50L + 25L(L-1)/2), with the XP at which it
-  // began and the XP at which the next one begins. Negative XP is level 0.
+  // began and the XP at which the next one begins (both clamped to the 32-bit range). Negative
+  // XP is level 0; no XP overflows it.
   static int FindMyLevel(int xp, int& levelMin, int& nextLevelMax);
 
   // Updates curLevel / prevLevel / normalizedXP from the player's XP (the profile's, which the
-  // caller reads: the profile lives above this layer) and reports them. `callback` may be empty.
+  // caller reads: the profile lives above this layer) and reports them. normalizedXP is always
+  // in [0, 1), whatever XP the backend sent. `callback` may be empty.
   static void GetPlayerLevel(int playerXP, const OnPlayerXPUpdated& callback);
 
  private:

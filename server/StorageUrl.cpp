@@ -1,5 +1,7 @@
 #include "server/StorageUrl.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "server/PostgresStorage.h"
@@ -31,7 +33,24 @@ Result<std::unique_ptr<SqlStorage>> openStorage(const std::string& url) {
 Result<std::unique_ptr<RankStore>> openRanks(const std::string& url, SqlStorage& storage, int refreshMs,
                                              RedisRanksSettings redis) {
   if (url.empty()) return std::unique_ptr<RankStore>(std::make_unique<RankBoard>(storage, refreshMs));
-  auto address = parseRedisUrl(url);
+  // Upkeep settings may follow the address: ?upkeep-ms=N&lag-ms=N.
+  std::string base = url.substr(0, url.find('?'));
+  std::string query = base.size() < url.size() ? url.substr(base.size() + 1) : "";
+  for (std::size_t pos = 0; pos < query.size();) {
+    std::size_t end = std::min(query.find('&', pos), query.size());
+    std::string item = query.substr(pos, end - pos);
+    pos = end + 1;
+    auto eq = item.find('=');
+    std::string name = item.substr(0, eq), value = eq == std::string::npos ? "" : item.substr(eq + 1);
+    char* stop = nullptr;
+    long long n = std::strtoll(value.c_str(), &stop, 10);
+    if (value.empty() || *stop != '\0' || n < 0 || n > 3'600'000 || (name != "upkeep-ms" && name != "lag-ms"))
+      return Error::of(ErrorCode::InvalidParams, "unknown rank store setting: " + item.substr(0, 64) +
+                                                     " (upkeep-ms=N and lag-ms=N are known)");
+    if (name == "upkeep-ms") redis.upkeepMs = static_cast<int>(n);
+    else redis.catchUpLagMs = n;
+  }
+  auto address = parseRedisUrl(base);
   if (!address) return address.error();
   if (Status st = storage.numberChangesByArrival(); !st) return st.error();
   return std::unique_ptr<RankStore>(std::make_unique<RedisRanks>(storage, *address, std::move(redis)));

@@ -1,5 +1,7 @@
 // Opens the storage a --db argument names: "sqlite:PATH" (or a bare path) or "postgres:CONNINFO",
-// and the rank store a --ranks argument names: "" for the in-process index or redis://HOST:PORT[/DB].
+// and the rank store a --ranks argument names: "" for the in-process index or
+// redis://HOST:PORT[/DB][?upkeep-ms=N&lag-ms=N] (how often the upkeep runs, and how old a change
+// must be before the upkeep re-sends it from storage; see RedisRanks).
 #pragma once
 
 #include <memory>

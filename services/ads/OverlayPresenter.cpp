@@ -70,11 +70,13 @@ bool OverlayPresenter::ensureCanvas() {
   auto& art = stretchedChild(panel, "AdArt");
   art.addComponent<rt::Image>("art/ad_interstitial.svg").setPreserveAspect(true);
 
+  // The caption sits along the top, below the close control: the art's play button fills the
+  // bottom of the screen, and a caption there covered it.
   auto& caption = panel.createChild("AdCaption");
-  caption.rect().setAnchors({0, 0}, {1, 0});
-  caption.rect().setPivot({0.5f, 0});
-  caption.rect().setAnchoredPosition({0, 80});
-  caption.rect().setSizeDelta({-80, 90});
+  caption.rect().setAnchors({0, 1}, {1, 1});
+  caption.rect().setPivot({0.5f, 1});
+  caption.rect().setAnchoredPosition({0, -160});
+  caption.rect().setSizeDelta({-80, 80});
   auto& label = caption.addComponent<rt::TextLabel>("", 48.0f);
   label.setBold(true);
   caption_ = &label;

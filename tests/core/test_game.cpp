@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 struct LevelCase {
@@ -13,6 +15,8 @@ TEST(GameLevel, FindMyLevelFollowsTheThresholds) {
       {-10, 0, 0, 50},  {0, 0, 0, 50},      {49, 0, 0, 50},       {50, 1, 50, 125},
       {124, 1, 50, 125}, {125, 2, 125, 225}, {224, 2, 125, 225},  {225, 3, 225, 350},
       {1625, 10, 1625, 1925},
+      // The top of the 32-bit range: T(13106) lies beyond it and is reported clamped.
+      {2147483647, 13105, 2147254250, 2147483647},
   };
   for (const auto& c : cases) {
     int levelMin = -1, nextLevelMax = -1;
@@ -20,6 +24,24 @@ TEST(GameLevel, FindMyLevelFollowsTheThresholds) {
     EXPECT_EQ(levelMin, c.levelMin) << c.xp;
     EXPECT_EQ(nextLevelMax, c.nextLevelMax) << c.xp;
   }
+}
+
+// Whatever XP the backend sends, the level is sane and the progress within [0, 1).
+TEST(GameLevel, AnyXPGivesASaneLevelAndProgress) {
+  for (int xp : {std::numeric_limits<int>::min(), -1, 0, 49, 50, 2147254249, 2147254250,
+                 std::numeric_limits<int>::max()}) {
+    SCOPED_TRACE(xp);
+    Game::prevLevel = 0;
+    int level = -1;
+    float progress = -1;
+    Game::GetPlayerLevel(xp, [&](int l, float n, bool) { level = l, progress = n; });
+    EXPECT_GE(level, 0);
+    EXPECT_GE(progress, 0.0f);
+    EXPECT_LT(progress, 1.0f);
+  }
+  Game::GetPlayerLevel(std::numeric_limits<int>::max(), nullptr);
+  EXPECT_EQ(Game::curLevel, 13105);
+  EXPECT_NEAR(Game::normalizedXP, (2147483647.0 - 2147254250.0) / (2147581925.0 - 2147254250.0), 1e-4);
 }
 
 class GameLevelReport : public ::testing::Test {

@@ -3,7 +3,9 @@
 // result, the master switch and the single instance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -111,6 +113,46 @@ TEST(Ads, TheBackKeyClosesAFullScreenAdAndGoesNoFurther) {
   EXPECT_FALSE(w.overlayShowing());
   EXPECT_FALSE(w.manager->showingFullScreenAd());
   EXPECT_EQ(reader.seen, 1) << "the ad took the key";
+}
+
+// Screen-pixel bounds (left, top, right, bottom) of a rect as drawn.
+struct Box {
+  float l, t, r, b;
+  bool overlaps(const Box& o) const { return l < o.r && o.l < r && t < o.b && o.t < b; }
+};
+Box boxOf(const rt::Rect& rect) {
+  Box box{1e9f, 1e9f, -1e9f, -1e9f};
+  for (const auto& c : rect.screenCorners())
+    box = {std::min(box.l, c.x), std::min(box.t, c.y), std::max(box.r, c.x), std::max(box.b, c.y)};
+  return box;
+}
+
+// The interstitial's caption stays clear of the play button drawn near the bottom of its art
+// (a 540 x 960 picture fitted into the screen with its aspect kept), whatever the screen shape.
+TEST(Ads, TheInterstitialCaptionStaysClearOfThePlayButton) {
+  const struct {
+    int width, height;
+  } screens[] = {{540, 960}, {720, 1280}, {600, 1300}, {768, 1024}, {1280, 720}};
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    AdsWorld w;
+    w.runtime.setScreenSize(screen.width, screen.height);
+    w.waitUntilLoaded();
+    w.manager->ShowInterstitial();
+    w.runtime.step(kFrame);
+    ASSERT_TRUE(w.overlayShowing());
+    const Box art = boxOf(w.runtime.findActive("AdArt")->rect());
+    const float scale = std::min((art.r - art.l) / 540.0f, (art.b - art.t) / 960.0f);
+    const float left = (art.l + art.r - 540 * scale) / 2, top = (art.t + art.b - 960 * scale) / 2;
+    // The button: a circle of radius 44 at (270, 890) with a 5.3 stroke, in art units.
+    const float reach = 44 + 5.3f / 2;
+    const Box button{left + (270 - reach) * scale, top + (890 - reach) * scale, left + (270 + reach) * scale,
+                     top + (890 + reach) * scale};
+    const Box caption = boxOf(w.runtime.findActive("AdCaption")->rect());
+    EXPECT_FALSE(caption.overlaps(button));
+    EXPECT_FALSE(caption.overlaps(boxOf(w.runtime.findActive(ads::OverlayPresenter::kCloseButtonName)->rect())));
+    EXPECT_GE(caption.t, 0);
+  }
 }
 
 TEST(Ads, RewardedVideoReportsEachOutcomeOnceHalfASecondLater) {

@@ -107,6 +107,8 @@ TEST(GameSceneFlow, NameCheckTakesTheFirstWordAndCountsUtf16Units) {
       {"J\xC3\xBCrg", true},      // four letters, five bytes
       {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", true},  // two emoji are four UTF-16 units
       {"\xC3\xA9t\xC3\xA9", false},                // three letters, five bytes
+      {"Ann\xC2\xA0Lee", false},                     // a no-break space ends the word too
+      {"Bo\xE3\x80\x80Smith", false},               // and an ideographic space
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

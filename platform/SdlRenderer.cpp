@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/Damage.h"
 #include "platform/FillGeometry.h"
 #include "runtime/Log.h"
 
@@ -118,6 +119,7 @@ bool SdlRenderer::rebindWindowSurface() {
   texts_.reset();
   SDL_DestroyRenderer(renderer_);
   renderer_ = nullptr;
+  lastValid_ = false;
   surface_ = SDL_GetWindowSurface(window_);
   renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
   if (!renderer_) {
@@ -161,6 +163,7 @@ bool SdlRenderer::resizeSurface(int width, int height) {
   renderer_ = r;
   surface_ = s;
   bindCaches();
+  lastValid_ = false;
   return true;
 }
 
@@ -191,13 +194,32 @@ void SdlRenderer::render(const rt::DrawList& list) {
     resizeSurface(list.width, list.height);
   }
   if (!renderer_) return;
-  paint(list);
+  // A surface keeps its pixels between frames, so only what changed needs painting; a GL back
+  // buffer is undefined after a present and is painted whole.
+  std::optional<std::vector<SDL_Rect>> areas;
+  if (surface_ && lastValid_)
+    areas = damage(last_, list, [this](const rt::DrawCommand& c) { return bounds(c); });
+  if (areas) {
+    SDL_Rect target{0, 0, surface_->w, surface_->h};
+    for (auto& r : *areas) SDL_IntersectRect(&r, &target, &r);
+    std::erase_if(*areas, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
+    paintAreas(list, *areas);
+    paintedPixels_ = 0;
+    for (const auto& r : *areas) paintedPixels_ += long(r.w) * r.h;
+  } else {
+    paint(list);
+    paintedPixels_ = long(outputWidth()) * outputHeight();
+  }
   if (window_) {
-    SDL_UpdateWindowSurface(window_);
+    if (!areas)
+      SDL_UpdateWindowSurface(window_);
+    else if (!areas->empty())
+      SDL_UpdateWindowSurfaceRects(window_, areas->data(), static_cast<int>(areas->size()));
   } else if (!surface_) {
     SDL_RenderPresent(renderer_);
-    last_ = list;  // a surface's screenshot reads the surface instead
   }
+  last_ = list;  // element-wise: steady frames reuse its storage
+  lastValid_ = true;
   sprites_->endFrame();
   texts_->endFrame();
 }
@@ -216,14 +238,67 @@ void SdlRenderer::paint(const rt::DrawList& list) {
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
+void SdlRenderer::paintAreas(const rt::DrawList& list, const std::vector<SDL_Rect>& areas) {
+  SDL_Color c = toSdl(list.clearColor);
+  for (const SDL_Rect& area : areas) {
+    frameClip_ = area;
+    SDL_RenderSetClipRect(renderer_, &area);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+    SDL_RenderFillRect(renderer_, &area);
+    for (const auto& cmd : list.commands) {
+      if (!intersects(bounds(cmd), area)) continue;
+      if (cmd.kind == rt::DrawCommand::Kind::Quad)
+        drawQuad(cmd.quad);
+      else
+        drawText(cmd.text);
+    }
+  }
+  frameClip_.reset();
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+SDL_Rect SdlRenderer::bounds(const rt::DrawCommand& cmd) {
+  std::array<rt::PointF, 4> pts;
+  const rt::ClipRect* clip = nullptr;
+  if (cmd.kind == rt::DrawCommand::Kind::Quad) {
+    if (cmd.quad.color.a <= 0) return {};
+    pts = cmd.quad.corners;
+    clip = &cmd.quad.clip;
+  } else {
+    SDL_Vertex v[4];
+    if (!textVertices(cmd.text, v, nullptr)) return {};
+    for (int i = 0; i < 4; ++i) pts[i] = {v[i].position.x, v[i].position.y};
+    clip = &cmd.text.clip;
+  }
+  float x0 = pts[0].x, y0 = pts[0].y, x1 = x0, y1 = y0;
+  for (const auto& p : pts) {
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+  // Filtering reaches a pixel beyond the geometry; two keep rounding on the safe side.
+  SDL_Rect r{static_cast<int>(std::floor(x0)) - 2, static_cast<int>(std::floor(y0)) - 2, 0, 0};
+  r.w = static_cast<int>(std::ceil(x1)) + 2 - r.x;
+  r.h = static_cast<int>(std::ceil(y1)) + 2 - r.y;
+  if (clip->enabled) {
+    SDL_Rect c = clipPixels(*clip);
+    if (!SDL_IntersectRect(&r, &c, &r)) return {};
+  }
+  return r;
+}
+
+SDL_Rect SdlRenderer::clipPixels(const rt::ClipRect& clip) {
+  int x0 = static_cast<int>(std::floor(clip.x)), y0 = static_cast<int>(std::floor(clip.y));
+  int x1 = static_cast<int>(std::ceil(clip.x + clip.w)), y1 = static_cast<int>(std::ceil(clip.y + clip.h));
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
 void SdlRenderer::applyClip(const rt::ClipRect& clip) {
-  if (!clip.enabled) {
+  if (!clip.enabled && !frameClip_) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     return;
   }
-  int x0 = static_cast<int>(std::floor(clip.x)), y0 = static_cast<int>(std::floor(clip.y));
-  int x1 = static_cast<int>(std::ceil(clip.x + clip.w)), y1 = static_cast<int>(std::ceil(clip.y + clip.h));
-  SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  SDL_Rect r = clip.enabled ? clipPixels(clip) : *frameClip_;
+  if (clip.enabled && frameClip_ && !SDL_IntersectRect(&r, &*frameClip_, &r)) r = {0, 0, 0, 0};
   SDL_RenderSetClipRect(renderer_, &r);
 }
 
@@ -249,16 +324,16 @@ void SdlRenderer::drawQuad(const rt::DrawQuad& q) {
   SDL_RenderGeometry(renderer_, sprite.texture, verts.data(), int(verts.size()), nullptr, 0);
 }
 
-void SdlRenderer::drawText(const rt::DrawText& t) {
-  if (t.text.empty() || t.color.a <= 0) return;
-  if (t.clip.enabled && (t.clip.w <= 0 || t.clip.h <= 0)) return;
+bool SdlRenderer::textVertices(const rt::DrawText& t, SDL_Vertex v[4], SDL_Texture** texture) {
+  if (t.text.empty() || t.color.a <= 0) return false;
+  if (t.clip.enabled && (t.clip.w <= 0 || t.clip.h <= 0)) return false;
   const auto& c = t.corners;
   float w = length(c[1], c[2]), h = length(c[1], c[0]);
-  if (w < 0.5f || h < 0.5f) return;
+  if (w < 0.5f || h < 0.5f) return false;
   int align = t.align == rt::TextAlign::Left ? 0 : t.align == rt::TextAlign::Right ? 2 : 1;
   int size = std::max(1, static_cast<int>(std::lround(t.fontSize)));
   auto text = texts_->get(t.text, size, t.bold, t.wrap ? static_cast<int>(std::floor(w)) : 0, align);
-  if (!text.texture) return;
+  if (!text.texture) return false;
 
   // Lay the text out in the rect's own frame, then map it to the (maybe rotated) screen corners.
   float x0 = align == 0 ? 0 : align == 2 ? w - text.width : (w - text.width) / 2;
@@ -274,13 +349,21 @@ void SdlRenderer::drawText(const rt::DrawText& t) {
   };
   float x1 = x0 + text.width, y1 = y0 + text.height;
   SDL_Color color = toSdl(t.color);
-  SDL_Vertex v[4] = {{at(x0, y0), color, {0, 0}},
-                     {at(x1, y0), color, {1, 0}},
-                     {at(x1, y1), color, {1, 1}},
-                     {at(x0, y1), color, {0, 1}}};
+  v[0] = {at(x0, y0), color, {0, 0}};
+  v[1] = {at(x1, y0), color, {1, 0}};
+  v[2] = {at(x1, y1), color, {1, 1}};
+  v[3] = {at(x0, y1), color, {0, 1}};
+  if (texture) *texture = text.texture;
+  return true;
+}
+
+void SdlRenderer::drawText(const rt::DrawText& t) {
+  SDL_Vertex v[4];
+  SDL_Texture* texture = nullptr;
+  if (!textVertices(t, v, &texture)) return;
   const int indices[6] = {0, 1, 2, 0, 2, 3};
   applyClip(t.clip);
-  SDL_RenderGeometry(renderer_, text.texture, v, 4, indices, 6);
+  SDL_RenderGeometry(renderer_, texture, v, 4, indices, 6);
 }
 
 SDL_Surface* SdlRenderer::readBack() {

@@ -16,7 +16,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/SpriteCache.h"
 #include "platform/TextCache.h"
@@ -52,6 +54,8 @@ class SdlRenderer : public rt::Renderer {
   int outputWidth() const;
   int outputHeight() const;
   bool offscreenTarget() const { return surface_ != nullptr && window_ == nullptr; }
+  // Pixels the last render() painted: the whole target, or on a surface only what changed.
+  long paintedPixels() const { return paintedPixels_; }
   // SDL's name of the renderer in use ("software", "opengl", ...).
   std::string name() const;
   // True when presenting waits for the display's refresh (the loop then needs no pacing).
@@ -67,6 +71,12 @@ class SdlRenderer : public rt::Renderer {
   void paint(const rt::DrawList& list);
   void drawQuad(const rt::DrawQuad& q);
   void drawText(const rt::DrawText& t);
+  // Where a text command's texture lands; false when it draws nothing. Sets *texture if given.
+  bool textVertices(const rt::DrawText& t, SDL_Vertex v[4], SDL_Texture** texture);
+  // Repaints only `areas` of the target (a surface that still shows last_).
+  void paintAreas(const rt::DrawList& list, const std::vector<SDL_Rect>& areas);
+  SDL_Rect bounds(const rt::DrawCommand& cmd);  // target pixels the command may touch
+  static SDL_Rect clipPixels(const rt::ClipRect& clip);
   void applyClip(const rt::ClipRect& clip);
   bool resizeSurface(int width, int height);
   void bindCaches();  // fresh caches (and blending) for the current renderer_
@@ -78,7 +88,12 @@ class SdlRenderer : public rt::Renderer {
   std::string assetRoot_;
   std::unique_ptr<SpriteCache> sprites_;
   std::unique_ptr<TextCache> texts_;
-  rt::DrawList last_;  // window only: repainted for a screenshot, as a presented back buffer is undefined
+  // The last painted frame: what a surface shows (only changes are painted over it), and what a
+  // GL window repaints for a screenshot, as a presented back buffer is undefined.
+  rt::DrawList last_;
+  bool lastValid_ = false;             // false until painted, and after the target is replaced
+  long paintedPixels_ = 0;
+  std::optional<SDL_Rect> frameClip_;  // the area being repainted, which every clip is cut to
 };
 
 }  // namespace platform

@@ -172,6 +172,30 @@ TEST(Progress, TheSettingsSwitchesAndBoardSizeSurviveARestartOfTheApp) {
   EXPECT_EQ(app.finish(), 0);
 }
 
+TEST(Progress, ANewNameAndAvatarPassTheNameCheckAndReachTheBackend) {
+  DataDir dir("profile");
+  FlowDriver app(args(dir));
+  signUp(app, "Oscar");
+  app.send("wait 46\n");  // one game over puts a score on the board
+  closeAdIfShowing(app);
+  app.send("tap SettingsButton\nwait 0.4\ntap SettingsAvatar5\ntype Al B\ntap SaveProfileButton\nwait 0.6\n");
+  json refused = app.dump();
+  EXPECT_EQ(refused["dialog"]["body"], "Player name should contain \n atleast 4 letters");
+  EXPECT_EQ(refused["hud"]["name"], "Oscar");
+  app.send("tap DialogOKButton\nwait 0.6\ntype Alberto Smith\ntap SaveProfileButton\nwait 0.5\n");
+  json saved = app.dump();
+  EXPECT_EQ(saved["hud"]["name"], "Alberto");
+  EXPECT_EQ(saved["prefs"]["playerName"], "Alberto");
+  EXPECT_EQ(saved["prefs"]["avatarIndex"], 5);
+  EXPECT_FALSE(hasWindow(saved, "SettingsWindow"));
+  app.send("tap LeaderboardButton\nwait 0.4\n");
+  json board = openLeaderboardTab(app, "TopTab");
+  ASSERT_EQ(board["leaderboard"]["rows"].size(), 1u);
+  EXPECT_EQ(board["leaderboard"]["rows"][0]["name"], "Alberto") << "the backend's display name changed";
+  EXPECT_NE(app.log().find("UpdateUserTitleDisplayNameCallBackSuccess : Alberto"), std::string::npos);
+  EXPECT_EQ(app.finish(), 0);
+}
+
 TEST(Progress, TheAchievementsWindowShowsRateUsCompletedAfterRating) {
   DataDir dir("rated");
   for (int run = 0; run < 2; ++run) {  // logins 1 and 2

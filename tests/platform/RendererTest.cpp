@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "platform/FillGeometry.h"
 #include "platform/SdlRenderer.h"
@@ -189,6 +191,44 @@ TEST_F(RendererTest, SvgSpritesAreRasterisedAtDrawnSizeAndTinted) {
   list.commands[0].quad.corners = box(0, 0, 60, 30);
   renderer->render(list);
   EXPECT_EQ(renderer->sprites().size(), 2u);   // a new size gets its own raster
+}
+
+// A surface keeps its pixels, so each frame repaints only where it differs from the last one;
+// every frame must still look exactly as if it had been painted whole.
+TEST_F(RendererTest, RepaintingOnlyWhatChangedLooksLikeAWholeRepaint) {
+  writeFile(dir / "art/halves.svg", kHalvesSvg);
+  auto sprite = quad(box(10, 10, 40, 20), {1, 0.5f, 0.5f, 1});
+  sprite.quad.sprite = "art/halves.svg";
+  std::array<rt::PointF, 4> turned = {{{70, 20}, {90, 30}, {80, 50}, {60, 40}}};
+  auto overlay = quad(box(0, 60, 100, 30), {0, 0, 1, 0.5f});
+  std::vector<std::function<void(std::vector<rt::DrawCommand>&)>> steps = {
+      [](auto&) {},
+      [](auto& c) { c[1].quad.corners = box(14, 12, 40, 20); },                   // moved
+      [](auto& c) { c[3].text.text = "44"; },                                    // relabelled
+      [](auto& c) { c.erase(c.begin() + 2); },                                   // hidden
+      [](auto& c) { c.back().quad.color.a = 0.8f; },                             // faded
+      [](auto& c) { c.push_back(quad(box(40, 40, 20, 20), {0, 1, 0, 1})); },     // shown on top
+      [](auto& c) { c.insert(c.begin() + 1, quad(box(0, 0, 30, 30), kRed)); },  // shown below
+  };
+  list.commands = {quad(box(5, 5, 90, 90), {0.2f, 0.2f, 0.2f, 1}), sprite, quad(turned, kWhite),
+                   text(box(0, 60, 100, 30), "45", rt::TextAlign::Center), overlay};
+  auto whole = SdlRenderer::offscreen(100, 100, dir.string());
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    steps[i](list.commands);
+    renderer->render(list);
+    if (i > 0) {
+      EXPECT_LT(renderer->paintedPixels(), 100 * 100 / 2) << "step " << i;
+    }
+    whole->render(list);
+    int differ = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) differ += !(renderer->pixel(x, y) == whole->pixel(x, y));
+    EXPECT_EQ(differ, 0) << "step " << i;
+    auto fresh = SdlRenderer::offscreen(100, 100, dir.string());
+    whole.swap(fresh);  // every reference frame painted whole
+  }
+  renderer->render(list);
+  EXPECT_EQ(renderer->paintedPixels(), 0);  // the same frame again paints nothing
 }
 
 TEST_F(RendererTest, PreserveAspectFitsTheSpriteInside) {

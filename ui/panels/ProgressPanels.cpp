@@ -8,6 +8,7 @@
 #include "runtime/AlphaGroup.h"
 #include "ui/LoadingWheel.h"
 #include "ui/panels/PanelKit.h"
+#include "ui/panels/WindowPanels.h"
 
 using namespace panelkit;
 
@@ -19,13 +20,6 @@ const rt::Vec2 kLeft{0, 0.5f};
 const rt::Vec2 kRight{1, 0.5f};
 constexpr float kAchievementRow = 150;
 constexpr float kAchievementPitch = 164;
-
-rt::SceneObject& windowCard(rt::SceneObject& canvas, UIWindows type, float height, const std::string& title,
-                            const PanelStyle& s, rt::Handle<UIWindow>& window) {
-  auto frame = windowFrame(canvas, toString(type), height, title, s);
-  window = &frame.root->addComponent<UIWindow>(type);
-  return *frame.card;
-}
 
 rt::TextLabel& text(rt::SceneObject& parent, const std::string& name, rt::Vec2 pos, rt::Vec2 size,
                     const std::string& value, float fontSize, rt::Color color, bool bold, rt::Vec2 anchor,
@@ -132,12 +126,12 @@ AchievementsWindowPanel buildAchievementsWindow(rt::SceneObject& canvas, const P
     image(iconBg, s.roundButtonSprite, s.navy);
     image(node(iconBg, "Icon", {0, 4}, {76, 76}), "", s.white).setPreserveAspect(true);
     text(row, "Title", {150, 30}, {470, 56}, "", s.captionSize + 2, s.navy, true, kLeft, rt::TextAlign::Left);
-    auto& bar = node(row, "Bar", {150, -22}, {330, 30}, kLeft);
+    auto& bar = node(row, "Bar", {150, -22}, {290, 30}, kLeft);
     image(bar, "art/timer_bar_bg.svg", s.white);
     auto& fill = image(stretched(bar, "Fill"), "art/timer_bar_fill.svg", s.white);
     fill.setFillMethod(rt::FillMethod::Horizontal);
     fill.setFillAmount(0);
-    text(row, "Progress", {494, -22}, {150, 44}, "", s.captionSize - 6, s.ink, true, kLeft, rt::TextAlign::Left);
+    text(row, "Progress", {452, -22}, {200, 44}, "", s.captionSize - 6, s.ink, true, kLeft, rt::TextAlign::Left);
     auto& reward = node(row, "Reward", {-24, 8}, {160, 60}, kRight);
     image(node(reward, "Coin", {0, 0}, {44, 44}, kLeft), "art/coin.svg", s.white);
     text(reward, "Amount", {0, 0}, {110, 50}, "", s.captionSize - 2, s.amber, true, kRight, rt::TextAlign::Right);

@@ -16,14 +16,6 @@ constexpr float kStripPad = 16;
 const rt::Vec2 kTop{0.5f, 1};
 const rt::Vec2 kBottom{0.5f, 0};
 
-// The window's frame, its root named after `type` and carrying the UIWindow; returns the card.
-rt::SceneObject& windowCard(rt::SceneObject& canvas, UIWindows type, float height, const std::string& title,
-                            const PanelStyle& s, rt::Handle<UIWindow>& window) {
-  auto frame = windowFrame(canvas, toString(type), height, title, s);
-  window = &frame.root->addComponent<UIWindow>(type);
-  return *frame.card;
-}
-
 rt::TextLabel& text(rt::SceneObject& card, const std::string& name, rt::Vec2 pos, rt::Vec2 size,
                     const std::string& value, float fontSize, rt::Color color, bool bold = false,
                     rt::Vec2 anchor = kTop) {
@@ -41,6 +33,13 @@ void buildAvatarEntry(rt::SceneObject& entry, const PanelStyle& s) {
 }
 
 }  // namespace
+
+rt::SceneObject& windowCard(rt::SceneObject& canvas, UIWindows type, float height, const std::string& title,
+                            const PanelStyle& s, rt::Handle<UIWindow>& window) {
+  auto frame = windowFrame(canvas, toString(type), height, title, s);
+  window = &frame.root->addComponent<UIWindow>(type);
+  return *frame.card;
+}
 
 GuestLoginWindowPanel buildGuestLoginWindow(rt::SceneObject& canvas, const PanelStyle& s) {
   GuestLoginWindowPanel p;

@@ -54,6 +54,11 @@ struct RateUsWindowPanel {
   rt::Handle<rt::Button> rateNowButton, rateLaterButton;
 };
 
+// A window's frame (see panelkit::windowFrame) with its root named after `type` and carrying
+// the UIWindow, stored in `window`; returns the card to put the content on.
+rt::SceneObject& windowCard(rt::SceneObject& canvas, UIWindows type, float height, const std::string& title,
+                            const PanelStyle& style, rt::Handle<UIWindow>& window);
+
 GuestLoginWindowPanel buildGuestLoginWindow(rt::SceneObject& canvas, const PanelStyle& style = {});
 PauseWindowPanel buildPauseWindow(rt::SceneObject& canvas, const PanelStyle& style = {});
 TutorialWindowPanel buildTutorialWindow(rt::SceneObject& canvas, const PanelStyle& style = {});

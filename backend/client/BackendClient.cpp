@@ -143,7 +143,10 @@ struct BackendClient::Session : std::enable_shared_from_this<Session> {
   }
 
   void enqueueWrite(const std::shared_ptr<Pending>& p) {
-    if (isKept(p->op)) p->outboxId = outbox.add(p->op, p->body).value_or(0);
+    // The game retries a failed user-data write as it was; one kept copy delivers it.
+    const auto& kept = outbox.entries();
+    bool repeat = !kept.empty() && kept.back().op == p->op && kept.back().body == p->body;
+    if (isKept(p->op) && !repeat) p->outboxId = outbox.add(p->op, p->body).value_or(0);
     lane.push_back(p);
     stalled = false;  // a new write is worth one more try of what waits
     pump();

@@ -214,6 +214,11 @@ TEST_F(DeliveryTest, WritesMadeOfflineSurviveARestartAndArriveInOrder) {
       });
       ASSERT_TRUE(wrote.error);
     }
+    // The game retries a failed write as it was: one kept copy is enough.
+    auto again = await<UpdateUserDataResult>(dispatcher_, [&](auto ok, auto err) {
+      c->updateUserData({{{"k", "v2"}}, UserDataPermission::Public}, ok, err);
+    });
+    EXPECT_TRUE(again.error);
     EXPECT_EQ(c->unsentWrites(), 4u);
   }  // the app quits
   ASSERT_TRUE(fs::exists(outbox));

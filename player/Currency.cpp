@@ -11,33 +11,33 @@
 #include "runtime/Format.h"
 #include "runtime/Log.h"
 
-Currency::Currency(int initialCoins) : _totalCoins(std::max(initialCoins, 0)) {
-  OnPlayerCoinsUpdatedEvent.raise(0, _totalCoins);
+Currency::Currency(int initialCoins) : totalCoins_(std::max(initialCoins, 0)) {
+  OnPlayerCoinsUpdatedEvent.raise(0, totalCoins_);
 }
 
-void Currency::totalCoins(int value) { _totalCoins = std::max(value, 0); }
+void Currency::totalCoins(int value) { totalCoins_ = std::max(value, 0); }
 
 void Currency::AddCoins(int amount) { change(amount, true); }
 void Currency::SubtractCoins(int amount) { change(amount, false); }
 
 void Currency::change(int amount, bool add) {
-  const int old = _totalCoins;
+  const int old = totalCoins_;
   const long long next = static_cast<long long>(old) + (add ? amount : -static_cast<long long>(amount));
-  _totalCoins = static_cast<int>(std::clamp<long long>(next, 0, std::numeric_limits<int>::max()));
+  totalCoins_ = static_cast<int>(std::clamp<long long>(next, 0, std::numeric_limits<int>::max()));
   auto* services = PlayerProfile::Services();
   if (add) {
-    OnPlayerCoinsUpdatedEvent.raise(old, _totalCoins);
+    OnPlayerCoinsUpdatedEvent.raise(old, totalCoins_);
     if (services) services->PlayCoinJingle();
   } else {
     if (services) services->PlayCoinJingle();
-    OnPlayerCoinsUpdatedEvent.raise(old, _totalCoins);
+    OnPlayerCoinsUpdatedEvent.raise(old, totalCoins_);
   }
   if (services) {
     services->ChangeVirtualCurrency(Game::CURRENCY_COINS, amount, add,
                                     add ? AddCoinsSuccess : SubtractCoinsSuccess,
                                     add ? AddCoinsError : SubtractCoinsError);
   }
-  PlayerPreference::coins(_totalCoins);
+  PlayerPreference::coins(totalCoins_);
 }
 
 void Currency::AddCoinsSuccess(int balance) { rt::Log::info("Coins Updated. Balance : " + rt::str(balance)); }

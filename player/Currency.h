@@ -20,7 +20,7 @@ class Currency {
   Currency(const Currency&) = delete;
   Currency& operator=(const Currency&) = delete;
 
-  int totalCoins() const { return _totalCoins; }
+  int totalCoins() const { return totalCoins_; }
   // Stores the value (negative as 0) and raises nothing.
   void totalCoins(int value);
 
@@ -36,5 +36,5 @@ class Currency {
  private:
   void change(int amount, bool add);
 
-  int _totalCoins = 0;
+  int totalCoins_ = 0;
 };

@@ -23,8 +23,6 @@
   }
 // Next to the record's definition.
 #define JSONHELPER_FIELDS(Type, ...) JSONHELPER_FIELDS_WITH_(inline, Type, __VA_ARGS__)
-// The same inside a class body, for records whose fields are private.
-#define JSONHELPER_FIELDS_INTRUSIVE(Type, ...) JSONHELPER_FIELDS_WITH_(friend, Type, __VA_ARGS__)
 
 class JSONHelper {
  public:

@@ -30,13 +30,13 @@ int clampedSum(int base, int amount, bool add) {
 
 std::string PlayerProfile::playerName() {
   touch();
-  return connected() ? _playerName : PlayerPreference::playerName();
+  return connected() ? playerName_ : PlayerPreference::playerName();
 }
 
 void PlayerProfile::playerName(const std::string& value) {
   touch();
   if (connected()) {
-    _playerName = value;
+    playerName_ = value;
   } else {
     PlayerPreference::playerName(value);
   }
@@ -45,19 +45,19 @@ void PlayerProfile::playerName(const std::string& value) {
 
 int PlayerProfile::playerXP() {
   touch();
-  return connected() ? _xp : PlayerPreference::playerXP();
+  return connected() ? xp_ : PlayerPreference::playerXP();
 }
 
 void PlayerProfile::playerXP(int value) {
   touch();
-  _xp = std::max(value, 0);
-  rt::Log::info("Player XP Modified : " + rt::str(_xp));
+  xp_ = std::max(value, 0);
+  rt::Log::info("Player XP Modified : " + rt::str(xp_));
   if (connected()) {
-    if (auto* s = Services()) s->UpdateUserData(Game::PLAYERDATA_PLAYERXP, rt::str(_xp), true);
+    if (auto* s = Services()) s->UpdateUserData(Game::PLAYERDATA_PLAYERXP, rt::str(xp_), true);
   } else {
-    PlayerPreference::playerXP(_xp);
+    PlayerPreference::playerXP(xp_);
   }
-  onPlayerXPModifiedEvent.raise(_xp);
+  onPlayerXPModifiedEvent.raise(xp_);
 }
 
 int PlayerProfile::totalCoins() {
@@ -139,6 +139,6 @@ PlayerProfileServices* PlayerProfile::Services() {
 void PlayerProfile::Reset() {
   currency_.reset();
   accountID_.clear();
-  _playerName = "Player";
-  _xp = 0;
+  playerName_ = "Player";
+  xp_ = 0;
 }

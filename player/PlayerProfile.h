@@ -69,8 +69,8 @@ class PlayerProfile {
 
   static inline std::unique_ptr<Currency> currency_;
   static inline std::string accountID_;
-  static inline std::string _playerName = "Player";
-  static inline int _xp = 0;
+  static inline std::string playerName_ = "Player";
+  static inline int xp_ = 0;
   static inline PlayerProfileServices* services_ = nullptr;
   static inline std::weak_ptr<const void> servicesLife_;
 };

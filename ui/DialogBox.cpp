@@ -8,31 +8,31 @@
 #include "runtime/Log.h"
 #include "ui/DialogSound.h"
 
-void DialogBox::awake() { mInst = rt::Handle<DialogBox>(this); }
+void DialogBox::awake() { instance_ = rt::Handle<DialogBox>(this); }
 
 Dialog* DialogBox::messageBox() {
-  if (!mBox && dialogTemplate_.valid()) {
+  if (!box_ && dialogTemplate_.valid()) {
     rt::SceneObject& copy = dialogTemplate_.instantiate(sceneObject());
-    mChild = rt::Handle<rt::SceneObject>(&copy);
-    mBox = rt::Handle<Dialog>(copy.getComponent<Dialog>());
-    if (mBox) mBox->backHandler = backHandler_;
-    if (!mBox) {
+    child_ = rt::Handle<rt::SceneObject>(&copy);
+    box_ = rt::Handle<Dialog>(copy.getComponent<Dialog>());
+    if (box_) box_->backHandler = backHandler_;
+    if (!box_) {
       rt::Log::error("No message box found");
       copy.destroy();
-      mChild.reset();
+      child_.reset();
       dialogTemplate_ = rt::Prefab();  // no further attempt
     }
   }
-  return mBox.get();
+  return box_.get();
 }
 
 void DialogBox::setBackHandler(std::function<void()> handler) {
-  if (!mInst) return;
-  mInst->backHandler_ = handler;
-  if (mInst->mBox) mInst->mBox->backHandler = std::move(handler);
+  if (!instance_) return;
+  instance_->backHandler_ = handler;
+  if (instance_->box_) instance_->box_->backHandler = std::move(handler);
 }
 
-Dialog* DialogBox::view() { return mInst ? mInst->messageBox() : nullptr; }
+Dialog* DialogBox::view() { return instance_ ? instance_->messageBox() : nullptr; }
 
 void DialogBox::Show(const std::string& title, const std::string& body, const std::string& ok,
                      Dialog::Callback callback) {
@@ -48,7 +48,7 @@ void DialogBox::Show(DialogRequest r) {
   if (!r.no.empty()) {
     if (showingLoadingScreen()) HideLoadingScreen();
     uisound::playSlide();
-    if (mInst) uisound::playSlide();
+    if (instance_) uisound::playSlide();
     Dialog* box = view();
     if (!box || box->showingDialog()) return;
     box->callback = std::move(r.callback);
@@ -56,7 +56,7 @@ void DialogBox::Show(DialogRequest r) {
     return;
   }
   uisound::playSlide();
-  if (mInst) uisound::playButtonTap();
+  if (instance_) uisound::playButtonTap();
   Dialog* box = view();
   if (!box || box->showingDialog()) return;
   box->callback = std::move(r.callback);
@@ -65,7 +65,7 @@ void DialogBox::Show(DialogRequest r) {
   // request, the one that was showing).
   if (r.autoClose)
     ExtensionUtils::InvokeDelayed(
-        mInst.get(), [inst = mInst, serial = box->dialogSerial()] {
+        instance_.get(), [inst = instance_, serial = box->dialogSerial()] {
           if (inst) inst->HideDialogIfAutoCloseEnabled(serial);
         },
         AUTO_CLOSE_DELAY);

@@ -69,10 +69,10 @@ class DialogBox : public rt::Component {
   static bool showingLoadingScreen();
 
   // The live instance (null when none) and its view (null until first use or without one).
-  static DialogBox* instance() { return mInst.get(); }
+  static DialogBox* instance() { return instance_.get(); }
   static Dialog* view();
   // The view if it was already made; never copies the template.
-  static Dialog* existingView() { return mInst ? mInst->mBox.get() : nullptr; }
+  static Dialog* existingView() { return instance_ ? instance_->box_.get() : nullptr; }
 
   void awake() override;
 
@@ -82,9 +82,9 @@ class DialogBox : public rt::Component {
   // The auto-close timer's target: cancels the dialog if it is still the one shown as `serial`.
   void HideDialogIfAutoCloseEnabled(int serial);
 
-  static inline rt::Handle<DialogBox> mInst;
+  static inline rt::Handle<DialogBox> instance_;
   rt::Prefab dialogTemplate_;
   std::function<void()> backHandler_;
-  rt::Handle<rt::SceneObject> mChild;
-  rt::Handle<Dialog> mBox;
+  rt::Handle<rt::SceneObject> child_;
+  rt::Handle<Dialog> box_;
 };

@@ -26,7 +26,7 @@ TEST_F(Profile, NegativeXPIsStoredAsZeroAndGoesWhereConnectivitySays) {
   EXPECT_EQ(PlayerPreference::playerXP(), 70);
   EXPECT_EQ(written("playerXP").size(), 2u);
   online(true);
-  EXPECT_EQ(PlayerProfile::playerXP(), 70);  // _xp follows offline writes too
+  EXPECT_EQ(PlayerProfile::playerXP(), 70);  // the XP follows offline writes too
   EXPECT_EQ(events, (std::vector<int>{0, 40, 70}));
 }
 

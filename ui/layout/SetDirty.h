@@ -12,10 +12,10 @@
 
 class SetDirty : public rt::Component {
  public:
-  rt::Handle<rt::Graphic> m_graphic;
+  rt::Handle<rt::Graphic> graphic_;
 
   void awake() override {
-    if (!m_graphic) m_graphic = sceneObject().getComponent<rt::Graphic>();
+    if (!graphic_) graphic_ = sceneObject().getComponent<rt::Graphic>();
   }
 };
 

@@ -332,7 +332,9 @@ bool SdlRenderer::textVertices(const rt::DrawText& t, SDL_Vertex v[4], SDL_Textu
   if (w < 0.5f || h < 0.5f) return false;
   int align = t.align == rt::TextAlign::Left ? 0 : t.align == rt::TextAlign::Right ? 2 : 1;
   int size = std::max(1, static_cast<int>(std::lround(t.fontSize)));
-  auto text = texts_->get(t.text, size, t.bold, t.wrap ? static_cast<int>(std::floor(w)) : 0, align);
+  const int boxWidth = static_cast<int>(std::floor(w)), boxHeight = static_cast<int>(std::floor(h));
+  auto fitted = texts_->fit(t.text, size, t.bold, t.wrap, boxWidth, boxHeight, t.ellipsis);
+  auto text = texts_->get(fitted.text, fitted.pixelSize, t.bold, t.wrap ? boxWidth : 0, align);
   if (!text.texture) return false;
 
   // Lay the text out in the rect's own frame, then map it to the (maybe rotated) screen corners.

@@ -58,6 +58,56 @@ TextCache::Text TextCache::get(const std::string& text, int pixelSize, bool bold
   return out;
 }
 
+bool TextCache::measure(const std::string& text, int pixelSize, bool bold, int wrapWidth, int& width, int& height) {
+  if (wrapWidth > 0 || text.find('\n') != std::string::npos) {
+    Text t = get(text, pixelSize, bold, wrapWidth, 1);
+    width = t.width;
+    height = t.height;
+    return t.texture != nullptr;
+  }
+  TTF_Font* f = font(std::clamp(pixelSize, 1, 512), bold);
+  return f && TTF_SizeUTF8(f, text.c_str(), &width, &height) == 0;
+}
+
+TextCache::Fitted TextCache::fit(const std::string& text, int pixelSize, bool bold, bool wrap, int boxWidth,
+                                 int boxHeight, bool ellipsis) {
+  FitKey key{text, pixelSize, bold, wrap, boxWidth, boxHeight, ellipsis};
+  if (auto it = fits_.find(key); it != fits_.end()) return it->second;
+  if (fits_.size() > 2048) fits_.clear();  // labels that change every frame must not pile up
+  Fitted out{text, pixelSize};
+  const int wrapWidth = wrap ? boxWidth : 0;
+  auto fits = [&](const std::string& t, int size) {
+    int w = 0, h = 0;
+    if (!measure(t, size, bold, wrapWidth, w, h)) return true;  // nothing to fit
+    return w <= boxWidth + 1 && h <= boxHeight + 1;
+  };
+  if (!fits(text, pixelSize)) {
+    const bool oneLine = !wrap && text.find('\n') == std::string::npos;
+    bool done = false;
+    if (ellipsis && oneLine) {
+      // The longest start (whole characters, trailing spaces dropped) that fits with the mark.
+      std::string start = text;
+      while (!start.empty() && !done) {
+        std::size_t cut = start.size() - 1;
+        while (cut > 0 && (static_cast<unsigned char>(start[cut]) & 0xC0) == 0x80) --cut;
+        start.erase(cut);
+        while (!start.empty() && start.back() == ' ') start.pop_back();
+        if (fits(start + "\u2026", pixelSize)) {
+          out.text = start + "\u2026";
+          done = true;
+        }
+      }
+    }
+    for (int size = pixelSize; !done && size > 6;) {
+      size = std::max(6, static_cast<int>(size * 0.9f));
+      out.pixelSize = size;
+      done = fits(text, size);
+    }
+  }
+  fits_[key] = out;
+  return out;
+}
+
 void TextCache::endFrame() { entries_.endFrame(); }
 
 }  // namespace platform

@@ -29,17 +29,30 @@ class TextCache {
   // `wrapWidth` 0 = no wrapping (lines break only at "\n"). `align` 0 left, 1 centre, 2 right.
   // Null texture for empty text or when the font is missing (logged once).
   Text get(const std::string& text, int pixelSize, bool bold, int wrapWidth, int align);
+
+  // What to draw so the text fits a box of boxWidth x boxHeight pixels: the same text and size
+  // when it fits; else one-line text with `ellipsis` cut to the longest start that fits with
+  // "…"; else a smaller size (down to 6 px) at which it fits. Remembered per question.
+  struct Fitted {
+    std::string text;
+    int pixelSize = 0;
+  };
+  Fitted fit(const std::string& text, int pixelSize, bool bold, bool wrap, int boxWidth, int boxHeight, bool ellipsis);
   void endFrame();
 
   std::size_t size() const { return entries_.size(); }
 
  private:
   using Key = std::tuple<std::string, int, bool, int, int>;
+  using FitKey = std::tuple<std::string, int, bool, bool, int, int, bool>;
   TTF_Font* font(int pixelSize, bool bold);
+  // Width and height of the text as drawn (wrapped at wrapWidth when > 0); false without a font.
+  bool measure(const std::string& text, int pixelSize, bool bold, int wrapWidth, int& width, int& height);
 
   SDL_Renderer* renderer_;
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
   TextureStore<Key> entries_;
+  std::map<FitKey, Fitted> fits_;
   bool reportedMissingFont_ = false;
 };
 

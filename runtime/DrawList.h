@@ -53,6 +53,7 @@ struct DrawText {
   float fontSize = 24;              // pixels, already scaled to the screen
   bool bold = false;
   bool wrap = true;
+  bool ellipsis = false;  // one line cut with "…" to fit, instead of drawn smaller
   TextAlign align = TextAlign::Center;
   TextVAlign valign = TextVAlign::Middle;
   Color color;

@@ -1,5 +1,7 @@
 // TextLabel: draws UTF-8 text inside its rect. fontSize is in UI units (scaled to pixels with
-// the root's scale factor when drawn). Not a pointer target by default, so a label on a button
+// the root's scale factor when drawn). Text never draws outside the rect: wrapped text that
+// is too tall, or one-line text that is too wide, is drawn smaller until it fits; with
+// ellipsis set, one-line text keeps its size and is cut with "…" instead. Not a pointer target by default, so a label on a button
 // lets the tap through to the button's image. Main thread only.
 #pragma once
 
@@ -27,6 +29,8 @@ class TextLabel : public Graphic {
   void setBold(bool on) { bold_ = on; }
   bool wrap() const { return wrap_; }
   void setWrap(bool on) { wrap_ = on; }
+  bool ellipsis() const { return ellipsis_; }
+  void setEllipsis(bool on) { ellipsis_ = on; }
 
  private:
   std::string text_;
@@ -35,6 +39,7 @@ class TextLabel : public Graphic {
   TextVAlign valign_ = TextVAlign::Middle;
   bool bold_ = false;
   bool wrap_ = true;
+  bool ellipsis_ = false;
 };
 
 }  // namespace rt

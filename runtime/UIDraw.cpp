@@ -56,6 +56,7 @@ void buildDrawList(Runtime& runtime, DrawList& out) {
         t.fontSize = label->fontSize() * worldScale * n.scaleFactor;
         t.bold = label->bold();
         t.wrap = label->wrap();
+        t.ellipsis = label->ellipsis();
         t.align = label->alignment();
         t.valign = label->verticalAlignment();
         t.color = col;

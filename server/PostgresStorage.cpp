@@ -7,7 +7,7 @@ namespace srv {
 PostgresStorage::PostgresStorage(std::string conninfo, int maxConnections)
     : SqlStorage(SqlDialect{"postgres", "BIGSERIAL PRIMARY KEY", "BEGIN", " FOR UPDATE",
                             "SELECT pg_advisory_xact_lock(7361001)",
-                            "SELECT nextval('stat_arrival')", "CREATE SEQUENCE stat_arrival",
+                            "nextval('stat_arrival')", "CREATE SEQUENCE stat_arrival",
                             "SELECT setval('stat_arrival', GREATEST((SELECT last_value FROM stat_arrival), "
                             "(SELECT COALESCE(MAX(change_seq), 0) FROM statistics), "
                             "(SELECT seq FROM stat_clock WHERE id = 1)) + 1, false)"},

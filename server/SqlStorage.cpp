@@ -136,8 +136,10 @@ Status SqlStorage::transact(bool write, const std::function<Status(Tx&)>& body) 
     std::unique_lock<std::mutex> writer;
     if (write && dialect_.oneWriter) writer = std::unique_lock(writeMutex_);
     Tx tx(*conn);
-    SqlResult begin = tx.q(write ? dialect_.beginWrite : std::string("BEGIN"));
-    if (!begin.ok()) {
+    if (!write) {
+      // Each read statement stands alone (a round trip each instead of three on a server).
+      status = body(tx);
+    } else if (SqlResult begin = tx.q(dialect_.beginWrite); !begin.ok()) {
       status = tx.fail(begin);
     } else {
       status = body(tx);

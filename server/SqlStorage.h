@@ -1,8 +1,9 @@
 // Storage written once in portable SQL over a pool of SqlConnections; SqliteStorage and
 // PostgresStorage supply the connections and the few words where the dialects differ.
 //
-// Every operation checks out one connection, runs in one transaction and retries a bounded
-// number of times when the database is busy (or a unique key raced), then answers StorageBusy.
+// Every operation checks out one connection, runs (when it writes) in one transaction and retries
+// a bounded number of times when the database is busy (or a unique key raced), then answers
+// StorageBusy.
 // Where the database allows one writer at a time (SQLite), this process's write transactions
 // queue on a lock instead of colliding and sleeping in the database's busy handler.
 #pragma once
@@ -26,7 +27,7 @@ struct SqlDialect {
   std::string beginWrite;       // starts a transaction that will write
   std::string lockRow;          // suffix of a SELECT that locks the rows it reads ("" if writes are serial)
   std::string migrationLock;    // statement run first in the migration transaction ("" if none)
-  std::string nextArrival;      // takes a statistic change number without a shared lock ("" if none)
+  std::string nextArrival;      // expression taking a statistic change number without a shared lock ("" if none)
   std::string arrivalSequence;  // creates what nextArrival reads (schema migration)
   std::string raiseArrival;     // moves nextArrival's numbers past every stored one
   bool oneWriter = false;       // write transactions take turns in-process (the file allows one writer)
@@ -113,8 +114,10 @@ class SqlStorage : public Storage {
   static AccountRow accountFrom(const SqlRow& row);
 
  protected:
-  // Runs `body` in a transaction (a write one when `write`), committing when it succeeds and
-  // rolling back otherwise. `body` may run more than once: it must reset what it fills.
+  // Runs `body` in a write transaction, committing when it succeeds and rolling back otherwise;
+  // without `write`, its statements run each on its own (every one sees the latest commit, so a
+  // read that needs one snapshot across statements must write or use one statement). `body` may
+  // run more than once: it must reset what it fills.
   Status transact(bool write, const std::function<Status(Tx&)>& body);
   // transact() for an operation that answers a value: `body(tx, out)` fills `out`, which is
   // fresh on every attempt.

@@ -253,18 +253,24 @@ Result<std::vector<StatisticRow>> SqlStorage::updateStatistics(
         // The clock row is locked until commit, so sequence numbers follow commit order: a
         // reader that has seen seq N has seen every change before it. By arrival, writers do not
         // wait for each other; the row lock above still orders one player's changes.
-        auto clock = byArrival_ ? tx.q(dialect().nextArrival)
-                                : tx.q("UPDATE stat_clock SET seq = seq + 1 WHERE id = 1 RETURNING seq");
-        if (!clock.ok()) return tx.fail(clock);
-        std::int64_t seq = clock.rows.at(0).i64(0);
-        auto w = exists ? tx.q("UPDATE statistics SET value = $3, version = $4, change_seq = $5 "
-                               "WHERE account = $1 AND name = $2",
-                               {rowId, def.name, next, version, seq})
+        // The clock's number, or the arrival number the write takes itself.
+        std::string seq = "$5";
+        std::vector<SqlParam> params{rowId, def.name, next, version};
+        if (byArrival_) {
+          seq = dialect().nextArrival;
+        } else {
+          auto clock = tx.q("UPDATE stat_clock SET seq = seq + 1 WHERE id = 1 RETURNING seq");
+          if (!clock.ok()) return tx.fail(clock);
+          params.push_back(clock.rows.at(0).i64(0));
+        }
+        auto w = exists ? tx.q("UPDATE statistics SET value = $3, version = $4, change_seq = " + seq +
+                                   " WHERE account = $1 AND name = $2 RETURNING change_seq",
+                               params)
                         : tx.q("INSERT INTO statistics (account, name, value, version, change_seq) "
-                               "VALUES ($1, $2, $3, $4, $5)",
-                               {rowId, def.name, next, version, seq});
+                               "VALUES ($1, $2, $3, $4, " + seq + ") RETURNING change_seq",
+                               params);
         if (!w.ok()) return tx.fail(w);
-        changes.push_back({rowId, def.name, next, seq});
+        changes.push_back({rowId, def.name, next, w.rows.at(0).i64(0)});
       } else {
         auto w = tx.q("UPDATE statistics SET version = $3 WHERE account = $1 AND name = $2", {rowId, def.name, version});
         if (!w.ok()) return tx.fail(w);

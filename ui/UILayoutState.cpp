@@ -95,10 +95,14 @@ nlohmann::json layoutState(rt::Runtime& runtime, const std::vector<std::pair<std
     if (has<rt::Button>(o) || has<rt::TextInput>(o))
       controls.push_back({{"name", o.name()}, {"layer", layer}, {"rect", toJson(box)}});
     if (auto* l = o.getComponent<rt::TextLabel>(); l && l->enabled() && !l->text().empty())
+    {
+      const float worldScale = std::sqrt(std::fabs(n.world.a * n.world.d - n.world.b * n.world.c));
       labels.push_back({{"name", (o.parent() ? o.parent()->name() + "/" : std::string()) + o.name()},
                         {"layer", layer},
                         {"rect", toJson(box)},
+                        {"size", tenth(l->fontSize() * worldScale * n.scaleFactor)},
                         {"text", l->text()}});
+    }
   });
   return {{"screen", {runtime.screenWidth(), runtime.screenHeight()}},
           {"layers", layers},

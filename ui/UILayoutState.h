@@ -7,7 +7,8 @@
 //   controls [{name, layer, rect}] every showing button and text input (a control scrolled
 //            partly out of its strip reports the part that shows; one scrolled out wholly is left
 //            out)
-//   labels   [{name, layer, rect, text}] every showing label with text; name is "Parent/Label"
+//   labels   [{name, layer, rect, size, text}] every showing label with text; name is
+//            "Parent/Label", size the font size in pixels it is asked to draw at
 //   regions  {name: rect or null} the named objects the caller asks for (bars, strips)
 // A rect is [x, y, w, h], top-left origin, of the bounding box of the object as drawn (scale and
 // rotation applied). "Showing" means active and not faded out wholly. Main thread only.

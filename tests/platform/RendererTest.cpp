@@ -291,6 +291,43 @@ TEST_F(RendererTest, WrappedTextStaysInsideItsWidth) {
   EXPECT_GT(rows, 40);  // several lines, not one
 }
 
+TEST_F(RendererTest, TextTooLargeForItsBoxIsDrawnSmallerOrCutInsideIt) {
+  // Lit pixels outside the box x0..x1, y0..y1.
+  auto inkOutside = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) n += lit(at(x, y)) && (x < x0 || x >= x1 || y < y0 || y >= y1);
+    return n;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    bool wrap, ellipsis;
+  } cases[] = {
+      {"one line, too wide", "WWWWWWWWWW", false, false},
+      {"wrapped, too tall", "one two three four five six seven eight nine ten", true, false},
+      {"one line, cut", "Bartholomew Longname", false, true},
+  };
+  for (const auto& c : cases) {
+    auto t = text(box(20, 40, 60, 24), c.text, rt::TextAlign::Left);
+    t.text.wrap = c.wrap;
+    t.text.ellipsis = c.ellipsis;
+    list.commands = {t};
+    renderer->render(list);
+    EXPECT_EQ(inkOutside(20, 40, 80, 64), 0) << c.what;
+    EXPECT_GT(inkOutside(0, 0, 0, 0), 20) << c.what << ": still drawn";
+  }
+  auto cut = renderer->texts().fit("Bartholomew Longname", 20, false, false, 60, 24, true);
+  EXPECT_EQ(cut.pixelSize, 20) << "an ellipsis keeps the size";
+  EXPECT_EQ(cut.text.substr(cut.text.size() - 3), "\u2026");
+  auto small = renderer->texts().fit("WWWWWWWWWW", 20, false, false, 60, 24, false);
+  EXPECT_LT(small.pixelSize, 20);
+  EXPECT_EQ(small.text, "WWWWWWWWWW");
+  auto fits = renderer->texts().fit("Hi", 20, false, false, 60, 24, true);
+  EXPECT_EQ(fits.text, "Hi");
+  EXPECT_EQ(fits.pixelSize, 20) << "text that fits is left alone";
+}
+
 TEST_F(RendererTest, ScreenshotWritesTheLastFrameAsPng) {
   list.commands = {quad(box(0, 0, 50, 100), kRed), quad(box(50, 0, 50, 100), kBlue)};
   renderer->render(list);

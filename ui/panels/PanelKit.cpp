@@ -1,7 +1,9 @@
 // Shared layout pieces. Labels never take taps, so a caption lets the tap through to its button.
 #include "ui/panels/PanelKit.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "runtime/AlphaGroup.h"
 #include "ui/panels/ScreenFit.h"
@@ -14,7 +16,21 @@ rt::Color colorFromHex(const char* hex, float alpha) {
   return {channel(1), channel(3), channel(5), alpha};
 }
 
+float contrastRatio(rt::Color a, rt::Color b) {
+  auto linear = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+  auto luminance = [&](rt::Color c) {
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+  };
+  float la = luminance(a), lb = luminance(b);
+  if (la < lb) std::swap(la, lb);
+  return (la + 0.05f) / (lb + 0.05f);
+}
+
 namespace panelkit {
+namespace {
+constexpr float kTextContrast = 4.5f;
+}  // namespace
+
 
 rt::SceneObject& node(rt::SceneObject& parent, const std::string& name, rt::Vec2 pos, rt::Vec2 size,
                       rt::Vec2 anchor) {
@@ -57,6 +73,10 @@ ButtonParts textButton(rt::SceneObject& parent, const std::string& name, rt::Vec
   // The art's shadow sits at the bottom: lift the caption onto the face.
   auto& text = stretched(o, "Caption", 0);
   text.rect().setOffsetMin({16, size.y * 0.08f});
+  // A light tint (teal, coral, gold, slate) reads with dark text: white on them stays under
+  // 3:1, so the caption takes the navy of the art instead.
+  if (contrastRatio(captionColor, tint) < kTextContrast && contrastRatio(style.navy, tint) > contrastRatio(captionColor, tint))
+    captionColor = style.navy;
   auto& l = label(text, caption, style.buttonSize, captionColor, true);
   return {&o, &b, &l};
 }

@@ -9,6 +9,9 @@
 
 // #RRGGBB (and an alpha) as a runtime colour. REQUIRES: hex has 7 characters.
 rt::Color colorFromHex(const char* hex, float alpha = 1.0f);
+// The contrast ratio of two opaque colours, (L1 + 0.05) / (L2 + 0.05) of their relative
+// luminances (sRGB), from 1 to 21. Text wants 4.5, large text 3.
+float contrastRatio(rt::Color a, rt::Color b);
 
 struct PanelStyle {
   // Palette of the art in assets/art/.
@@ -24,6 +27,9 @@ struct PanelStyle {
   rt::Color cream = colorFromHex("#FFFDF7");
   rt::Color mist = colorFromHex("#E6E9EF");
   rt::Color slate = colorFromHex("#9AA3B2");
+  // Secondary text (subtitles, placeholders) on the light cards: slate's hue, dark enough to
+  // read (over 4.5:1 on cream and on mist).
+  rt::Color hint = colorFromHex("#586170");
   rt::Color white{1, 1, 1, 1};
   rt::Color backdrop = colorFromHex("#142033", 0.72f);  // dims the game behind a window
 

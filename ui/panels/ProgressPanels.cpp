@@ -63,11 +63,11 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
     const float x = (i - 1) * 262.0f;
     p.difficultyButtons[static_cast<std::size_t>(i)] =
         textButton(card, names[i], {x, -630}, {250, 104}, captions[i], s.mist, s.navy, s, kTop).button;
-    text(card, std::string(names[i]) + "Size", {x, -740}, {250, 44}, sizes[i], s.captionSize - 6, s.slate, true,
+    text(card, std::string(names[i]) + "Size", {x, -740}, {250, 44}, sizes[i], s.captionSize - 6, s.hint, true,
          kTop);
   }
   text(card, "BoardHint", {0, -790}, {780, 50}, "A new board size starts with the next deal", s.captionSize - 4,
-       s.slate, false, kTop);
+       s.hint, false, kTop);
 
   text(card, "ProfileHeading", {0, -866}, {780, 60}, "Profile", s.bodySize, s.navy, true, kTop);
   auto& field = node(card, "SettingsNameInput", {0, -936}, {720, 110}, kTop);
@@ -75,7 +75,7 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
   auto& input = field.addComponent<rt::TextInput>();
   input.setCharacterLimit(16);
   auto& valueLabel = label(stretched(field, "Text", 36), "", s.bodySize, s.ink, true);
-  auto& hintLabel = label(stretched(field, "Placeholder", 36), "At least 4 letters", s.bodySize, s.slate);
+  auto& hintLabel = label(stretched(field, "Placeholder", 36), "At least 4 letters", s.bodySize, s.hint);
   input.setTextLabel(&valueLabel);
   input.setPlaceholder(&hintLabel);
   p.nameInput = &input;
@@ -175,7 +175,7 @@ LeaderboardWindowPanel buildLeaderboardWindow(rt::SceneObject& canvas, const Pan
   LeaderboardWindowPanel p;
   p.style = s;
   auto& card = windowCard(canvas, UIWindows::LeaderboardWindow, 1600, "Leaderboard", s, p.window);
-  p.boardLabel = &text(card, "BoardName", {0, -150}, {780, 50}, "Normal board", s.captionSize, s.slate, false, kTop);
+  p.boardLabel = &text(card, "BoardName", {0, -150}, {780, 50}, "Normal board", s.captionSize, s.hint, false, kTop);
   const char* names[] = {"TopTab", "AroundTab", "FriendsTab"};
   const char* captions[] = {"Top", "Around me", "Friends"};
   for (int i = 0; i < 3; ++i) {
@@ -207,7 +207,7 @@ LeaderboardWindowPanel buildLeaderboardWindow(rt::SceneObject& canvas, const Pan
   wheel.setActive(false);
   p.loadingWheel = &wheel;
   auto& message = node(view, "Message", {0, 0}, {760, 200});
-  p.message = &label(message, "", s.bodySize, s.slate, true);
+  p.message = &label(message, "", s.bodySize, s.hint, true);
   p.message->setWrap(true);
   p.closeButton = textButton(card, "LeaderboardCloseButton", {0, 70}, {s.buttonWidth, s.buttonHeight}, "Close",
                              s.teal, s.white, s, kBottom).button;

@@ -67,12 +67,18 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   auto& name = node(bar, "PlayerName", {0, 0}, {360, 64}, topLeft);
   p.localPlayerNameLabel = &label(name, "Player", s.hudSize, s.cream, true);
   p.localPlayerNameLabel->setAlignment(rt::TextAlign::Left);
+  // A long name stays on its one line, cut with an ellipsis before the score.
+  p.localPlayerNameLabel->setWrap(false);
+  p.localPlayerNameLabel->setEllipsis(true);
   auto& standing = node(bar, "PlayerStanding", {0, 0}, {360, 56}, topLeft);
   p.localPlayerStatsLabel = &label(standing, "Standing: -", s.captionSize, s.mist);
   p.localPlayerStatsLabel->setAlignment(rt::TextAlign::Left);
+  p.localPlayerStatsLabel->setWrap(false);
+  p.localPlayerStatsLabel->setEllipsis(true);
 
   auto& score = node(bar, "Score", {0, 0}, {340, 80}, topLeft);
   p.ScoreText = &label(score, "Score: 100", s.headingSize, s.gold, true);
+  p.ScoreText->setWrap(false);  // a growing score is drawn smaller, never onto the name
 
   auto pause = iconButton(bar, "PauseButton", {0, 0}, s.roundButton, "art/icon_pause.svg", s.sky, s, topLeft);
   p.pauseButton = pause.button;

@@ -45,7 +45,7 @@ GuestLoginWindowPanel buildGuestLoginWindow(rt::SceneObject& canvas, const Panel
   GuestLoginWindowPanel p;
   auto& card = windowCard(canvas, UIWindows::GuestLoginWindow, 1120, "Welcome!", s, p.window);
   text(card, "Subtitle", {0, -160}, {780, 110}, "Play as a guest: pick an avatar\nand the name others will see",
-       s.captionSize, s.slate);
+       s.captionSize, s.hint);
 
   text(card, "AvatarHeading", {0, -300}, {780, 60}, "Your avatar", s.bodySize, s.navy, true);
   auto& strip = node(card, "AvatarStrip", {0, -370}, {800, 240}, kTop);
@@ -76,7 +76,7 @@ GuestLoginWindowPanel buildGuestLoginWindow(rt::SceneObject& canvas, const Panel
   auto& value = stretched(field, "Text", 36);
   auto& valueLabel = label(value, "", s.bodySize, s.ink, true);
   auto& hint = stretched(field, "Placeholder", 36);
-  auto& hintLabel = label(hint, "At least 4 letters", s.bodySize, s.slate);
+  auto& hintLabel = label(hint, "At least 4 letters", s.bodySize, s.hint);
   input.setTextLabel(&valueLabel);
   input.setPlaceholder(&hintLabel);
   p.guestNameInputField = &input;

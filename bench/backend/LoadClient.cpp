@@ -1,0 +1,208 @@
+// backend_load: a closed-loop HTTP load client for a running memory-backend (or a balancer in
+// front of several). Each client is one thread with one kept-alive connection that sends its next
+// request when the answer to the last one has arrived.
+//
+//   backend_load --port N [--host H] --mode login|score|around|health [--clients 256]
+//                [--seconds 10] [--warmup 2] [--players 1000000]
+//
+// login: logs in players "bench-K" (K random below --players) asking for the player info the game
+// asks for; score: each client logs in once, then submits "Score" +1; around: each client logs in
+// once as a player spread over the board, then asks for the 10 places around it on "HighScore";
+// health: GET /health (the cost of HTTP alone). Prints one line: requests, errors, req/s and
+// latency percentiles.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+  std::string host = "127.0.0.1";
+  int port = 0;
+  std::string mode = "around";
+  int clients = 256;
+  double seconds = 10, warmup = 2;
+  long long players = 1'000'000;
+};
+
+// One kept-alive HTTP/1.1 connection; reconnects when the server closes it.
+class Connection {
+ public:
+  explicit Connection(const Options& o) : o_(o) {}
+  ~Connection() { close(); }
+
+  // Sends one request; returns the status (0 when the connection failed) and fills `body`.
+  int send(const std::string& method, const std::string& path, const std::string& body, const std::string& ticket,
+           std::string& answer) {
+    std::string req = method + " " + path + " HTTP/1.1\r\nHost: " + o_.host + "\r\nContent-Type: application/json\r\n";
+    if (!ticket.empty()) req += "Authorization: Bearer " + ticket + "\r\n";
+    req += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (fd_ < 0 && !open()) return 0;
+      int status = exchange(req, answer);
+      if (status > 0) return status;
+      close();
+    }
+    return 0;
+  }
+
+ private:
+  bool open() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(o_.port));
+    inet_pton(AF_INET, o_.host.c_str(), &a.sin_addr);
+    int one = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      close();
+      return false;
+    }
+    buf_.clear();
+    return true;
+  }
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  int exchange(const std::string& req, std::string& answer) {
+    for (std::size_t sent = 0; sent < req.size();) {
+      ssize_t n = ::send(fd_, req.data() + sent, req.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) return 0;
+      sent += static_cast<std::size_t>(n);
+    }
+    std::size_t headEnd;
+    while ((headEnd = buf_.find("\r\n\r\n")) == std::string::npos)
+      if (!fill()) return 0;
+    int status = std::atoi(buf_.c_str() + 9);
+    std::size_t length = 0;
+    for (const char* key : {"Content-Length:", "content-length:"})
+      if (auto p = buf_.find(key); p != std::string::npos && p < headEnd) length = std::strtoull(buf_.c_str() + p + 15, nullptr, 10);
+    bool closing = buf_.find("Connection: close") < headEnd || buf_.find("connection: close") < headEnd;
+    while (buf_.size() < headEnd + 4 + length)
+      if (!fill()) return 0;
+    answer.assign(buf_, headEnd + 4, length);
+    buf_.erase(0, headEnd + 4 + length);
+    if (closing) close();
+    return status;
+  }
+  bool fill() {
+    char tmp[16384];
+    ssize_t n = recv(fd_, tmp, sizeof tmp, 0);
+    if (n <= 0) return false;
+    buf_.append(tmp, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  const Options& o_;
+  int fd_ = -1;
+  std::string buf_;
+};
+
+std::string field(const std::string& json, const std::string& name) {
+  auto p = json.find("\"" + name + "\":\"");
+  if (p == std::string::npos) return "";
+  p += name.size() + 4;
+  return json.substr(p, json.find('"', p) - p);
+}
+
+std::string loginBody(long long player) {
+  return R"({"customId":"bench-)" + std::to_string(player) +
+         R"(","createAccount":true,"infoRequest":{"accountInfo":true,"playerProfile":true,"virtualCurrency":true,)"
+         R"("userData":true,"statistics":true,"titleData":true,"profileConstraints":{"showDisplayName":true}}})";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string a = argv[i], v = argv[i + 1];
+    if (a == "--host") o.host = v;
+    else if (a == "--port") o.port = std::atoi(v.c_str());
+    else if (a == "--mode") o.mode = v;
+    else if (a == "--clients") o.clients = std::atoi(v.c_str());
+    else if (a == "--seconds") o.seconds = std::atof(v.c_str());
+    else if (a == "--warmup") o.warmup = std::atof(v.c_str());
+    else if (a == "--players") o.players = std::atoll(v.c_str());
+    else {
+      std::fprintf(stderr, "unknown option %s\n", a.c_str());
+      return 2;
+    }
+  }
+  if (o.port <= 0 || (o.mode != "login" && o.mode != "score" && o.mode != "around" && o.mode != "health")) {
+    std::fprintf(stderr, "usage: backend_load --port N --mode login|score|around|health [--clients N] "
+                         "[--seconds S] [--warmup S] [--players N]\n");
+    return 2;
+  }
+
+  std::atomic<bool> measuring{false}, stop{false};
+  std::atomic<long long> setupFailures{0};
+  std::vector<std::vector<float>> latencies(o.clients);
+  std::vector<long long> errors(o.clients, 0);
+  std::vector<std::thread> threads;
+  for (int c = 0; c < o.clients; ++c) {
+    threads.emplace_back([&, c] {
+      Connection conn(o);
+      std::mt19937_64 rng(c + 1);
+      std::string answer, ticket;
+      if (o.mode == "score" || o.mode == "around") {
+        long long player = o.mode == "around" ? (c * (o.players / o.clients)) % o.players : c;
+        if (conn.send("POST", "/api/v1/login", loginBody(player), "", answer) != 200) ++setupFailures;
+        ticket = field(answer, "sessionTicket");
+      }
+      const std::string score = R"({"statistics":[{"name":"Score","value":1}]})";
+      const std::string around = R"({"statistic":"HighScore","maxResults":10,"profileConstraints":{"showDisplayName":true}})";
+      latencies[c].reserve(1 << 16);
+      while (!stop) {
+        auto t0 = Clock::now();
+        int status;
+        if (o.mode == "login") status = conn.send("POST", "/api/v1/login", loginBody(rng() % o.players), "", answer);
+        else if (o.mode == "score") status = conn.send("POST", "/api/v1/stats/update", score, ticket, answer);
+        else if (o.mode == "around") status = conn.send("POST", "/api/v1/leaderboard/around", around, ticket, answer);
+        else status = conn.send("GET", "/health", "", "", answer);
+        if (!measuring) continue;
+        latencies[c].push_back(std::chrono::duration<float, std::milli>(Clock::now() - t0).count());
+        if (status != 200) ++errors[c];
+      }
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::duration<double>(o.warmup));
+  measuring = true;
+  auto start = Clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
+  measuring = false;
+  double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  stop = true;
+  for (auto& t : threads) t.join();
+
+  std::vector<float> all;
+  long long failed = 0;
+  for (int c = 0; c < o.clients; ++c) {
+    all.insert(all.end(), latencies[c].begin(), latencies[c].end());
+    failed += errors[c];
+  }
+  std::sort(all.begin(), all.end());
+  auto pct = [&](double p) { return all.empty() ? 0.0 : all[static_cast<std::size_t>(p * (all.size() - 1))]; };
+  std::printf("mode=%s clients=%d requests=%zu errors=%lld setup_errors=%lld rps=%.0f p50_ms=%.2f p99_ms=%.2f "
+              "p999_ms=%.2f\n",
+              o.mode.c_str(), o.clients, all.size(), failed, setupFailures.load(), all.size() / elapsed, pct(0.5),
+              pct(0.99), pct(0.999));
+  return 0;
+}

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Multi-instance benchmarks, run by hand (after scripts/bench.sh has built build-bench/):
+#  - through HAProxy with N instances (default 4) on durable PostgreSQL and Redis, CLIENTS
+#    concurrent clients (default 256): login, "Score" submission and leaderboard-around on a board
+#    of PLAYERS players (default 1,000,000): req/s and latency percentiles;
+#  - server CPU per leaderboard-around request against Redis's own CPU for the same requests, and
+#    the server CPU of a bare GET /health (the HTTP handling alone);
+#  - the start-up time of an instance with the ranks already in Redis;
+#  - one instance on SQLite with 8 clients: login req/s and p999.
+# Usage: bench/backend/cluster_bench.sh [BUILD_DIR]   (env: INSTANCES, CLIENTS, PLAYERS, SECONDS)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build-bench}
+instances=${INSTANCES:-4}
+clients=${CLIENTS:-256}
+players=${PLAYERS:-1000000}
+seconds=${SECONDS_EACH:-10}
+load=$build/bench/backend/backend_load
+export MEMORY_BACKEND=$build/server/memory-backend
+export MEMORY_CLUSTER_DIR=${TMPDIR:-/tmp}/memory-cluster-bench
+[ -x "$load" ] && [ -x "$MEMORY_BACKEND" ] || { echo "build first: bash scripts/bench.sh" >&2; exit 1; }
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }  # user + system, in clock ticks
+sum_ticks() { local t=0; for p in "$@"; do t=$((t + $(cpu_ticks "$p"))); done; echo "$t"; }
+now_ns() { date +%s%N; }
+
+"$root/scripts/cluster.sh" stop
+"$root/scripts/cluster.sh" start "$instances"
+# shellcheck disable=SC1091
+source "$MEMORY_CLUSTER_DIR/cluster.env"
+psql_() { psql -q -h 127.0.0.1 -p "$PG_PORT" -U postgres -d postgres -v ON_ERROR_STOP=1 "$@"; }
+
+echo "== seeding $players players with a HighScore each"
+t0=$(now_ns)
+psql_ <<SQL
+INSERT INTO accounts (account_id, custom_hash, display_name, created_ms, last_login_ms)
+  SELECT upper(lpad(to_hex(g), 16, '0')), encode(sha256(('bench-' || g)::bytea), 'hex'), 'Player' || g, 0, 0
+  FROM generate_series(0, $players - 1) g;
+INSERT INTO balances (account, code, balance) SELECT id, 'CN', 1000 FROM accounts;
+INSERT INTO statistics (account, name, value, version, change_seq)
+  SELECT id, 'HighScore', (random() * 1000000)::int, 1, id FROM accounts;
+SELECT setval('stat_arrival', (SELECT max(change_seq) FROM statistics) + 1, false);
+UPDATE stat_clock SET seq = (SELECT max(change_seq) FROM statistics);
+ANALYZE;
+SQL
+echo "seeded in $(( ($(now_ns) - t0) / 1000000 )) ms"
+t0=$(now_ns)
+"$MEMORY_BACKEND" admin --db "$DB_URL" --ranks "$RANKS_URL" rebuild-ranks
+echo "Redis filled from storage in $(( ($(now_ns) - t0) / 1000000 )) ms"
+
+echo "== start-up of an instance with the ranks in Redis ($players players)"
+"$root/scripts/cluster.sh" kill-instance 1
+port=$INSTANCE_PORT_1
+t0=$(now_ns)
+nohup "$MEMORY_BACKEND" serve --host 127.0.0.1 --port "$port" --db "$DB_URL" --ranks "$RANKS_URL" --quiet \
+  --trusted-proxy 127.0.0.1/32 </dev/null >"$MEMORY_CLUSTER_DIR/backend1.log" 2>&1 &
+echo $! >"$MEMORY_CLUSTER_DIR/backend1.pid"
+until (exec 3<>"/dev/tcp/127.0.0.1/$port" && printf 'GET /health HTTP/1.0\r\n\r\n' >&3 && head -c 12 <&3 | grep -q 200) 2>/dev/null; do
+  sleep 0.002
+done
+echo "start-up to first answer: $(( ($(now_ns) - t0) / 1000000 )) ms"
+sleep 1  # HAProxy's health check takes it back
+
+pids=()
+for i in $(seq "$instances"); do pids+=("$(cat "$MEMORY_CLUSTER_DIR/backend$i.pid")"); done
+redis_pid=$(cat "$MEMORY_CLUSTER_DIR/redis.pid")
+run() {
+  local mode=$1 n=$2 before_s before_r out
+  before_s=$(sum_ticks "${pids[@]}")
+  before_r=$(cpu_ticks "$redis_pid")
+  out=$("$load" --port "$BALANCER_PORT" --mode "$mode" --clients "$n" --seconds "$seconds" --players "$players")
+  local server=$(( $(sum_ticks "${pids[@]}") - before_s )) redis=$(( $(cpu_ticks "$redis_pid") - before_r ))
+  local requests
+  requests=$(sed 's/.* requests=\([0-9]*\).*/\1/' <<<"$out")
+  # Clock ticks are 10 ms; the warm-up's requests count too, so these slightly overstate.
+  echo "$out server_cpu_us_per_req=$(( server * 10000 / (requests > 0 ? requests : 1) )) redis_cpu_us_per_req=$(( redis * 10000 / (requests > 0 ? requests : 1) ))"
+}
+
+echo "== through HAProxy, $instances instances, durable PostgreSQL, Redis ranks, $clients clients"
+run login "$clients"
+run score "$clients"
+run around "$clients"
+run health "$clients"
+"$root/scripts/cluster.sh" stop
+
+echo "== one instance on SQLite, 8 clients"
+dir=$(mktemp -d)
+"$MEMORY_BACKEND" serve --host 127.0.0.1 --port 0 --port-file "$dir/port" --db "sqlite:$dir/backend.sqlite" --quiet \
+  </dev/null >"$dir/log" 2>&1 &
+server=$!
+until [ -s "$dir/port" ]; do sleep 0.01; done
+"$load" --port "$(cat "$dir/port")" --mode login --clients 8 --seconds 3 --warmup 0 --players 10000 >/dev/null  # creates them
+"$load" --port "$(cat "$dir/port")" --mode login --clients 8 --seconds "$seconds" --players 10000
+kill "$server"
+wait "$server" || true
+rm -rf "$dir"

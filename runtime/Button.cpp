@@ -1,6 +1,8 @@
 #include "runtime/Button.h"
 
 #include "runtime/AlphaGroup.h"
+#include "runtime/Input.h"
+#include "runtime/Runtime.h"
 #include "runtime/SceneObject.h"
 
 namespace rt {
@@ -15,6 +17,23 @@ bool interactableInHierarchy(const SceneObject& object) {
 
 void Button::awake() {
   if (!target_) setTargetImage(sceneObject().getComponent<Image>());
+}
+
+bool Button::hovered() const {
+  auto* rt = Runtime::currentOrNull();
+  return rt && rt->input().hovered() == this;
+}
+
+void Button::update() {
+  if (auto* image = target_.get()) {
+    const bool live = interactable_ && interactableInHierarchy(sceneObject());
+    image->setStateTint(live && pressed_ ? pressedTint : live && hovered() ? hoverTint : Color{});
+  }
+}
+
+void Button::onDisable() {
+  pressed_ = false;
+  if (auto* image = target_.get()) image->setStateTint({});
 }
 
 void Button::click() {

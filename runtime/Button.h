@@ -1,5 +1,6 @@
 // Button: raises onClick when a press that began on it is released over it, while it is
-// interactable (its own flag and every enclosing AlphaGroup's). Needs a raycast target on its
+// interactable (its own flag and every enclosing AlphaGroup's). While held its target image is
+// drawn darker (pressedTint), while the mouse is over it a little darker (hoverTint). Needs a raycast target on its
 // object or below it (usually its target Image). Main thread only.
 #pragma once
 
@@ -20,12 +21,17 @@ class Button : public Component, public PointerHandler {
   Image* targetImage() const { return target_.get(); }
   void setTargetImage(Image* image) { target_ = Handle<Image>(image); }
   bool pressed() const { return pressed_; }
+  bool hovered() const;
+
+  static constexpr Color pressedTint{0.72f, 0.72f, 0.72f, 1};
+  static constexpr Color hoverTint{0.87f, 0.87f, 0.87f, 1};
 
   // Raises onClick as a tap would (scripts); nothing when not interactable or not active.
   void click();
 
   void awake() override;
-  void onDisable() override { pressed_ = false; }
+  void onDisable() override;
+  void update() override;
   void onPointerDown(const PointerEvent&) override { pressed_ = true; }
   void onPointerUp(const PointerEvent&) override { pressed_ = false; }
   void onPointerClick(const PointerEvent&) override { click(); }

@@ -12,6 +12,14 @@ class Graphic : public Component {
  public:
   Color color() const { return color_; }
   void setColor(Color c) { color_ = c; }
+  // A multiplier on the colour for a passing state (a button held or under the mouse), kept
+  // apart from the colour so the state never overwrites what the game set. White = none.
+  Color stateTint() const { return stateTint_; }
+  void setStateTint(Color c) { stateTint_ = c; }
+  // The colour as drawn: colour times state tint.
+  Color drawnColor() const {
+    return {color_.r * stateTint_.r, color_.g * stateTint_.g, color_.b * stateTint_.b, color_.a * stateTint_.a};
+  }
   bool raycastTarget() const { return raycastTarget_; }
   void setRaycastTarget(bool on) { raycastTarget_ = on; }
 
@@ -20,6 +28,7 @@ class Graphic : public Component {
 
  private:
   Color color_;
+  Color stateTint_;
   bool raycastTarget_;
 };
 

@@ -29,7 +29,7 @@ void buildDrawList(Runtime& runtime, DrawList& out) {
       Component* c = comp.get();
       if (!c->enabled() || !c->alive()) continue;
       if (auto* img = dynamic_cast<Image*>(c)) {
-        Color col = img->color();
+        Color col = img->drawnColor();
         col.a *= n.alpha;
         if (col.a <= 0) continue;
         DrawCommand& cmd = next();

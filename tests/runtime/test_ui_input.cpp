@@ -9,6 +9,7 @@
 #include "runtime/KeyHandler.h"
 #include "runtime/TextInput.h"
 #include "runtime/TextLabel.h"
+#include "runtime/UIDraw.h"
 
 using namespace rt;
 
@@ -329,4 +330,38 @@ TEST_F(UITest, TextInputEditsAtItsCursorAndPassesOtherKeysOn) {
   EXPECT_EQ(shown.text(), "pasoë-Li");
   EXPECT_EQ(keys.keys, (std::vector<std::string>{std::to_string(int(Key::Up)), std::to_string(int(Key::Enter)),
                                                  std::to_string(int(Key::Tab)) + "s"}));
+}
+
+TEST_F(UITest, AButtonIsDrawnDarkerWhileHeldAndALittleDarkerUnderTheMouse) {
+  int clicks = 0;
+  auto& b = button(*root, "Play", {270, 480}, clicks);
+  Image& face = *b.targetImage();
+  face.setColor({0.2f, 0.6f, 0.5f, 1});
+  auto& in = rt.input();
+  auto drawn = [&] {
+    DrawList list;
+    buildDrawList(rt, list);
+    for (const auto& c : list.commands)
+      if (c.kind == DrawCommand::Kind::Quad && c.quad.corners[1].x == 220) return c.quad.color;
+    return Color{};
+  };
+  rt.step(1 / 60.0f);
+  EXPECT_EQ(drawn(), face.color());
+  in.hoverAt(270, 480);
+  rt.step(1 / 60.0f);
+  EXPECT_TRUE(b.hovered());
+  EXPECT_NEAR(drawn().g, 0.6f * Button::hoverTint.g, 1e-5);
+  in.pointerDown(1, 270, 480);
+  rt.step(1 / 60.0f);
+  EXPECT_NEAR(drawn().g, 0.6f * Button::pressedTint.g, 1e-5);
+  in.pointerUp(1, 270, 480);
+  in.hoverAt(10, 10);  // the mouse moves off
+  rt.step(1 / 60.0f);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(b.hovered());
+  EXPECT_EQ(drawn(), face.color()) << "the game's own colour is untouched";
+  b.setInteractable(false);
+  in.hoverAt(270, 480);
+  rt.step(1 / 60.0f);
+  EXPECT_EQ(drawn(), face.color()) << "a button that cannot be used shows no hover";
 }

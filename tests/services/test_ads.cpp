@@ -182,6 +182,25 @@ TEST(Ads, RewardedVideoReportsEachOutcomeOnceHalfASecondLater) {
   }
 }
 
+TEST(Ads, AnIdleWindowRunsFramesWhileTheRewardCountsDownAndWakesForTheResult) {
+  AdsWorld w;
+  w.waitUntilLoaded();
+  w.requestReward();
+  w.runtime.step(kFrame);
+  ASSERT_TRUE(w.overlayShowing());
+  rt::DrawList shown;
+  w.runtime.frames().presented(shown);  // as a window that has presented what it shows
+  w.runtime.advance(1.0);
+  EXPECT_EQ(w.runtime.frames().idleFor(), 0.0) << "the reward countdown moves";
+  w.tapClose();
+  w.runtime.advance(0.1);
+  auto idle = w.runtime.frames().idleFor();
+  ASSERT_TRUE(idle) << "the skipped result is due half a second after the close";
+  EXPECT_NEAR(*idle, 0.4, 0.02);
+  w.runtime.advance(*idle);
+  EXPECT_EQ(w.outcomes, (std::vector<Outcome>{{false, 0}}));
+}
+
 TEST(Ads, RewardedRequestWithNothingReadyAnswersAtOnce) {
   AdsWorld w;
   std::vector<bool> readiness;

@@ -51,8 +51,9 @@ std::string usage() {
          "  --seed N         seed the shuffles for a reproducible run\n"
          "  --window WxH     window size in points (default 540x960)\n"
          "  --present-frames headless: paint offscreen each frame a window would present\n"
-         "script commands: wait S | tap NAME | tapcell K | type TEXT | key back |\n"
-         "                 network offline|carrier|lan | dump | screenshot FILE | quit\n";
+         "script commands: wait S | tap NAME | tapcell K | type TEXT | key KEY | resize WxH |\n"
+         "                 network offline|carrier|lan | dump | screenshot FILE | help | quit\n"
+         "                 ('help' in a script lists the keys and the controls a tap can reach)\n";
 }
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {

@@ -51,7 +51,8 @@ wait_healthy() {
 }
 
 start_redis() {
-  redis-server --port "$REDIS_PORT" --bind 127.0.0.1 --save "" --appendonly no --daemonize yes \
+  redis-server --port "$REDIS_PORT" --bind 127.0.0.1 --unixsocket "$dir/redis.sock" --unixsocketperm 700 \
+    --save "" --appendonly no --daemonize yes \
     --pidfile "$dir/redis.pid" --logfile "$dir/redis.log" --dir "$dir" >/dev/null
   for _ in $(seq 100); do
     redis-cli -p "$REDIS_PORT" ping >/dev/null 2>&1 && return 0
@@ -102,8 +103,10 @@ cmd_start() {
   as_postgres "$pgbin/pg_ctl" -D "$dir/pg" -l "$dir/pg/log" -w -t 30 -o "$pgopts" start >/dev/null \
     || die "PostgreSQL did not start (see $dir/pg/log)"
   echo "$pgbin" >"$dir/pgbin"
-  DB_URL="postgres:host=127.0.0.1 port=$PG_PORT user=postgres dbname=postgres"
-  RANKS_URL="redis://127.0.0.1:$REDIS_PORT/0${MEMORY_CLUSTER_RANKS:+?$MEMORY_CLUSTER_RANKS}"
+  # The instances reach PostgreSQL and Redis through Unix sockets: on one machine they cost far
+  # less CPU per round trip than loopback TCP (both servers still listen on TCP too).
+  DB_URL="postgres:host=$dir/pg port=$PG_PORT user=postgres dbname=postgres"
+  RANKS_URL="redis+unix://$dir/redis.sock${MEMORY_CLUSTER_RANKS:+?$MEMORY_CLUSTER_RANKS}"
   start_redis
 
   # The first instance applies the game's built-in title configuration to the empty database.

@@ -128,6 +128,7 @@ TEST_F(ServerOps, StartUpErrorsAreOneLineAndExitOne) {
       {{"--frobnicate"}, "--frobnicate"},
       {{"--trusted-proxy", "10.0.0.0/40"}, "10.0.0.0/40"},
       {{"--log-format", "xml"}, "xml"},
+      {{"--port", "0", "--db", db_, "--ranks", "redis+unix://"}, "redis+unix://PATH"},
   };
   for (const auto& c : cases) {
     auto run = testsupport::runBackend(c.args);
@@ -335,8 +336,8 @@ TEST_F(ServerOps, SlowAndSilentClientsAreCutAtTheDeadlineWhileOthersAreServed) {
 }
 
 TEST_F(ServerOps, AHalfClosedClientGetsItsAnswer) {
-  // Requests run on the worker pool by default, on the I/O threads with --workers 0.
-  for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"--workers", "0"}}) {
+  // Requests run on the thread that read them by default, on a separate pool with --workers N.
+  for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"--workers", "2"}}) {
     auto server = start(args);
     int fd = connectTo(server->port());
     sendText(fd, loginRequest("device-halfclosed"));

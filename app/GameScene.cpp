@@ -203,7 +203,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
     if (backTarget) backTarget->HandleBack();
   });
   std::vector<std::string> avatars = session.gameData().avatars;
-  addProgressUI(canvas, panels, controller, vibrations.get(), avatars);
+  addProgressUI(canvas, panels, controller, avatars);
   controller.splashScreenDisplayDuration = config.splashScreenDisplayDuration;
   controller.androidStoreAddress = config.androidStoreAddress;
   controller.iosStoreAddress = config.iosStoreAddress;

@@ -57,6 +57,19 @@ class RendererTest : public ::testing::Test {
   }
   Rgba8 at(int x, int y) { return renderer->pixel(x, y); }
   static bool lit(Rgba8 p) { return p.r + p.g + p.b > 200; }
+  // Rows with any ink, and inked pixels left or right of the columns x0..x1.
+  std::pair<int, int> inkRows(int x0, int x1) {
+    int rows = 0, outside = 0;
+    for (int y = 0; y < 100; ++y) {
+      bool any = false;
+      for (int x = 0; x < 100; ++x) {
+        any = any || lit(at(x, y));
+        outside += lit(at(x, y)) && (x < x0 || x >= x1);
+      }
+      rows += any;
+    }
+    return {rows, outside};
+  }
 
   testsupport::TestDir dir{"memory-platform-renderer"};
   std::unique_ptr<SdlRenderer> renderer;
@@ -279,16 +292,7 @@ TEST_F(RendererTest, WrappedTextStaysInsideItsWidth) {
   auto t = text(box(20, 0, 60, 100), "one two three four five six", rt::TextAlign::Left);
   list.commands = {t};
   renderer->render(list);
-  int rows = 0, outside = 0;
-  for (int y = 0; y < 100; ++y) {
-    bool any = false;
-    for (int x = 0; x < 100; ++x) {
-      bool l = lit(at(x, y));
-      any = any || l;
-      if (l && (x < 20 || x >= 80)) ++outside;
-    }
-    rows += any;
-  }
+  const auto [rows, outside] = inkRows(20, 80);
   EXPECT_EQ(outside, 0);
   EXPECT_GT(rows, 40);  // several lines, not one
 }
@@ -399,15 +403,7 @@ TEST_F(RendererTest, CharactersTheMainFaceLacksAreDrawnFromTheFallback) {
   t.text.wrap = true;
   list.commands = {t};
   renderer->render(list);
-  int rows = 0, outside = 0;
-  for (int y = 0; y < 100; ++y) {
-    bool any = false;
-    for (int x = 0; x < 100; ++x) {
-      any = any || lit(at(x, y));
-      outside += lit(at(x, y)) && (x < 20 || x >= 80);
-    }
-    rows += any;
-  }
+  const auto [rows, outside] = inkRows(20, 80);
   EXPECT_EQ(outside, 0);
   EXPECT_GT(rows, 30) << "more than one line";
   auto cut = renderer->texts().fit("\u5C71\u7530\u592A\u90CE\u5C71\u7530\u592A\u90CE", 20, false, false, 60, 24, true);

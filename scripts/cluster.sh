@@ -98,7 +98,10 @@ cmd_start() {
   REDIS_PORT=$(free_port)
   BALANCER_PORT=${MEMORY_CLUSTER_PORT:-$(free_port)}
   as_postgres "$pgbin/initdb" -D "$dir/pg" -A trust -U postgres -E UTF8 --locale=C --no-sync >/dev/null
+  # Room for every instance's pool (16 each), the million-player tables in memory, and
+  # checkpoints spaced out (each first write of a page after one logs the whole page).
   local pgopts="-p $PG_PORT -k $dir/pg -c listen_addresses=127.0.0.1 -c max_connections=300"
+  pgopts+=" -c shared_buffers=512MB -c max_wal_size=4GB"
   [ "${MEMORY_CLUSTER_FAST:-0}" != 1 ] || pgopts+=" -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
   as_postgres "$pgbin/pg_ctl" -D "$dir/pg" -l "$dir/pg/log" -w -t 30 -o "$pgopts" start >/dev/null \
     || die "PostgreSQL did not start (see $dir/pg/log)"

@@ -115,7 +115,7 @@ TEST_F(ServerOps, HelpAndVersionPrintOnStandardOutput) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.err, "");
   for (const char* option : {"--host", "--port", "--db", "--cert", "--key", "--title-config", "--title-id",
-                             "--ticket-hours", "--threads", "--workers", "--max-connections",
+                             "--ticket-hours", "--threads", "--workers", "--db-connections", "--max-connections",
                              "--max-connections-per-address", "--request-timeout", "--idle-timeout", "--trusted-proxy",
                              "--metrics-port", "--log-format", "--quiet", "--port-file", "--stop-on-stdin-eof",
                              "--help", "--version"}) {

@@ -36,11 +36,14 @@
 #include "runtime/Log.h"
 #include "runtime/SceneObject.h"
 #include "runtime/TextLabel.h"
+#include "runtime/UIScaler.h"
 #include "services/SoundManager.h"
 #include "services/ads/HouseAdNetwork.h"
 #include "services/Vibrations.h"
 #include "ui/BoardCover.h"
 #include "ui/DialogBox.h"
+#include "ui/FocusRing.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/UIController.h"
 #include "ui/UIControllerState.h"
 #include "ui/UIGameSceneController.h"
@@ -51,6 +54,8 @@ namespace app {
 namespace {
 
 constexpr rt::Color kFelt{0.05f, 0.30f, 0.22f, 1};
+// Above every canvas, the ad overlays' included.
+constexpr int kFocusSortOrder = 2000;
 
 void buildSound(rt::Scene& scene) {
   auto& object = scene.createObject("SoundManager");
@@ -198,13 +203,20 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
     if (backTarget) backTarget->HandleBack();
   });
   std::vector<std::string> avatars = session.gameData().avatars;
-  addProgressUI(canvas, panels, controller, vibrations.get(), avatars);
+  addProgressUI(canvas, panels, controller, avatars);
   controller.splashScreenDisplayDuration = config.splashScreenDisplayDuration;
   controller.androidStoreAddress = config.androidStoreAddress;
   controller.iosStoreAddress = config.iosStoreAddress;
   const float fullTime = static_cast<float>(config.gameTimer);
   controller.onTimerTick(fullTime, fullTime);
   controllerObject.setActive(true);
+
+  // The keyboard's focus ring is drawn over everything, the ads included.
+  auto& keys = scene.createObject("KeyboardFocus");
+  keys.addComponent<rt::UIScaler>(kDesignResolution, 0.5f).setSortOrder(kFocusSortOrder);
+  auto& focus = keys.addComponent<KeyboardFocus>();
+  focus.ring = &keys.createChild("FocusRing").addComponent<FocusRing>(style.focusDark, style.focusLight);
+  focus.board = &memory;
 }
 
 void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig config) {
@@ -244,6 +256,14 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
     std::sort(cards.begin(), cards.end(), [](const auto& a, const auto& c) { return a["cell"] < c["cell"]; });
     out["cards"] = cards;
     return out;
+  });
+  // What the keyboard focus is on: a control's name, "cell:K", or null.
+  hooks.state.addSection("focus", [rt]() -> nlohmann::json {
+    auto* o = rt->findActive("KeyboardFocus");
+    auto* focus = o ? o->getComponent<KeyboardFocus>() : nullptr;
+    const std::string name = focus ? focus->focusName() : std::string();
+    if (name.empty()) return nullptr;
+    return name;
   });
   hooks.state.addSection("hud", [rt] {
     auto* c = sceneController(*rt);

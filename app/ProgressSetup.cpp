@@ -1,7 +1,6 @@
 #include "app/ProgressSetup.h"
 
 #include "runtime/Runtime.h"
-#include "services/Vibrations.h"
 #include "ui/UIAchievementsWindow.h"
 #include "ui/UIGameSceneController.h"
 #include "ui/UILeaderboardWindow.h"
@@ -21,7 +20,7 @@ T* progressPart(rt::Runtime& runtime) {
 }  // namespace
 
 void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGameSceneController& controller,
-                   Vibrations* vibrations, const std::vector<std::string>& avatarSprites) {
+                   const std::vector<std::string>& avatarSprites) {
   auto& object = canvas.createChild("ProgressUI");
   object.setActive(false);  // the components bind their controls when they wake, once filled in
   const GamePlayScreenPanel& play = panels.gamePlay;
@@ -39,7 +38,6 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   settings.openButton = play.settingsButton;
   settings.panel = panels.settings;
   settings.avatarSprites = avatarSprites;
-  settings.vibrations = vibrations;
   settings.playerNameLabel = play.localPlayerNameLabel;
   settings.playerAvatarImage = play.localPlayerAvatarImage;
 

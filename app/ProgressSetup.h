@@ -12,13 +12,12 @@
 
 struct GameScenePanels;
 class UIGameSceneController;
-class Vibrations;
 
 namespace app {
 
 // Adds a "ProgressUI" object under `canvas` carrying the four components.
 void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGameSceneController& controller,
-                   Vibrations* vibrations, const std::vector<std::string>& avatarSprites);
+                   const std::vector<std::string>& avatarSprites);
 
 // The heads-up display's progress fields, to merge into the "hud" section.
 nlohmann::json progressHud(rt::Runtime& runtime);

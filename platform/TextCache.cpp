@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/FallbackText.h"
 #include "runtime/Log.h"
 
 #ifndef MEMORY_FONT_REGULAR
@@ -12,6 +13,9 @@
 #ifndef MEMORY_FONT_BOLD
 #define MEMORY_FONT_BOLD "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 #endif
+#ifndef MEMORY_FONT_FALLBACK
+#define MEMORY_FONT_FALLBACK ""
+#endif
 
 namespace platform {
 
@@ -19,8 +23,9 @@ TextCache::TextCache(SDL_Renderer* renderer, std::size_t maxEntries)
     : renderer_(renderer), entries_(maxEntries) {}
 
 TextCache::~TextCache() {
-  for (auto& [key, f] : fonts_)
-    if (f) TTF_CloseFont(f);
+  for (auto* table : {&fonts_, &fallbacks_})
+    for (auto& [key, f] : *table)
+      if (f) TTF_CloseFont(f);
 }
 
 TTF_Font* TextCache::font(int pixelSize, bool bold) {
@@ -36,6 +41,21 @@ TTF_Font* TextCache::font(int pixelSize, bool bold) {
   return f;
 }
 
+TTF_Font* TextCache::fallback(int pixelSize, bool bold) {
+  auto key = std::make_pair(pixelSize, bold);
+  auto it = fallbacks_.find(key);
+  if (it != fallbacks_.end()) return it->second;
+  TTF_Font* f = *MEMORY_FONT_FALLBACK ? TTF_OpenFont(MEMORY_FONT_FALLBACK, pixelSize) : nullptr;
+  if (f && bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);  // the face has no bold of its own
+  fallbacks_[key] = f;
+  return f;
+}
+
+TTF_Font* TextCache::fallbackFor(const std::string& text, TTF_Font* main, int pixelSize, bool bold) {
+  if (!FallbackText::needed(main, text)) return nullptr;
+  return fallback(pixelSize, bold);
+}
+
 TextCache::Text TextCache::get(const std::string& text, int pixelSize, bool bold, int wrapWidth,
                                int align) {
   if (text.empty()) return {};
@@ -48,9 +68,11 @@ TextCache::Text TextCache::get(const std::string& text, int pixelSize, bool bold
   TTF_SetFontWrappedAlign(f, align == 0   ? TTF_WRAPPED_ALIGN_LEFT
                              : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
                                           : TTF_WRAPPED_ALIGN_CENTER);
-  // Wrapped rendering also honours "\n" when the width is 0.
-  SDL_Surface* surface =
-      TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, wrapWidth);
+  SDL_Surface* surface = nullptr;
+  if (TTF_Font* extra = fallbackFor(text, f, pixelSize, bold))
+    surface = FallbackText({f, extra}).render(text, wrapWidth, align);
+  else  // wrapped rendering also honours "\n" when the width is 0
+    surface = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, wrapWidth);
   if (!surface) return {};
   Text out = textureFromSurface(renderer_, surface);
   if (!out.texture) return {};
@@ -59,14 +81,20 @@ TextCache::Text TextCache::get(const std::string& text, int pixelSize, bool bold
 }
 
 bool TextCache::measure(const std::string& text, int pixelSize, bool bold, int wrapWidth, int& width, int& height) {
+  pixelSize = std::clamp(pixelSize, 1, 512);
+  TTF_Font* main = font(pixelSize, bold);
+  if (!main) return false;
+  if (TTF_Font* extra = fallbackFor(text, main, pixelSize, bold)) {
+    FallbackText({main, extra}).measure(text, std::max(0, wrapWidth), width, height);
+    return true;
+  }
   if (wrapWidth > 0 || text.find('\n') != std::string::npos) {
     Text t = get(text, pixelSize, bold, wrapWidth, 1);
     width = t.width;
     height = t.height;
     return t.texture != nullptr;
   }
-  TTF_Font* f = font(std::clamp(pixelSize, 1, 512), bold);
-  return f && TTF_SizeUTF8(f, text.c_str(), &width, &height) == 0;
+  return TTF_SizeUTF8(main, text.c_str(), &width, &height) == 0;
 }
 
 TextCache::Fitted TextCache::fit(const std::string& text, int pixelSize, bool bold, bool wrap, int boxWidth,

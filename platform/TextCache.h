@@ -2,7 +2,8 @@
 //
 // Text is rendered white and tinted when drawn, so one texture serves every colour and alpha;
 // the key is (text, pixel size, bold, wrap width, alignment). Fonts are the DejaVu faces found
-// at build time. Owned by one SdlRenderer; main thread.
+// at build time; characters they lack (CJK, for one) come from the fallback face, picked per
+// character (FallbackText). Owned by one SdlRenderer; main thread.
 #pragma once
 
 #include <SDL.h>
@@ -46,11 +47,16 @@ class TextCache {
   using Key = std::tuple<std::string, int, bool, int, int>;
   using FitKey = std::tuple<std::string, int, bool, bool, int, int, bool>;
   TTF_Font* font(int pixelSize, bool bold);
+  // The fallback face at this size (synthetic bold), or null when it is not installed.
+  TTF_Font* fallback(int pixelSize, bool bold);
+  // Null when the main face alone can draw `text`.
+  TTF_Font* fallbackFor(const std::string& text, TTF_Font* main, int pixelSize, bool bold);
   // Width and height of the text as drawn (wrapped at wrapWidth when > 0); false without a font.
   bool measure(const std::string& text, int pixelSize, bool bold, int wrapWidth, int& width, int& height);
 
   SDL_Renderer* renderer_;
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  std::map<std::pair<int, bool>, TTF_Font*> fallbacks_;
   TextureStore<Key> entries_;
   std::map<FitKey, Fitted> fits_;
   bool reportedMissingFont_ = false;

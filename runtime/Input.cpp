@@ -76,6 +76,16 @@ bool Input::tapObject(const std::string& name) {
   return true;
 }
 
+void Input::click(Component& handler) {
+  auto* h = dynamic_cast<PointerHandler*>(&handler);
+  if (!h || !handler.isActiveAndEnabled()) return;
+  if (auto* f = focused(); f && f != &handler) f->endEdit();
+  const Vec2 c = handler.sceneObject().rect().screenCenter();
+  Handle<Component> alive(&handler);  // the click may destroy it
+  h->onPointerClick({-1, c, c, {}});
+  if (Component* clicked = alive.get()) onClick.raise(*clicked);
+}
+
 void Input::setFocus(TextInput* input) {
   TextInput* old = focused_.get();
   if (old == input) return;
@@ -137,6 +147,7 @@ void Input::handleHover(Vec2 pos) {
 
 void Input::handleDown(int id, Vec2 pos) {
   hovered_.reset();
+  ++pressCount_;
   if (findPointer(id)) return;                       // already down: a repeated down
   if (!multiTouch_ && !pointers_.empty()) return;    // one touch at a time
   Pointer p{id, pos, pos, {}, {}, false};

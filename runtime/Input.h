@@ -10,6 +10,7 @@
 // held is ignored until it is lifted. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ class Input {
   void tapAt(float x, float y);
   // Taps the centre of the first active, visible object with that name; false when none.
   bool tapObject(const std::string& name);
+  // Activates a pointer handler component as a completed tap on it would (keyboard
+  // activation): a focused text input elsewhere ends editing, the handler gets its click, then
+  // onClick is raised. Nothing when `handler` is not an active, enabled pointer handler.
+  void click(Component& handler);
 
   // Raised after every click a pointer handler took (a button, a card), with that handler's
   // component; for feedback that every tap shares, such as a haptic tick.
@@ -69,6 +74,8 @@ class Input {
   Component* hovered() const { return hovered_.get(); }
   // Events fed but not yet routed (the next frame's input step takes them).
   bool hasQueued() const { return !queue_.empty(); }
+  // Counts the pointer presses routed so far, so a keyboard focus can tell a pointer was used.
+  std::uint64_t pressCount() const { return pressCount_; }
 
   // Frame loop only.
   void beginFrame();
@@ -108,6 +115,7 @@ class Input {
   bool backReleased_ = false;
   bool multiTouch_ = true;
   int nextSyntheticId_ = 1000;
+  std::uint64_t pressCount_ = 0;
 };
 
 }  // namespace rt

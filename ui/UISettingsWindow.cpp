@@ -9,7 +9,6 @@
 #include "runtime/Format.h"
 #include "runtime/Log.h"
 #include "services/SoundManager.h"
-#include "services/Vibrations.h"
 #include "ui/DialogBox.h"
 
 namespace {
@@ -84,9 +83,7 @@ void UISettingsWindow::ToggleVibration() {
   const bool on = !PlayerPreference::vibrationEnabled();
   PlayerPreference::vibrationEnabled(on);
   PlayerPreference::Flush();
-  if (on)
-    if (auto* v = vibrations.get()) v->TriggerSelection();
-  ShowState();
+  ShowState();  // switching on is felt through the tap's own tick, now that the switch allows it
 }
 
 void UISettingsWindow::SelectDifficulty(Difficulty difficulty) {

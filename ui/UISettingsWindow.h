@@ -22,8 +22,6 @@
 #include "ui/UIController.h"
 #include "ui/panels/ProgressPanels.h"
 
-class Vibrations;
-
 class UISettingsWindow : public rt::Component {
  public:
   static constexpr int MIN_NAME_LENGTH = 4;  // UTF-16 units of the first word, as at sign-up
@@ -33,7 +31,6 @@ class UISettingsWindow : public rt::Component {
   rt::Handle<rt::Button> openButton;  // on the game-play screen
   SettingsWindowPanel panel;
   std::vector<std::string> avatarSprites;  // in avatar order
-  rt::Handle<Vibrations> vibrations;
   // The heads-up display's name and avatar, updated when the profile changes.
   rt::Handle<rt::TextLabel> playerNameLabel;
   rt::Handle<rt::Image> playerAvatarImage;

@@ -30,6 +30,9 @@ class CloseOnBackKey : public rt::Component, public rt::BackKeyHandler {
   std::function<void()> close_;
 };
 
+// Reference units at the top of the full-screen ad kept for the caption and the close control.
+constexpr float kCaptionBand = 260;
+
 rt::SceneObject& stretchedChild(rt::SceneObject& parent, const char* name) {
   auto& child = parent.createChild(name);
   child.rect().stretchToParent();
@@ -67,11 +70,12 @@ bool OverlayPresenter::ensureCanvas() {
   auto& panel = stretchedChild(canvas, "AdFullScreen");
   panel.addComponent<rt::Image>("", rt::Color{0, 0, 0, 0.9f});  // takes every tap behind the ad
   panel.addComponent<CloseOnBackKey>([this] { close(); });
+  // The art fills what the caption band at the top leaves: over the art the caption covered
+  // its play button (at the bottom) or its pictures (on a wide screen).
   auto& art = stretchedChild(panel, "AdArt");
+  art.rect().setOffsetMax({0, -kCaptionBand});
   art.addComponent<rt::Image>("art/ad_interstitial.svg").setPreserveAspect(true);
 
-  // The caption sits along the top, below the close control: the art's play button fills the
-  // bottom of the screen, and a caption there covered it.
   auto& caption = panel.createChild("AdCaption");
   caption.rect().setAnchors({0, 1}, {1, 1});
   caption.rect().setPivot({0.5f, 1});

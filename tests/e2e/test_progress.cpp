@@ -167,8 +167,13 @@ TEST(Progress, TheSettingsSwitchesAndBoardSizeSurviveARestartOfTheApp) {
   EXPECT_EQ(game["prefs"]["vibrationEnabled"], false);
   EXPECT_EQ(game["prefs"]["isMusicEnabled"], false);
   EXPECT_EQ(game["cards"].size(), 12u) << "the stored easy board is dealt from the first game";
-  app.send("tap SettingsButton\nwait 0.4\ntap VibrationToggle\n");
-  EXPECT_EQ(app.dump()["prefs"]["vibrationEnabled"], true);
+  app.send("tap SettingsButton\nwait 0.4\n");
+  const int felt = app.dump()["haptics"]["count"];
+  app.send("tap VibrationToggle\n");
+  json on = app.dump();
+  EXPECT_EQ(on["prefs"]["vibrationEnabled"], true);
+  EXPECT_EQ(on["haptics"]["count"], felt + 1) << "switching on is felt once";
+  EXPECT_EQ(on["haptics"]["last"], "Selection");
   EXPECT_EQ(app.finish(), 0);
 }
 

@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/FillGeometry.h"
 #include "platform/SdlRenderer.h"
 #include "platform/TextCache.h"
+
 #include "tests/platform/PlatformFixture.h"
 #include "tests/support/TestDir.h"
 
@@ -55,6 +57,19 @@ class RendererTest : public ::testing::Test {
   }
   Rgba8 at(int x, int y) { return renderer->pixel(x, y); }
   static bool lit(Rgba8 p) { return p.r + p.g + p.b > 200; }
+  // Rows with any ink, and inked pixels left or right of the columns x0..x1.
+  std::pair<int, int> inkRows(int x0, int x1) {
+    int rows = 0, outside = 0;
+    for (int y = 0; y < 100; ++y) {
+      bool any = false;
+      for (int x = 0; x < 100; ++x) {
+        any = any || lit(at(x, y));
+        outside += lit(at(x, y)) && (x < x0 || x >= x1);
+      }
+      rows += any;
+    }
+    return {rows, outside};
+  }
 
   testsupport::TestDir dir{"memory-platform-renderer"};
   std::unique_ptr<SdlRenderer> renderer;
@@ -277,16 +292,7 @@ TEST_F(RendererTest, WrappedTextStaysInsideItsWidth) {
   auto t = text(box(20, 0, 60, 100), "one two three four five six", rt::TextAlign::Left);
   list.commands = {t};
   renderer->render(list);
-  int rows = 0, outside = 0;
-  for (int y = 0; y < 100; ++y) {
-    bool any = false;
-    for (int x = 0; x < 100; ++x) {
-      bool l = lit(at(x, y));
-      any = any || l;
-      if (l && (x < 20 || x >= 80)) ++outside;
-    }
-    rows += any;
-  }
+  const auto [rows, outside] = inkRows(20, 80);
   EXPECT_EQ(outside, 0);
   EXPECT_GT(rows, 40);  // several lines, not one
 }
@@ -362,6 +368,50 @@ TEST_F(RendererTest, OffscreenTargetFollowsTheListSize) {
 
 // Eviction as both caches share it: past the budget the least recently used entries go at the
 // end of a frame, but never one that the frame just used.
+TEST_F(RendererTest, CharactersTheMainFaceLacksAreDrawnFromTheFallback) {
+  // Without a face that has them, every CJK character is the same empty box.
+  auto inked = [&](const std::string& s) {
+    list.commands = {text(box(0, 0, 100, 40), s, rt::TextAlign::Left)};
+    renderer->render(list);
+    std::vector<bool> ink;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 100; ++x) ink.push_back(lit(at(x, y)));
+    return ink;
+  };
+  const auto mountain = inked("\u5C71"), field = inked("\u7530");
+  EXPECT_NE(mountain, field);
+  EXPECT_GT(std::count(mountain.begin(), mountain.end(), true), 10);
+
+  // A mixed name keeps the main face's letters as they are (the taller line may move them down).
+  const auto latin = inked("Ana"), mixed = inked("Ana \u5C71\u7530");
+  int latinInk = 0, bestOverlap = 0;
+  for (int shift = -3; shift <= 3; ++shift) {
+    int overlap = 0, ink = 0;
+    for (int y = 3; y < 37; ++y)
+      for (int x = 0; x < 30; ++x) {
+        ink += latin[y * 100 + x];
+        overlap += latin[y * 100 + x] && mixed[(y + shift) * 100 + x];
+      }
+    latinInk = ink;
+    bestOverlap = std::max(bestOverlap, overlap);
+  }
+  EXPECT_GT(latinInk, 20);
+  EXPECT_GE(bestOverlap, latinInk * 9 / 10);
+
+  // Text without spaces still wraps (between any two CJK characters) and is cut with the mark.
+  auto t = text(box(20, 0, 60, 100), "\u5C71\u7530\u592A\u90CE\u5C71\u7530\u592A\u90CE", rt::TextAlign::Left);
+  t.text.wrap = true;
+  list.commands = {t};
+  renderer->render(list);
+  const auto [rows, outside] = inkRows(20, 80);
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(rows, 30) << "more than one line";
+  auto cut = renderer->texts().fit("\u5C71\u7530\u592A\u90CE\u5C71\u7530\u592A\u90CE", 20, false, false, 60, 24, true);
+  EXPECT_EQ(cut.pixelSize, 20);
+  EXPECT_EQ(cut.text.substr(cut.text.size() - 3), "\u2026");
+  EXPECT_LT(cut.text.size(), 24u);
+}
+
 TEST(TextureCacheTest, OverBudgetDropsTheLeastRecentlyUsedButNotTheLastFrames) {
   testing::sdl();
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);

@@ -63,6 +63,30 @@ std::string readUntilClosed(int fd, std::chrono::milliseconds limit, bool* close
   }
 }
 
+// One whole answer (head and Content-Length body) on a kept-alive connection; whatever came
+// when the peer closes or `limit` passes.
+std::string readAnswer(int fd, std::chrono::milliseconds limit) {
+  std::string got;
+  auto deadline = Clock::now() + limit;
+  for (;;) {
+    if (auto head = got.find("\r\n\r\n"); head != std::string::npos) {
+      std::smatch length;
+      const std::string headers = got.substr(0, head);
+      std::size_t body = 0;
+      if (std::regex_search(headers, length, std::regex("Content-Length: *([0-9]+)", std::regex::icase)))
+        body = std::stoul(length[1]);
+      if (got.size() >= head + 4 + body) return got;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd p{fd, POLLIN, 0};
+    if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) return got;
+    char buf[4096];
+    ssize_t n = recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) return got;
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
 std::string loginRequest(const std::string& customId, const std::string& extraHeaders = "") {
   std::string body = R"({"customId":")" + customId + R"(","createAccount":true})";
   return "POST /api/v1/login HTTP/1.1\r\nHost: t\r\nContent-Type: application/json\r\n" + extraHeaders +
@@ -258,7 +282,7 @@ TEST_F(ServerOps, PastTheCapsConnectionsAreRefusedAtOnceWith503) {
     for (int i = 0; i < c.allowed; ++i) {
       held.push_back(connectTo(server->port()));
       sendText(held.back(), loginRequest("device-cap-" + std::to_string(i)));
-      std::string answer = readUntilClosed(held.back(), std::chrono::milliseconds(300));
+      std::string answer = readAnswer(held.back(), std::chrono::seconds(10));
       EXPECT_NE(answer.find("HTTP/1.1 200"), std::string::npos) << answer;  // kept alive, still counted
     }
     int extra = connectTo(server->port());
@@ -279,7 +303,7 @@ TEST_F(ServerOps, PastTheCapsConnectionsAreRefusedAtOnceWith503) {
     while (Clock::now() < deadline && after.find("HTTP/1.1 200") == std::string::npos) {
       int fd = connectTo(server->port());
       sendText(fd, loginRequest("device-cap-after"));
-      after = readUntilClosed(fd, std::chrono::milliseconds(300));
+      after = readAnswer(fd, std::chrono::seconds(5));
       close(fd);
     }
     EXPECT_NE(after.find("HTTP/1.1 200"), std::string::npos) << after;

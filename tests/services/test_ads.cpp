@@ -127,9 +127,10 @@ Box boxOf(const rt::Rect& rect) {
   return box;
 }
 
-// The interstitial's caption stays clear of the play button drawn near the bottom of its art
-// (a 540 x 960 picture fitted into the screen with its aspect kept), whatever the screen shape.
-TEST(Ads, TheInterstitialCaptionStaysClearOfThePlayButton) {
+// The interstitial's caption stays clear of its art (a 540 x 960 picture fitted below the
+// caption with its aspect kept: the play button at its bottom, pictures at its top) and of the
+// close control, whatever the screen shape.
+TEST(Ads, TheInterstitialCaptionStaysClearOfTheArt) {
   const struct {
     int width, height;
   } screens[] = {{540, 960}, {720, 1280}, {600, 1300}, {768, 1024}, {1280, 720}};
@@ -148,8 +149,13 @@ TEST(Ads, TheInterstitialCaptionStaysClearOfThePlayButton) {
     const float reach = 44 + 5.3f / 2;
     const Box button{left + (270 - reach) * scale, top + (890 - reach) * scale, left + (270 + reach) * scale,
                      top + (890 + reach) * scale};
+    const Box picture{left, top, left + 540 * scale, top + 960 * scale};
     const Box caption = boxOf(w.runtime.findActive("AdCaption")->rect());
     EXPECT_FALSE(caption.overlaps(button));
+    EXPECT_FALSE(caption.overlaps(picture));
+    EXPECT_TRUE(picture.r - picture.l >= screen.width * 0.8f || picture.b - picture.t >= screen.height * 0.7f)
+        << "the art still fills most of the screen";
+    EXPECT_LE(picture.b, screen.height + 0.5f);
     EXPECT_FALSE(caption.overlaps(boxOf(w.runtime.findActive(ads::OverlayPresenter::kCloseButtonName)->rect())));
     EXPECT_GE(caption.t, 0);
   }

@@ -2,6 +2,7 @@
 #include "ui/panels/DialogTemplate.h"
 
 #include "runtime/AlphaGroup.h"
+#include "ui/DefaultButton.h"
 #include "ui/Dialog.h"
 #include "ui/LoadingWheel.h"
 #include "ui/panels/PanelKit.h"
@@ -50,6 +51,9 @@ void buildDialogLayer(rt::SceneObject& root, Dialog::Layout& l, const PanelStyle
   auto no = textButton(card, "DialogNoButton", {200, y}, {360, h}, "No", s.coral, s.white, s, {0.5f, 0});
   auto cancel = iconButton(card, "DialogCancelButton", {-24, -24}, 96, "art/icon_close.svg", s.slate, s, {1, 1});
   for (auto* o : {ok.object, yes.object, no.object, cancel.object}) o->setActive(false);
+  // Enter answers OK, or yes: the confirming button.
+  ok.object->addComponent<DefaultButton>();
+  yes.object->addComponent<DefaultButton>();
   l.okButton = ok.button;
   l.yesButton = yes.button;
   l.noButton = no.button;

@@ -32,6 +32,9 @@ struct PanelStyle {
   rt::Color hint = colorFromHex("#586170");
   rt::Color white{1, 1, 1, 1};
   rt::Color backdrop = colorFromHex("#142033", 0.72f);  // dims the game behind a window
+  // The keyboard focus ring's two bands: one of them stands out by 3:1 against any colour.
+  rt::Color focusDark = colorFromHex("#142033");
+  rt::Color focusLight = colorFromHex("#FFE27A");
 
   // Type sizes.
   float titleSize = 64;

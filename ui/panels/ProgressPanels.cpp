@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/AlphaGroup.h"
+#include "ui/DefaultButton.h"
 #include "ui/LoadingWheel.h"
 #include "ui/panels/PanelKit.h"
 #include "ui/panels/WindowPanels.h"
@@ -98,6 +99,9 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
   const float h = s.buttonHeight;
   p.saveButton = textButton(card, "SaveProfileButton", {-205, 70}, {390, h}, "Save profile", s.teal, s.white, s,
                             kBottom).button;
+  // Enter saves: a name typed into the field is kept, not dropped by a close (the switches
+  // apply at once either way).
+  p.saveButton->sceneObject().addComponent<DefaultButton>();
   p.closeButton = textButton(card, "SettingsCloseButton", {205, 70}, {390, h}, "Close", s.slate, s.white, s,
                              kBottom).button;
   return p;
@@ -140,6 +144,7 @@ AchievementsWindowPanel buildAchievementsWindow(rt::SceneObject& canvas, const P
   });
   p.closeButton = textButton(card, "AchievementsCloseButton", {0, 70}, {s.buttonWidth, s.buttonHeight}, "Close",
                              s.teal, s.white, s, kBottom).button;
+  p.closeButton->sceneObject().addComponent<DefaultButton>();
   return p;
 }
 
@@ -211,6 +216,7 @@ LeaderboardWindowPanel buildLeaderboardWindow(rt::SceneObject& canvas, const Pan
   p.message->setWrap(true);
   p.closeButton = textButton(card, "LeaderboardCloseButton", {0, 70}, {s.buttonWidth, s.buttonHeight}, "Close",
                              s.teal, s.white, s, kBottom).button;
+  p.closeButton->sceneObject().addComponent<DefaultButton>();
   return p;
 }
 

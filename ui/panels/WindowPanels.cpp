@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "runtime/AlphaGroup.h"
+#include "ui/DefaultButton.h"
 #include "ui/panels/PanelKit.h"
 
 using namespace panelkit;
@@ -84,6 +85,7 @@ GuestLoginWindowPanel buildGuestLoginWindow(rt::SceneObject& canvas, const Panel
   p.confirmButton = textButton(card, "ConfirmButton", {0, 80}, {s.buttonWidth, s.buttonHeight}, "Let's play",
                                s.teal, s.white, s, kBottom)
                         .button;
+  p.confirmButton->sceneObject().addComponent<DefaultButton>();
   return p;
 }
 
@@ -137,6 +139,7 @@ PauseWindowPanel buildPauseWindow(rt::SceneObject& canvas, const PanelStyle& s) 
 
   const float w = s.buttonWidth, h = s.buttonHeight, step = h + s.gap;
   p.resumeButton = textButton(card, "ResumeButton", {0, 80 + 2 * step}, {w, h}, "Resume", s.teal, s.white, s, kBottom).button;
+  p.resumeButton->sceneObject().addComponent<DefaultButton>();
   p.restartButton = textButton(card, "RestartButton", {0, 80 + step}, {w, h}, "Restart", s.sky, s.white, s, kBottom).button;
   p.shareButton = textButton(card, "ShareButton", {0, 80}, {w, h}, "Share", s.purple, s.white, s, kBottom).button;
   return p;
@@ -185,6 +188,7 @@ TutorialWindowPanel buildTutorialWindow(rt::SceneObject& canvas, const PanelStyl
   p.closeButton = textButton(card, "TutorialCloseButton", {0, 70}, {s.buttonWidth, s.buttonHeight}, "Got it!",
                              s.teal, s.white, s, kBottom)
                       .button;
+  p.closeButton->sceneObject().addComponent<DefaultButton>();
   return p;
 }
 
@@ -205,6 +209,7 @@ RateUsWindowPanel buildRateUsWindow(rt::SceneObject& canvas, const PanelStyle& s
   p.rateNowButton = textButton(card, "RateNowButton", {0, 80 + h + s.gap}, {s.buttonWidth, h}, "Rate now", s.gold,
                                s.navy, s, kBottom)
                         .button;
+  p.rateNowButton->sceneObject().addComponent<DefaultButton>();
   p.rateLaterButton = textButton(card, "RateLaterButton", {0, 80}, {s.buttonWidth, h}, "Later", s.slate, s.white,
                                  s, kBottom)
                           .button;

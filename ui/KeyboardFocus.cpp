@@ -1,0 +1,283 @@
+// The layers and controls are found with the walk drawing uses, so the focus goes only to what
+// is drawn and takes taps, and the ring lies where the control is drawn.
+#include "ui/KeyboardFocus.h"
+
+#include <algorithm>
+
+#include "cardgame/MemoryCardGame.h"
+#include "cardgame/UICard.h"
+#include "runtime/Button.h"
+#include "runtime/Input.h"
+#include "runtime/Rect.h"
+#include "runtime/TextInput.h"
+#include "runtime/UIWalk.h"
+#include "ui/DefaultButton.h"
+
+namespace {
+
+bool takesFocus(const rt::SceneObject& o) {
+  for (const auto& c : o.components()) {
+    if (!c->enabled()) continue;
+    if (auto* b = dynamic_cast<rt::Button*>(c.get()); b && b->interactable()) return true;
+    if (auto* t = dynamic_cast<rt::TextInput*>(c.get()); t && t->interactable()) return true;
+  }
+  return false;
+}
+
+// The component a tap on `o` reaches first: its button or its text input.
+rt::Component* tapTarget(rt::SceneObject& o) {
+  if (auto* b = o.getComponent<rt::Button>()) return b;
+  return o.getComponent<rt::TextInput>();
+}
+
+float centreY(const ScreenBox& b) { return (b.y0 + b.y1) / 2; }
+
+}  // namespace
+
+int KeyboardFocus::moveInGrid(int cell, int columns, int rows, rt::Key key) {
+  if (columns <= 0 || rows <= 0 || cell < 0 || cell >= columns * rows) return cell;
+  int col = cell / rows, row = cell % rows;
+  switch (key) {
+    case rt::Key::Left: col = std::max(0, col - 1); break;
+    case rt::Key::Right: col = std::min(columns - 1, col + 1); break;
+    case rt::Key::Up: row = std::min(rows - 1, row + 1); break;
+    case rt::Key::Down: row = std::max(0, row - 1); break;
+    default: break;
+  }
+  return col * rows + row;
+}
+
+std::string KeyboardFocus::focusName() const {
+  if (!active_) return {};
+  if (cell_ >= 0) return "cell:" + std::to_string(cell_);
+  if (auto* c = control_.get()) return c->name();
+  return {};
+}
+
+void KeyboardFocus::scan() {
+  const float w = static_cast<float>(runtime().screenWidth()), h = static_cast<float>(runtime().screenHeight());
+  const rt::SceneObject* grid = nullptr;
+  if (auto* b = board.get(); b && b->gameGrid) grid = &b->gameGrid->sceneObject();
+  all_.clear();
+  top_ = nullptr;
+  layerShowing_ = false;
+  gridShows_ = false;
+  rt::walkUI(runtime(), roots_, [&](const rt::UINode& n) {
+    if (n.alpha <= 0) return;
+    rt::SceneObject* o = n.object;
+    if (o == grid) {
+      gridShows_ = true;
+      gridCorners_ = n.screenCorners();
+    }
+    if (n.raycastable && isUILayer(*o)) {
+      const ScreenBox b = boundsOf(n.screenCorners());
+      if (b.x0 <= 1 && b.y0 <= 1 && b.x1 >= w - 1 && b.y1 >= h - 1) {
+        top_ = o;
+        if (o == layer_.get()) layerShowing_ = true;
+      }
+    }
+    if (!n.interactable || !n.raycastable || !takesFocus(*o)) return;
+    ScreenBox box = boundsOf(n.screenCorners());
+    if (clipTo(box, n.clip)) all_.push_back({o, box});
+  });
+  controls_.clear();
+  for (const auto& c : all_)
+    if (top_ && &layerOf(*c.object) == top_) controls_.push_back(c);
+  // Reading order: by top edge, then each row (what lies level with its first control) by
+  // left edge.
+  std::sort(controls_.begin(), controls_.end(), [](const Control& a, const Control& b) {
+    return a.box.y0 != b.box.y0 ? a.box.y0 < b.box.y0 : a.box.x0 < b.box.x0;
+  });
+  for (std::size_t i = 0; i < controls_.size();) {
+    std::size_t end = i + 1;
+    while (end < controls_.size() && centreY(controls_[end].box) < controls_[i].box.y1) ++end;
+    std::sort(controls_.begin() + static_cast<std::ptrdiff_t>(i), controls_.begin() + static_cast<std::ptrdiff_t>(end),
+              [](const Control& a, const Control& b) { return a.box.x0 < b.box.x0; });
+    i = end;
+  }
+}
+
+void KeyboardFocus::follow() {
+  if (top_ != layer_.get()) {
+    enterLayer();
+  } else if (control_ && !find(control_.get())) {
+    control_.reset();  // it went or stopped taking taps
+    if (rt::SceneObject* d = defaultButton()) focusControl(d);
+  }
+  if (cell_ >= 0 && (!boardShows() || cell_ >= cellCount())) cell_ = -1;
+}
+
+void KeyboardFocus::enterLayer() {
+  std::erase_if(covered_, [this](const Memory& m) { return !m.layer || m.layer == layer_.get(); });
+  // A layer still showing under the new one gets its focus back when it comes up again.
+  if (layer_ && layerShowing_) covered_.push_back({layer_, control_, cell_});
+  layer_ = top_;
+  control_.reset();
+  cell_ = -1;
+  auto back = std::find_if(covered_.begin(), covered_.end(), [this](const Memory& m) { return m.layer == top_; });
+  if (back != covered_.end()) {
+    const Memory m = *back;
+    covered_.erase(back);
+    if (m.control && find(m.control.get())) return focusControl(m.control.get());
+    if (m.cell >= 0 && boardShows() && m.cell < cellCount()) return focusCell(m.cell);
+  }
+  if (rt::SceneObject* d = defaultButton()) focusControl(d);
+}
+
+const KeyboardFocus::Control* KeyboardFocus::find(const rt::SceneObject* object) const {
+  if (!object) return nullptr;
+  for (const auto& c : controls_)
+    if (c.object == object) return &c;
+  return nullptr;
+}
+
+rt::SceneObject* KeyboardFocus::defaultButton() const {
+  for (const auto& c : controls_)
+    if (auto* d = c.object->getComponent<DefaultButton>(); d && d->enabled()) return c.object;
+  return nullptr;
+}
+
+bool KeyboardFocus::boardShows() const {
+  auto* b = board.get();
+  return b && gridShows_ && top_ && b->gameGrid && b->gameGrid->sceneObject().isDescendantOf(*top_) && cellCount() > 0;
+}
+
+int KeyboardFocus::cellCount() const {
+  auto* b = board.get();
+  return b ? static_cast<int>(b->gridSize.x) * static_cast<int>(b->gridSize.y) : 0;
+}
+
+ScreenBox KeyboardFocus::cellBox(int cell) const {
+  const int rows = std::max(1, static_cast<int>(board->gridSize.y));
+  const int cols = std::max(1, static_cast<int>(board->gridSize.x));
+  const float u0 = static_cast<float>(cell / rows) / static_cast<float>(cols);
+  const float u1 = static_cast<float>(cell / rows + 1) / static_cast<float>(cols);
+  const float v0 = static_cast<float>(cell % rows) / static_cast<float>(rows);
+  const float v1 = static_cast<float>(cell % rows + 1) / static_cast<float>(rows);
+  // Corners: bottom-left, top-left, top-right, bottom-right; u runs left to right, v bottom up.
+  const auto& c = gridCorners_;
+  auto at = [&c](float u, float v) { return rt::lerp(c[0], c[3], u) + (c[1] - c[0]) * v; };
+  return boundsOf(std::array<rt::Vec2, 4>{at(u0, v0), at(u0, v1), at(u1, v1), at(u1, v0)});
+}
+
+void KeyboardFocus::focusControl(rt::SceneObject* object) {
+  control_ = object;
+  cell_ = -1;
+  rt::Input& input = runtime().input();
+  auto* field = object ? object->getComponent<rt::TextInput>() : nullptr;
+  if (rt::TextInput* editing = input.focused(); editing && editing != field) editing->endEdit();
+  // A focused field edits: what is typed goes into it.
+  if (field && !field->focused()) field->focus();
+}
+
+void KeyboardFocus::focusCell(int cell) {
+  focusControl(nullptr);
+  cell_ = cell;
+  lastCell_ = cell;
+}
+
+void KeyboardFocus::step(int direction) {
+  if (controls_.empty()) return;
+  const int n = static_cast<int>(controls_.size());
+  int i = -1;
+  for (int k = 0; k < n; ++k)
+    if (controls_[static_cast<std::size_t>(k)].object == control_.get()) i = k;
+  const int next = i < 0 ? (direction > 0 ? 0 : n - 1) : (i + direction + n) % n;
+  focusControl(controls_[static_cast<std::size_t>(next)].object);
+}
+
+void KeyboardFocus::moveOnBoard(rt::Key key) {
+  const int cols = static_cast<int>(board->gridSize.x), rows = static_cast<int>(board->gridSize.y);
+  if (cell_ >= 0)
+    focusCell(moveInGrid(cell_, cols, rows, key));
+  else
+    focusCell(lastCell_ >= 0 && lastCell_ < cellCount() ? lastCell_ : rows - 1);  // else the top-left
+}
+
+void KeyboardFocus::activate(rt::SceneObject* object) {
+  if (!object) return;
+  if (rt::Component* target = tapTarget(*object)) runtime().input().click(*target);
+}
+
+void KeyboardFocus::activateFocused() {
+  if (cell_ >= 0) {
+    UICard* card = board ? board->cardAt(cell_) : nullptr;
+    if (card && card->sceneObject().activeInHierarchy()) runtime().input().click(*card);
+    return;
+  }
+  activate(control_.get());
+}
+
+void KeyboardFocus::placeRing() {
+  FocusRing* r = ring.get();
+  if (!r) return;
+  if (active_ && cell_ >= 0 && boardShows())
+    r->show(cellBox(cell_));
+  else if (const Control* c = active_ ? find(control_.get()) : nullptr)
+    r->show(c->box);
+  else if (r->shown())
+    r->hide();
+}
+
+void KeyboardFocus::onKey(rt::Key key, bool shift) {
+  scan();
+  if (!active_) {
+    // Keys come back into use: start on the top layer with nothing focused yet.
+    active_ = true;
+    covered_.clear();
+    layer_ = top_;
+    control_.reset();
+    cell_ = -1;
+  } else {
+    follow();
+  }
+  switch (key) {
+    case rt::Key::Tab: step(shift ? -1 : 1); break;
+    case rt::Key::Up:
+    case rt::Key::Down:
+    case rt::Key::Left:
+    case rt::Key::Right:
+      if (boardShows())
+        moveOnBoard(key);
+      else
+        step(key == rt::Key::Down || key == rt::Key::Right ? 1 : -1);
+      break;
+    case rt::Key::Space: activateFocused(); break;
+    case rt::Key::Enter:
+      if (cell_ >= 0 || (control_ && !control_->getComponent<rt::TextInput>()))
+        activateFocused();
+      else
+        activate(defaultButton());
+      break;
+    default: break;
+  }
+  placeRing();
+}
+
+void KeyboardFocus::start() { presses_ = runtime().input().pressCount(); }
+
+void KeyboardFocus::update() {
+  const std::uint64_t presses = runtime().input().pressCount();
+  if (presses != presses_) {
+    presses_ = presses;
+    drop();
+  }
+  if (active_) {
+    scan();
+    follow();
+  }
+  placeRing();
+}
+
+void KeyboardFocus::drop() {
+  active_ = false;
+  layer_.reset();
+  control_.reset();
+  cell_ = -1;
+  covered_.clear();
+}
+
+void KeyboardFocus::onDisable() {
+  drop();
+  if (auto* r = ring.get()) r->hide();
+}

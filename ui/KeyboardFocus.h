@@ -1,0 +1,98 @@
+// KeyboardFocus: playing with the keyboard alone. It takes the keys no text input used and acts
+// only on the topmost layer: the last screen, window, dialog, loading overlay or full-screen ad
+// in draw order that shows and covers the screen (a toast or the ad banner does not); nothing
+// beneath it reacts.
+//   Tab / Shift+Tab   the next / previous control of that layer (buttons, switches, tabs, text
+//                     inputs that show and take taps), in reading order (rows top to bottom,
+//                     each left to right), wrapping around
+//   arrows            on the board's layer: a ring over the board's cells (the first press takes
+//                     the top-left cell, or the one focused last), stopping at the edges;
+//                     elsewhere the next (down, right) / previous (up, left) control
+//   Space             activates the focused control or turns the focused card, as a tap would
+//   Enter             the same on a control or card; on a text input, or with nothing focused,
+//                     it presses the layer's DefaultButton
+// A focused text input edits (it takes the typed text). The focus shows as a FocusRing. When the
+// top layer changes, the focus moves into the new one (to what was focused there when it was
+// last covered, else its default button, else nothing); a pointer press drops the focus and the
+// ring until the next key. Cells stay focusable when their pair has gone; turning them does
+// nothing. Main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/Component.h"
+#include "runtime/Handle.h"
+#include "runtime/KeyHandler.h"
+#include "runtime/SceneObject.h"
+#include "ui/FocusRing.h"
+#include "ui/UILayers.h"
+
+class MemoryCardGame;
+
+class KeyboardFocus : public rt::Component, public rt::KeyHandler {
+ public:
+  rt::Handle<FocusRing> ring;
+  rt::Handle<MemoryCardGame> board;  // empty: no card navigation
+
+  // Cells are numbered column by column from the bottom-left (the board's order). The cell an
+  // arrow key moves to from `cell` on a columns x rows grid, staying put at an edge.
+  static int moveInGrid(int cell, int columns, int rows, rt::Key key);
+
+  // What has the focus: a control's object, or a board cell (-1: none).
+  rt::SceneObject* focusedControl() const { return control_.get(); }
+  int focusedCell() const { return cell_; }
+  // The focused control's name, "cell:K" for a cell, empty when nothing has the focus.
+  std::string focusName() const;
+
+  void onKey(rt::Key key, bool shift) override;
+  void start() override;
+  void update() override;
+  void onDisable() override;
+
+ private:
+  struct Control {
+    rt::SceneObject* object;
+    ScreenBox box;
+  };
+  struct Memory {
+    rt::Handle<rt::SceneObject> layer, control;
+    int cell = -1;
+  };
+
+  // Finds the top layer, its controls in reading order and whether the board's grid shows.
+  void scan();
+  // After scan(): follows a change of top layer, and drops a control that no longer shows.
+  void follow();
+  void enterLayer();
+  const Control* find(const rt::SceneObject* object) const;
+  rt::SceneObject* defaultButton() const;
+  bool boardShows() const;
+  int cellCount() const;
+  // Screen box of a cell: the cells tile the board's grid.
+  ScreenBox cellBox(int cell) const;
+  void focusControl(rt::SceneObject* object);
+  void focusCell(int cell);
+  void step(int direction);
+  void moveOnBoard(rt::Key key);
+  void activate(rt::SceneObject* object);
+  void activateFocused();
+  void placeRing();
+  void drop();
+
+  bool active_ = false;  // keys are in use: the focus and its ring show
+  rt::Handle<rt::SceneObject> layer_, control_;
+  int cell_ = -1;
+  int lastCell_ = -1;
+  std::vector<Memory> covered_;  // what had the focus on layers now covered
+  std::uint64_t presses_ = 0;    // the input's press count last seen
+  // Found by scan(); the vectors are kept to spare allocations.
+  std::vector<Control> controls_, all_;
+  std::vector<rt::SceneObject*> roots_;
+  rt::SceneObject* top_ = nullptr;
+  bool layerShowing_ = false;  // layer_ shows and covers the screen (maybe under top_)
+  bool gridShows_ = false;
+  std::array<rt::Vec2, 4> gridCorners_{};
+};

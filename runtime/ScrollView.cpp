@@ -10,6 +10,19 @@ namespace rt {
 namespace {
 constexpr float kMinRange = 1e-3f;  // content no longer than the viewport along an axis
 bool differs(Vec2 a, Vec2 b) { return std::fabs(a.x - b.x) > 1e-5f || std::fabs(a.y - b.y) > 1e-5f; }
+
+// The bounds of `r` in the local space of `view`.
+RectF boundsIn(const Rect& view, const Rect& r) {
+  Affine2 toView = view.localToWorld().inverse() * r.localToWorld();
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (auto& p : r.localCorners()) {
+    Vec2 v = toView.apply(p);
+    x0 = std::min(x0, v.x); x1 = std::max(x1, v.x);
+    y0 = std::min(y0, v.y); y1 = std::max(y1, v.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 }  // namespace
 
 void ScrollView::setContent(Rect* content) {
@@ -20,15 +33,20 @@ void ScrollView::setContent(Rect* content) {
 RectF ScrollView::contentBounds() const {
   Rect* c = content_.get();
   if (!c) return viewport().rect();
-  Affine2 toView = viewport().localToWorld().inverse() * c->localToWorld();
-  auto corners = c->localCorners();
-  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-  for (auto& p : corners) {
-    Vec2 v = toView.apply(p);
-    x0 = std::min(x0, v.x); x1 = std::max(x1, v.x);
-    y0 = std::min(y0, v.y); y1 = std::max(y1, v.y);
-  }
-  return {x0, y0, x1 - x0, y1 - y0};
+  return boundsIn(viewport(), *c);
+}
+
+void ScrollView::scrollIntoView(const Rect& target) {
+  const RectF view = viewport().rect(), t = boundsIn(viewport(), target);
+  auto along = [](float lo, float hi, float viewLo, float viewHi) {
+    if (lo < viewLo) return viewLo - lo;
+    if (hi > viewHi) return viewHi - hi;
+    return 0.0f;
+  };
+  Vec2 d{horizontal_ ? along(t.x, t.x + t.w, view.x, view.x + view.w) : 0,
+         vertical_ ? along(t.y, t.y + t.h, view.y, view.y + view.h) : 0};
+  velocity_ = {};
+  moveContent(d);
 }
 
 Vec2 ScrollView::normalizedPosition() const {

@@ -38,6 +38,9 @@ class ScrollView : public Component, public PointerHandler {
   void setNormalizedPosition(Vec2 position);
   // Content bounds in the viewport's local space.
   RectF contentBounds() const;
+  // Moves the content the least that brings `target` (a rect inside it) wholly into the
+  // viewport along the enabled axes, within the scroll range (keyboard focus moving onto it).
+  void scrollIntoView(const Rect& target);
 
   void update() override;
   bool wantsDrag() const override { return true; }

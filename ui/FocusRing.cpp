@@ -9,7 +9,7 @@
 #include "runtime/SceneObject.h"
 
 float FocusRing::bandWidth(int screenWidth, int screenHeight) {
-  return std::max(2.0f, std::round(static_cast<float>(std::min(screenWidth, screenHeight)) / 180.0f));
+  return std::max(2.0f, std::round(static_cast<float>(std::min(screenWidth, screenHeight)) / 270.0f));
 }
 
 void FocusRing::awake() {
@@ -35,7 +35,7 @@ void FocusRing::place(std::size_t i, const ScreenBox& b) {
 
 void FocusRing::show(const ScreenBox& box) {
   const float t = bandWidth(runtime().screenWidth(), runtime().screenHeight());
-  ScreenBox out{box.x0 - 3 * t, box.y0 - 3 * t, box.x1 + 3 * t, box.y1 + 3 * t};
+  ScreenBox out{box.x0 - 2 * t, box.y0 - 2 * t, box.x1 + 2 * t, box.y1 + 2 * t};
   outer_ = out;
   shown_ = true;
   // Band k (0 dark, 1 light) runs from k*t to (k+1)*t inside the outer edge.

@@ -1,9 +1,10 @@
 // FocusRing: the outline around whatever has the keyboard focus. Two bands, a light one inside
 // a dark one, so that against any background one of them stands out by 3:1 or more (light art
 // shows the dark band, dark art the light one). Put it on a child of a root drawn above every
-// other layer; it builds its own bars, which take no pointer hits. show() puts it a little
-// outside a box of screen pixels and keeps it there until the next show() or hide(); the
-// band width follows the screen's smaller side. Main thread only.
+// other layer; it builds its own bars, which take no pointer hits. show() puts it just outside
+// a box of screen pixels (the light band against the box, the dark one around it) and keeps it
+// there until the next show() or hide; it is kept thin so it does not cover a caption beside a
+// control. The band width follows the screen's smaller side. Main thread only.
 #pragma once
 
 #include <array>
@@ -18,7 +19,7 @@ class FocusRing : public rt::Component {
  public:
   FocusRing(rt::Color dark, rt::Color light) : dark_(dark), light_(light) {}
 
-  // Pixels of each band and of the gap between the box and the ring, for a screen size.
+  // Pixels of each band for a screen size.
   static float bandWidth(int screenWidth, int screenHeight);
 
   void show(const ScreenBox& box);

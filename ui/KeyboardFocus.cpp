@@ -9,6 +9,7 @@
 #include "runtime/Button.h"
 #include "runtime/Input.h"
 #include "runtime/Rect.h"
+#include "runtime/ScrollView.h"
 #include "runtime/TextInput.h"
 #include "runtime/UIWalk.h"
 #include "ui/DefaultButton.h"
@@ -28,6 +29,12 @@ bool takesFocus(const rt::SceneObject& o) {
 rt::Component* tapTarget(rt::SceneObject& o) {
   if (auto* b = o.getComponent<rt::Button>()) return b;
   return o.getComponent<rt::TextInput>();
+}
+
+rt::ScrollView* scrollOf(const rt::SceneObject& o) {
+  for (const rt::SceneObject* p = o.parent(); p; p = p->parent())
+    if (auto* s = p->getComponent<rt::ScrollView>(); s && s->enabled()) return s;
+  return nullptr;
 }
 
 float centreY(const ScreenBox& b) { return (b.y0 + b.y1) / 2; }
@@ -78,7 +85,8 @@ void KeyboardFocus::scan() {
     }
     if (!n.interactable || !n.raycastable || !takesFocus(*o)) return;
     ScreenBox box = boundsOf(n.screenCorners());
-    if (clipTo(box, n.clip)) all_.push_back({o, box});
+    // One scrolled out of sight stays in the order: focusing it scrolls it back in.
+    if (clipTo(box, n.clip) || scrollOf(*o)) all_.push_back({o, box});
   });
   controls_.clear();
   for (const auto& c : all_)
@@ -163,6 +171,7 @@ ScreenBox KeyboardFocus::cellBox(int cell) const {
 void KeyboardFocus::focusControl(rt::SceneObject* object) {
   control_ = object;
   cell_ = -1;
+  if (rt::ScrollView* scroll = object ? scrollOf(*object) : nullptr) scroll->scrollIntoView(object->rect());
   rt::Input& input = runtime().input();
   auto* field = object ? object->getComponent<rt::TextInput>() : nullptr;
   if (rt::TextInput* editing = input.focused(); editing && editing != field) editing->endEdit();
@@ -251,6 +260,7 @@ void KeyboardFocus::onKey(rt::Key key, bool shift) {
       break;
     default: break;
   }
+  scan();  // what the key did: a list scrolled, a layer opened
   placeRing();
 }
 

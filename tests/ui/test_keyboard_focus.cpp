@@ -13,6 +13,7 @@
 #include "runtime/HitTest.h"
 #include "runtime/Image.h"
 #include "runtime/Input.h"
+#include "runtime/ScrollView.h"
 #include "runtime/TextInput.h"
 #include "runtime/TextLabel.h"
 #include "runtime/UIDraw.h"
@@ -252,6 +253,39 @@ TEST(KeyboardFocus, TheRingSurroundsTheFocusIsRedrawnWhenItMovesAndGoesOnAPointe
   // The next key starts over from the first control.
   w.key(Key::Tab);
   EXPECT_EQ(w.focus->focusName(), "TopLeft");
+}
+
+TEST(KeyboardFocus, AControlScrolledOutOfSightIsReachedAndScrolledBackIn) {
+  FocusWorld w;
+  w.window->setActive(true);
+  auto& strip = w.node(*w.window, "Strip", {540, 1500}, {440, 140});
+  strip.addComponent<rt::Image>();
+  auto& scroll = strip.addComponent<rt::ScrollView>();
+  scroll.setHorizontal(true);
+  scroll.setVertical(false);
+  auto& content = w.node(strip, "Content", {0, 0}, {880, 140});
+  content.rect().setPivot({0, 0});
+  scroll.setContent(&content.rect());
+  for (int i = 0; i < 4; ++i) w.button(content, "Entry" + std::to_string(i), {110.0f + 220 * i, 70});
+  w.frames(1);
+  auto inView = [&](const std::string& name) {
+    const ScreenBox b = boundsOf(content.findChild(name)->rect().screenCorners());
+    const ScreenBox v = boundsOf(strip.rect().screenCorners());
+    return b.x0 >= v.x0 - 0.5f && b.x1 <= v.x1 + 0.5f;
+  };
+  ASSERT_FALSE(inView("Entry3"));
+  // The strip lies at the top: its entries come first, those out of sight included.
+  EXPECT_EQ(w.tabs(3), (std::vector<std::string>{"Entry0", "Entry1", "Entry2"}));
+  w.key(Key::Tab);
+  EXPECT_EQ(w.focus->focusName(), "Entry3");
+  EXPECT_TRUE(inView("Entry3"));
+  EXPECT_FALSE(inView("Entry0"));
+  // The ring is where the entry is drawn now.
+  const ScreenBox entry = boundsOf(content.findChild("Entry3")->rect().screenCorners());
+  EXPECT_LT(w.ring().outerBox().x0, entry.x0);
+  EXPECT_GT(w.ring().outerBox().x0, entry.x0 - 10);
+  w.key(Key::Space);
+  EXPECT_EQ(w.clicks["Entry3"], 1);
 }
 
 TEST(KeyboardFocus, ArrowsMoveInTheBoardsGridAndStopAtItsEdges) {

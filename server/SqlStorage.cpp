@@ -81,9 +81,20 @@ Error SqlStorage::Tx::fail(const SqlResult& r) {
 }
 
 SqlStorage::SqlStorage(SqlDialect dialect, Factory factory, int maxConnections)
-    : dialect_(std::move(dialect)), factory_(std::move(factory)), maxConnections_(maxConnections) {}
+    : dialect_(std::move(dialect)), factory_(std::move(factory)), maxConnections_(maxConnections) {
+  if (dialect_.oneWriter) writer_ = std::thread([this] { writerLoop(); });
+}
 
-SqlStorage::~SqlStorage() = default;
+SqlStorage::~SqlStorage() {
+  if (writer_.joinable()) {
+    {
+      std::lock_guard lock(queueMutex_);
+      stopWriter_ = true;
+    }
+    queueCv_.notify_all();
+    writer_.join();
+  }
+}
 
 std::unique_ptr<SqlConnection> SqlStorage::acquire(std::string& error) {
   {
@@ -116,6 +127,153 @@ void SqlStorage::release(std::unique_ptr<SqlConnection> conn) {
   cv_.notify_one();
 }
 
+// One write operation waiting for the writer thread's next transaction.
+struct SqlStorage::WriteJob {
+  const std::function<Status(Tx&)>* body;
+  Attempt outcome;
+  bool done = false;
+  std::condition_variable cv;
+};
+
+SqlStorage::Attempt SqlStorage::attemptPooled(bool write, const std::function<Status(Tx&)>& body) {
+  Attempt a;
+  std::string error;
+  auto conn = acquire(error);
+  if (!conn) {
+    a.connectError = error.empty() ? "no database connection" : error;
+    a.status = Error::of(ErrorCode::ServiceUnavailable, "The game server's database cannot be reached");
+    return a;
+  }
+  Tx tx(*conn);
+  if (!write) {
+    // Each read statement stands alone (a round trip each instead of three on a server).
+    a.status = body(tx);
+  } else if (SqlResult begin = tx.q(dialect_.beginWrite); !begin.ok()) {
+    a.status = tx.fail(begin);
+  } else {
+    a.status = body(tx);
+    if (a.status) {
+      SqlResult commit = tx.q("COMMIT");
+      if (!commit.ok()) a.status = tx.fail(commit);
+    }
+    if (!a.status) conn->run("ROLLBACK", {});
+  }
+  a.failure = tx.lastFailure();
+  release(std::move(conn));
+  return a;
+}
+
+SqlStorage::Attempt SqlStorage::attemptQueued(const std::function<Status(Tx&)>& body) {
+  WriteJob job{&body, {}, false, {}};
+  std::unique_lock lock(queueMutex_);
+  queue_.push_back(&job);
+  if (queue_.size() == 1) queueCv_.notify_one();
+  job.cv.wait(lock, [&] { return job.done; });
+  return std::move(job.outcome);
+}
+
+std::size_t SqlStorage::pendingWrites() const {
+  std::lock_guard lock(queueMutex_);
+  return queue_.size() + writing_;
+}
+
+void SqlStorage::writerLoop() {
+  std::unique_lock lock(queueMutex_);
+  for (;;) {
+    queueCv_.wait(lock, [&] { return stopWriter_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopping, and nothing is left to write
+    std::vector<WriteJob*> batch;
+    while (!queue_.empty() && batch.size() < kMaxBatch) {
+      batch.push_back(queue_.front());
+      queue_.pop_front();
+    }
+    writing_ = batch.size();
+    lock.unlock();
+    {
+      std::lock_guard writer(writeMutex_);
+      writeBatch(batch);
+    }
+    lock.lock();
+    writing_ = 0;
+    for (WriteJob* j : batch) {
+      j->done = true;
+      j->cv.notify_one();
+    }
+  }
+}
+
+void SqlStorage::writeBatch(const std::vector<WriteJob*>& batch) {
+  auto failAll = [&](const Attempt& a) {
+    for (WriteJob* j : batch) j->outcome = a;
+  };
+  if (!writeConn_ || !writeConn_->healthy()) {
+    std::string error;
+    writeConn_ = factory_(error);
+    if (writeConn_ && !writeConn_->healthy()) writeConn_.reset();
+    if (!writeConn_) {
+      Attempt a;
+      a.connectError = error.empty() ? "no database connection" : error;
+      a.status = Error::of(ErrorCode::ServiceUnavailable, "The game server's database cannot be reached");
+      return failAll(a);
+    }
+  }
+  SqlConnection& conn = *writeConn_;
+  Tx tx(conn);
+  if (SqlResult begin = tx.q(dialect_.beginWrite); !begin.ok()) return failAll({tx.fail(begin), begin.failure, {}});
+  if (batch.size() == 1) {
+    Attempt& a = batch[0]->outcome;
+    a.status = (*batch[0]->body)(tx);
+    if (a.status) {
+      if (SqlResult commit = tx.q("COMMIT"); !commit.ok()) a.status = tx.fail(commit);
+    }
+    if (!a.status) conn.run("ROLLBACK", {});
+    else writerCommits_.fetch_add(1, std::memory_order_relaxed);
+    a.failure = tx.lastFailure();
+    return;
+  }
+  // Several operations share the transaction; each runs under a savepoint so that one that fails
+  // leaves the others' changes intact. None is answered before the commit.
+  for (WriteJob* j : batch) {
+    Tx own(conn);
+    Attempt& a = j->outcome;
+    if (SqlResult sp = own.q("SAVEPOINT one_write"); !sp.ok()) {
+      conn.run("ROLLBACK", {});
+      return failAll({own.fail(sp), sp.failure, {}});
+    }
+    a.status = (*j->body)(own);
+    a.failure = own.lastFailure();
+    if (a.status) {
+      own.q("RELEASE one_write");
+    } else if (a.failure != SqlFailure::None && a.failure != SqlFailure::Constraint) {
+      // The database may have ended the whole transaction (full disk, I/O error, lost lock): the
+      // others run again on their own retry.
+      conn.run("ROLLBACK", {});
+      Attempt failed = a;
+      for (WriteJob* other : batch)
+        if (other != j)
+          other->outcome = {Error::of(ErrorCode::StorageBusy, "The database is busy; please try again"),
+                            SqlFailure::Busy, {}};
+      j->outcome = failed;
+      return;
+    } else {
+      SqlResult back = own.q("ROLLBACK TO one_write");
+      if (back.ok()) back = own.q("RELEASE one_write");
+      if (!back.ok()) {
+        conn.run("ROLLBACK", {});
+        return failAll({own.fail(back), back.failure, {}});
+      }
+    }
+  }
+  if (SqlResult commit = tx.q("COMMIT"); !commit.ok()) {
+    conn.run("ROLLBACK", {});
+    Status failed = tx.fail(commit);
+    for (WriteJob* j : batch)
+      if (j->outcome.status) j->outcome = {failed, commit.failure, {}};
+    return;
+  }
+  writerCommits_.fetch_add(1, std::memory_order_relaxed);
+}
+
 Status SqlStorage::transact(bool write, const std::function<Status(Tx&)>& body) {
   Status status = okStatus();
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -123,36 +281,21 @@ Status SqlStorage::transact(bool write, const std::function<Status(Tx&)>& body) 
       retries_.fetch_add(1, std::memory_order_relaxed);
       std::this_thread::sleep_for(std::chrono::milliseconds(5 << attempt));
     }
-    std::string error;
-    auto conn = acquire(error);
-    if (!conn) {
+    // With one writer, write operations queue for a thread with one connection of their own:
+    // only its own commits change the file under it, so its page cache stays warm (a pooled
+    // connection drops its cache whenever another has written), and the operations that arrive
+    // while one transaction is written share the next one (one commit for several).
+    Attempt a = write && dialect_.oneWriter ? attemptQueued(body) : attemptPooled(write, body);
+    status = std::move(a.status);
+    if (!a.connectError.empty()) {
       if (attempt + 1 == kAttempts) {  // one line for the whole operation, not one per attempt
         errors_.fetch_add(1, std::memory_order_relaxed);
-        serverLog(LogLevel::Warn, "storage unavailable", {{"error", error}});
+        serverLog(LogLevel::Warn, "storage unavailable", {{"error", a.connectError}});
       }
-      status = Error::of(ErrorCode::ServiceUnavailable, "The game server's database cannot be reached");
       continue;
     }
-    std::unique_lock<std::mutex> writer;
-    if (write && dialect_.oneWriter) writer = std::unique_lock(writeMutex_);
-    Tx tx(*conn);
-    if (!write) {
-      // Each read statement stands alone (a round trip each instead of three on a server).
-      status = body(tx);
-    } else if (SqlResult begin = tx.q(dialect_.beginWrite); !begin.ok()) {
-      status = tx.fail(begin);
-    } else {
-      status = body(tx);
-      if (status) {
-        SqlResult commit = tx.q("COMMIT");
-        if (!commit.ok()) status = tx.fail(commit);
-      }
-      if (!status) conn->run("ROLLBACK", {});
-    }
-    SqlFailure failure = tx.lastFailure();
-    if (writer) writer.unlock();
-    release(std::move(conn));
     if (status) return status;
+    SqlFailure failure = a.failure;
     bool transient = failure == SqlFailure::Busy || failure == SqlFailure::Constraint ||
                      failure == SqlFailure::Disconnected;
     if (failure != SqlFailure::None && (!transient || attempt + 1 == kAttempts))

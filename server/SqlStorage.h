@@ -4,16 +4,21 @@
 // Every operation checks out one connection, runs (when it writes) in one transaction and retries
 // a bounded number of times when the database is busy (or a unique key raced), then answers
 // StorageBusy.
-// Where the database allows one writer at a time (SQLite), this process's write transactions
-// queue on a lock instead of colliding and sleeping in the database's busy handler.
+// Where the database allows one writer at a time (SQLite), this process's write operations queue
+// for one writer thread instead of colliding and sleeping in the database's busy handler; the
+// operations that arrive while it writes a transaction share its next one, each under a
+// savepoint, and none is answered before that transaction has committed. A write body must not
+// call back into the storage.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "server/Sql.h"
@@ -108,6 +113,10 @@ class SqlStorage : public Storage {
   };
 
   const SqlDialect& dialect() const { return dialect_; }
+  // With oneWriter: write transactions committed so far, and write operations not yet answered
+  // (waiting for a transaction or in the one being written).
+  std::int64_t writerCommits() const { return writerCommits_.load(std::memory_order_relaxed); }
+  std::size_t pendingWrites() const;
 
   // The columns of an account row, and the row read from them.
   static constexpr const char* kAccountColumns = "id, account_id, display_name, avatar_url, created_ms, last_login_ms, banned";
@@ -119,6 +128,8 @@ class SqlStorage : public Storage {
   // read that needs one snapshot across statements must write or use one statement). `body` may
   // run more than once: it must reset what it fills.
   Status transact(bool write, const std::function<Status(Tx&)>& body);
+  // Holds off this process's write transactions while the lock is held (oneWriter only).
+  std::unique_lock<std::mutex> pauseWrites() { return std::unique_lock(writeMutex_); }
   // transact() for an operation that answers a value: `body(tx, out)` fills `out`, which is
   // fresh on every attempt.
   template <class T, class Body>
@@ -133,12 +144,35 @@ class SqlStorage : public Storage {
   }
 
  private:
+  struct WriteJob;
+  // One try of an operation: its status, the database failure behind it, and why no connection
+  // could be had (empty when one was).
+  struct Attempt {
+    Status status = okStatus();
+    SqlFailure failure = SqlFailure::None;
+    std::string connectError;
+  };
+  static constexpr std::size_t kMaxBatch = 64;  // operations sharing one write transaction at most
+  Attempt attemptPooled(bool write, const std::function<Status(Tx&)>& body);
+  Attempt attemptQueued(const std::function<Status(Tx&)>& body);
+  void writerLoop();
+  void writeBatch(const std::vector<WriteJob*>& batch);
   std::unique_ptr<SqlConnection> acquire(std::string& error);
   void release(std::unique_ptr<SqlConnection> conn);
 
   SqlDialect dialect_;
   bool byArrival_ = false;
+  // With oneWriter: write operations waiting for the writer thread, which writes every write
+  // transaction on its own connection (under writeMutex_).
+  mutable std::mutex queueMutex_;
+  std::condition_variable queueCv_;
+  std::deque<WriteJob*> queue_;
+  std::size_t writing_ = 0;  // operations in the transaction being written
+  bool stopWriter_ = false;
+  std::thread writer_;
   std::mutex writeMutex_;
+  std::unique_ptr<SqlConnection> writeConn_;
+  std::atomic<std::int64_t> writerCommits_{0};
   Factory factory_;
   int maxConnections_;
   std::mutex mutex_;

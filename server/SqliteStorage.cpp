@@ -1,17 +1,62 @@
 #include "server/SqliteStorage.h"
 
+#include <chrono>
+
 #include "server/SqliteConnection.h"
 
 namespace srv {
+namespace {
+
+constexpr auto kCheckpointInterval = std::chrono::milliseconds(100);
+// Under steady writes a checkpoint never catches up with the writer, and the log can only start
+// over from its beginning once one has. Past this many frames (4 KiB pages: 256 MiB) a checkpoint
+// therefore holds writes off for its last few frames and two flushes: a pause of a few
+// milliseconds (tens on a busy disk), once every few seconds at the most sustained write rate.
+constexpr std::int64_t kLogFramesLimit = 65'536;
+
+}  // namespace
 
 SqliteStorage::SqliteStorage(std::string path, int maxConnections)
     : SqlStorage(SqlDialect{"sqlite", "INTEGER PRIMARY KEY", "BEGIN IMMEDIATE", "", "", "", "", "", true},
                  [path](std::string& error) -> std::unique_ptr<SqlConnection> {
                    auto conn = std::make_unique<SqliteConnection>(path);
                    if (!conn->healthy()) error = conn->error();
+                   else conn->script("PRAGMA wal_autocheckpoint=0");  // the checkpointer's job
                    return conn;
                  },
                  maxConnections),
-      path_(std::move(path)) {}
+      path_(std::move(path)),
+      checkpointer_([this] { checkpointLoop(); }) {}
+
+SqliteStorage::~SqliteStorage() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  cv_.notify_all();
+  checkpointer_.join();
+}
+
+void SqliteStorage::checkpointLoop() {
+  std::unique_ptr<SqliteConnection> conn;
+  std::int64_t seen = writerCommits();
+  std::unique_lock lock(mutex_);
+  while (!cv_.wait_for(lock, kCheckpointInterval, [&] { return stopping_; })) {
+    std::int64_t commits = writerCommits();
+    if (commits == seen) continue;
+    lock.unlock();
+    if (!conn || !conn->healthy()) conn = std::make_unique<SqliteConnection>(path_);
+    // PASSIVE: copies what no reader still needs, alongside the writer and the readers.
+    auto r = conn->run("PRAGMA wal_checkpoint(PASSIVE)", {});
+    if (r.ok()) {
+      seen = commits;
+      if (!r.rows.empty() && r.rows[0].i64(1) >= kLogFramesLimit) {
+        auto paused = pauseWrites();
+        conn->run("PRAGMA wal_checkpoint(PASSIVE)", {});
+      }
+    }
+    lock.lock();
+  }
+}
 
 }  // namespace srv

@@ -51,7 +51,8 @@ wait_healthy() {
 }
 
 start_redis() {
-  redis-server --port "$REDIS_PORT" --bind 127.0.0.1 --save "" --appendonly no --daemonize yes \
+  redis-server --port "$REDIS_PORT" --bind 127.0.0.1 --unixsocket "$dir/redis.sock" --unixsocketperm 700 \
+    --save "" --appendonly no --daemonize yes \
     --pidfile "$dir/redis.pid" --logfile "$dir/redis.log" --dir "$dir" >/dev/null
   for _ in $(seq 100); do
     redis-cli -p "$REDIS_PORT" ping >/dev/null 2>&1 && return 0
@@ -97,13 +98,18 @@ cmd_start() {
   REDIS_PORT=$(free_port)
   BALANCER_PORT=${MEMORY_CLUSTER_PORT:-$(free_port)}
   as_postgres "$pgbin/initdb" -D "$dir/pg" -A trust -U postgres -E UTF8 --locale=C --no-sync >/dev/null
+  # Room for every instance's pool (16 each), the million-player tables in memory, and
+  # checkpoints spaced out (each first write of a page after one logs the whole page).
   local pgopts="-p $PG_PORT -k $dir/pg -c listen_addresses=127.0.0.1 -c max_connections=300"
+  pgopts+=" -c shared_buffers=512MB -c max_wal_size=4GB"
   [ "${MEMORY_CLUSTER_FAST:-0}" != 1 ] || pgopts+=" -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
   as_postgres "$pgbin/pg_ctl" -D "$dir/pg" -l "$dir/pg/log" -w -t 30 -o "$pgopts" start >/dev/null \
     || die "PostgreSQL did not start (see $dir/pg/log)"
   echo "$pgbin" >"$dir/pgbin"
-  DB_URL="postgres:host=127.0.0.1 port=$PG_PORT user=postgres dbname=postgres"
-  RANKS_URL="redis://127.0.0.1:$REDIS_PORT/0${MEMORY_CLUSTER_RANKS:+?$MEMORY_CLUSTER_RANKS}"
+  # The instances reach PostgreSQL and Redis through Unix sockets: on one machine they cost far
+  # less CPU per round trip than loopback TCP (both servers still listen on TCP too).
+  DB_URL="postgres:host=$dir/pg port=$PG_PORT user=postgres dbname=postgres"
+  RANKS_URL="redis+unix://$dir/redis.sock${MEMORY_CLUSTER_RANKS:+?$MEMORY_CLUSTER_RANKS}"
   start_redis
 
   # The first instance applies the game's built-in title configuration to the empty database.

@@ -48,7 +48,8 @@ Api::Api(Storage& storage, ServiceSettings settings, std::unique_ptr<RankStore> 
       settings_(std::move(settings)),
       throttle_(settings_.throttle),
       ranks_(ranks ? std::move(ranks) : std::make_unique<RankBoard>(storage, settings_.rankRefreshMs)),
-      sessions_(settings_.sessionTrustMs, settings_.sessionCacheSize) {
+      sessions_(settings_.sessionTrustMs, settings_.sessionCacheSize),
+      accounts_(settings_.accountTrustMs, settings_.accountCacheSize) {
   handlers_ = {
       {"login", &Api::login},
       {"currency/add", &Api::addCurrency},
@@ -175,7 +176,11 @@ ApiReply Api::handle(const ApiRequest& request) {
     }
     Result<Json> result = (this->*(it->second))(call);
     ApiReply reply;
-    if (result) reply.body = dumpJson(Json{{"data", result.value()}});
+    if (result) {
+      Json data = Json::object();
+      data["data"] = std::move(result.value());  // moved, not copied: it can be a long list
+      reply.body = dumpJson(data);
+    }
     else reply = errorReply(result.error());
     reply.accountId = std::move(call.accountId);
     return reply;

@@ -37,6 +37,8 @@ struct ServiceSettings {
   int rankRefreshMs = 100;                           // how stale another instance's writes may be
   std::int64_t sessionTrustMs = 5'000;               // how long a checked session is not read again (0: always read)
   std::size_t sessionCacheSize = 200'000;
+  std::int64_t accountTrustMs = 5'000;               // how long leaderboard entries' profiles are not read again (0: always read)
+  std::size_t accountCacheSize = 200'000;
   std::int64_t idempotencyKeepMs = 7LL * 24 * 3600 * 1000;  // how long a currency change's key is remembered
   int maxEventsPerPlayerPerHour = 1000;
   LoginThrottle::Settings throttle;
@@ -134,6 +136,9 @@ class Api {
   Result<BoardQuery> boardQuery(const Json& body);
   // Leaderboard entries for rank entries, with the asked-for profile parts.
   Result<Json> entriesJson(const std::vector<RankEntry>& entries, const Json& constraints);
+  // The accounts of `rowIds` by row id (ids with no account are left out), from the cache where
+  // it is trusted.
+  Result<std::map<std::int64_t, AccountRow>> accountsById(const std::vector<std::int64_t>& rowIds);
   static Json profileJson(const AccountRow& account, const Json& constraints);
   static Json userDataJson(const std::map<std::string, UserDataRow>& rows);
   static Json statisticsJson(const std::vector<StatisticRow>& rows);
@@ -143,6 +148,11 @@ class Api {
   LoginThrottle throttle_;
   std::unique_ptr<RankStore> ranks_;
   SessionCache sessions_;
+  struct CachedAccount {
+    AccountRow account;
+    std::int64_t readMs = 0;
+  };
+  TrustCache<std::int64_t, CachedAccount> accounts_;
   std::mutex configMutex_;
   Config config_;
   std::int64_t configLoadedMs_ = 0;

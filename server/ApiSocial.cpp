@@ -16,24 +16,29 @@ struct Api::BoardQuery {
   Json constraints;
 };
 
-namespace {
-
-// The stored accounts of `rowIds` by row id (ids with no account are left out).
-Result<std::map<std::int64_t, AccountRow>> accountsById(Storage& storage, const std::vector<std::int64_t>& rowIds) {
-  auto accounts = storage.accountsByRowIds(rowIds);
-  if (!accounts) return accounts.error();
+Result<std::map<std::int64_t, AccountRow>> Api::accountsById(const std::vector<std::int64_t>& rowIds) {
+  const std::int64_t t = now();
   std::map<std::int64_t, AccountRow> byId;
-  for (auto& a : *accounts) byId.emplace(a.rowId, std::move(a));
+  std::vector<std::int64_t> missing;
+  for (auto id : rowIds) {
+    if (auto hit = accounts_.find(id, t)) byId.emplace(id, std::move(hit->account));
+    else missing.push_back(id);
+  }
+  if (missing.empty()) return byId;
+  auto accounts = storage_.accountsByRowIds(missing);
+  if (!accounts) return accounts.error();
+  for (auto& a : *accounts) {
+    accounts_.put(a.rowId, {a, t});
+    byId.emplace(a.rowId, std::move(a));
+  }
   return byId;
 }
-
-}  // namespace
 
 Result<Json> Api::entriesJson(const std::vector<RankEntry>& entries, const Json& constraints) {
   std::vector<std::int64_t> ids;
   ids.reserve(entries.size());
   for (auto& e : entries) ids.push_back(e.rowId);
-  auto byId = accountsById(storage_, ids);
+  auto byId = accountsById(ids);
   if (!byId) return byId.error();
   Json list = Json::array();
   for (auto& e : entries) {
@@ -153,7 +158,7 @@ Result<Json> Api::listFriends(Call& call) {
   if (auto flag = boolField(call.body, "includeLinkedAccountFriends"); !flag) return flag.error();
   auto ids = storage_.friendRowIds(call.rowId);
   if (!ids) return ids.error();
-  auto byId = accountsById(storage_, *ids);
+  auto byId = accountsById(*ids);
   if (!byId) return byId.error();
   Json list = Json::array();
   for (auto id : *ids) {

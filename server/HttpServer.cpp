@@ -53,12 +53,12 @@ struct Answer {
   bool close = false;
 };
 
-Answer jsonAnswer(const ApiReply& r, std::string op) {
+Answer jsonAnswer(ApiReply r, std::string op) {
   Answer a;
   a.status = r.status;
-  a.body = r.body;
+  a.body = std::move(r.body);
   a.retryAfterSeconds = r.retryAfterSeconds;
-  a.accountId = r.accountId;
+  a.accountId = std::move(r.accountId);
   a.op = std::move(op);
   return a;
 }
@@ -66,7 +66,7 @@ Answer jsonAnswer(const ApiReply& r, std::string op) {
 Answer errorAnswer(ErrorCode code, std::string message, int retryAfterSeconds = 0) {
   ApiReply r = errorReply(Error::of(code, std::move(message)));
   if (retryAfterSeconds > 0) r.retryAfterSeconds = retryAfterSeconds;
-  return jsonAnswer(r, "unknown");
+  return jsonAnswer(std::move(r), "unknown");
 }
 
 Answer textAnswer(int status, std::string body, std::string op) {
@@ -100,8 +100,7 @@ class HttpServer::Impl {
  public:
   Impl(Api& api, Options options) : api_(api), o_(std::move(options)) {
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    if (o_.threads <= 0) o_.threads = static_cast<int>(cores);
-    if (o_.workers == 0) o_.workers = static_cast<int>(cores * 4);
+    if (o_.threads <= 0) o_.threads = static_cast<int>(std::max(4u, cores));
   }
 
   Result<int> bind();
@@ -306,8 +305,8 @@ class Connection final : public ConnectionBase, public std::enable_shared_from_t
       auto auth = req[http::field::authorization];
       if (auth.size() > 7 && auth.substr(0, 7) == "Bearer ") call.ticket = std::string(auth.substr(7));
       return runOnWorker([&server = server_, call = std::move(call)] {
-        ApiReply reply = server.api_.handle(call);
-        return jsonAnswer(reply, server.api_.knowsOperation(call.op) ? call.op : "unknown");
+        std::string op = server.api_.knowsOperation(call.op) ? call.op : "unknown";
+        return jsonAnswer(server.api_.handle(call), std::move(op));
       });
     }
     respond(errorAnswer(ErrorCode::UnknownOperation, "No such path: " + std::string(target.substr(0, 64))));

@@ -3,8 +3,11 @@
 // while the process runs, GET /health/ready after a storage round trip (503 otherwise), and
 // GET /metrics the counters in the Prometheus text format (on its own port when asked).
 //
-// Asynchronous: a few I/O threads carry every connection; requests run on a separate pool of
-// workers because storage calls block, so a slow query never stalls other connections. A
+// Asynchronous: a set of threads carries every connection and runs each request where it was
+// read (a hand-off to another thread and back costs more than the request itself). Storage calls
+// block, so there are several threads (at least four): a slow query holds one thread, never the
+// connections the others carry. An optional separate pool of workers keeps reading and answering
+// /health going even while every worker waits on storage. A
 // request head and body each have one deadline for the whole of it (a client trickling bytes is
 // cut), kept-alive connections an idle time-out; past the connection caps (in total and per
 // client address) a connection is answered 503 with Retry-After at once rather than queued.
@@ -29,8 +32,8 @@ class HttpServer {
     int port = 8080;          // 0: any free port
     std::string certPath;     // both set: TLS
     std::string keyPath;
-    int threads = 0;          // I/O threads; 0: one per core
-    int workers = 0;          // threads running requests; 0: four per core; < 0: none (the I/O threads run them)
+    int threads = 0;          // I/O threads (they run requests too); 0: one per core, at least four
+    int workers = 0;          // a separate pool running requests; 0: none (the I/O threads run them)
     int headTimeoutMs = 10'000;  // the whole request head (and a new connection's TLS handshake)
     int bodyTimeoutMs = 10'000;  // the whole request body
     int idleTimeoutMs = 5'000;   // a kept-alive connection waiting for its next request

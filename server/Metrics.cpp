@@ -6,7 +6,10 @@ namespace srv {
 
 void Metrics::request(std::string_view op, int status, double seconds) {
   std::lock_guard lock(mutex_);
-  ++requests_[{std::string(op), status}];
+  // Looked up without building a key string: this runs for every request.
+  auto counts = requests_.find(op);
+  if (counts == requests_.end()) counts = requests_.emplace(std::string(op), std::map<int, std::int64_t>{}).first;
+  ++counts->second[status];
   auto it = latency_.find(op);
   if (it == latency_.end()) it = latency_.emplace(std::string(op), Latency{}).first;
   Latency& l = it->second;
@@ -29,8 +32,9 @@ std::string Metrics::render(const Snapshot& extra) const {
   std::lock_guard lock(mutex_);
   out << "# HELP memory_backend_requests_total Requests answered, by operation and HTTP status.\n"
          "# TYPE memory_backend_requests_total counter\n";
-  for (const auto& [key, n] : requests_)
-    out << "memory_backend_requests_total{op=\"" << key.first << "\",status=\"" << key.second << "\"} " << n << "\n";
+  for (const auto& [op, byStatus] : requests_)
+    for (const auto& [status, n] : byStatus)
+      out << "memory_backend_requests_total{op=\"" << op << "\",status=\"" << status << "\"} " << n << "\n";
   out << "# HELP memory_backend_request_duration_seconds Time from a complete request to its answer.\n"
          "# TYPE memory_backend_request_duration_seconds histogram\n";
   for (const auto& [op, l] : latency_) {

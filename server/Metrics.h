@@ -43,7 +43,7 @@ class Metrics {
     double sum = 0;
   };
   mutable std::mutex mutex_;
-  std::map<std::pair<std::string, int>, std::int64_t> requests_;
+  std::map<std::string, std::map<int, std::int64_t>, std::less<>> requests_;  // op -> status -> count
   std::map<std::string, Latency, std::less<>> latency_;
   std::map<std::string, std::int64_t, std::less<>> refused_;
   std::atomic<std::int64_t> open_{0};

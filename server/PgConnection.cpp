@@ -70,7 +70,8 @@ bool PgConnection::healthy() const { return conn_ && PQstatus(conn_) == CONNECTI
 const std::string* PgConnection::prepare(const std::string& sql, SqlResult& failure) {
   auto it = prepared_.find(sql);
   if (it == prepared_.end()) {
-    std::string name = "s" + std::to_string(prepared_.size() + 1);
+    std::string name = "s";  // appended, not "s" + ...: GCC 12 warns falsely (-Wrestrict) at -O3 there
+    name += std::to_string(prepared_.size() + 1);
     SqlResult prep = fromResult(conn_, PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr));
     if (!prep.ok()) {
       failure = std::move(prep);
@@ -103,6 +104,23 @@ struct PgParams {
 
 SqlResult PgConnection::run(std::string_view sql, std::span<const SqlParam> params) {
   if (!healthy()) return SqlResult{SqlFailure::Disconnected, error_.empty() ? "not connected" : error_, {}};
+  if (params.empty() && sql == "BEGIN" && !beginPending_) {
+    beginPending_ = true;
+    return {};
+  }
+  if (beginPending_) {
+    if (params.empty() && (sql == "COMMIT" || sql == "ROLLBACK")) {  // nothing ran: nothing to end
+      beginPending_ = false;
+      return {};
+    }
+    SqlStatement one{sql, std::vector<SqlParam>(params.begin(), params.end())};
+    auto results = runAll(std::span<const SqlStatement>(&one, 1));
+    return std::move(results.front());
+  }
+  return execute(sql, params);
+}
+
+SqlResult PgConnection::execute(std::string_view sql, std::span<const SqlParam> params) {
   SqlResult failure;
   const std::string* name = prepare(std::string(sql), failure);
   if (!name) return failure;
@@ -114,6 +132,21 @@ SqlResult PgConnection::run(std::string_view sql, std::span<const SqlParam> para
 }
 
 std::vector<SqlResult> PgConnection::runAll(std::span<const SqlStatement> statements) {
+  if (!beginPending_) return pipeline(statements);
+  beginPending_ = false;
+  std::vector<SqlStatement> withBegin;
+  withBegin.reserve(statements.size() + 1);
+  withBegin.push_back({"BEGIN", {}});
+  withBegin.insert(withBegin.end(), statements.begin(), statements.end());
+  auto results = pipeline(withBegin);
+  // A BEGIN that failed fails the statements after it (the pipeline aborted them).
+  if (!results.front().ok())
+    for (std::size_t i = 1; i < results.size(); ++i) results[i] = results.front();
+  results.erase(results.begin());
+  return results;
+}
+
+std::vector<SqlResult> PgConnection::pipeline(std::span<const SqlStatement> statements) {
   std::vector<SqlResult> out;
   auto failAll = [&](SqlResult why) {
     out.assign(statements.size(), why);
@@ -127,7 +160,15 @@ std::vector<SqlResult> PgConnection::runAll(std::span<const SqlStatement> statem
     if (!name) return failAll(failure);
     names.push_back(name);
   }
-  if (PQenterPipelineMode(conn_) != 1) return SqlConnection::runAll(statements);
+  if (PQenterPipelineMode(conn_) != 1) {  // one at a time, as SqlConnection::runAll does
+    for (const auto& st : statements) {
+      if (!out.empty() && !out.back().ok())
+        out.push_back(SqlResult{out.back().failure, "not run: an earlier statement failed", {}});
+      else
+        out.push_back(execute(st.sql, st.params));
+    }
+    return out;
+  }
   bool sent = true;
   for (std::size_t i = 0; i < statements.size() && sent; ++i) {
     PgParams p(statements[i].params);
@@ -163,6 +204,10 @@ std::vector<SqlResult> PgConnection::runAll(std::span<const SqlStatement> statem
 
 SqlResult PgConnection::script(std::string_view sql) {
   if (!healthy()) return SqlResult{SqlFailure::Disconnected, error_, {}};
+  if (beginPending_) {
+    beginPending_ = false;
+    if (SqlResult begin = execute("BEGIN", {}); !begin.ok()) return begin;
+  }
   std::string text(sql);
   return fromResult(conn_, PQexec(conn_, text.c_str()));
 }

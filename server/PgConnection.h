@@ -1,4 +1,5 @@
 // SqlConnection over one PostgreSQL connection (libpq), with statements prepared once each.
+// BEGIN costs no round trip of its own: it goes out in one pipeline with the statement after it.
 #pragma once
 
 #include <string>
@@ -28,7 +29,11 @@ class PgConnection final : public SqlConnection {
  private:
   // The prepared statement's name for `sql`, preparing it on first use (empty on failure).
   const std::string* prepare(const std::string& sql, SqlResult& failure);
+  // run() and runAll() once no BEGIN is pending.
+  SqlResult execute(std::string_view sql, std::span<const SqlParam> params);
+  std::vector<SqlResult> pipeline(std::span<const SqlStatement> statements);
   pg_conn* conn_ = nullptr;
+  bool beginPending_ = false;  // BEGIN was asked for and is not sent yet
   std::string error_;
   std::unordered_map<std::string, std::string> prepared_;  // sql text -> statement name
 };

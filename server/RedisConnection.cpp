@@ -1,11 +1,47 @@
 #include "server/RedisConnection.h"
 
 #include <hiredis/hiredis.h>
+#include <signal.h>
 
 #include <cstdlib>
+#include <ctime>
 
 namespace srv {
 namespace {
+
+// A write to a server that went away (at once on a Unix socket) raises SIGPIPE, which would end
+// the process. memory-backend ignores SIGPIPE; any other process holds it off for this thread
+// during the command and drops the one the write raised.
+class SigpipeHeld {
+ public:
+  SigpipeHeld() {
+    struct sigaction now {};
+    sigaction(SIGPIPE, nullptr, &now);
+    if (now.sa_handler == SIG_IGN) return;
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    held_ = pthread_sigmask(SIG_BLOCK, &pipe_, &old_) == 0;
+  }
+  ~SigpipeHeld() {
+    if (!held_) return;
+    sigset_t pending;
+    sigpending(&pending);
+    if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+      timespec zero{0, 0};
+      sigtimedwait(&pipe_, nullptr, &zero);
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  SigpipeHeld(const SigpipeHeld&) = delete;
+  SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+
+ private:
+  sigset_t pipe_{}, old_{};
+  bool held_ = false, wasPending_ = false;
+};
 
 RedisValue convert(const redisReply* r) {
   RedisValue v;
@@ -27,8 +63,16 @@ RedisValue convert(const redisReply* r) {
 }  // namespace
 
 Result<RedisAddress> parseRedisUrl(const std::string& url) {
-  const std::string scheme = "redis://";
-  auto bad = [&] { return Error::of(ErrorCode::InvalidParams, "the rank store must be redis://HOST:PORT[/DB]"); };
+  const std::string scheme = "redis://", unixScheme = "redis+unix://";
+  auto bad = [&] {
+    return Error::of(ErrorCode::InvalidParams, "the rank store must be redis://HOST:PORT[/DB] or redis+unix://PATH");
+  };
+  if (url.rfind(unixScheme, 0) == 0) {
+    RedisAddress a;
+    a.socketPath = url.substr(unixScheme.size());
+    if (a.socketPath.empty()) return bad();
+    return a;
+  }
   if (url.rfind(scheme, 0) != 0) return bad();
   std::string rest = url.substr(scheme.size());
   RedisAddress a;
@@ -53,7 +97,8 @@ Result<RedisAddress> parseRedisUrl(const std::string& url) {
 
 RedisConnection::RedisConnection(const RedisAddress& address, int timeoutMs) {
   timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-  ctx_ = redisConnectWithTimeout(address.host.c_str(), address.port, tv);
+  ctx_ = address.socketPath.empty() ? redisConnectWithTimeout(address.host.c_str(), address.port, tv)
+                                    : redisConnectUnixWithTimeout(address.socketPath.c_str(), tv);
   if (!ctx_ || ctx_->err) {
     error_ = ctx_ ? ctx_->errstr : "cannot allocate a Redis connection";
     if (error_.empty()) error_ = "cannot connect to Redis";
@@ -85,6 +130,7 @@ Result<RedisValue> RedisConnection::command(const std::vector<std::string>& args
   argv.reserve(args.size());
   lens.reserve(args.size());
   for (const auto& a : args) argv.push_back(a.data()), lens.push_back(a.size());
+  SigpipeHeld held;
   auto* reply = static_cast<redisReply*>(redisCommandArgv(ctx_, static_cast<int>(args.size()), argv.data(), lens.data()));
   if (!reply) {
     error_ = ctx_->errstr[0] ? ctx_->errstr : "connection lost";

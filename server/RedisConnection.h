@@ -28,9 +28,11 @@ struct RedisAddress {
   std::string host = "127.0.0.1";
   int port = 6379;
   int db = 0;
+  std::string socketPath;  // set: a Unix socket instead of host and port
 };
 
-// Parses redis://HOST:PORT[/DB].
+// Parses redis://HOST:PORT[/DB] and redis+unix://PATH (a Unix socket, cheaper than loopback TCP
+// on one machine; database 0).
 Result<RedisAddress> parseRedisUrl(const std::string& url);
 
 class RedisConnection {

@@ -10,10 +10,10 @@
 
 namespace srv {
 
-Result<std::unique_ptr<SqlStorage>> openStorage(const std::string& url) {
+Result<std::unique_ptr<SqlStorage>> openStorage(const std::string& url, int postgresConnections) {
   std::unique_ptr<SqlStorage> storage;
   if (url.rfind("postgres:", 0) == 0) {
-    storage = std::make_unique<PostgresStorage>(url.substr(9));
+    storage = std::make_unique<PostgresStorage>(url.substr(9), postgresConnections);
   } else if (!url.empty()) {
     std::string path = url.rfind("sqlite:", 0) == 0 ? url.substr(7) : url;
     // SQLite would only say "unable to open database file".

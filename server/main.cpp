@@ -31,6 +31,7 @@ struct Settings {
   srv::HttpServer::Options http;
   srv::ServiceSettings service;
   std::string db = "sqlite:memory-backend.sqlite";
+  int dbConnections = 16;
   std::string ranksUrl, portFile, titleConfig;
   bool stopOnEof = false;
   bool quiet = false;
@@ -74,8 +75,12 @@ const std::vector<Option>& options() {
        "Storage: sqlite:PATH (default sqlite:memory-backend.sqlite; the folder must exist) or "
        "postgres:CONNINFO.",
        [](Settings& s, const std::string& v) { s.db = v; return std::string(); }},
+      {"--db-connections", "N",
+       "PostgreSQL connections this instance keeps (default 16; requests beyond them wait for one).",
+       integer(1, 1000, [](Settings& s, long long n) { s.dbConnections = static_cast<int>(n); })},
       {"--ranks", "URL",
-       "Keep ranks in Redis sorted sets shared by every instance (redis://HOST:PORT[/DB]); default: in process.",
+       "Keep ranks in Redis sorted sets shared by every instance (redis://HOST:PORT[/DB], or "
+       "redis+unix://PATH for its Unix socket); default: in process.",
        [](Settings& s, const std::string& v) { s.ranksUrl = v; return std::string(); }},
       {"--cert", "FILE", "PEM certificate chain; with --key the server speaks HTTPS only.",
        [](Settings& s, const std::string& v) { s.http.certPath = v; return std::string(); }},
@@ -89,11 +94,13 @@ const std::vector<Option>& options() {
        [](Settings& s, const std::string& v) { s.service.titleId = v; return std::string(); }},
       {"--ticket-hours", "H", "Lifetime of a session ticket in hours (default 24).",
        integer(1, 24 * 365, [](Settings& s, long long n) { s.service.ticketLifetimeMs = n * 3600 * 1000; })},
-      {"--threads", "N", "I/O threads carrying the connections (default: one per core).",
+      {"--threads", "N",
+       "Threads carrying the connections and running their requests (default: one per core, at least four).",
        integer(1, 1024, [](Settings& s, long long n) { s.http.threads = static_cast<int>(n); })},
       {"--workers", "N",
-       "Threads running requests against storage (default: four per core; 0: none, the I/O threads run them).",
-       integer(0, 4096, [](Settings& s, long long n) { s.http.workers = n == 0 ? -1 : static_cast<int>(n); })},
+       "A separate pool of N threads running requests, so that reading requests and /health go on while "
+       "every request waits on storage (default 0: none, each request runs on the thread that read it).",
+       integer(0, 4096, [](Settings& s, long long n) { s.http.workers = static_cast<int>(n); })},
       {"--max-connections", "N", "Open connections in total; past it new ones get 503 (default 10000).",
        integer(1, 1'000'000, [](Settings& s, long long n) { s.http.maxConnections = static_cast<int>(n); })},
       {"--max-connections-per-address", "N",
@@ -203,7 +210,7 @@ int main(int argc, char** argv) {
     if (!loaded) return fail(loaded.error().message);
     titleConfig = std::move(loaded.value());
   }
-  auto storage = srv::openStorage(s.db);
+  auto storage = srv::openStorage(s.db, s.dbConnections);
   if (!storage) return fail("cannot open the database: " + storage.error().message);  // never the URL: it may hold a password
   if (titleConfig) {
     if (srv::Status st = srv::applyTitleConfig(*storage.value(), *titleConfig, nowMs()); !st)

@@ -20,7 +20,8 @@ export MEMORY_BACKEND=$build/server/memory-backend
 export MEMORY_CLUSTER_DIR=${TMPDIR:-/tmp}/memory-cluster-bench
 [ -x "$load" ] && [ -x "$MEMORY_BACKEND" ] || { echo "build first: bash scripts/bench.sh" >&2; exit 1; }
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }  # user + system, in clock ticks
+# user + system, in clock ticks (0 for a process that is gone)
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 sum_ticks() { local t=0; for p in "$@"; do t=$((t + $(cpu_ticks "$p"))); done; echo "$t"; }
 now_ns() { date +%s%N; }
 
@@ -64,16 +65,39 @@ sleep 1  # HAProxy's health check takes it back
 pids=()
 for i in $(seq "$instances"); do pids+=("$(cat "$MEMORY_CLUSTER_DIR/backend$i.pid")"); done
 redis_pid=$(cat "$MEMORY_CLUSTER_DIR/redis.pid")
+mapfile -t haproxy_pids <"$MEMORY_CLUSTER_DIR/haproxy.pid"
+# CPU per request of each process in the path (the load client's own too: it must not be what
+# limits the figures), from clock ticks before and after a run.
 run() {
-  local mode=$1 n=$2 before_s before_r out
+  local mode=$1 n=$2 before_s before_r before_h before_p out pg_pids
+  mapfile -t pg_pids < <(pgrep -u postgres postgres)
   before_s=$(sum_ticks "${pids[@]}")
   before_r=$(cpu_ticks "$redis_pid")
-  out=$("$load" --port "$BALANCER_PORT" --mode "$mode" --clients "$n" --seconds "$seconds" --players "$players")
+  before_h=$(sum_ticks "${haproxy_pids[@]}")
+  before_p=$(sum_ticks "${pg_pids[@]}")
+  "$load" --port "$BALANCER_PORT" --mode "$mode" --clients "$n" --seconds "$seconds" --players "$players" \
+    >"$MEMORY_CLUSTER_DIR/load.out" &
+  local load_pid=$!
+  local before_l=0 load_ticks=0
+  while kill -0 "$load_pid" 2>/dev/null; do  # the client's ticks, read until it ends
+    local t
+    t=$(cpu_ticks "$load_pid")
+    [ "$t" -eq 0 ] || load_ticks=$t
+    sleep 0.2
+  done
+  wait "$load_pid"
+  out=$(cat "$MEMORY_CLUSTER_DIR/load.out")
   local server=$(( $(sum_ticks "${pids[@]}") - before_s )) redis=$(( $(cpu_ticks "$redis_pid") - before_r ))
+  local haproxy=$(( $(sum_ticks "${haproxy_pids[@]}") - before_h ))
+  local pg=$(( $(sum_ticks "${pg_pids[@]}") - before_p ))
   local requests
   requests=$(sed 's/.* requests=\([0-9]*\).*/\1/' <<<"$out")
+  requests=$(( requests > 0 ? requests : 1 ))
   # Clock ticks are 10 ms; the warm-up's requests count too, so these slightly overstate.
-  echo "$out server_cpu_us_per_req=$(( server * 10000 / (requests > 0 ? requests : 1) )) redis_cpu_us_per_req=$(( redis * 10000 / (requests > 0 ? requests : 1) ))"
+  echo "$out"
+  echo "  cpu_us_per_req: server=$(( server * 10000 / requests )) redis=$(( redis * 10000 / requests ))" \
+       "haproxy=$(( haproxy * 10000 / requests )) postgres=$(( pg * 10000 / requests ))" \
+       "load_client=$(( (load_ticks - before_l) * 10000 / requests ))  (load average $(cut -d' ' -f1-3 /proc/loadavg))"
 }
 
 echo "== through HAProxy, $instances instances, durable PostgreSQL, Redis ranks, $clients clients"

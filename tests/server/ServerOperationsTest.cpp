@@ -115,7 +115,7 @@ TEST_F(ServerOps, HelpAndVersionPrintOnStandardOutput) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.err, "");
   for (const char* option : {"--host", "--port", "--db", "--cert", "--key", "--title-config", "--title-id",
-                             "--ticket-hours", "--threads", "--workers", "--max-connections",
+                             "--ticket-hours", "--threads", "--workers", "--db-connections", "--max-connections",
                              "--max-connections-per-address", "--request-timeout", "--idle-timeout", "--trusted-proxy",
                              "--metrics-port", "--log-format", "--quiet", "--port-file", "--stop-on-stdin-eof",
                              "--help", "--version"}) {
@@ -152,6 +152,7 @@ TEST_F(ServerOps, StartUpErrorsAreOneLineAndExitOne) {
       {{"--frobnicate"}, "--frobnicate"},
       {{"--trusted-proxy", "10.0.0.0/40"}, "10.0.0.0/40"},
       {{"--log-format", "xml"}, "xml"},
+      {{"--port", "0", "--db", db_, "--ranks", "redis+unix://"}, "redis+unix://PATH"},
   };
   for (const auto& c : cases) {
     auto run = testsupport::runBackend(c.args);
@@ -359,8 +360,8 @@ TEST_F(ServerOps, SlowAndSilentClientsAreCutAtTheDeadlineWhileOthersAreServed) {
 }
 
 TEST_F(ServerOps, AHalfClosedClientGetsItsAnswer) {
-  // Requests run on the worker pool by default, on the I/O threads with --workers 0.
-  for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"--workers", "0"}}) {
+  // Requests run on the thread that read them by default, on a separate pool with --workers N.
+  for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"--workers", "2"}}) {
     auto server = start(args);
     int fd = connectTo(server->port());
     sendText(fd, loginRequest("device-halfclosed"));

@@ -75,7 +75,9 @@ class ServiceTest : public ::testing::TestWithParam<std::string> {
       srv::RedisRanksSettings rs;
       rs.upkeepMs = 0;  // the test runs the upkeep
       rs.clock = s.clock;
-      auto opened = srv::openRanks(redisServer_->url(), *storage_, rankRefreshMs, rs);
+      // SQLite's runs reach Redis through its Unix socket, PostgreSQL's over TCP.
+      std::string url = GetParam().starts_with("sqlite") ? redisServer_->socketUrl() : redisServer_->url();
+      auto opened = srv::openRanks(url, *storage_, rankRefreshMs, rs);
       EXPECT_TRUE(opened) << opened.error().message;
       if (!opened) return nullptr;
       redis_ = dynamic_cast<srv::RedisRanks*>(opened.value().get());
@@ -301,6 +303,23 @@ TEST_P(ServiceTest, DisplayNamesAreValidatedButNeedNotBeUnique) {
     }
   }
   EXPECT_EQ(call("profile/display-name", {{"displayName", "<b>Bob</b>"}}, b.ticket).status, 200);
+}
+
+TEST_P(ServiceTest, ARenameShowsOnBoardsAtOnceHereAndOnOtherInstancesOnceTheirCachedProfileIsStale) {
+  Player a = login("device-rename", "Before");
+  submit(a, "HighScore", 5);
+  auto other = makeApi();
+  auto shown = [&](srv::Api* api) {
+    Reply r = call("leaderboard/top", {{"statistic", "HighScore"}, {"profileConstraints", {{"showDisplayName", true}}}},
+                   a.ticket, "p1", api);
+    return r.data()["leaderboard"].at(0)["displayName"].get<std::string>();
+  };
+  EXPECT_EQ(shown(other.get()), "Before");  // the other instance now holds the profile
+  ASSERT_EQ(call("profile/display-name", {{"displayName", "After"}}, a.ticket).status, 200);
+  EXPECT_EQ(shown(api_.get()), "After");
+  EXPECT_EQ(shown(other.get()), "Before");
+  nowMs_ += srv::ServiceSettings{}.accountTrustMs;
+  EXPECT_EQ(shown(other.get()), "After");
 }
 
 TEST_P(ServiceTest, StatisticsAggregatePerConfiguration) {

@@ -35,6 +35,21 @@ void checkBatches(srv::SqlConnection& c) {
   auto after = c.run("SELECT COUNT(*) FROM t", {});
   ASSERT_TRUE(after.ok()) << after.message;
   EXPECT_EQ(after.rows.at(0).i64(0), 2);
+
+  // One statement at a time in a transaction (PostgreSQL sends BEGIN along with the first one):
+  // a rollback undoes it, a commit keeps it, an empty transaction is fine.
+  auto count = [&] { return c.run("SELECT COUNT(*) FROM t", {}).rows.at(0).i64(0); };
+  ASSERT_TRUE(c.run("BEGIN", {}).ok());
+  ASSERT_TRUE(c.run("INSERT INTO t (k, v) VALUES ($1, $2)", std::vector<srv::SqlParam>{std::int64_t{5}, std::string("e")}).ok());
+  ASSERT_TRUE(c.run("ROLLBACK", {}).ok());
+  EXPECT_EQ(count(), 2);
+  ASSERT_TRUE(c.run("BEGIN", {}).ok());
+  ASSERT_TRUE(c.run("INSERT INTO t (k, v) VALUES ($1, $2)", std::vector<srv::SqlParam>{std::int64_t{6}, std::string("f")}).ok());
+  ASSERT_TRUE(c.run("COMMIT", {}).ok());
+  EXPECT_EQ(count(), 3);
+  ASSERT_TRUE(c.run("BEGIN", {}).ok());
+  ASSERT_TRUE(c.run("COMMIT", {}).ok());
+  EXPECT_EQ(count(), 3);
 }
 
 TEST(SqlConnectionTest, SqliteBatches) {

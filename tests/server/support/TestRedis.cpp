@@ -38,7 +38,7 @@ bool TestRedis::start() {
     if (getppid() != parent) _exit(1);
     std::vector<std::string> all = {"/usr/bin/redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1",
                                     "--save", "", "--appendonly", "no", "--dir", dir_, "--loglevel", "warning",
-                                    "--logfile", dir_ + "/log"};
+                                    "--logfile", dir_ + "/log", "--unixsocket", dir_ + "/redis.sock"};
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);

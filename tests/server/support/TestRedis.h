@@ -18,6 +18,8 @@ class TestRedis {
   bool started() const { return pid_ > 0; }
   const std::string& unavailableReason() const { return reason_; }
   std::string url() const { return "redis://127.0.0.1:" + std::to_string(port_); }
+  // The same server through its Unix socket.
+  std::string socketUrl() const { return "redis+unix://" + dir_ + "/redis.sock"; }
   int port() const { return port_; }
   // Stops it (SIGKILL: nothing is saved) and waits.
   void stop();

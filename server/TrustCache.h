@@ -1,0 +1,68 @@
+// Values recently read from storage, trusted for a while so that hot requests need not read
+// them again: an entry is trusted for `trustMs` after it was read (Value::readMs), then dropped,
+// so a change made elsewhere (another instance, an admin command) shows within that time.
+// Misses are not remembered (made-up keys cannot fill it). Thread-safe; sharded so that request
+// threads rarely wait for each other.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
+namespace srv {
+
+template <class Key, class Value>  // Value has `std::int64_t readMs`: when storage said so
+class TrustCache {
+ public:
+  TrustCache(std::int64_t trustMs, std::size_t capacity) : trustMs_(trustMs), capacity_(capacity / kShards + 1) {}
+
+  // The entry for `key` when it was read less than trustMs before `nowMs`.
+  std::optional<Value> find(const Key& key, std::int64_t nowMs) {
+    if (trustMs_ <= 0) return std::nullopt;
+    Shard& shard = shardOf(key);
+    std::lock_guard lock(shard.mutex);
+    auto it = shard.entries.find(key);
+    if (it == shard.entries.end()) return std::nullopt;
+    if (nowMs - it->second.readMs >= trustMs_ || nowMs < it->second.readMs) {
+      shard.entries.erase(it);
+      return std::nullopt;
+    }
+    return it->second;
+  }
+
+  void put(const Key& key, const Value& value) {
+    if (trustMs_ <= 0) return;
+    Shard& shard = shardOf(key);
+    std::lock_guard lock(shard.mutex);
+    if (shard.entries.size() >= capacity_ && !shard.entries.contains(key)) {
+      // Full: drop what is no longer trusted, or everything when all of it still is.
+      std::erase_if(shard.entries, [&](const auto& e) { return value.readMs - e.second.readMs >= trustMs_; });
+      if (shard.entries.size() >= capacity_) shard.entries.clear();
+    }
+    shard.entries[key] = value;
+  }
+
+  // This instance changed what `key` stands for: read it again next time.
+  void erase(const Key& key) {
+    Shard& shard = shardOf(key);
+    std::lock_guard lock(shard.mutex);
+    shard.entries.erase(key);
+  }
+
+ private:
+  static constexpr std::size_t kShards = 16;
+  struct Shard {
+    std::mutex mutex;
+    std::unordered_map<Key, Value> entries;
+  };
+  Shard& shardOf(const Key& key) { return shards_[std::hash<Key>{}(key) % kShards]; }
+
+  std::int64_t trustMs_;
+  std::size_t capacity_;
+  std::array<Shard, kShards> shards_;
+};
+
+}  // namespace srv

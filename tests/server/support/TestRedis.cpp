@@ -47,7 +47,7 @@ bool TestRedis::start() {
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < deadline) {
-    srv::RedisConnection probe({"127.0.0.1", port_, 0}, 200);
+    srv::RedisConnection probe({"127.0.0.1", port_, 0, ""}, 200);
     if (probe.healthy()) return true;
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {

@@ -172,7 +172,11 @@ void SdlWindow::handle(const SDL_Event& e, const WindowHandlers& h, PumpResult& 
         h.backKey();
       break;
     case SDL_KEYDOWN:
-      if (auto k = gameKey(e.key.keysym.sym); k && h.key) h.key(*k, (e.key.keysym.mod & KMOD_SHIFT) != 0);
+      // A held Enter or Space presses once: repeats would go on to press whatever the first
+      // press brought up (the window's default button). Held arrows and Tab keep moving.
+      if (auto k = gameKey(e.key.keysym.sym);
+          k && h.key && !(e.key.repeat && (*k == rt::Key::Enter || *k == rt::Key::Space)))
+        h.key(*k, (e.key.keysym.mod & KMOD_SHIFT) != 0);
       if (!SDL_IsTextInputActive()) break;
       if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) && h.text && SDL_HasClipboardText()) {
         char* clip = SDL_GetClipboardText();

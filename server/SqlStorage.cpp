@@ -129,6 +129,7 @@ void SqlStorage::release(std::unique_ptr<SqlConnection> conn) {
 
 // One write operation waiting for the writer thread's next transaction.
 struct SqlStorage::WriteJob {
+  explicit WriteJob(const std::function<Status(Tx&)>* b) : body(b) {}
   const std::function<Status(Tx&)>* body;
   Attempt outcome;
   bool done = false;
@@ -164,12 +165,13 @@ SqlStorage::Attempt SqlStorage::attemptPooled(bool write, const std::function<St
 }
 
 SqlStorage::Attempt SqlStorage::attemptQueued(const std::function<Status(Tx&)>& body) {
-  WriteJob job{&body, {}, false, {}};
+  // Shared with the writer, which wakes it after letting go of the queue's lock.
+  auto job = std::make_shared<WriteJob>(&body);
   std::unique_lock lock(queueMutex_);
-  queue_.push_back(&job);
+  queue_.push_back(job);
   if (queue_.size() == 1) queueCv_.notify_one();
-  job.cv.wait(lock, [&] { return job.done; });
-  return std::move(job.outcome);
+  job->cv.wait(lock, [&] { return job->done; });
+  return std::move(job->outcome);
 }
 
 std::size_t SqlStorage::pendingWrites() const {
@@ -182,7 +184,7 @@ void SqlStorage::writerLoop() {
   for (;;) {
     queueCv_.wait(lock, [&] { return stopWriter_ || !queue_.empty(); });
     if (queue_.empty()) return;  // stopping, and nothing is left to write
-    std::vector<WriteJob*> batch;
+    std::vector<std::shared_ptr<WriteJob>> batch;
     while (!queue_.empty() && batch.size() < kMaxBatch) {
       batch.push_back(queue_.front());
       queue_.pop_front();
@@ -195,16 +197,16 @@ void SqlStorage::writerLoop() {
     }
     lock.lock();
     writing_ = 0;
-    for (WriteJob* j : batch) {
-      j->done = true;
-      j->cv.notify_one();
-    }
+    for (const auto& j : batch) j->done = true;
+    lock.unlock();
+    for (const auto& j : batch) j->cv.notify_one();  // woken, each finds the lock free
+    lock.lock();
   }
 }
 
-void SqlStorage::writeBatch(const std::vector<WriteJob*>& batch) {
+void SqlStorage::writeBatch(const std::vector<std::shared_ptr<WriteJob>>& batch) {
   auto failAll = [&](const Attempt& a) {
-    for (WriteJob* j : batch) j->outcome = a;
+    for (const auto& j : batch) j->outcome = a;
   };
   if (!writeConn_ || !writeConn_->healthy()) {
     std::string error;
@@ -233,7 +235,7 @@ void SqlStorage::writeBatch(const std::vector<WriteJob*>& batch) {
   }
   // Several operations share the transaction; each runs under a savepoint so that one that fails
   // leaves the others' changes intact. None is answered before the commit.
-  for (WriteJob* j : batch) {
+  for (const auto& j : batch) {
     Tx own(conn);
     Attempt& a = j->outcome;
     if (SqlResult sp = own.q("SAVEPOINT one_write"); !sp.ok()) {
@@ -249,7 +251,7 @@ void SqlStorage::writeBatch(const std::vector<WriteJob*>& batch) {
       // others run again on their own retry.
       conn.run("ROLLBACK", {});
       Attempt failed = a;
-      for (WriteJob* other : batch)
+      for (const auto& other : batch)
         if (other != j)
           other->outcome = {Error::of(ErrorCode::StorageBusy, "The database is busy; please try again"),
                             SqlFailure::Busy, {}};
@@ -267,7 +269,7 @@ void SqlStorage::writeBatch(const std::vector<WriteJob*>& batch) {
   if (SqlResult commit = tx.q("COMMIT"); !commit.ok()) {
     conn.run("ROLLBACK", {});
     Status failed = tx.fail(commit);
-    for (WriteJob* j : batch)
+    for (const auto& j : batch)
       if (j->outcome.status) j->outcome = {failed, commit.failure, {}};
     return;
   }

@@ -156,7 +156,7 @@ class SqlStorage : public Storage {
   Attempt attemptPooled(bool write, const std::function<Status(Tx&)>& body);
   Attempt attemptQueued(const std::function<Status(Tx&)>& body);
   void writerLoop();
-  void writeBatch(const std::vector<WriteJob*>& batch);
+  void writeBatch(const std::vector<std::shared_ptr<WriteJob>>& batch);
   std::unique_ptr<SqlConnection> acquire(std::string& error);
   void release(std::unique_ptr<SqlConnection> conn);
 
@@ -166,7 +166,7 @@ class SqlStorage : public Storage {
   // transaction on its own connection (under writeMutex_).
   mutable std::mutex queueMutex_;
   std::condition_variable queueCv_;
-  std::deque<WriteJob*> queue_;
+  std::deque<std::shared_ptr<WriteJob>> queue_;
   std::size_t writing_ = 0;  // operations in the transaction being written
   bool stopWriter_ = false;
   std::thread writer_;

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
+
 namespace srv {
 
 SqliteConnection::SqliteConnection(const std::string& path, int busyTimeoutMs) {
@@ -27,7 +29,7 @@ SqliteConnection::SqliteConnection(const std::string& path, int busyTimeoutMs) {
 }
 
 SqliteConnection::~SqliteConnection() {
-  for (auto& [_, stmt] : statements_) sqlite3_finalize(stmt);
+  for (auto& [_, p] : statements_) sqlite3_finalize(p.stmt);
   if (db_) sqlite3_close(db_);
 }
 
@@ -44,28 +46,36 @@ SqlResult SqliteConnection::failure(int rc) {
 
 SqlResult SqliteConnection::run(std::string_view sql, std::span<const SqlParam> params) {
   if (!db_) return SqlResult{SqlFailure::Disconnected, error_, {}};
-  std::string key(sql);
-  sqlite3_stmt* stmt = nullptr;
-  if (auto it = statements_.find(key); it != statements_.end()) {
-    stmt = it->second;
-  } else {
-    int rc = sqlite3_prepare_v3(db_, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT,
-                                &stmt, nullptr);
+  auto it = statements_.find(sql);
+  if (it == statements_.end()) {
+    Prepared p;
+    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &p.stmt,
+                                nullptr);
     if (rc != SQLITE_OK) return failure(rc);
-    statements_.emplace(key, stmt);
+    for (int k = 1; k <= sqlite3_bind_parameter_count(p.stmt); ++k) {
+      const char* name = sqlite3_bind_parameter_name(p.stmt, k);
+      if (!name || name[0] != '$') continue;
+      auto n = static_cast<std::size_t>(std::atoi(name + 1));
+      if (n == 0) continue;
+      if (p.bindIndex.size() < n) p.bindIndex.resize(n, 0);
+      p.bindIndex[n - 1] = k;
+    }
+    it = statements_.emplace(std::string(sql), std::move(p)).first;
   }
+  sqlite3_stmt* stmt = it->second.stmt;
+  const std::vector<int>& bindIndex = it->second.bindIndex;
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
-  for (std::size_t i = 0; i < params.size(); ++i) {
-    std::string name = "$" + std::to_string(i + 1);
-    int index = sqlite3_bind_parameter_index(stmt, name.c_str());
+  for (std::size_t i = 0; i < params.size() && i < bindIndex.size(); ++i) {
+    int index = bindIndex[i];
     if (index == 0) continue;  // parameter not used by this statement
     const SqlParam& p = params[i];
     if (std::holds_alternative<std::int64_t>(p)) {
       sqlite3_bind_int64(stmt, index, std::get<std::int64_t>(p));
     } else if (std::holds_alternative<std::string>(p)) {
       const auto& s = std::get<std::string>(p);
-      sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      // The text outlives every step of this call; the next call binds afresh before stepping.
+      sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
     } else {
       sqlite3_bind_null(stmt, index);
     }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "server/Sql.h"
 
@@ -26,10 +27,20 @@ class SqliteConnection final : public SqlConnection {
   const std::string& error() const { return error_; }
 
  private:
+  // A prepared statement and, for each positional parameter $1, $2, ..., its bind index (0 when
+  // the statement does not use it).
+  struct Prepared {
+    sqlite3_stmt* stmt = nullptr;
+    std::vector<int> bindIndex;
+  };
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
   SqlResult failure(int rc);
   sqlite3* db_ = nullptr;
   std::string error_;
-  std::unordered_map<std::string, sqlite3_stmt*> statements_;
+  std::unordered_map<std::string, Prepared, TextHash, std::equal_to<>> statements_;
 };
 
 }  // namespace srv

@@ -11,8 +11,11 @@ constexpr auto kCheckpointInterval = std::chrono::milliseconds(100);
 // Under steady writes a checkpoint never catches up with the writer, and the log can only start
 // over from its beginning once one has. Past this many frames (4 KiB pages: 256 MiB) a checkpoint
 // therefore holds writes off for its last few frames and two flushes: a pause of a few
-// milliseconds (tens on a busy disk), once every few seconds at the most sustained write rate.
+// milliseconds (20-40 on this project's shared test machine), once every few seconds at the most
+// sustained write rate.
 constexpr std::int64_t kLogFramesLimit = 65'536;
+constexpr int kCatchUpPasses = 4;
+constexpr std::int64_t kFewFrames = 1'000;
 
 }  // namespace
 
@@ -46,14 +49,24 @@ void SqliteStorage::checkpointLoop() {
     if (commits == seen) continue;
     lock.unlock();
     if (!conn || !conn->healthy()) conn = std::make_unique<SqliteConnection>(path_);
-    // PASSIVE: copies what no reader still needs, alongside the writer and the readers.
-    auto r = conn->run("PRAGMA wal_checkpoint(PASSIVE)", {});
-    if (r.ok()) {
-      seen = commits;
-      if (!r.rows.empty() && r.rows[0].i64(1) >= kLogFramesLimit) {
-        auto paused = pauseWrites();
-        conn->run("PRAGMA wal_checkpoint(PASSIVE)", {});
+    // PASSIVE: copies what no reader still needs, alongside the writer and the readers. Answers
+    // (busy, frames in the log, frames copied).
+    auto passive = [&] {
+      auto r = conn->run("PRAGMA wal_checkpoint(PASSIVE)", {});
+      return r.ok() && !r.rows.empty() ? r.rows[0].i64(1) : std::int64_t{-1};
+    };
+    std::int64_t frames = passive();
+    if (frames >= 0) seen = commits;
+    if (frames >= kLogFramesLimit) {
+      // Catch up first while the writer goes on, so that the pause covers only the frames written
+      // during the last of these passes.
+      for (int pass = 0; pass < kCatchUpPasses; ++pass) {
+        std::int64_t before = frames;
+        frames = passive();
+        if (frames < 0 || frames - before < kFewFrames) break;
       }
+      auto paused = pauseWrites();
+      passive();
     }
     lock.lock();
   }

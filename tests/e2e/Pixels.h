@@ -3,6 +3,8 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -15,6 +17,18 @@ struct Pixels {
   std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
   bool empty() const { return rgb.empty(); }
 };
+
+// Relative luminance of an sRGB colour, and the contrast ratio of two (1 to 21).
+inline double luminance(std::uint32_t rgb) {
+  auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(((rgb >> 16) & 0xFF) / 255.0) + 0.7152 * linear(((rgb >> 8) & 0xFF) / 255.0) +
+         0.0722 * linear((rgb & 0xFF) / 255.0);
+}
+
+inline double contrast(std::uint32_t a, std::uint32_t b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 inline Pixels readPng(const std::filesystem::path& png) {
   Pixels p;

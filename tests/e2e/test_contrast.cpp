@@ -20,17 +20,6 @@ using json = nlohmann::json;
 
 namespace {
 
-double luminance(std::uint32_t rgb) {
-  auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-  return 0.2126 * linear(((rgb >> 16) & 0xFF) / 255.0) + 0.7152 * linear(((rgb >> 8) & 0xFF) / 255.0) +
-         0.0722 * linear((rgb & 0xFF) / 255.0);
-}
-
-double contrast(std::uint32_t a, std::uint32_t b) {
-  double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The label's contrast on the frame; 0 when its box is empty.
 double measure(const e2e::Pixels& p, const json& rect) {
   const int x0 = std::max(0, static_cast<int>(rect[0].get<double>()) + 1);
@@ -44,7 +33,7 @@ double measure(const e2e::Pixels& p, const json& rect) {
   const std::uint32_t behind =
       std::max_element(count.begin(), count.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
   double best = 1;
-  for (const auto& [colour, n] : count) best = std::max(best, contrast(colour, behind));
+  for (const auto& [colour, n] : count) best = std::max(best, e2e::contrast(colour, behind));
   return best;
 }
 

@@ -67,17 +67,6 @@ int cellOf(const std::string& focus) { return focus.rfind("cell:", 0) == 0 ? std
 // The ring's bands (the game's style: light #FFE27A inside dark #142033).
 constexpr std::uint32_t kLight = 0xFFE27A, kDark = 0x142033;
 
-double luminance(std::uint32_t rgb) {
-  auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-  return 0.2126 * linear(((rgb >> 16) & 0xFF) / 255.0) + 0.7152 * linear(((rgb >> 8) & 0xFF) / 255.0) +
-         0.0722 * linear((rgb & 0xFF) / 255.0);
-}
-
-double contrast(std::uint32_t a, std::uint32_t b) {
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The rect [x, y, w, h] of what has the focus: a control of layout.controls or a card.
 json focusedRect(const json& s) {
   const std::string f = focusOf(s);
@@ -128,7 +117,7 @@ void checkRing(FlowDriver& app, const std::string& what) {
     EXPECT_GE(step - darkFrom, 2) << side.name << ": no dark band";
     if (!inside()) continue;  // the ring reaches the screen's edge
     const std::uint32_t around = p.at(x, y);
-    EXPECT_GE(std::max(contrast(around, kLight), contrast(around, kDark)), 3.0)
+    EXPECT_GE(std::max(e2e::contrast(around, kLight), e2e::contrast(around, kDark)), 3.0)
         << side.name << " against #" << std::hex << around;
   }
 }

@@ -65,12 +65,14 @@ class WindowTest : public ::testing::Test {
     e.tfinger.y = y;
     push(e);
   }
-  void key(Uint32 type, SDL_Keycode sym, SDL_Scancode sc = SDL_SCANCODE_UNKNOWN, Uint16 mod = KMOD_NONE) {
+  void key(Uint32 type, SDL_Keycode sym, SDL_Scancode sc = SDL_SCANCODE_UNKNOWN, Uint16 mod = KMOD_NONE,
+           bool repeat = false) {
     SDL_Event e{};
     e.type = type;
     e.key.keysym.sym = sym;
     e.key.keysym.scancode = sc;
     e.key.keysym.mod = mod;
+    e.key.repeat = repeat ? 1 : 0;
     push(e);
   }
 
@@ -119,6 +121,13 @@ TEST_F(WindowTest, EscapeAndPhoneBackAreTheBackKeyAndTextGoesThrough) {
   want = {"key " + std::to_string(int(rt::Key::Tab)) + " shift", "key " + std::to_string(int(rt::Key::Enter)),
           "key " + std::to_string(int(rt::Key::Left))};
   EXPECT_EQ(log, want);
+  // A held Enter or Space presses once; a held arrow keeps moving.
+  log.clear();
+  key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_UNKNOWN, KMOD_NONE, true);
+  key(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_UNKNOWN, KMOD_NONE, true);
+  key(SDL_KEYDOWN, SDLK_DOWN, SDL_SCANCODE_UNKNOWN, KMOD_NONE, true);
+  window->pump(handlers);
+  EXPECT_EQ(log, std::vector<std::string>{"key " + std::to_string(int(rt::Key::Down))});
 }
 
 TEST_F(WindowTest, BackgroundPausesOnceAndComingBackResumes) {

@@ -196,9 +196,15 @@ TEST(KeyboardFocus, EnterPressesTheDefaultButtonFromAFieldOrFromNothing) {
   EXPECT_EQ(w.field->text(), "Anna");
   EXPECT_FALSE(w.field->focused());
   EXPECT_EQ(w.clicks["BottomRight"], 1);
+  // A field tapped (not reached by keys) does the same: Enter submits.
+  const rt::Vec2 fieldAt = w.field->rect().screenCenter();
+  w.runtime.input().tapAt(fieldAt.x, fieldAt.y);
+  w.frames(1);
+  ASSERT_TRUE(w.field->focused());
+  w.key(Key::Enter);
+  EXPECT_EQ(w.clicks["BottomRight"], 2);
   // Moving on from the field ends its edit too.
-  w.key(Key::Tab);
-  w.key(Key::Tab, true);  // back onto the field
+  EXPECT_EQ(w.tabs(3).back(), "Field");
   EXPECT_TRUE(w.field->focused());
   w.key(Key::Down);
   EXPECT_FALSE(w.field->focused());

@@ -3,11 +3,12 @@
 #  - through HAProxy with N instances (default 4) on durable PostgreSQL and Redis, CLIENTS
 #    concurrent clients (default 256): login, "Score" submission and leaderboard-around on a board
 #    of PLAYERS players (default 1,000,000): req/s and latency percentiles;
-#  - server CPU per leaderboard-around request against Redis's own CPU for the same requests, and
-#    the server CPU of a bare GET /health (the HTTP handling alone);
+#  - the CPU per request of the servers, Redis, HAProxy, PostgreSQL and the load client itself,
+#    and the same for a bare GET /health (the HTTP handling alone);
 #  - the start-up time of an instance with the ranks already in Redis;
 #  - one instance on SQLite with 8 clients: login req/s and p999.
 # Usage: bench/backend/cluster_bench.sh [BUILD_DIR]   (env: INSTANCES, CLIENTS, PLAYERS, SECONDS)
+# Figures measured with it: bench/backend/RESULTS.md.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build-bench}

@@ -7,7 +7,7 @@
 #    and the same for a bare GET /health (the HTTP handling alone);
 #  - the start-up time of an instance with the ranks already in Redis;
 #  - one instance on SQLite with 8 clients: login req/s and p999.
-# Usage: bench/backend/cluster_bench.sh [BUILD_DIR]   (env: INSTANCES, CLIENTS, PLAYERS, SECONDS)
+# Usage: bench/backend/cluster_bench.sh [BUILD_DIR]   (env: INSTANCES, CLIENTS, PLAYERS, SECONDS_EACH)
 # Figures measured with it: bench/backend/RESULTS.md.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)

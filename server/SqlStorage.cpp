@@ -136,6 +136,14 @@ struct SqlStorage::WriteJob {
   std::condition_variable cv;
 };
 
+Status SqlStorage::endWrite(Tx& tx, SqlConnection& conn, Status status) {
+  if (status) {
+    if (SqlResult commit = tx.q("COMMIT"); !commit.ok()) status = tx.fail(commit);
+  }
+  if (!status) conn.run("ROLLBACK", {});
+  return status;
+}
+
 SqlStorage::Attempt SqlStorage::attemptPooled(bool write, const std::function<Status(Tx&)>& body) {
   Attempt a;
   std::string error;
@@ -152,12 +160,7 @@ SqlStorage::Attempt SqlStorage::attemptPooled(bool write, const std::function<St
   } else if (SqlResult begin = tx.q(dialect_.beginWrite); !begin.ok()) {
     a.status = tx.fail(begin);
   } else {
-    a.status = body(tx);
-    if (a.status) {
-      SqlResult commit = tx.q("COMMIT");
-      if (!commit.ok()) a.status = tx.fail(commit);
-    }
-    if (!a.status) conn->run("ROLLBACK", {});
+    a.status = endWrite(tx, *conn, body(tx));
   }
   a.failure = tx.lastFailure();
   release(std::move(conn));
@@ -224,12 +227,8 @@ void SqlStorage::writeBatch(const std::vector<std::shared_ptr<WriteJob>>& batch)
   if (SqlResult begin = tx.q(dialect_.beginWrite); !begin.ok()) return failAll({tx.fail(begin), begin.failure, {}});
   if (batch.size() == 1) {
     Attempt& a = batch[0]->outcome;
-    a.status = (*batch[0]->body)(tx);
-    if (a.status) {
-      if (SqlResult commit = tx.q("COMMIT"); !commit.ok()) a.status = tx.fail(commit);
-    }
-    if (!a.status) conn.run("ROLLBACK", {});
-    else writerCommits_.fetch_add(1, std::memory_order_relaxed);
+    a.status = endWrite(tx, conn, (*batch[0]->body)(tx));
+    if (a.status) writerCommits_.fetch_add(1, std::memory_order_relaxed);
     a.failure = tx.lastFailure();
     return;
   }

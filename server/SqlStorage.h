@@ -153,6 +153,9 @@ class SqlStorage : public Storage {
     std::string connectError;
   };
   static constexpr std::size_t kMaxBatch = 64;  // operations sharing one write transaction at most
+  // Commits the transaction when `status` is good (answering the commit's failure if it fails),
+  // rolls it back otherwise.
+  static Status endWrite(Tx& tx, SqlConnection& conn, Status status);
   Attempt attemptPooled(bool write, const std::function<Status(Tx&)>& body);
   Attempt attemptQueued(const std::function<Status(Tx&)>& body);
   void writerLoop();

@@ -9,7 +9,7 @@
 // asks for; score: each client logs in once, then submits "Score" +1; around: each client logs in
 // once as a player spread over the board, then asks for the 10 places around it on "HighScore";
 // health: GET /health (the cost of HTTP alone). Prints one line: requests, errors, req/s and
-// latency percentiles.
+// latency percentiles of the measured window, and all requests sent (warm-up and set-up too).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -154,8 +154,10 @@ int main(int argc, char** argv) {
 
   std::atomic<bool> measuring{false}, stop{false};
   std::atomic<long long> setupFailures{0};
+  const long long setupRequests = o.mode == "score" || o.mode == "around" ? o.clients : 0;  // one login each
   std::vector<std::vector<float>> latencies(o.clients);
   std::vector<long long> errors(o.clients, 0);
+  std::vector<long long> sent(o.clients, 0);  // warm-up and set-up included: what the servers' CPU covers
   std::vector<std::thread> threads;
   for (int c = 0; c < o.clients; ++c) {
     threads.emplace_back([&, c] {
@@ -177,6 +179,7 @@ int main(int argc, char** argv) {
         else if (o.mode == "score") status = conn.send("POST", "/api/v1/stats/update", score, ticket, answer);
         else if (o.mode == "around") status = conn.send("POST", "/api/v1/leaderboard/around", around, ticket, answer);
         else status = conn.send("GET", "/health", "", "", answer);
+        ++sent[c];
         if (!measuring) continue;
         latencies[c].push_back(std::chrono::duration<float, std::milli>(Clock::now() - t0).count());
         if (status != 200) ++errors[c];
@@ -193,16 +196,17 @@ int main(int argc, char** argv) {
   for (auto& t : threads) t.join();
 
   std::vector<float> all;
-  long long failed = 0;
+  long long failed = 0, total = setupRequests;
   for (int c = 0; c < o.clients; ++c) {
     all.insert(all.end(), latencies[c].begin(), latencies[c].end());
     failed += errors[c];
+    total += sent[c];
   }
   std::sort(all.begin(), all.end());
   auto pct = [&](double p) { return all.empty() ? 0.0 : all[static_cast<std::size_t>(p * (all.size() - 1))]; };
   std::printf("mode=%s clients=%d requests=%zu errors=%lld setup_errors=%lld rps=%.0f p50_ms=%.2f p99_ms=%.2f "
-              "p999_ms=%.2f\n",
+              "p999_ms=%.2f all_requests=%lld\n",
               o.mode.c_str(), o.clients, all.size(), failed, setupFailures.load(), all.size() / elapsed, pct(0.5),
-              pct(0.99), pct(0.999));
+              pct(0.99), pct(0.999), total);
   return 0;
 }

@@ -67,20 +67,21 @@ for i in $(seq "$instances"); do pids+=("$(cat "$MEMORY_CLUSTER_DIR/backend$i.pi
 redis_pid=$(cat "$MEMORY_CLUSTER_DIR/redis.pid")
 mapfile -t haproxy_pids <"$MEMORY_CLUSTER_DIR/haproxy.pid"
 # CPU per request of each process in the path (the load client's own too: it must not be what
-# limits the figures), from clock ticks before and after a run.
+# limits the figures), from clock ticks before and after a run, over every request the client
+# sent (warm-up included). PostgreSQL's backends may start during a run: all of theirs counts.
+declare -A pg_before
+pg_snapshot() { pg_before=(); for p in $(pgrep -u postgres postgres); do pg_before[$p]=$(cpu_ticks "$p"); done; }
+pg_since() { local t=0; for p in $(pgrep -u postgres postgres); do t=$((t + $(cpu_ticks "$p") - ${pg_before[$p]:-0})); done; echo "$t"; }
 run() {
-  local mode=$1 n=$2 before_s before_r before_h before_p out pg_pids
-  mapfile -t pg_pids < <(pgrep -u postgres postgres)
+  local mode=$1 n=$2 before_s before_r before_h out
+  pg_snapshot
   before_s=$(sum_ticks "${pids[@]}")
   before_r=$(cpu_ticks "$redis_pid")
   before_h=$(sum_ticks "${haproxy_pids[@]}")
-  before_p=$(sum_ticks "${pg_pids[@]}")
   "$load" --port "$BALANCER_PORT" --mode "$mode" --clients "$n" --seconds "$seconds" --players "$players" \
     >"$MEMORY_CLUSTER_DIR/load.out" &
-  local load_pid=$!
-  local before_l=0 load_ticks=0
+  local load_pid=$! load_ticks=0 t
   while kill -0 "$load_pid" 2>/dev/null; do  # the client's ticks, read until it ends
-    local t
     t=$(cpu_ticks "$load_pid")
     [ "$t" -eq 0 ] || load_ticks=$t
     sleep 0.2
@@ -88,19 +89,19 @@ run() {
   wait "$load_pid"
   out=$(cat "$MEMORY_CLUSTER_DIR/load.out")
   local server=$(( $(sum_ticks "${pids[@]}") - before_s )) redis=$(( $(cpu_ticks "$redis_pid") - before_r ))
-  local haproxy=$(( $(sum_ticks "${haproxy_pids[@]}") - before_h ))
-  local pg=$(( $(sum_ticks "${pg_pids[@]}") - before_p ))
+  local haproxy=$(( $(sum_ticks "${haproxy_pids[@]}") - before_h )) pg
+  pg=$(pg_since)
   local requests
-  requests=$(sed 's/.* requests=\([0-9]*\).*/\1/' <<<"$out")
+  requests=$(sed 's/.* all_requests=\([0-9]*\).*/\1/' <<<"$out")
   requests=$(( requests > 0 ? requests : 1 ))
-  # Clock ticks are 10 ms; the warm-up's requests count too, so these slightly overstate.
   echo "$out"
   echo "  cpu_us_per_req: server=$(( server * 10000 / requests )) redis=$(( redis * 10000 / requests ))" \
        "haproxy=$(( haproxy * 10000 / requests )) postgres=$(( pg * 10000 / requests ))" \
-       "load_client=$(( (load_ticks - before_l) * 10000 / requests ))  (load average $(cut -d' ' -f1-3 /proc/loadavg))"
+       "load_client=$(( load_ticks * 10000 / requests ))  (load average $(cut -d' ' -f1-3 /proc/loadavg))"
 }
 
-echo "== through HAProxy, $instances instances, durable PostgreSQL, Redis ranks, $clients clients"
+echo "== through HAProxy, $instances instances, durable PostgreSQL, Redis ranks, $clients clients" \
+  "(load average before: $(cut -d' ' -f1-3 /proc/loadavg); each run adds its own)"
 run login "$clients"
 run score "$clients"
 run around "$clients"

@@ -291,7 +291,8 @@ Result<Json> Api::login(Call& call) {
 
 Json Api::profileJson(const AccountRow& a, const Json& constraints) {
   auto show = [&](const char* name) { return flagSet(constraints, name); };
-  Json p{{"accountId", a.accountId}};
+  Json p = Json::object();
+  p.emplace("accountId", a.accountId);
   if (show("showDisplayName")) p["displayName"] = a.displayName;
   if (show("showAvatarUrl")) p["avatarUrl"] = a.avatarUrl;
   if (show("showLastLogin")) p["lastLoginMs"] = a.lastLoginMs;

@@ -40,17 +40,24 @@ Result<Json> Api::entriesJson(const std::vector<RankEntry>& entries, const Json&
   for (auto& e : entries) ids.push_back(e.rowId);
   auto byId = accountsById(ids);
   if (!byId) return byId.error();
+  // Built by insertion: a brace list builds (and copies) a temporary array for every pair, which
+  // showed as a tenth of a leaderboard request's CPU.
   Json list = Json::array();
+  list.get_ref<Json::array_t&>().reserve(entries.size());
   for (auto& e : entries) {
     auto it = byId->find(e.rowId);
     if (it == byId->end()) continue;
-    list.push_back({{"displayName", it->second.displayName},
-                    {"accountId", it->second.accountId},
-                    {"position", e.position},
-                    {"value", e.value},
-                    {"profile", profileJson(it->second, constraints)}});
+    Json entry = Json::object();
+    entry.emplace("displayName", it->second.displayName);
+    entry.emplace("accountId", it->second.accountId);
+    entry.emplace("position", e.position);
+    entry.emplace("value", e.value);
+    entry.emplace("profile", profileJson(it->second, constraints));
+    list.push_back(std::move(entry));
   }
-  return Json{{"leaderboard", list}};
+  Json out = Json::object();
+  out.emplace("leaderboard", std::move(list));
+  return out;
 }
 
 Result<Api::BoardQuery> Api::boardQuery(const Json& body) {

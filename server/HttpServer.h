@@ -4,7 +4,7 @@
 // GET /metrics the counters in the Prometheus text format (on its own port when asked).
 //
 // Asynchronous: a set of threads carries every connection and runs each request where it was
-// read (a hand-off to another thread and back costs more than the request itself). Storage calls
+// read (handing it to another thread and back cost about as much CPU as the request). Storage calls
 // block, so there are several threads (at least four): a slow query holds one thread, never the
 // connections the others carry. An optional separate pool of workers keeps reading and answering
 // /health going even while every worker waits on storage. A

@@ -124,7 +124,7 @@ Result<Json> Api::updateDisplayName(Call& call) {
     return e;
   }
   if (Status st = storage_.setDisplayName(call.rowId, *name); !st) return st.error();
-  accounts_.erase(call.rowId);  // this instance shows the new name at once, others within their trust time
+  accounts_.erase(call.rowId, now());  // this instance shows the new name at once, others within their trust time
   return Json{{"displayName", *name}};
 }
 

@@ -2,10 +2,13 @@
 // them again: an entry is trusted for `trustMs` after it was read (Value::readMs), then dropped,
 // so a change made elsewhere (another instance, an admin command) shows within that time.
 // Misses are not remembered (made-up keys cannot fill it). Thread-safe; sharded so that request
-// threads rarely wait for each other.
+// threads rarely wait for each other. A value read before an erase of its shard is not put: a
+// read that raced a change must not bring the old value back after the change cleared it.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -37,6 +40,7 @@ class TrustCache {
     if (trustMs_ <= 0) return;
     Shard& shard = shardOf(key);
     std::lock_guard lock(shard.mutex);
+    if (value.readMs <= shard.erasedMs) return;  // may predate the change that erased it
     if (shard.entries.size() >= capacity_ && !shard.entries.contains(key)) {
       // Full: drop what is no longer trusted, or everything when all of it still is.
       std::erase_if(shard.entries, [&](const auto& e) { return value.readMs - e.second.readMs >= trustMs_; });
@@ -45,11 +49,12 @@ class TrustCache {
     shard.entries[key] = value;
   }
 
-  // This instance changed what `key` stands for: read it again next time.
-  void erase(const Key& key) {
+  // This instance changed what `key` stands for at `nowMs`: read it again next time.
+  void erase(const Key& key, std::int64_t nowMs) {
     Shard& shard = shardOf(key);
     std::lock_guard lock(shard.mutex);
     shard.entries.erase(key);
+    shard.erasedMs = std::max(shard.erasedMs, nowMs);
   }
 
  private:
@@ -57,6 +62,7 @@ class TrustCache {
   struct Shard {
     std::mutex mutex;
     std::unordered_map<Key, Value> entries;
+    std::int64_t erasedMs = INT64_MIN;  // the latest erase
   };
   Shard& shardOf(const Key& key) { return shards_[std::hash<Key>{}(key) % kShards]; }
 

@@ -126,6 +126,10 @@ void UIGameSceneController::ShowGuestLoginWindow() {
         if (auto* c = self.get()) c->QuitApp();
       }))
     return;
+  // Nothing loads while the sign-up waits for the player: no wheel spinning (and redrawing)
+  // under it and no "Loading..." beneath it; the login that follows sets the status again.
+  SetLabel(splashScreenStatusLabel, "");
+  if (auto* wheel = splashScreenWheel.get()) wheel->setActive(false);
   auto setStrip = [self](float x) {
     auto* c = self.get();
     if (auto* strip = c ? c->guestAvatarsScrollView.get() : nullptr)
@@ -421,6 +425,7 @@ void UIGameSceneController::KeepAWayOn() {
 void UIGameSceneController::WirePanels(const GameScenePanels& p) {
   p.registerWith(*this);
   splashScreenStatusLabel = p.splash.splashScreenStatusLabel;
+  splashScreenWheel = p.splash.splashScreenWheel;
 
   const GuestLoginWindowPanel& login = p.guestLogin;
   guestAvatarTemplate = login.guestAvatarTemplate;
@@ -466,7 +471,10 @@ void UIGameSceneController::WirePanels(const GameScenePanels& p) {
   Bind(p.rateUs.rateLaterButton.get(), [this] { RateLater(); });
 }
 
-void UIGameSceneController::setSplashStatus(const std::string& text) { SetLabel(splashScreenStatusLabel, text); }
+void UIGameSceneController::setSplashStatus(const std::string& text) {
+  SetLabel(splashScreenStatusLabel, text);
+  if (auto* wheel = splashScreenWheel.get()) wheel->setActive(true);
+}
 
 void UIGameSceneController::setShownName(const std::string& name) { SetLabel(localPlayerNameLabel, name); }
 

@@ -48,6 +48,8 @@ class UIGameSceneController : public UIController, public BackendPresenter {
   // --- SplashScreen ---
   float splashScreenDisplayDuration = 1.0f;  // seconds after the splash has faded in
   rt::Handle<rt::TextLabel> splashScreenStatusLabel;
+  // Spins with the status line while something loads; stilled while the sign-up waits.
+  rt::Handle<rt::SceneObject> splashScreenWheel;
 
   // --- LoginWindow (GuestLoginWindow) ---
   rt::Handle<rt::SceneObject> guestAvatarTemplate;  // hidden; copied once per avatar

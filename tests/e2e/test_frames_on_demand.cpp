@@ -60,3 +60,25 @@ TEST(FramesOnDemand, IdleGamePresentsOnlyAtTheCountdownTickAndOnATap) {
   EXPECT_EQ(s["frames"]["idleFor"].get<double>(), 0.0);
   EXPECT_EQ(app.finish(), 0);
 }
+
+// The sign-up waits for the player: nothing under it spins or claims to be loading, so the
+// window presents nothing until the player acts; the login that follows shows its status.
+TEST(FramesOnDemand, TheSignUpWaitingForThePlayerPresentsNothing) {
+  e2e::DataDir data("frames-signup");
+  FlowDriver app({"--headless", "--present-frames", "--data-dir", data.path().string(), "--seed", "5", "--script", "-"});
+  ASSERT_TRUE(app.waitFor([](const json& s) { return e2e::hasWindow(s, "GuestLoginWindow"); }).is_object());
+  ASSERT_TRUE(app.send("wait 2\n"));  // the strip's glide and the banner's load
+  json s = app.dump();
+  const std::uint64_t before = presented(s);
+  for (const auto& label : s["layout"]["labels"]) EXPECT_NE(label["text"], "Loading...") << label.dump();
+  ASSERT_TRUE(app.send("wait 1\n"));
+  s = app.dump();
+  EXPECT_EQ(presented(s), before) << "frames were presented under a sign-up nobody touched";
+  EXPECT_TRUE(s["frames"]["idleFor"].is_null() || s["frames"]["idleFor"].get<double>() > 0.5) << s["frames"].dump();
+
+  ASSERT_TRUE(app.send("tap Avatar2\ntype Patient Pat\ntap ConfirmButton\nwait 0.05\n"));
+  s = app.dump();
+  EXPECT_GT(presented(s), before);
+  EXPECT_TRUE(s["scene"].is_string());
+  EXPECT_EQ(app.finish(), 0);
+}

@@ -31,6 +31,7 @@ SplashScreenPanel buildSplashScreen(rt::SceneObject& canvas, const PanelStyle& s
   wheel.rect().setPivot({0.5f, 0.5f});  // it spins about its centre
   image(wheel, "art/loading_wheel.svg", s.white);
   wheel.addComponent<LoadingWheel>();
+  p.splashScreenWheel = &wheel;
   auto& status = node(*root, "SplashStatus", {0, 220}, {960, 90}, {0.5f, 0});
   p.splashScreenStatusLabel = &label(status, "Loading...", s.bodySize, s.cream, true);
   return p;

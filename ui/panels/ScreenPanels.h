@@ -16,6 +16,7 @@
 struct SplashScreenPanel {
   rt::Handle<UIScreen> screen;
   rt::Handle<rt::TextLabel> splashScreenStatusLabel;
+  rt::Handle<rt::SceneObject> splashScreenWheel;
 };
 
 struct GamePlayScreenPanel {

@@ -101,6 +101,7 @@ class HttpServer::Impl {
   Impl(Api& api, Options options) : api_(api), o_(std::move(options)) {
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     if (o_.threads <= 0) o_.threads = static_cast<int>(std::max(4u, cores));
+    for (int i = 0; i < o_.threads; ++i) loops_.push_back(std::make_unique<asio::io_context>());
   }
 
   Result<int> bind();
@@ -129,7 +130,11 @@ class HttpServer::Impl {
   int refusing_ = 0;
   std::condition_variable drainedCv_;
 
-  asio::io_context ioc_;
+  asio::io_context ioc_;  // the acceptors, their retry timer, maintenance and the drain
+  // One loop a thread, each carrying its share of the connections: a loop shared by every
+  // thread woke another thread for nearly every completion it queued.
+  std::vector<std::unique_ptr<asio::io_context>> loops_;
+  std::atomic<unsigned> nextLoop_{0};
   std::optional<ssl::context> tls_;
   tcp::acceptor acceptor_{ioc_};
   tcp::acceptor metricsAcceptor_{ioc_};
@@ -326,8 +331,8 @@ class Connection final : public ConnectionBase, public std::enable_shared_from_t
     state_ = State::Busy;
     if (!server_.workers_) return respond(work());  // no pool: the I/O threads run requests
     ++server_.inFlight_;
-    asio::post(*server_.workers_, [self = this->shared_from_this(), work = std::move(work),
-                                   guard = asio::make_work_guard(server_.ioc_)]() mutable {
+    // The connection's loop keeps running until stop(), so the answer always finds it.
+    asio::post(*server_.workers_, [self = this->shared_from_this(), work = std::move(work)]() mutable {
       Answer answer = work();
       auto executor = self->tcp().get_executor();
       asio::post(executor, [self = std::move(self), answer = std::move(answer)]() mutable {
@@ -451,7 +456,8 @@ Result<int> HttpServer::Impl::bind() {
 }
 
 void HttpServer::Impl::accept(tcp::acceptor& acceptor, bool metricsOnly) {
-  acceptor.async_accept(asio::make_strand(ioc_), [this, &acceptor, metricsOnly](ErrorCodeT ec, tcp::socket socket) {
+  asio::io_context& loop = *loops_[nextLoop_++ % loops_.size()];
+  acceptor.async_accept(loop.get_executor(), [this, &acceptor, metricsOnly](ErrorCodeT ec, tcp::socket socket) {
     if (!acceptor.is_open() || stopping_) return;
     if (ec) {
       // Typically out of descriptors: pause instead of spinning on the failing accept.
@@ -512,6 +518,8 @@ void HttpServer::Impl::forget(ConnectionBase* c, const std::string& address, boo
 void HttpServer::Impl::run() {
   if (o_.workers > 0) workers_ = std::make_unique<asio::thread_pool>(o_.workers);
   auto guard = asio::make_work_guard(ioc_);
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> loopGuards;
+  for (auto& loop : loops_) loopGuards.push_back(asio::make_work_guard(*loop));
   {
     std::lock_guard lock(stopMutex_);
     if (!stopRequested_) {
@@ -522,7 +530,8 @@ void HttpServer::Impl::run() {
     }
   }
   std::vector<std::thread> threads;
-  for (int i = 0; i < o_.threads; ++i) threads.emplace_back([this] { ioc_.run(); });
+  threads.emplace_back([this] { ioc_.run(); });
+  for (auto& loop : loops_) threads.emplace_back([&loop] { loop->run(); });
 
   {
     std::unique_lock lock(stopMutex_);
@@ -552,7 +561,9 @@ void HttpServer::Impl::run() {
     drainedCv_.wait_for(lock, std::chrono::milliseconds(o_.drainMs), [&] { return connections_.empty(); });
   }
   guard.reset();
+  loopGuards.clear();
   ioc_.stop();
+  for (auto& loop : loops_) loop->stop();
   for (auto& t : threads) t.join();
   if (workers_) {
     workers_->stop();

@@ -3,8 +3,9 @@
 // while the process runs, GET /health/ready after a storage round trip (503 otherwise), and
 // GET /metrics the counters in the Prometheus text format (on its own port when asked).
 //
-// Asynchronous: a set of threads carries every connection and runs each request where it was
-// read (handing it to another thread and back cost about as much CPU as the request). Storage calls
+// Asynchronous: each of a set of threads carries its own share of the connections (given out in
+// turn as they are accepted) and runs each request where it was read (handing it to another
+// thread and back cost about as much CPU as the request). Storage calls
 // block, so there are several threads (at least four): a slow query holds one thread, never the
 // connections the others carry. An optional separate pool of workers keeps reading and answering
 // /health going even while every worker waits on storage. A

@@ -130,11 +130,12 @@ class HttpServer::Impl {
   int refusing_ = 0;
   std::condition_variable drainedCv_;
 
-  asio::io_context ioc_;  // the acceptors, their retry timer, maintenance and the drain
   // One loop a thread, each carrying its share of the connections: a loop shared by every
-  // thread woke another thread for nearly every completion it queued.
+  // thread woke another thread for nearly every completion it queued. Declared before ioc_: an
+  // accept still pending there at the end holds a socket of a loop.
   std::vector<std::unique_ptr<asio::io_context>> loops_;
   std::atomic<unsigned> nextLoop_{0};
+  asio::io_context ioc_;  // the acceptors, their retry timer, maintenance and the drain
   std::optional<ssl::context> tls_;
   tcp::acceptor acceptor_{ioc_};
   tcp::acceptor metricsAcceptor_{ioc_};

@@ -77,15 +77,16 @@ std::vector<FallbackText::Run> FallbackText::runs(const std::string& text) const
     if (out.empty() || out.back().font != font) out.push_back({{}, font});
     out.back().text.append(text, start, i - start);
   }
+  for (Run& r : out) {
+    int h = 0;
+    if (TTF_SizeUTF8(r.font, r.text.c_str(), &r.width, &h) != 0) r.width = 0;
+  }
   return out;
 }
 
-int FallbackText::width(const std::vector<Run>& runs) const {
+int FallbackText::width(const std::vector<Run>& runs) {
   int total = 0;
-  for (const Run& r : runs) {
-    int w = 0, h = 0;
-    if (TTF_SizeUTF8(r.font, r.text.c_str(), &w, &h) == 0) total += w;
-  }
+  for (const Run& r : runs) total += r.width;
   return total;
 }
 
@@ -178,9 +179,7 @@ SDL_Surface* FallbackText::render(const std::string& text, int wrapWidth, int al
           if (a > (d >> 24)) d = (a << 24) | 0x00FFFFFFu;
         }
       }
-      int runWidth = 0, runHeight = 0;
-      TTF_SizeUTF8(run.font, run.text.c_str(), &runWidth, &runHeight);
-      x += runWidth;
+      x += run.width;
       SDL_FreeSurface(argb);
     }
     baseline += lineSkip();

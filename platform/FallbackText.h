@@ -33,13 +33,15 @@ class FallbackText {
   struct Run {
     std::string text;
     TTF_Font* font;
+    int width = 0;  // as the font draws it
   };
   struct Line {
     std::vector<Run> runs;
     int width = 0;
   };
+  // The runs of `text`, each measured.
   std::vector<Run> runs(const std::string& text) const;
-  int width(const std::vector<Run>& runs) const;
+  static int width(const std::vector<Run>& runs);
   std::vector<Line> layout(const std::string& text, int wrapWidth) const;
   int lineSkip() const;
 

@@ -134,7 +134,7 @@ class HttpServer::Impl {
   // thread woke another thread for nearly every completion it queued. Declared before ioc_: an
   // accept still pending there at the end holds a socket of a loop.
   std::vector<std::unique_ptr<asio::io_context>> loops_;
-  std::atomic<unsigned> nextLoop_{0};
+  unsigned nextLoop_ = 0;  // the acceptor loop's alone
   asio::io_context ioc_;  // the acceptors, their retry timer, maintenance and the drain
   std::optional<ssl::context> tls_;
   tcp::acceptor acceptor_{ioc_};

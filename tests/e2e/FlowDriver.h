@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,21 @@ inline bool contains(const nlohmann::json& list, const std::string& name) {
 // cannot pass by accident.
 inline bool hasWindow(const nlohmann::json& state, const std::string& name) {
   return contains(state.at("windows"), name);
+}
+
+// A board is dealt and every card on it lies face down.
+inline bool allCardsFaceDown(const nlohmann::json& state) {
+  if (!state.contains("cards") || state["cards"].empty()) return false;
+  for (const auto& c : state["cards"])
+    if (!c["faceDown"].get<bool>()) return false;
+  return true;
+}
+
+// The board's cells by card name: two cells each.
+inline std::map<std::string, std::vector<int>> pairsOf(const nlohmann::json& state) {
+  std::map<std::string, std::vector<int>> byName;
+  for (const auto& c : state.at("cards")) byName[c["name"].get<std::string>()].push_back(c["cell"].get<int>());
+  return byName;
 }
 
 // A fresh installation's sign-up: waits for its window and its strip's glide, then chooses the

@@ -15,12 +15,7 @@ using nlohmann::json;
 
 namespace {
 
-bool dealtFaceDown(const json& s) {
-  if (!s.contains("cards") || s["cards"].empty()) return false;
-  for (const auto& c : s["cards"])
-    if (!c["faceDown"].get<bool>()) return false;
-  return true;
-}
+bool dealtFaceDown(const json& s) { return e2e::allCardsFaceDown(s); }
 
 std::string status(const json& s) {
   return s.contains("hud") && s["hud"].contains("status") ? s["hud"]["status"].get<std::string>() : "";
@@ -49,8 +44,7 @@ TEST(GameScenarios, WinByTappingThePairsReadFromState) {
   ASSERT_TRUE(app.send("wait 0.45\n"));  // the turn-back flip, which takes no taps
   ASSERT_EQ(state["cards"].size(), 20u);
   ASSERT_TRUE(state["prefs"].contains("isSFXEnabled"));
-  std::map<std::string, std::vector<int>> byName;
-  for (const auto& c : state["cards"]) byName[c["name"].get<std::string>()].push_back(c["cell"].get<int>());
+  const auto byName = e2e::pairsOf(state);
   ASSERT_EQ(byName.size(), 10u);
   for (const auto& [name, cells] : byName) {
     ASSERT_EQ(cells.size(), 2u) << name;

@@ -27,12 +27,7 @@ std::string focusOf(const json& s) { return s.at("focus").is_string() ? s["focus
 
 std::string status(const json& s) { return s.at("hud").at("status").get<std::string>(); }
 
-bool dealtFaceDown(const json& s) {
-  if (s.at("cards").empty()) return false;
-  for (const auto& c : s["cards"])
-    if (!c["faceDown"].get<bool>()) return false;
-  return true;
-}
+bool dealtFaceDown(const json& s) { return e2e::allCardsFaceDown(s); }
 
 // Presses `key` until the focus is on `target` (at most `limit` presses); the focus reached.
 std::string pressUntil(FlowDriver& app, const std::string& key, const std::string& target, int limit = 30) {
@@ -149,8 +144,7 @@ void playWithKeysOnly(const std::string& window) {
   ASSERT_FALSE(hasWindow(s, "TutorialWindow"));
   ASSERT_TRUE(app.send("wait 0.45\n"));  // the turn-back flip
 
-  std::map<std::string, std::vector<int>> byName;
-  for (const auto& c : s["cards"]) byName[c["name"].get<std::string>()].push_back(c["cell"].get<int>());
+  const auto byName = e2e::pairsOf(s);
   const int rows = rowsOf(s);
   ASSERT_GT(rows, 0);
 

@@ -106,12 +106,7 @@ void checkEdges(const std::filesystem::path& png, const json& state) {
   }
 }
 
-bool dealtFaceDown(const json& s) {
-  if (!s.contains("cards") || s["cards"].size() != 20) return false;
-  for (const auto& c : s["cards"])
-    if (!c["faceDown"].get<bool>()) return false;
-  return true;
-}
+bool dealtFaceDown(const json& s) { return e2e::allCardsFaceDown(s) && s["cards"].size() == 20; }
 
 // Has the app write a screenshot into the build folder (layout-screenshots/, kept for a look)
 // and waits until it is written (the STATE line after it).

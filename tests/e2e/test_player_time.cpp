@@ -12,6 +12,7 @@
 using e2e::DataDir;
 using e2e::FlowDriver;
 using e2e::hasWindow;
+using e2e::pairsOf;
 using json = nlohmann::json;
 
 namespace {
@@ -32,13 +33,6 @@ json waitForPlay(FlowDriver& app) {
   json s = app.waitFor([](const json& st) { return allFaceDown(st, true) && st["hud"]["covered"] == false; }, 60);
   if (s.is_object()) app.send("wait 0.45\n");
   return app.dump();
-}
-
-// Cells of the board by card name: two cells each.
-std::map<std::string, std::vector<int>> pairsOf(const json& s) {
-  std::map<std::string, std::vector<int>> byName;
-  for (const auto& c : s["cards"]) byName[c["name"].get<std::string>()].push_back(c["cell"].get<int>());
-  return byName;
 }
 
 // A fresh installation signed up, with the first-run tutorial closed, in play.

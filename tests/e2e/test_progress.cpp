@@ -29,12 +29,7 @@ void closeAdIfShowing(FlowDriver& app) {
   if (s.is_object() && s["ads"]["showing"] == true) app.send("tap AdCloseButton\nwait 0.3\n");
 }
 
-bool dealtFaceDown(const json& s) {
-  if (!s.contains("cards") || s["cards"].empty() || !s["windows"].empty()) return false;
-  for (const auto& c : s["cards"])
-    if (!c["faceDown"].get<bool>()) return false;
-  return true;
-}
+bool dealtFaceDown(const json& s) { return e2e::allCardsFaceDown(s) && s["windows"].empty(); }
 
 
 // Signs a new installation up and closes the tutorial.
@@ -59,8 +54,7 @@ json winBoard(FlowDriver& app, std::size_t cards) {
     ADD_FAILURE() << "no board of " << cards << " cards: " << s.dump().substr(0, 300);
     return json();
   }
-  std::map<std::string, std::vector<int>> byName;
-  for (const auto& c : s["cards"]) byName[c["name"].get<std::string>()].push_back(c["cell"].get<int>());
+  const auto byName = e2e::pairsOf(s);
   app.send("wait 0.5\n");  // the turn-back flip may still be running: a card takes no tap until it ends
   for (const auto& [name, cells] : byName)
     app.send("tapcell " + std::to_string(cells[0]) + "\ntapcell " + std::to_string(cells[1]) + "\nwait 0.45\n");

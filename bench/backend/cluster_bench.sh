@@ -7,7 +7,8 @@
 #    and the same for a bare GET /health (the HTTP handling alone);
 #  - the start-up time of an instance with the ranks already in Redis;
 #  - one instance on SQLite with 8 clients: login req/s and p999.
-# Usage: bench/backend/cluster_bench.sh [BUILD_DIR]   (env: INSTANCES, CLIENTS, PLAYERS, SECONDS_EACH)
+# Usage: bench/backend/cluster_bench.sh [BUILD_DIR]   (env: INSTANCES, CLIENTS, PLAYERS, SECONDS_EACH,
+#   MODES: which runs, default "login score around health sqlite")
 # Figures measured with it: bench/backend/RESULTS.md.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -16,6 +17,7 @@ instances=${INSTANCES:-4}
 clients=${CLIENTS:-256}
 players=${PLAYERS:-1000000}
 seconds=${SECONDS_EACH:-10}
+modes=" ${MODES:-login score around health sqlite} "
 load=$build/bench/backend/backend_load
 export MEMORY_BACKEND=$build/server/memory-backend
 export MEMORY_CLUSTER_DIR=${TMPDIR:-/tmp}/memory-cluster-bench
@@ -103,11 +105,11 @@ run() {
 
 echo "== through HAProxy, $instances instances, durable PostgreSQL, Redis ranks, $clients clients" \
   "(load average before: $(cut -d' ' -f1-3 /proc/loadavg); each run adds its own)"
-run login "$clients"
-run score "$clients"
-run around "$clients"
-run health "$clients"
+for mode in login score around health; do
+  [[ "$modes" != *" $mode "* ]] || run "$mode" "$clients"
+done
 "$root/scripts/cluster.sh" stop
+[[ "$modes" == *" sqlite "* ]] || exit 0
 
 echo "== one instance on SQLite, 8 clients"
 dir=$(mktemp -d)

@@ -117,6 +117,8 @@ SqlResult PgConnection::run(std::string_view sql, std::span<const SqlParam> para
     auto results = runAll(std::span<const SqlStatement>(&one, 1));
     return std::move(results.front());
   }
+  // After a lone statement ran as its own transaction there is nothing to roll back.
+  if (params.empty() && sql == "ROLLBACK" && PQtransactionStatus(conn_) == PQTRANS_IDLE) return {};
   return execute(sql, params);
 }
 
@@ -133,16 +135,34 @@ SqlResult PgConnection::execute(std::string_view sql, std::span<const SqlParam> 
 
 std::vector<SqlResult> PgConnection::runAll(std::span<const SqlStatement> statements) {
   if (!beginPending_) return pipeline(statements);
+  return pipelineInTransaction(statements, false);
+}
+
+std::vector<SqlResult> PgConnection::runAllAndCommit(std::span<const SqlStatement> statements) {
+  if (beginPending_ && statements.size() == 1) {
+    beginPending_ = false;
+    std::vector<SqlResult> out{execute(statements[0].sql, statements[0].params)};
+    out.push_back(out.front().ok() ? SqlResult{} : out.front());
+    return out;
+  }
+  return pipelineInTransaction(statements, true);
+}
+
+std::vector<SqlResult> PgConnection::pipelineInTransaction(std::span<const SqlStatement> statements, bool commit) {
+  const bool begin = beginPending_;
   beginPending_ = false;
-  std::vector<SqlStatement> withBegin;
-  withBegin.reserve(statements.size() + 1);
-  withBegin.push_back({"BEGIN", {}});
-  withBegin.insert(withBegin.end(), statements.begin(), statements.end());
-  auto results = pipeline(withBegin);
-  // A BEGIN that failed fails the statements after it (the pipeline aborted them).
-  if (!results.front().ok())
-    for (std::size_t i = 1; i < results.size(); ++i) results[i] = results.front();
-  results.erase(results.begin());
+  std::vector<SqlStatement> all;
+  all.reserve(statements.size() + 2);
+  if (begin) all.push_back({"BEGIN", {}});
+  all.insert(all.end(), statements.begin(), statements.end());
+  if (commit) all.push_back({"COMMIT", {}});
+  auto results = pipeline(all);
+  if (begin) {
+    // A BEGIN that failed fails the statements after it (the pipeline aborted them).
+    if (!results.front().ok())
+      for (std::size_t i = 1; i < results.size(); ++i) results[i] = results.front();
+    results.erase(results.begin());
+  }
   return results;
 }
 

@@ -1,5 +1,6 @@
 // SqlConnection over one PostgreSQL connection (libpq), with statements prepared once each.
-// BEGIN costs no round trip of its own: it goes out in one pipeline with the statement after it.
+// BEGIN costs no round trip of its own: it goes out in one pipeline with the statement after it,
+// and COMMIT can go out with the last statements (runAllAndCommit).
 #pragma once
 
 #include <string>
@@ -22,6 +23,9 @@ class PgConnection final : public SqlConnection {
   SqlResult run(std::string_view sql, std::span<const SqlParam> params) override;
   // One round trip: the statements go out in a pipeline and their results come back together.
   std::vector<SqlResult> runAll(std::span<const SqlStatement> statements) override;
+  // One round trip too; a lone statement with nothing sent yet since BEGIN runs as its own
+  // transaction, without BEGIN and COMMIT.
+  std::vector<SqlResult> runAllAndCommit(std::span<const SqlStatement> statements) override;
   SqlResult script(std::string_view sql) override;
   bool healthy() const override;
   const std::string& error() const { return error_; }
@@ -32,6 +36,9 @@ class PgConnection final : public SqlConnection {
   // run() and runAll() once no BEGIN is pending.
   SqlResult execute(std::string_view sql, std::span<const SqlParam> params);
   std::vector<SqlResult> pipeline(std::span<const SqlStatement> statements);
+  // pipeline() with the pending BEGIN in front and COMMIT at the end when asked; one result per
+  // statement of `statements`, and the commit's last.
+  std::vector<SqlResult> pipelineInTransaction(std::span<const SqlStatement> statements, bool commit);
   pg_conn* conn_ = nullptr;
   bool beginPending_ = false;  // BEGIN was asked for and is not sent yet
   std::string error_;

@@ -10,7 +10,8 @@ PostgresStorage::PostgresStorage(std::string conninfo, int maxConnections)
                             "nextval('stat_arrival')", "CREATE SEQUENCE stat_arrival",
                             "SELECT setval('stat_arrival', GREATEST((SELECT last_value FROM stat_arrival), "
                             "(SELECT COALESCE(MAX(change_seq), 0) FROM statistics), "
-                            "(SELECT seq FROM stat_clock WHERE id = 1)) + 1, false)"},
+                            "(SELECT seq FROM stat_clock WHERE id = 1)) + 1, false)",
+                            "currval('stat_arrival')"},
                  [conninfo](std::string& error) -> std::unique_ptr<SqlConnection> {
                    auto conn = std::make_unique<PgConnection>(conninfo);
                    if (!conn->healthy()) error = conn->error();

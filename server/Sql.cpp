@@ -22,6 +22,13 @@ std::vector<SqlResult> SqlConnection::runAll(std::span<const SqlStatement> state
   return out;
 }
 
+std::vector<SqlResult> SqlConnection::runAllAndCommit(std::span<const SqlStatement> statements) {
+  std::vector<SqlResult> out = runAll(statements);
+  if (!out.empty() && !out.back().ok()) out.push_back(SqlResult{out.back().failure, "not run: an earlier statement failed", {}});
+  else out.push_back(run("COMMIT", {}));
+  return out;
+}
+
 std::string SqlRow::str(std::size_t i) const {
   const auto& c = cols.at(i);
   return c ? *c : std::string();

@@ -49,6 +49,10 @@ class SqlConnection {
   // rest are not run (their results fail too). One result per statement. Meant for use inside
   // a transaction: outside one, a failure may also undo the statements before it.
   virtual std::vector<SqlResult> runAll(std::span<const SqlStatement> statements);
+  // runAll() inside a transaction, then COMMIT, in one round trip where the driver can: one
+  // result per statement and then the commit's (failed, without being tried, when a statement
+  // failed; the transaction then still needs its ROLLBACK).
+  virtual std::vector<SqlResult> runAllAndCommit(std::span<const SqlStatement> statements);
   // Runs a fixed, parameterless script of several statements (schema migrations only).
   virtual SqlResult script(std::string_view sql) = 0;
   // False once the connection is known to be unusable; the pool then drops it.

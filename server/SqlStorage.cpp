@@ -1,5 +1,6 @@
 #include "server/SqlStorage.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -56,6 +57,23 @@ std::vector<SqlResult> SqlStorage::Tx::all(std::span<const SqlStatement> stateme
       last_ = r.failure;
       break;
     }
+  return results;
+}
+
+std::vector<SqlResult> SqlStorage::Tx::allAndCommit(std::span<const SqlStatement> statements) {
+  if (!ownsCommit_) return all(statements);
+  auto results = conn_.runAllAndCommit(statements);
+  SqlResult commit = std::move(results.back());
+  results.pop_back();
+  auto failed = std::find_if(results.begin(), results.end(), [](const SqlResult& r) { return !r.ok(); });
+  if (failed != results.end()) {
+    last_ = failed->failure;
+  } else if (commit.ok()) {
+    committed_ = true;
+  } else {
+    last_ = commit.failure;
+    for (auto& r : results) r = commit;  // undone
+  }
   return results;
 }
 
@@ -137,7 +155,7 @@ struct SqlStorage::WriteJob {
 };
 
 Status SqlStorage::endWrite(Tx& tx, SqlConnection& conn, Status status) {
-  if (status) {
+  if (status && !tx.committed()) {
     if (SqlResult commit = tx.q("COMMIT"); !commit.ok()) status = tx.fail(commit);
   }
   if (!status) conn.run("ROLLBACK", {});
@@ -153,7 +171,7 @@ SqlStorage::Attempt SqlStorage::attemptPooled(bool write, const std::function<St
     a.status = Error::of(ErrorCode::ServiceUnavailable, "The game server's database cannot be reached");
     return a;
   }
-  Tx tx(*conn);
+  Tx tx(*conn, write);
   if (!write) {
     // Each read statement stands alone (a round trip each instead of three on a server).
     a.status = body(tx);
@@ -223,7 +241,7 @@ void SqlStorage::writeBatch(const std::vector<std::shared_ptr<WriteJob>>& batch)
     }
   }
   SqlConnection& conn = *writeConn_;
-  Tx tx(conn);
+  Tx tx(conn, batch.size() == 1);
   if (SqlResult begin = tx.q(dialect_.beginWrite); !begin.ok()) return failAll({tx.fail(begin), begin.failure, {}});
   if (batch.size() == 1) {
     Attempt& a = batch[0]->outcome;
@@ -337,7 +355,10 @@ Status SqlStorage::numberChangesByArrival() {
     auto r = tx.q(dialect_.raiseArrival);
     return r.ok() ? okStatus() : Status(tx.fail(r));
   });
-  if (st) byArrival_ = true;
+  if (st) {
+    arrivalUpserts_ = arrivalUpserts(dialect_);
+    byArrival_ = true;
+  }
   return st;
 }
 

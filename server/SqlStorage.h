@@ -35,6 +35,7 @@ struct SqlDialect {
   std::string nextArrival;      // expression taking a statistic change number without a shared lock ("" if none)
   std::string arrivalSequence;  // creates what nextArrival reads (schema migration)
   std::string raiseArrival;     // moves nextArrival's numbers past every stored one
+  std::string lastArrival;      // the number nextArrival took last on this connection
   bool oneWriter = false;       // write transactions take turns in-process (the file allows one writer)
 };
 
@@ -98,17 +99,25 @@ class SqlStorage : public Storage {
   // transaction can be rolled back and, when the failure is transient, run again.
   class Tx {
    public:
-    explicit Tx(SqlConnection& c) : conn_(c) {}
+    // `ownsCommit`: the transaction is this body's alone, so the body may end it (allAndCommit).
+    explicit Tx(SqlConnection& c, bool ownsCommit = false) : conn_(c), ownsCommit_(ownsCommit) {}
     SqlResult q(std::string_view sql, std::initializer_list<SqlParam> params = {});
     SqlResult q(std::string_view sql, const std::vector<SqlParam>& params);
     SqlResult script(std::string_view sql);
     // Runs the statements in one round trip where the driver can (SqlConnection::runAll).
     std::vector<SqlResult> all(std::span<const SqlStatement> statements);
+    // all(), then the commit, in the same round trip where the driver can: the body's last use of
+    // the database. One result per statement; a failed commit fails them all. Where the
+    // transaction is shared (one writer's batch) it is all(), and the commit comes later.
+    std::vector<SqlResult> allAndCommit(std::span<const SqlStatement> statements);
+    bool committed() const { return committed_; }
     Error fail(const SqlResult& r);  // the error to return for a failed statement
     SqlFailure lastFailure() const { return last_; }
 
    private:
     SqlConnection& conn_;
+    bool ownsCommit_;
+    bool committed_ = false;
     SqlFailure last_ = SqlFailure::None;
   };
 
@@ -158,6 +167,10 @@ class SqlStorage : public Storage {
   static Status endWrite(Tx& tx, SqlConnection& conn, Status status);
   Attempt attemptPooled(bool write, const std::function<Status(Tx&)>& body);
   Attempt attemptQueued(const std::function<Status(Tx&)>& body);
+  Result<std::vector<StatisticRow>> updateStatisticsByArrival(
+      std::int64_t rowId, const std::vector<std::pair<StatisticDef, std::int64_t>>& updates,
+      std::vector<StatChange>& changes);
+  static std::vector<std::string> arrivalUpserts(const SqlDialect& d);
   void writerLoop();
   void writeBatch(const std::vector<std::shared_ptr<WriteJob>>& batch);
   std::unique_ptr<SqlConnection> acquire(std::string& error);
@@ -165,6 +178,8 @@ class SqlStorage : public Storage {
 
   SqlDialect dialect_;
   bool byArrival_ = false;
+  // By arrival: the statistic upsert for each aggregation (indexed by Aggregation).
+  std::vector<std::string> arrivalUpserts_;
   // With oneWriter: write operations waiting for the writer thread, which writes every write
   // transaction on its own connection (under writeMutex_).
   mutable std::mutex queueMutex_;

@@ -69,7 +69,8 @@ Result<std::optional<LoginRow>> SqlStorage::login(const LoginRequestRow& req, co
     if (req.wantStatistics)
       batch.push_back({"SELECT name, value, version FROM statistics WHERE account = $1 ORDER BY name", {id}});
     if (req.wantTitleData) batch.push_back({"SELECT data_key, value FROM title_data", {}});
-    auto results = tx.all(batch);
+    // The session, the reads and the commit: one round trip after the account's.
+    auto results = tx.allAndCommit(batch);
     for (const auto& r : results)
       if (!r.ok()) return tx.fail(r);
     std::size_t next = reads;
@@ -239,10 +240,18 @@ Result<std::map<std::string, UserDataRow>> SqlStorage::userData(std::int64_t row
 Result<std::vector<StatisticRow>> SqlStorage::updateStatistics(
     std::int64_t rowId, const std::vector<std::pair<StatisticDef, std::int64_t>>& updates,
     std::vector<StatChange>& changes) {
+  if (byArrival_) return updateStatisticsByArrival(rowId, updates, changes);
   const std::string select = "SELECT value, version FROM statistics WHERE account = $1 AND name = $2" + dialect().lockRow;
   return transactValue<std::vector<StatisticRow>>(true, [&](Tx& tx, auto& out) -> Status {
     changes.clear();
-    for (const auto& [def, value] : updates) {
+    for (std::size_t i = 0; i < updates.size(); ++i) {
+      const auto& [def, value] = updates[i];
+      // The last write commits in the same round trip: the clock row is held one less.
+      auto write = [&, last = i + 1 == updates.size()](std::string_view sql, std::vector<SqlParam> params) {
+        if (!last) return tx.q(sql, params);
+        SqlStatement st{sql, std::move(params)};
+        return std::move(tx.allAndCommit(std::span<const SqlStatement>(&st, 1)).front());
+      };
       auto cur = tx.q(select, {rowId, def.name});
       if (!cur.ok()) return tx.fail(cur);
       bool exists = !cur.rows.empty();
@@ -251,31 +260,72 @@ Result<std::vector<StatisticRow>> SqlStorage::updateStatistics(
       std::int64_t next = aggregate(def.aggregation, exists, old, value);
       if (!exists || next != old) {
         // The clock row is locked until commit, so sequence numbers follow commit order: a
-        // reader that has seen seq N has seen every change before it. By arrival, writers do not
-        // wait for each other; the row lock above still orders one player's changes.
-        // The clock's number, or the arrival number the write takes itself.
-        std::string seq = "$5";
-        std::vector<SqlParam> params{rowId, def.name, next, version};
-        if (byArrival_) {
-          seq = dialect().nextArrival;
-        } else {
-          auto clock = tx.q("UPDATE stat_clock SET seq = seq + 1 WHERE id = 1 RETURNING seq");
-          if (!clock.ok()) return tx.fail(clock);
-          params.push_back(clock.rows.at(0).i64(0));
-        }
-        auto w = exists ? tx.q("UPDATE statistics SET value = $3, version = $4, change_seq = " + seq +
-                                   " WHERE account = $1 AND name = $2 RETURNING change_seq",
-                               params)
-                        : tx.q("INSERT INTO statistics (account, name, value, version, change_seq) "
-                               "VALUES ($1, $2, $3, $4, " + seq + ") RETURNING change_seq",
-                               params);
+        // reader that has seen seq N has seen every change before it.
+        auto clock = tx.q("UPDATE stat_clock SET seq = seq + 1 WHERE id = 1 RETURNING seq");
+        if (!clock.ok()) return tx.fail(clock);
+        std::vector<SqlParam> params{rowId, def.name, next, version, clock.rows.at(0).i64(0)};
+        auto w = exists ? write("UPDATE statistics SET value = $3, version = $4, change_seq = $5 "
+                                "WHERE account = $1 AND name = $2 RETURNING change_seq",
+                                std::move(params))
+                        : write("INSERT INTO statistics (account, name, value, version, change_seq) "
+                                "VALUES ($1, $2, $3, $4, $5) RETURNING change_seq",
+                                std::move(params));
         if (!w.ok()) return tx.fail(w);
         changes.push_back({rowId, def.name, next, w.rows.at(0).i64(0)});
       } else {
-        auto w = tx.q("UPDATE statistics SET version = $3 WHERE account = $1 AND name = $2", {rowId, def.name, version});
+        auto w = write("UPDATE statistics SET version = $3 WHERE account = $1 AND name = $2", {rowId, def.name, version});
         if (!w.ok()) return tx.fail(w);
       }
       out.push_back({def.name, next, version});
+    }
+    return okStatus();
+  });
+}
+
+std::vector<std::string> SqlStorage::arrivalUpserts(const SqlDialect& d) {
+  // `aggregate` in SQL, from the stored row (s) and the submitted one (excluded).
+  auto clamp = [](const std::string& e) {
+    return "CASE WHEN " + e + " > 2147483647 THEN 2147483647 WHEN " + e + " < -2147483648 THEN -2147483648 ELSE " +
+           e + " END";
+  };
+  std::vector<std::string> byAggregation(4);
+  byAggregation[static_cast<int>(Aggregation::Last)] = "excluded.value";
+  byAggregation[static_cast<int>(Aggregation::Max)] =
+      "CASE WHEN excluded.value > s.value THEN excluded.value ELSE s.value END";
+  byAggregation[static_cast<int>(Aggregation::Min)] =
+      "CASE WHEN excluded.value < s.value THEN excluded.value ELSE s.value END";
+  byAggregation[static_cast<int>(Aggregation::Sum)] = clamp("s.value + excluded.value");
+  // The row lock is taken before SET runs, so a changed value's number, taken there, orders one
+  // player's changes; the insert's number (also taken, unused, when the row exists) is taken
+  // before any row can be seen. A row whose number is the last one taken was inserted or changed.
+  for (auto& next : byAggregation)
+    next = "INSERT INTO statistics AS s (account, name, value, version, change_seq) "
+           "VALUES ($1, $2, $3, 1, " + d.nextArrival + ") "
+           "ON CONFLICT (account, name) DO UPDATE SET value = " + next + ", version = s.version + 1, "
+           "change_seq = CASE WHEN " + next + " <> s.value THEN " + d.nextArrival + " ELSE s.change_seq END "
+           "RETURNING value, version, change_seq, CASE WHEN change_seq = " + d.lastArrival + " THEN 1 ELSE 0 END";
+  return byAggregation;
+}
+
+Result<std::vector<StatisticRow>> SqlStorage::updateStatisticsByArrival(
+    std::int64_t rowId, const std::vector<std::pair<StatisticDef, std::int64_t>>& updates,
+    std::vector<StatChange>& changes) {
+  // One upsert per statistic, the aggregation done by the database: no statement needs another's
+  // answer, so they and the commit travel together (a lone one is its own transaction).
+  std::vector<SqlStatement> batch;
+  batch.reserve(updates.size());
+  for (const auto& [def, value] : updates)
+    batch.push_back({arrivalUpserts_.at(static_cast<std::size_t>(def.aggregation)), {rowId, def.name, value}});
+  return transactValue<std::vector<StatisticRow>>(true, [&](Tx& tx, auto& out) -> Status {
+    changes.clear();
+    auto results = tx.allAndCommit(batch);
+    for (const auto& r : results)
+      if (!r.ok()) return tx.fail(r);
+    for (std::size_t i = 0; i < updates.size(); ++i) {
+      const SqlRow& row = results[i].rows.at(0);
+      const std::string& name = updates[i].first.name;
+      if (row.i64(3) != 0) changes.push_back({rowId, name, row.i64(0), row.i64(2)});
+      out.push_back({name, row.i64(0), row.i64(1)});
     }
     return okStatus();
   });

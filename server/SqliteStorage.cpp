@@ -20,7 +20,7 @@ constexpr std::int64_t kFewFrames = 1'000;
 }  // namespace
 
 SqliteStorage::SqliteStorage(std::string path, int maxConnections)
-    : SqlStorage(SqlDialect{"sqlite", "INTEGER PRIMARY KEY", "BEGIN IMMEDIATE", "", "", "", "", "", true},
+    : SqlStorage(SqlDialect{"sqlite", "INTEGER PRIMARY KEY", "BEGIN IMMEDIATE", "", "", "", "", "", "", true},
                  [path](std::string& error) -> std::unique_ptr<SqlConnection> {
                    auto conn = std::make_unique<SqliteConnection>(path);
                    if (!conn->healthy()) error = conn->error();

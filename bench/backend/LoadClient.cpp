@@ -1,9 +1,14 @@
-// backend_load: a closed-loop HTTP load client for a running memory-backend (or a balancer in
-// front of several). Each client is one thread with one kept-alive connection that sends its next
-// request when the answer to the last one has arrived.
+// backend_load: an HTTP load client for a running memory-backend (or a balancer in front of
+// several). Each client is one thread with one kept-alive connection.
 //
 //   backend_load --port N [--host H] --mode login|score|around|health [--clients 256]
-//                [--seconds 10] [--warmup 2] [--players 1000000]
+//                [--seconds 10] [--warmup 2] [--players 1000000] [--rate R]
+//
+// Without --rate the clients run closed-loop: each sends its next request when the answer to the
+// last has arrived, which finds the highest rate. With --rate the clients together send R
+// requests/s on a fixed schedule (client c every clients/R s), and a request's latency counts from
+// when it was due, not from when a late client got round to it: this is the latency a player sees
+// at that rate, queueing included.
 //
 // login: logs in players "bench-K" (K random below --players) asking for the player info the game
 // asks for; score: each client logs in once, then submits "Score" +1; around: each client logs in
@@ -38,6 +43,7 @@ struct Options {
   int clients = 256;
   double seconds = 10, warmup = 2;
   long long players = 1'000'000;
+  double rate = 0;  // requests/s over all clients; 0: closed-loop
 };
 
 // One kept-alive HTTP/1.1 connection; reconnects when the server closes it.
@@ -141,6 +147,7 @@ int main(int argc, char** argv) {
     else if (a == "--seconds") o.seconds = std::atof(v.c_str());
     else if (a == "--warmup") o.warmup = std::atof(v.c_str());
     else if (a == "--players") o.players = std::atoll(v.c_str());
+    else if (a == "--rate") o.rate = std::atof(v.c_str());
     else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;
@@ -148,12 +155,14 @@ int main(int argc, char** argv) {
   }
   if (o.port <= 0 || (o.mode != "login" && o.mode != "score" && o.mode != "around" && o.mode != "health")) {
     std::fprintf(stderr, "usage: backend_load --port N --mode login|score|around|health [--clients N] "
-                         "[--seconds S] [--warmup S] [--players N]\n");
+                         "[--seconds S] [--warmup S] [--players N] [--rate R]\n");
     return 2;
   }
 
-  std::atomic<bool> measuring{false}, stop{false};
+  std::atomic<bool> measuring{false}, stop{false}, go{false};
+  std::atomic<int> ready{0};
   std::atomic<long long> setupFailures{0};
+  Clock::time_point scheduleStart;  // written before `go`; the paced clients' first due time
   const long long setupRequests = o.mode == "score" || o.mode == "around" ? o.clients : 0;  // one login each
   std::vector<std::vector<float>> latencies(o.clients);
   std::vector<long long> errors(o.clients, 0);
@@ -172,8 +181,18 @@ int main(int argc, char** argv) {
       const std::string score = R"({"statistics":[{"name":"Score","value":1}]})";
       const std::string around = R"({"statistic":"HighScore","maxResults":10,"profileConstraints":{"showDisplayName":true}})";
       latencies[c].reserve(1 << 16);
+      ++ready;
+      while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const auto interval = std::chrono::duration_cast<Clock::duration>(
+          std::chrono::duration<double>(o.rate > 0 ? o.clients / o.rate : 0));
+      auto due = scheduleStart + interval * c / o.clients;
       while (!stop) {
         auto t0 = Clock::now();
+        if (o.rate > 0) {
+          if (due > t0) std::this_thread::sleep_until(due);
+          t0 = due;
+          due += interval;
+        }
         int status;
         if (o.mode == "login") status = conn.send("POST", "/api/v1/login", loginBody(rng() % o.players), "", answer);
         else if (o.mode == "score") status = conn.send("POST", "/api/v1/stats/update", score, ticket, answer);
@@ -186,6 +205,9 @@ int main(int argc, char** argv) {
       }
     });
   }
+  while (ready < o.clients) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  scheduleStart = Clock::now();
+  go = true;
   std::this_thread::sleep_for(std::chrono::duration<double>(o.warmup));
   measuring = true;
   auto start = Clock::now();
@@ -204,9 +226,9 @@ int main(int argc, char** argv) {
   }
   std::sort(all.begin(), all.end());
   auto pct = [&](double p) { return all.empty() ? 0.0 : all[static_cast<std::size_t>(p * (all.size() - 1))]; };
-  std::printf("mode=%s clients=%d requests=%zu errors=%lld setup_errors=%lld rps=%.0f p50_ms=%.2f p99_ms=%.2f "
+  std::printf("mode=%s clients=%d rate=%.0f requests=%zu errors=%lld setup_errors=%lld rps=%.0f p50_ms=%.2f p99_ms=%.2f "
               "p999_ms=%.2f all_requests=%lld\n",
-              o.mode.c_str(), o.clients, all.size(), failed, setupFailures.load(), all.size() / elapsed, pct(0.5),
+              o.mode.c_str(), o.clients, o.rate, all.size(), failed, setupFailures.load(), all.size() / elapsed, pct(0.5),
               pct(0.99), pct(0.999), total);
   return 0;
 }

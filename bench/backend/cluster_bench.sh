@@ -2,14 +2,16 @@
 # Multi-instance benchmarks, run by hand (after scripts/bench.sh has built build-bench/):
 #  - through HAProxy with N instances (default 4) on durable PostgreSQL and Redis, CLIENTS
 #    concurrent clients (default 256): login, "Score" submission and leaderboard-around on a board
-#    of PLAYERS players (default 1,000,000): req/s and latency percentiles;
+#    of PLAYERS players (default 1,000,000): the highest req/s (closed-loop), then the latency
+#    percentiles when the clients send at the goal rates (10,000, 20,000 and 30,000/s);
 #  - the CPU per request of the servers, each Redis (the primary and each read replica), HAProxy,
 #    PostgreSQL and the load client itself, and the same for a bare GET /health (the HTTP
 #    handling alone);
 #  - the start-up time of an instance with the ranks already in Redis;
 #  - one instance on SQLite with 8 clients: login req/s and p999.
 # Usage: bench/backend/cluster_bench.sh [BUILD_DIR]   (env: INSTANCES, CLIENTS, PLAYERS, SECONDS_EACH,
-#        MODES: which runs, default "login score around health sqlite"; MEMORY_CLUSTER_REPLICAS)
+#   MODES: which runs, default "login score around health sqlite"; MEMORY_CLUSTER_REPLICAS: read
+#   replicas of Redis, default cluster.sh's)
 # Figures measured with it: bench/backend/RESULTS.md.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -82,13 +84,13 @@ declare -A pg_before
 pg_snapshot() { pg_before=(); for p in $(pgrep -u postgres postgres); do pg_before[$p]=$(cpu_ticks "$p"); done; }
 pg_since() { local t=0; for p in $(pgrep -u postgres postgres); do t=$((t + $(cpu_ticks "$p") - ${pg_before[$p]:-0})); done; echo "$t"; }
 run() {
-  local mode=$1 n=$2 before_s before_h out before_r=()
+  local mode=$1 n=$2 rate=${3:-0} before_s before_h out before_r=()
   pg_snapshot
   before_s=$(sum_ticks "${pids[@]}")
   for p in "${redis_pids[@]}"; do before_r+=("$(cpu_ticks "$p")"); done
   before_h=$(sum_ticks "${haproxy_pids[@]}")
   "$load" --port "$BALANCER_PORT" --mode "$mode" --clients "$n" --seconds "$seconds" --players "$players" \
-    >"$MEMORY_CLUSTER_DIR/load.out" &
+    --rate "$rate" >"$MEMORY_CLUSTER_DIR/load.out" &
   local load_pid=$! load_ticks=0 t
   while kill -0 "$load_pid" 2>/dev/null; do  # the client's ticks, read until it ends
     t=$(cpu_ticks "$load_pid")
@@ -117,6 +119,10 @@ echo "== through HAProxy, $instances instances, durable PostgreSQL, Redis ranks 
   "(load average before: $(cut -d' ' -f1-3 /proc/loadavg); each run adds its own)"
 for mode in login score around health; do
   [[ "$modes" != *" $mode "* ]] || run "$mode" "$clients"
+done
+echo "== the same, paced at the goal rates (latency from when each request was due)"
+for paced in login:10000 score:20000 around:30000; do
+  [[ "$modes" != *" ${paced%%:*} "* ]] || run "${paced%%:*}" "$clients" "${paced#*:}"
 done
 "$root/scripts/cluster.sh" stop
 [[ "$modes" == *" sqlite "* ]] || exit 0

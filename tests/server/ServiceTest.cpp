@@ -344,6 +344,70 @@ TEST_P(ServiceTest, StatisticsAggregatePerConfiguration) {
   EXPECT_EQ(call("stats/get", {{"names", {"Score"}}}, p.ticket).data()["statistics"][0]["value"], 3);
 }
 
+// Each aggregation (done by the database when changes are numbered by arrival), the version
+// counting every submission, and a change with a new number exactly when the value changed.
+TEST_P(ServiceTest, StatisticUpdatesAggregateCountVersionsAndNumberOnlyRealChanges) {
+  using A = srv::Aggregation;
+  constexpr std::int64_t lo = -2147483648LL, hi = 2147483647;
+  struct Step {
+    std::int64_t value, expected;
+  };
+  const std::vector<std::pair<A, std::vector<Step>>> cases = {
+      {A::Last, {{5, 5}, {5, 5}, {-1, -1}}},
+      {A::Max, {{5, 5}, {3, 5}, {9, 9}, {9, 9}}},
+      {A::Min, {{5, 5}, {7, 5}, {-2, -2}}},
+      {A::Sum, {{hi - 10, hi - 10}, {100, hi}, {1, hi}, {lo, -1}, {0, -1}, {lo, lo}, {-5, lo}}},
+  };
+  auto row = storage_->accountByPublicId(login("device-aggregation").accountId);
+  ASSERT_TRUE(row && *row);
+  const std::int64_t id = (*row)->rowId;
+  for (const auto& [aggregation, steps] : cases) {
+    const srv::StatisticDef def{"Stat-" + std::string(srv::aggregationName(aggregation)), aggregation};
+    std::optional<std::int64_t> before;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      SCOPED_TRACE(def.name + " step " + std::to_string(i));
+      auto lastBefore = storage_->lastStatChange();
+      ASSERT_TRUE(lastBefore);
+      std::vector<srv::StatChange> changes;
+      auto rows = storage_->updateStatistics(id, {{def, steps[i].value}}, changes);
+      ASSERT_TRUE(rows) << rows.error().message;
+      ASSERT_EQ(rows->size(), 1u);
+      EXPECT_EQ(rows->front().value, steps[i].expected);
+      EXPECT_EQ(rows->front().version, static_cast<std::int64_t>(i + 1));
+      const bool changed = !before || *before != steps[i].expected;
+      ASSERT_EQ(changes.size(), changed ? 1u : 0u);
+      auto lastAfter = storage_->lastStatChange();
+      ASSERT_TRUE(lastAfter);
+      if (changed) {
+        EXPECT_EQ(changes[0].value, steps[i].expected);
+        EXPECT_GT(changes[0].seq, *lastBefore);
+        EXPECT_EQ(*lastAfter, changes[0].seq);
+      } else {
+        EXPECT_EQ(*lastAfter, *lastBefore) << "no new change number";
+      }
+      before = steps[i].expected;
+    }
+  }
+  // Several in one submission, one statistic twice: each sees the one before it.
+  const srv::StatisticDef sum{"Stat-batch", A::Sum};
+  std::vector<srv::StatChange> changes;
+  auto rows = storage_->updateStatistics(id, {{sum, 2}, {sum, 3}, {{"Stat-max", A::Max}, 1}}, changes);
+  ASSERT_TRUE(rows) << rows.error().message;
+  ASSERT_EQ(rows->size(), 3u);
+  EXPECT_EQ((*rows)[0].value, 2);
+  EXPECT_EQ((*rows)[1].value, 5);
+  EXPECT_EQ((*rows)[1].version, 2);
+  EXPECT_EQ((*rows)[2].value, 9);
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_LT(changes[0].seq, changes[1].seq);
+  auto stored = storage_->statistics(id, {"Stat-batch", "Stat-sum"});
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->size(), 2u);
+  EXPECT_EQ((*stored)[0].value, 5);
+  EXPECT_EQ((*stored)[1].value, lo);
+  EXPECT_EQ((*stored)[1].version, 7);
+}
+
 TEST_P(ServiceTest, StatisticsConfiguredLaterAreSeenWithoutAReadPerUnknownName) {
   Player p = login("device-late-stat");
   auto submitLevel = [&] {

@@ -50,6 +50,36 @@ void checkBatches(srv::SqlConnection& c) {
   ASSERT_TRUE(c.run("BEGIN", {}).ok());
   ASSERT_TRUE(c.run("COMMIT", {}).ok());
   EXPECT_EQ(count(), 3);
+
+  // Statements sent with their commit: several, or a lone one (PostgreSQL runs it as its own
+  // transaction), kept; after a failure nothing is kept, the commit is not tried, and the
+  // rollback that follows leaves the connection usable.
+  auto insert = [](std::int64_t k) {
+    return srv::SqlStatement{"INSERT INTO t (k, v) VALUES ($1, $2)", {k, std::string("g")}};
+  };
+  std::vector<srv::SqlStatement> two = {insert(7), insert(8)}, lone = {insert(9)}, loneFirst = {insert(11)},
+                                 clash = {insert(10), insert(1)}, loneClash = {insert(2)};
+  ASSERT_TRUE(c.run("BEGIN", {}).ok());
+  auto kept = c.runAllAndCommit(two);
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_TRUE(kept[0].ok() && kept[1].ok() && kept[2].ok()) << kept[2].message;
+  EXPECT_EQ(count(), 5);
+  ASSERT_TRUE(c.run("BEGIN", {}).ok());
+  ASSERT_TRUE(c.run("SELECT COUNT(*) FROM t", {}).ok());  // the transaction is under way
+  EXPECT_TRUE(c.runAllAndCommit(lone).back().ok());
+  EXPECT_EQ(count(), 6);
+  ASSERT_TRUE(c.run("BEGIN", {}).ok());
+  EXPECT_TRUE(c.runAllAndCommit(loneFirst).back().ok());
+  EXPECT_EQ(count(), 7);
+  for (auto* failing : {&clash, &loneClash}) {
+    ASSERT_TRUE(c.run("BEGIN", {}).ok());
+    auto undone = c.runAllAndCommit(*failing);
+    ASSERT_EQ(undone.size(), failing->size() + 1);
+    EXPECT_EQ(undone[failing->size() - 1].failure, srv::SqlFailure::Constraint);
+    EXPECT_FALSE(undone.back().ok());
+    ASSERT_TRUE(c.run("ROLLBACK", {}).ok());
+    EXPECT_EQ(count(), 7);
+  }
 }
 
 TEST(SqlConnectionTest, SqliteBatches) {

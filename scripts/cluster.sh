@@ -15,7 +15,7 @@
 # binary; default build/server/memory-backend), MEMORY_CLUSTER_PORT (the balancer's port; default
 # a free one), MEMORY_CLUSTER_FAST=1 (PostgreSQL without fsync, for tests), MEMORY_CLUSTER_RANKS
 # (extra settings after "?" in the rank store's URL, e.g. upkeep-ms=200&lag-ms=500),
-# MEMORY_CLUSTER_REPLICAS (read replicas of Redis for the leaderboard windows; default 2),
+# MEMORY_CLUSTER_REPLICAS (read replicas of Redis for the leaderboard windows; default 3),
 # MEMORY_CLUSTER_ARGS (more arguments for every instance, e.g. "--threads 32").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -101,7 +101,7 @@ running() { kill -0 "$1" 2>/dev/null && ! grep -q '^[0-9]* (.*) Z' "/proc/$1/sta
 pid_alive() { [ -f "$1" ] && running "$(cat "$1")"; }
 
 cmd_start() {
-  local n=${1:-4} replicas=${MEMORY_CLUSTER_REPLICAS:-2}
+  local n=${1:-4} replicas=${MEMORY_CLUSTER_REPLICAS:-3}
   [[ "$n" =~ ^[1-9][0-9]?$ ]] || die "N must be 1 to 99"
   [[ "$replicas" =~ ^[0-9]$ ]] || die "MEMORY_CLUSTER_REPLICAS must be 0 to 9"
   [ -x "$bin" ] || die "no memory-backend at $bin (build it: bash scripts/build.sh build)"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A private multi-instance set-up on loopback: a PostgreSQL server, a Redis server, N
-# memory-backend instances sharing them and HAProxy in front.
+# A private multi-instance set-up on loopback: a PostgreSQL server, a Redis server and its read
+# replicas, N memory-backend instances sharing them and HAProxy in front.
 #
 #   scripts/cluster.sh start [N]        starts everything (N instances, default 4) and prints the
 #                                       balancer's URL; settings go to $DIR/cluster.env
@@ -8,12 +8,14 @@
 #   scripts/cluster.sh status           what runs
 #   scripts/cluster.sh kill-instance I  kills instance I (1..N) at once (SIGKILL), as a crash would
 #   scripts/cluster.sh start-instance I starts instance I again
-#   scripts/cluster.sh restart-redis    kills Redis and starts it again, empty
+#   scripts/cluster.sh restart-redis    kills the primary Redis and starts it again, empty (the
+#                                       instances fill it again, the replicas sync with it)
 #
 # Environment: MEMORY_CLUSTER_DIR (default ${TMPDIR:-/tmp}/memory-cluster), MEMORY_BACKEND (the
 # binary; default build/server/memory-backend), MEMORY_CLUSTER_PORT (the balancer's port; default
 # a free one), MEMORY_CLUSTER_FAST=1 (PostgreSQL without fsync, for tests), MEMORY_CLUSTER_RANKS
 # (extra settings after "?" in the rank store's URL, e.g. upkeep-ms=200&lag-ms=500),
+# MEMORY_CLUSTER_REPLICAS (read replicas of Redis for the leaderboard windows; default 2),
 # MEMORY_CLUSTER_ARGS (more arguments for every instance, e.g. "--threads 32"),
 # MEMORY_CLUSTER_PG_ARGS (more PostgreSQL settings, e.g. "-c commit_delay=10").
 set -euo pipefail
@@ -51,15 +53,34 @@ wait_healthy() {
   return 1
 }
 
-start_redis() {
-  redis-server --port "$REDIS_PORT" --bind 127.0.0.1 --unixsocket "$dir/redis.sock" --unixsocketperm 700 \
-    --save "" --appendonly no --daemonize yes \
-    --pidfile "$dir/redis.pid" --logfile "$dir/redis.log" --dir "$dir" >/dev/null
+# Waits until the Redis on the socket answers.
+wait_redis() {
   for _ in $(seq 100); do
-    redis-cli -p "$REDIS_PORT" ping >/dev/null 2>&1 && return 0
+    redis-cli -s "$1" ping >/dev/null 2>&1 && return 0
     sleep 0.05
   done
-  die "Redis did not start (see $dir/redis.log)"
+  die "Redis did not start (see $2)"
+}
+
+# The primary listens on TCP too: replicas replicate over TCP only. It sends them its data at
+# once (no waiting for more replicas to join a transfer).
+start_redis() {
+  redis-server --port "$REDIS_PORT" --bind 127.0.0.1 --unixsocket "$dir/redis.sock" --unixsocketperm 700 \
+    --save "" --appendonly no --repl-diskless-sync-delay 0 --daemonize yes \
+    --pidfile "$dir/redis.pid" --logfile "$dir/redis.log" --dir "$dir" >/dev/null
+  wait_redis "$dir/redis.sock" "$dir/redis.log"
+}
+
+# Replica I on a Unix socket only. While its link to the primary is down it refuses reads
+# (the instances then read from the primary) instead of serving what may be stale.
+start_replica() {
+  local r=$dir/replica$1
+  mkdir -p "$r"
+  redis-server --port 0 --unixsocket "$r/redis.sock" --unixsocketperm 700 \
+    --replicaof 127.0.0.1 "$REDIS_PORT" --replica-serve-stale-data no --repl-diskless-load on-empty-db \
+    --save "" --appendonly no --daemonize yes \
+    --pidfile "$r/redis.pid" --logfile "$r/redis.log" --dir "$r" >/dev/null
+  wait_redis "$r/redis.sock" "$r/redis.log"
 }
 
 start_instance() {
@@ -81,8 +102,9 @@ running() { kill -0 "$1" 2>/dev/null && ! grep -q '^[0-9]* (.*) Z' "/proc/$1/sta
 pid_alive() { [ -f "$1" ] && running "$(cat "$1")"; }
 
 cmd_start() {
-  local n=${1:-4}
+  local n=${1:-4} replicas=${MEMORY_CLUSTER_REPLICAS:-2}
   [[ "$n" =~ ^[1-9][0-9]?$ ]] || die "N must be 1 to 99"
+  [[ "$replicas" =~ ^[0-9]$ ]] || die "MEMORY_CLUSTER_REPLICAS must be 0 to 9"
   [ -x "$bin" ] || die "no memory-backend at $bin (build it: bash scripts/build.sh build)"
   [ ! -e "$env_file" ] || die "already started in $dir (scripts/cluster.sh stop first)"
   local pgbin
@@ -111,14 +133,21 @@ cmd_start() {
   # The instances reach PostgreSQL and Redis through Unix sockets: on one machine they cost far
   # less CPU per round trip than loopback TCP (both servers still listen on TCP too).
   DB_URL="postgres:host=$dir/pg port=$PG_PORT user=postgres dbname=postgres"
-  RANKS_URL="redis+unix://$dir/redis.sock${MEMORY_CLUSTER_RANKS:+?$MEMORY_CLUSTER_RANKS}"
+  local query=()
+  for r in $(seq "$replicas"); do query+=("replica=redis+unix://$dir/replica$r/redis.sock"); done
+  [ -z "${MEMORY_CLUSTER_RANKS:-}" ] || query+=("$MEMORY_CLUSTER_RANKS")
+  RANKS_URL="redis+unix://$dir/redis.sock$( (IFS='&'; [ ${#query[@]} -eq 0 ] || echo "?${query[*]}") )"
   start_redis
+  for r in $(seq "$replicas"); do start_replica "$r"; done
 
   # The first instance applies the game's built-in title configuration to the empty database.
   {
     echo "INSTANCES=$n"
     echo "PG_PORT=$PG_PORT"
     echo "REDIS_PORT=$REDIS_PORT"
+    echo "REDIS_SOCKET=$dir/redis.sock"
+    echo "REPLICAS=$replicas"
+    for r in $(seq "$replicas"); do echo "REPLICA_SOCKET_$r=$dir/replica$r/redis.sock"; done
     echo "BALANCER_PORT=$BALANCER_PORT"
     echo "DB_URL='$DB_URL'"
     echo "RANKS_URL='$RANKS_URL'"
@@ -145,7 +174,9 @@ frontend api
   bind 127.0.0.1:$BALANCER_PORT
   default_backend instances
 backend instances
-  balance roundrobin
+  # A player's requests go to one instance (by their ticket; logins, without one, in turn), which
+  # reads their leaderboard windows from the primary Redis right after they changed a value.
+  balance hdr(Authorization)
   option httpchk GET /health
   default-server inter 300ms fall 2 rise 1 maxconn 512
 EOF
@@ -184,7 +215,9 @@ cmd_stop() {
     [ -f "$f" ] || continue
     kill "$(cat "$f")" 2>/dev/null || true
   done
-  if [ -f "$dir/redis.pid" ]; then kill "$(cat "$dir/redis.pid")" 2>/dev/null || true; fi
+  for f in "$dir"/redis.pid "$dir"/replica*/redis.pid; do
+    if [ -f "$f" ]; then kill "$(cat "$f")" 2>/dev/null || true; fi
+  done
   if [ -f "$dir/pgbin" ]; then as_postgres "$(cat "$dir/pgbin")/pg_ctl" -D "$dir/pg" -m fast -w stop >/dev/null 2>&1 || true; fi
   for f in "$dir"/backend*.pid; do
     [ -f "$f" ] || continue
@@ -198,6 +231,9 @@ cmd_status() {
   echo "balancer  http://127.0.0.1:$BALANCER_PORT $(pid_alive "$dir/haproxy.pid" && echo up || echo down)"
   echo "postgres  127.0.0.1:$PG_PORT"
   echo "redis     127.0.0.1:$REDIS_PORT $(pid_alive "$dir/redis.pid" && echo up || echo down)"
+  for r in $(seq "${REPLICAS:-0}"); do
+    echo "replica$r  $dir/replica$r/redis.sock $(pid_alive "$dir/replica$r/redis.pid" && echo up || echo down)"
+  done
   for i in $(seq "$INSTANCES"); do
     local port_var="INSTANCE_PORT_$i"
     echo "backend$i  127.0.0.1:${!port_var} $(pid_alive "$dir/backend$i.pid" && echo up || echo down)"
@@ -221,5 +257,5 @@ case "${1:-}" in
     pid=$(cat "$dir/redis.pid"); kill -9 "$pid" 2>/dev/null || true
     while running "$pid"; do sleep 0.02; done
     start_redis ;;
-  *) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+  *) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac

@@ -77,7 +77,7 @@ Result<Json> Api::leaderboardTop(Call& call) {
   if (!q) return q.error();
   auto start = intField(call.body, "startPosition", 0, std::numeric_limits<std::int32_t>::max(), 0);
   if (!start) return start.error();
-  auto entries = ranks_->top(q->statistic.name, *start, q->maxResults);
+  auto entries = ranks_->top(q->statistic.name, *start, q->maxResults, call.rowId);
   if (!entries) return entries.error();
   return entriesJson(*entries, q->constraints);
 }
@@ -93,7 +93,7 @@ Result<Json> Api::leaderboardAround(Call& call) {
     if (!account) return account.error();
     rowId = account->rowId;
   }
-  auto entries = ranks_->around(q->statistic.name, rowId, q->maxResults);
+  auto entries = ranks_->around(q->statistic.name, rowId, q->maxResults, call.rowId);
   if (!entries) return entries.error();
   return entriesJson(*entries, q->constraints);
 }

@@ -57,7 +57,8 @@ Status RankBoard::read(const std::string& statistic, const std::function<void(co
   return okStatus();
 }
 
-Result<std::vector<RankEntry>> RankBoard::top(const std::string& statistic, std::int64_t start, std::int64_t count) {
+Result<std::vector<RankEntry>> RankBoard::top(const std::string& statistic, std::int64_t start, std::int64_t count,
+                                              std::int64_t) {
   std::vector<RankEntry> entries;
   Status st = read(statistic, [&](const RankIndex* index) {
     if (index) entries = index->range(start, count);
@@ -67,7 +68,7 @@ Result<std::vector<RankEntry>> RankBoard::top(const std::string& statistic, std:
 }
 
 Result<std::vector<RankEntry>> RankBoard::around(const std::string& statistic, std::int64_t rowId,
-                                                 std::int64_t count) {
+                                                 std::int64_t count, std::int64_t) {
   std::vector<RankEntry> entries;
   Status st = read(statistic, [&](const RankIndex* index) {
     std::int64_t ranked = index ? static_cast<std::int64_t>(index->size()) : 0;

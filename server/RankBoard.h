@@ -25,8 +25,11 @@ class RankBoard final : public RankStore {
   // Loads every stored value.
   Status start() override;
   void apply(const std::vector<StatChange>& changes) override;
-  Result<std::vector<RankEntry>> top(const std::string& statistic, std::int64_t start, std::int64_t count) override;
-  Result<std::vector<RankEntry>> around(const std::string& statistic, std::int64_t rowId, std::int64_t count) override;
+  // One copy: every reader sees every change of this instance.
+  Result<std::vector<RankEntry>> top(const std::string& statistic, std::int64_t start, std::int64_t count,
+                                     std::int64_t viewer) override;
+  Result<std::vector<RankEntry>> around(const std::string& statistic, std::int64_t rowId, std::int64_t count,
+                                        std::int64_t viewer) override;
   Result<std::vector<std::optional<RankIndex::Key>>> keysOf(const std::string& statistic,
                                                              const std::vector<std::int64_t>& rowIds) override;
   Status rebuild() override;

@@ -26,14 +26,16 @@ class RankStore {
   // Records this instance's committed changes. Never fails the request that made them: a
   // change that cannot be recorded now is caught up from storage later.
   virtual void apply(const std::vector<StatChange>& changes) = 0;
-  // Places [start, start + count) that exist.
-  virtual Result<std::vector<RankEntry>> top(const std::string& statistic, std::int64_t start, std::int64_t count) = 0;
+  // Places [start, start + count) that exist. `viewer`: the player asking (0: none), who must
+  // see their own latest change.
+  virtual Result<std::vector<RankEntry>> top(const std::string& statistic, std::int64_t start, std::int64_t count,
+                                             std::int64_t viewer) = 0;
   // The window of `count` places centred on the player, shifted inward at the first and last
   // places. A player with no value stands after the last place with value 0.
   virtual Result<std::vector<RankEntry>> around(const std::string& statistic, std::int64_t rowId,
-                                                std::int64_t count) = 0;
+                                                std::int64_t count, std::int64_t viewer) = 0;
   // The order key of each of `rowIds` (empty when the player has no value), for ranking a
-  // subset such as a friends list the same way.
+  // subset such as a friends list the same way. Each of them sees their own latest change.
   virtual Result<std::vector<std::optional<RankIndex::Key>>> keysOf(const std::string& statistic,
                                                                      const std::vector<std::int64_t>& rowIds) = 0;
   // Fills the store again from storage.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "server/ServerLog.h"
 #include "server/Tickets.h"
@@ -16,6 +17,7 @@ constexpr std::int64_t kMaxSeq = 9'000'000'000'000'000;  // below 2^53: exact in
 constexpr std::size_t kMaxPending = 100'000;
 constexpr int kFillBatch = 2'000;
 constexpr int kLockMs = 60'000;
+constexpr std::size_t kChangedSlots = std::size_t{1} << 17;  // few false "recently" at thousands of changes/s
 
 RedisRanks::Script script(std::string text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -48,35 +50,48 @@ return 0
   return s;
 }
 
-// KEYS: board, members; ARGV: row, count. Answers ranked (0/1), position, first place, then
-// member and score of each place of the window.
+// KEYS: board, members; ARGV: row, count. Answers ranked (0/1), position, first place and the
+// window: member and score of each place. Each call inside costs a few microseconds of Redis's
+// one thread on top of its work, so the board's size is asked only for a window that reaches the
+// last place or a player without a value, and the window is passed back as it came.
 const RedisRanks::Script& aroundScript() {
   static const auto s = script(R"LUA(
 local count = tonumber(ARGV[2])
-local card = redis.call('ZCARD', KEYS[1])
+local half = math.floor((count - 1) / 2)
 local member = redis.call('HGET', KEYS[2], ARGV[1])
 local pos = member and redis.call('ZREVRANK', KEYS[1], member)
+if pos then
+  local start = pos > half and pos - half or 0
+  local range = redis.call('ZREVRANGE', KEYS[1], start, start + count - 1, 'WITHSCORES')
+  if #range == 2 * count then return {1, pos, start, range} end
+end
+local card = redis.call('ZCARD', KEYS[1])
 local ranked, total = 1, card
 if not pos then ranked, pos, total = 0, card, card + 1 end
-local start = pos - math.floor((count - 1) / 2)
+local start = pos - half
 if start > total - count then start = total - count end
 if start < 0 then start = 0 end
-local out = {ranked, pos, start}
-local range = redis.call('ZREVRANGE', KEYS[1], start, start + count - 1, 'WITHSCORES')
-for k = 1, #range do out[#out + 1] = range[k] end
-return out
+return {ranked, pos, start, redis.call('ZREVRANGE', KEYS[1], start, start + count - 1, 'WITHSCORES')}
 )LUA");
   return s;
 }
 
-// KEYS: board, members; ARGV: rows. Answers member and score per row (false when unranked).
+// KEYS: board, members; ARGV: rows. Answers member and score per row (false when unranked), two
+// calls per thousand rows.
 const RedisRanks::Script& keysScript() {
   static const auto s = script(R"LUA(
 local out = {}
-for k = 1, #ARGV do
-  local m = redis.call('HGET', KEYS[2], ARGV[k])
-  local score = m and redis.call('ZSCORE', KEYS[1], m)
-  if score then out[#out + 1] = m; out[#out + 1] = score else out[#out + 1] = false; out[#out + 1] = false end
+for first = 1, #ARGV, 1000 do
+  local members = redis.call('HMGET', KEYS[2], unpack(ARGV, first, math.min(first + 999, #ARGV)))
+  local found = {}
+  for k = 1, #members do if members[k] then found[#found + 1] = members[k] end end
+  local scores = #found > 0 and redis.call('ZMSCORE', KEYS[1], unpack(found)) or {}
+  local j = 1
+  for k = 1, #members do
+    local m = members[k]
+    if m and scores[j] then out[#out + 1] = m; out[#out + 1] = scores[j] else out[#out + 1] = false; out[#out + 1] = false end
+    if m then j = j + 1 end
+  end
 end
 return out
 )LUA");
@@ -122,10 +137,35 @@ std::vector<RankEntry> entriesFrom(const std::vector<RedisValue>& items, std::si
   return out;
 }
 
+// The value of "name:value" in an INFO answer ("" when absent).
+std::string infoField(const std::string& info, const std::string& name) {
+  for (std::size_t pos = 0; pos < info.size();) {
+    std::size_t end = std::min(info.find_first_of("\r\n", pos), info.size());
+    if (info.compare(pos, name.size(), name) == 0 && pos + name.size() < end && info[pos + name.size()] == ':')
+      return info.substr(pos + name.size() + 1, end - pos - name.size() - 1);
+    pos = end + 1;
+  }
+  return "";
+}
+
+std::string nameOf(const RedisAddress& a) {
+  return a.socketPath.empty() ? a.host + ":" + std::to_string(a.port) : a.socketPath;
+}
+
+std::size_t slotOf(std::int64_t rowId) {
+  return static_cast<std::size_t>((static_cast<std::uint64_t>(rowId) * 0x9E3779B97F4A7C15ull) >> 40) % kChangedSlots;
+}
+
 }  // namespace
 
 RedisRanks::RedisRanks(Storage& storage, RedisAddress address, RedisRanksSettings settings)
-    : storage_(storage), address_(std::move(address)), settings_(std::move(settings)), lockToken_(randomHex(16)) {}
+    : storage_(storage), settings_(std::move(settings)), lockToken_(randomHex(16)), primary_(std::move(address)) {
+  for (const auto& r : settings_.replicas) replicas_.push_back(std::make_unique<Node>(r));
+  if (!replicas_.empty()) {
+    changed_ = std::make_unique<std::atomic<std::int64_t>[]>(kChangedSlots);
+    for (std::size_t i = 0; i < kChangedSlots; ++i) changed_[i].store(std::numeric_limits<std::int64_t>::min() / 2);
+  }
+}
 
 RedisRanks::~RedisRanks() {
   {
@@ -142,41 +182,98 @@ std::int64_t RedisRanks::now() const {
       .count();
 }
 
-Result<RedisValue> RedisRanks::run(const std::vector<std::string>& args) {
+Result<RedisValue> RedisRanks::run(Node& node, const std::vector<std::string>& args) {
   // A connection that broke (Redis restarted) is dropped and the command tried once more on a
   // fresh one.
   for (int attempt = 0;; ++attempt) {
     std::unique_ptr<RedisConnection> conn;
     {
-      std::lock_guard lock(poolMutex_);
-      if (!idle_.empty()) {
-        conn = std::move(idle_.back());
-        idle_.pop_back();
+      std::lock_guard lock(node.mutex);
+      if (!node.idle.empty()) {
+        conn = std::move(node.idle.back());
+        node.idle.pop_back();
       }
     }
-    if (!conn) conn = std::make_unique<RedisConnection>(address_, settings_.timeoutMs);
+    if (!conn) conn = std::make_unique<RedisConnection>(node.address, settings_.timeoutMs);
     auto reply = conn->command(args);
     if (conn->healthy()) {
-      std::lock_guard lock(poolMutex_);
-      idle_.push_back(std::move(conn));
+      std::lock_guard lock(node.mutex);
+      node.idle.push_back(std::move(conn));
     }
     if (reply || attempt > 0) return reply;
   }
 }
 
-Result<RedisValue> RedisRanks::eval(const Script& s, const std::vector<std::string>& keys,
-                                    const std::vector<std::string>& args) {
-  std::vector<std::string> cmd{"EVALSHA", s.sha, std::to_string(keys.size())};
+Result<RedisValue> RedisRanks::eval(Node& node, const Script& s, const std::vector<std::string>& keys,
+                                    const std::vector<std::string>& args, bool readOnly) {
+  // The _RO forms run on a read-only replica and refuse any write.
+  std::vector<std::string> cmd{readOnly ? "EVALSHA_RO" : "EVALSHA", s.sha, std::to_string(keys.size())};
   cmd.insert(cmd.end(), keys.begin(), keys.end());
   cmd.insert(cmd.end(), args.begin(), args.end());
-  auto reply = run(cmd);
+  auto reply = run(node, cmd);
   if (reply && reply->isError() && reply->text.rfind("NOSCRIPT", 0) == 0) {
-    cmd[0] = "EVAL";  // not loaded in this Redis yet: EVAL loads it
+    cmd[0] = readOnly ? "EVAL_RO" : "EVAL";  // not loaded in this Redis yet: EVAL loads it
     cmd[1] = s.text;
-    reply = run(cmd);
+    reply = run(node, cmd);
   }
-  if (reply && reply->isError()) return unexpected(reply->text);
+  if (reply && reply->isError()) return unexpected(nameOf(node.address) + ": " + reply->text);
   return reply;
+}
+
+Result<RedisValue> RedisRanks::read(bool fresh, const std::function<Result<RedisValue>(Node&)>& query) {
+  if (!fresh && !replicas_.empty()) {
+    std::size_t first = nextReplica_.fetch_add(1, std::memory_order_relaxed);
+    for (std::size_t i = 0; i < replicas_.size(); ++i) {
+      Node& replica = *replicas_[(first + i) % replicas_.size()];
+      if (!replica.usable.load(std::memory_order_acquire)) continue;
+      auto reply = query(replica);
+      if (reply && !reply->isError()) return reply;
+      // It lost its primary (it refuses reads then) or went away: not used until the upkeep
+      // finds it sound again.
+      if (replica.usable.exchange(false))
+        serverLog("rank store: replica " + nameOf(replica.address) + " failed a read; reading from the primary");
+      break;
+    }
+  }
+  return query(primary_);
+}
+
+bool RedisRanks::changedRecently(std::int64_t rowId) const {
+  return changed_ && changed_[slotOf(rowId)].load(std::memory_order_relaxed) > now() - settings_.ownWritesMs;
+}
+
+std::size_t RedisRanks::usableReplicas() const {
+  std::size_t n = 0;
+  for (const auto& r : replicas_) n += r->usable.load();
+  return n;
+}
+
+void RedisRanks::checkReplicas() {
+  if (replicas_.empty()) return;
+  auto info = run({"INFO", "replication"});
+  std::string replId = info && info->type == RedisValue::Type::String ? infoField(info->text, "master_replid") : "";
+  long long offset = replId.empty() ? -1 : std::atoll(infoField(info->text, "master_repl_offset").c_str());
+  // What the primary held at the previous check: a replica behind that lags by more than a round.
+  long long due = replId == primaryReplId_ ? primaryOffset_ : -1;
+  for (auto& replica : replicas_) {
+    std::string why;
+    if (replId.empty()) {
+      why = "the primary cannot be asked";
+    } else if (auto r = run(*replica, {"INFO", "replication"}); !r || r->type != RedisValue::Type::String) {
+      why = r ? "it answers " + r->text : r.error().message;
+    } else if (infoField(r->text, "role") != "slave" || infoField(r->text, "master_replid") != replId) {
+      why = "it does not replicate this primary";
+    } else if (infoField(r->text, "master_link_status") != "up") {
+      why = "its link to the primary is down";
+    } else if (std::atoll(infoField(r->text, "slave_repl_offset").c_str()) < due) {
+      why = "it lags behind the primary";
+    }
+    bool usable = why.empty();
+    if (replica->usable.exchange(usable) != usable)
+      serverLog("rank store: replica " + nameOf(replica->address) + (usable ? " in use" : " not used: " + why));
+  }
+  primaryReplId_ = replId;
+  primaryOffset_ = offset;
 }
 
 Status RedisRanks::send(const std::vector<StatChange>& changes) {
@@ -196,6 +293,10 @@ Status RedisRanks::send(const std::vector<StatChange>& changes) {
 }
 
 void RedisRanks::apply(const std::vector<StatChange>& changes) {
+  if (changed_) {
+    std::int64_t t = now();
+    for (const auto& c : changes) changed_[slotOf(c.rowId)].store(t, std::memory_order_relaxed);
+  }
   if (send(changes)) return;
   std::lock_guard lock(pendingMutex_);
   if (pending_.size() + changes.size() > kMaxPending) {
@@ -211,22 +312,28 @@ std::size_t RedisRanks::pending() const {
   return pending_.size();
 }
 
-Result<std::vector<RankEntry>> RedisRanks::top(const std::string& statistic, std::int64_t start, std::int64_t count) {
-  auto r = run({"ZREVRANGE", boardKey(statistic), std::to_string(start), std::to_string(start + count - 1),
-                "WITHSCORES"});
+Result<std::vector<RankEntry>> RedisRanks::top(const std::string& statistic, std::int64_t start, std::int64_t count,
+                                               std::int64_t viewer) {
+  const std::vector<std::string> cmd{"ZREVRANGE", boardKey(statistic), std::to_string(start),
+                                     std::to_string(start + count - 1), "WITHSCORES"};
+  auto r = read(changedRecently(viewer), [&](Node& node) { return run(node, cmd); });
   if (!r) return r.error();
   if (r->type != RedisValue::Type::Array) return unexpected("ZREVRANGE answered no list");
   return entriesFrom(r->items, 0, start);
 }
 
 Result<std::vector<RankEntry>> RedisRanks::around(const std::string& statistic, std::int64_t rowId,
-                                                  std::int64_t count) {
-  auto r = eval(aroundScript(), {boardKey(statistic), memberKey(statistic)}, {std::to_string(rowId), std::to_string(count)});
+                                                  std::int64_t count, std::int64_t viewer) {
+  const std::vector<std::string> keys{boardKey(statistic), memberKey(statistic)};
+  const std::vector<std::string> args{std::to_string(rowId), std::to_string(count)};
+  auto r = read(changedRecently(rowId) || changedRecently(viewer),
+                [&](Node& node) { return eval(node, aroundScript(), keys, args, true); });
   if (!r) return r.error();
-  if (r->type != RedisValue::Type::Array || r->items.size() < 3) return unexpected("the window script answered no list");
+  if (r->type != RedisValue::Type::Array || r->items.size() != 4 || r->items[3].type != RedisValue::Type::Array)
+    return unexpected("the window script answered no list");
   bool ranked = r->items[0].integer != 0;
   std::int64_t pos = r->items[1].integer, start = r->items[2].integer;
-  auto entries = entriesFrom(r->items, 3, start);
+  auto entries = entriesFrom(r->items[3].items, 0, start);
   if (!ranked && pos < start + count) entries.push_back(RankEntry{rowId, 0, pos});
   return entries;
 }
@@ -234,8 +341,13 @@ Result<std::vector<RankEntry>> RedisRanks::around(const std::string& statistic, 
 Result<std::vector<std::optional<RankIndex::Key>>> RedisRanks::keysOf(const std::string& statistic,
                                                                        const std::vector<std::int64_t>& rowIds) {
   std::vector<std::string> args;
-  for (auto id : rowIds) args.push_back(std::to_string(id));
-  auto r = eval(keysScript(), {boardKey(statistic), memberKey(statistic)}, args);
+  bool fresh = false;
+  for (auto id : rowIds) {
+    args.push_back(std::to_string(id));
+    fresh = fresh || changedRecently(id);
+  }
+  const std::vector<std::string> boards{boardKey(statistic), memberKey(statistic)};
+  auto r = read(fresh, [&](Node& node) { return eval(node, keysScript(), boards, args, true); });
   if (!r) return r.error();
   if (r->type != RedisValue::Type::Array || r->items.size() != rowIds.size() * 2)
     return unexpected("the keys script answered a list of the wrong size");
@@ -266,7 +378,7 @@ std::vector<std::pair<std::string, std::size_t>> RedisRanks::sizes() {
 
 Status RedisRanks::fill(bool clear) {
   // The run id first: writes that land after a restart during the fill leave it unrecorded.
-  RedisConnection probe(address_, settings_.timeoutMs);
+  RedisConnection probe(primary_.address, settings_.timeoutMs);
   if (!probe.healthy()) return Error::of(ErrorCode::ServiceUnavailable, "the rank store cannot be reached: " + probe.error());
   std::string runId = probe.runId();
   auto high = storage_.lastStatChange();
@@ -299,7 +411,7 @@ Status RedisRanks::rebuild() {
 }
 
 Status RedisRanks::start() {
-  RedisConnection probe(address_, settings_.timeoutMs);
+  RedisConnection probe(primary_.address, settings_.timeoutMs);
   if (!probe.healthy()) return Error::of(ErrorCode::ServiceUnavailable, "the rank store cannot be reached: " + probe.error());
   auto filled = probe.command({"GET", settings_.prefix + "filled"});
   if (!filled) return filled.error();
@@ -319,6 +431,10 @@ Status RedisRanks::start() {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
+  {
+    std::lock_guard upkeep(upkeepMutex_);
+    checkReplicas();
+  }
   if (settings_.upkeepMs > 0) {
     upkeep_ = std::thread([this] {
       std::unique_lock lock(stopMutex_);
@@ -334,6 +450,7 @@ Status RedisRanks::start() {
 
 Status RedisRanks::maintain() {
   std::lock_guard upkeep(upkeepMutex_);
+  checkReplicas();
   std::vector<StatChange> retry;
   bool overflowed;
   {
@@ -348,7 +465,7 @@ Status RedisRanks::maintain() {
     overflowed_ = overflowed_ || overflowed;
     return st;
   }
-  RedisConnection probe(address_, settings_.timeoutMs);
+  RedisConnection probe(primary_.address, settings_.timeoutMs);
   auto filled = probe.command({"GET", settings_.prefix + "filled"});
   if (!filled) return filled.error();
   if (overflowed || filled->text != probe.runId()) {

@@ -12,8 +12,17 @@
 // update, the upkeep re-sends from storage, behind a shared watermark, every change numbered
 // more than `catchUpLagMs` ago (by then its transaction has ended). One instance at a time does
 // the filling and the catching up (a lock key with an expiry).
+//
+// Read replicas of that Redis (optional) take the window reads; everything else stays on the
+// primary. The upkeep checks each replica every round and uses it only while it replicates this
+// primary, its link is up and it holds at least what the primary held one round earlier; a
+// replica that answers an error (a lost link under replica-serve-stale-data no, or none at all)
+// is dropped at once and the read goes to the primary. So that a player sees their own change,
+// the windows of a player whose value this instance changed within `ownWritesMs` are read from
+// the primary.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -32,6 +41,8 @@ struct RedisRanksSettings {
   std::int64_t catchUpLagMs = 2000;    // longer than any statistic write transaction
   int upkeepMs = 1000;                 // how often the background upkeep runs (0: never; call maintain())
   std::function<std::int64_t()> clock; // ms; the system clock when empty
+  std::vector<RedisAddress> replicas;  // read replicas of the primary
+  std::int64_t ownWritesMs = 1000;     // how long a changed player's windows come from the primary
 };
 
 class RedisRanks final : public RankStore {
@@ -46,28 +57,54 @@ class RedisRanks final : public RankStore {
   // the upkeep.
   Status start() override;
   void apply(const std::vector<StatChange>& changes) override;
-  Result<std::vector<RankEntry>> top(const std::string& statistic, std::int64_t start, std::int64_t count) override;
-  Result<std::vector<RankEntry>> around(const std::string& statistic, std::int64_t rowId, std::int64_t count) override;
+  Result<std::vector<RankEntry>> top(const std::string& statistic, std::int64_t start, std::int64_t count,
+                                     std::int64_t viewer) override;
+  Result<std::vector<RankEntry>> around(const std::string& statistic, std::int64_t rowId, std::int64_t count,
+                                        std::int64_t viewer) override;
   Result<std::vector<std::optional<RankIndex::Key>>> keysOf(const std::string& statistic,
                                                              const std::vector<std::int64_t>& rowIds) override;
   // Empties every configured board and fills them again from storage.
   Status rebuild() override;
   std::vector<std::pair<std::string, std::size_t>> sizes() override;
 
-  // One round of upkeep: re-sends what could not be sent, refills a restarted Redis, catches
-  // up changes older than the lag.
+  // One round of upkeep: checks the replicas, re-sends what could not be sent, refills a
+  // restarted Redis, catches up changes older than the lag.
   Status maintain();
   // Changes waiting to be sent again.
   std::size_t pending() const;
+  // The replicas window reads may use now.
+  std::size_t usableReplicas() const;
 
   struct Script {
     std::string text, sha;
   };
 
  private:
-  Result<RedisValue> run(const std::vector<std::string>& args);
+  // One Redis server and its idle connections.
+  struct Node {
+    explicit Node(RedisAddress a) : address(std::move(a)) {}
+    RedisAddress address;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<RedisConnection>> idle;
+    std::atomic<bool> usable{false};  // replicas only: may serve window reads
+  };
+
+  Result<RedisValue> run(const std::vector<std::string>& args) { return run(primary_, args); }
+  Result<RedisValue> run(Node& node, const std::vector<std::string>& args);
   Result<RedisValue> eval(const Script& script, const std::vector<std::string>& keys,
-                          const std::vector<std::string>& args);
+                          const std::vector<std::string>& args) {
+    return eval(primary_, script, keys, args, false);
+  }
+  // `readOnly`: the script only reads (runs on a replica too).
+  Result<RedisValue> eval(Node& node, const Script& script, const std::vector<std::string>& keys,
+                          const std::vector<std::string>& args, bool readOnly);
+  // Runs a window read on a usable replica, or on the primary when there is none, when `fresh`
+  // (a recent change of this instance is involved), or when the replica fails.
+  Result<RedisValue> read(bool fresh, const std::function<Result<RedisValue>(Node&)>& query);
+  // Whether this instance changed the player's values within ownWritesMs (may err towards yes).
+  bool changedRecently(std::int64_t rowId) const;
+  // REQUIRES: upkeepMutex_ held.
+  void checkReplicas();
   Status send(const std::vector<StatChange>& changes);
   // Fills from storage while holding the lock; `clear` first deletes the configured boards.
   Status fill(bool clear);
@@ -79,12 +116,13 @@ class RedisRanks final : public RankStore {
   std::string memberKey(const std::string& statistic) const { return settings_.prefix + "h:" + statistic; }
 
   Storage& storage_;
-  RedisAddress address_;
   RedisRanksSettings settings_;
   std::string lockToken_;
-
-  std::mutex poolMutex_;
-  std::vector<std::unique_ptr<RedisConnection>> idle_;
+  Node primary_;
+  std::vector<std::unique_ptr<Node>> replicas_;
+  std::atomic<std::size_t> nextReplica_{0};
+  // With replicas: per slot (row ids hashed), when this instance last changed a row of it.
+  std::unique_ptr<std::atomic<std::int64_t>[]> changed_;
 
   mutable std::mutex pendingMutex_;
   std::vector<StatChange> pending_;
@@ -92,6 +130,8 @@ class RedisRanks final : public RankStore {
 
   std::mutex upkeepMutex_;
   std::deque<std::pair<std::int64_t, std::int64_t>> marks_;  // (time, highest change number then)
+  std::string primaryReplId_;        // the primary's replication stream and its offset at the
+  long long primaryOffset_ = -1;     // last replica check
 
   std::mutex stopMutex_;
   std::condition_variable stopCv_;

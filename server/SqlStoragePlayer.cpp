@@ -69,7 +69,8 @@ Result<std::optional<LoginRow>> SqlStorage::login(const LoginRequestRow& req, co
     if (req.wantStatistics)
       batch.push_back({"SELECT name, value, version FROM statistics WHERE account = $1 ORDER BY name", {id}});
     if (req.wantTitleData) batch.push_back({"SELECT data_key, value FROM title_data", {}});
-    auto results = tx.all(batch);
+    // The session, the reads and the commit: one round trip after the account's.
+    auto results = tx.allAndCommit(batch);
     for (const auto& r : results)
       if (!r.ok()) return tx.fail(r);
     std::size_t next = reads;

@@ -1,7 +1,8 @@
 // Opens the storage a --db argument names: "sqlite:PATH" (or a bare path) or "postgres:CONNINFO",
 // and the rank store a --ranks argument names: "" for the in-process index or
-// redis://HOST:PORT[/DB][?upkeep-ms=N&lag-ms=N] (how often the upkeep runs, and how old a change
-// must be before the upkeep re-sends it from storage; see RedisRanks).
+// redis://HOST:PORT[/DB][?upkeep-ms=N&lag-ms=N&replica=URL...] (how often the upkeep runs, how
+// old a change must be before the upkeep re-sends it from storage, and read replicas of that
+// Redis, each a redis:// or redis+unix:// address; see RedisRanks).
 #pragma once
 
 #include <memory>

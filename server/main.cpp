@@ -80,7 +80,9 @@ const std::vector<Option>& options() {
        integer(1, 1000, [](Settings& s, long long n) { s.dbConnections = static_cast<int>(n); })},
       {"--ranks", "URL",
        "Keep ranks in Redis sorted sets shared by every instance (redis://HOST:PORT[/DB], or "
-       "redis+unix://PATH for its Unix socket); default: in process.",
+       "redis+unix://PATH for its Unix socket); default: in process. Read replicas of that Redis "
+       "follow as ?replica=URL&replica=URL: they answer the leaderboard windows while they are in "
+       "sync with it (writes stay on the primary).",
        [](Settings& s, const std::string& v) { s.ranksUrl = v; return std::string(); }},
       {"--cert", "FILE", "PEM certificate chain; with --key the server speaks HTTPS only.",
        [](Settings& s, const std::string& v) { s.http.certPath = v; return std::string(); }},

@@ -4,12 +4,14 @@
 #    concurrent clients (default 256): login, "Score" submission and leaderboard-around on a board
 #    of PLAYERS players (default 1,000,000): the highest req/s (closed-loop), then the latency
 #    percentiles when the clients send at the goal rates (10,000, 20,000 and 30,000/s);
-#  - the CPU per request of the servers, Redis, HAProxy, PostgreSQL and the load client itself,
-#    and the same for a bare GET /health (the HTTP handling alone);
+#  - the CPU per request of the servers, each Redis (the primary and each read replica), HAProxy,
+#    PostgreSQL and the load client itself, and the same for a bare GET /health (the HTTP
+#    handling alone);
 #  - the start-up time of an instance with the ranks already in Redis;
 #  - one instance on SQLite with 8 clients: login req/s and p999.
 # Usage: bench/backend/cluster_bench.sh [BUILD_DIR]   (env: INSTANCES, CLIENTS, PLAYERS, SECONDS_EACH,
-#   MODES: which runs, default "login score around health sqlite")
+#   MODES: which runs, default "login score around health sqlite"; MEMORY_CLUSTER_REPLICAS: read
+#   replicas of Redis, default cluster.sh's)
 # Figures measured with it: bench/backend/RESULTS.md.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -68,7 +70,12 @@ sleep 1  # HAProxy's health check takes it back
 
 pids=()
 for i in $(seq "$instances"); do pids+=("$(cat "$MEMORY_CLUSTER_DIR/backend$i.pid")"); done
-redis_pid=$(cat "$MEMORY_CLUSTER_DIR/redis.pid")
+redis_pids=("$(cat "$MEMORY_CLUSTER_DIR/redis.pid")")
+redis_names=(primary)
+for r in $(seq "${REPLICAS:-0}"); do
+  redis_pids+=("$(cat "$MEMORY_CLUSTER_DIR/replica$r/redis.pid")")
+  redis_names+=("replica$r")
+done
 mapfile -t haproxy_pids <"$MEMORY_CLUSTER_DIR/haproxy.pid"
 # CPU per request of each process in the path (the load client's own too: it must not be what
 # limits the figures), from clock ticks before and after a run, over every request the client
@@ -77,10 +84,10 @@ declare -A pg_before
 pg_snapshot() { pg_before=(); for p in $(pgrep -u postgres postgres); do pg_before[$p]=$(cpu_ticks "$p"); done; }
 pg_since() { local t=0; for p in $(pgrep -u postgres postgres); do t=$((t + $(cpu_ticks "$p") - ${pg_before[$p]:-0})); done; echo "$t"; }
 run() {
-  local mode=$1 n=$2 rate=${3:-0} before_s before_r before_h out
+  local mode=$1 n=$2 rate=${3:-0} before_s before_h out before_r=()
   pg_snapshot
   before_s=$(sum_ticks "${pids[@]}")
-  before_r=$(cpu_ticks "$redis_pid")
+  for p in "${redis_pids[@]}"; do before_r+=("$(cpu_ticks "$p")"); done
   before_h=$(sum_ticks "${haproxy_pids[@]}")
   "$load" --port "$BALANCER_PORT" --mode "$mode" --clients "$n" --seconds "$seconds" --players "$players" \
     --rate "$rate" >"$MEMORY_CLUSTER_DIR/load.out" &
@@ -92,19 +99,23 @@ run() {
   done
   wait "$load_pid"
   out=$(cat "$MEMORY_CLUSTER_DIR/load.out")
-  local server=$(( $(sum_ticks "${pids[@]}") - before_s )) redis=$(( $(cpu_ticks "$redis_pid") - before_r ))
+  local server=$(( $(sum_ticks "${pids[@]}") - before_s ))
   local haproxy=$(( $(sum_ticks "${haproxy_pids[@]}") - before_h )) pg
   pg=$(pg_since)
   local requests
   requests=$(sed 's/.* all_requests=\([0-9]*\).*/\1/' <<<"$out")
   requests=$(( requests > 0 ? requests : 1 ))
+  local redis="" i
+  for i in "${!redis_pids[@]}"; do
+    redis+=" redis_${redis_names[$i]}=$(( ($(cpu_ticks "${redis_pids[$i]}") - before_r[i]) * 10000 / requests ))"
+  done
   echo "$out"
-  echo "  cpu_us_per_req: server=$(( server * 10000 / requests )) redis=$(( redis * 10000 / requests ))" \
+  echo "  cpu_us_per_req: server=$(( server * 10000 / requests ))$redis" \
        "haproxy=$(( haproxy * 10000 / requests )) postgres=$(( pg * 10000 / requests ))" \
        "load_client=$(( load_ticks * 10000 / requests ))  (load average $(cut -d' ' -f1-3 /proc/loadavg))"
 }
 
-echo "== through HAProxy, $instances instances, durable PostgreSQL, Redis ranks, $clients clients" \
+echo "== through HAProxy, $instances instances, durable PostgreSQL, Redis ranks (${REPLICAS:-0} read replicas), $clients clients" \
   "(load average before: $(cut -d' ' -f1-3 /proc/loadavg); each run adds its own)"
 for mode in login score around health; do
   [[ "$modes" != *" $mode "* ]] || run "$mode" "$clients"

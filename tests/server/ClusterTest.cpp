@@ -1,7 +1,7 @@
-// Four memory-backend instances on one PostgreSQL and one Redis behind HAProxy, all started by
-// scripts/cluster.sh: hammered with statistic submissions and rank queries while one instance is
-// killed and Redis restarts empty. Afterwards nothing is lost (the sums add up) and every instance
-// answers the same ranks (storage caught Redis up).
+// Four memory-backend instances on one PostgreSQL and one Redis (with its read replicas) behind
+// HAProxy, all started by scripts/cluster.sh: hammered with statistic submissions and rank queries
+// while one instance is killed and Redis restarts empty. Afterwards nothing is lost (the sums add
+// up) and every instance answers the same ranks (storage caught Redis up).
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "server/RedisConnection.h"
 #include "tests/server/support/ServerProcess.h"
 #include "tests/server/support/TestPostgres.h"
 
@@ -188,6 +189,21 @@ TEST(ClusterTest, InstancesBehindTheBalancerAgreeAndLoseNothingWhenOneDiesAndRed
                                 << Json(stored).dump();
   ASSERT_EQ(cluster.run("start-instance 2"), 0);
   ASSERT_TRUE(agree({1, 2, 3, 4})) << "instance 1 answers " << Json(boards[0]).dump();
+
+  // The windows came (at least partly) from the replicas.
+  long long replicaReads = 0;
+  const int replicas = std::atoi(cluster.settings.at("REPLICAS").c_str());
+  ASSERT_GE(replicas, 1);
+  for (int r = 1; r <= replicas; ++r) {
+    srv::RedisAddress address;
+    address.socketPath = cluster.settings.at("REPLICA_SOCKET_" + std::to_string(r));
+    srv::RedisConnection replica(address, 1000);
+    auto info = replica.command({"INFO", "commandstats"});
+    ASSERT_TRUE(info) << info.error().message;
+    const std::string key = "cmdstat_zrevrange:calls=";
+    if (auto pos = info->text.find(key); pos != std::string::npos) replicaReads += std::atoll(info->text.c_str() + pos + key.size());
+  }
+  EXPECT_GT(replicaReads, 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The two rank stores answer the same windows for the same changes: many ties, replayed older
-// changes, players without a value, windows at both edges.
+// changes, players without a value, windows at both edges; with a read replica too. A replica
+// serves windows only while it replicates the primary, and never a fresh change of this instance.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,53 +15,189 @@
 
 namespace {
 
-TEST(RankStoreTest, RedisAndTheInProcessIndexAnswerTheSameWindows) {
-  srv::setServerLogEnabled(false);
-  testsupport::TestRedis redisServer;
-  if (!redisServer.started()) GTEST_SKIP() << "Redis unavailable: " << redisServer.unavailableReason();
+srv::RedisAddress addressOf(const testsupport::TestRedis& server) { return *srv::parseRedisUrl(server.url()); }
+
+srv::Result<srv::RedisValue> command(const testsupport::TestRedis& server, const std::vector<std::string>& args) {
+  srv::RedisConnection c(addressOf(server), 2000);
+  return c.command(args);
+}
+
+// Window reads a Redis server has answered (their commands, inside scripts or not; a script
+// whose read the replica refused counts as failed).
+long long windowReads(const testsupport::TestRedis& server) {
+  auto info = command(server, {"INFO", "commandstats"});
+  auto count = [&](std::size_t line, const std::string& field) {
+    auto pos = info->text.find(field + "=", line);
+    return pos == std::string::npos ? 0 : std::atoll(info->text.c_str() + pos + field.size() + 1);
+  };
+  long long answered = 0;
+  for (const std::string name : {"evalsha_ro", "eval_ro", "zrevrange"})
+    if (auto line = info->text.find("cmdstat_" + name + ":"); line != std::string::npos)
+      answered += count(line, "calls") - count(line, "failed_calls");
+  return answered;
+}
+
+// Waits (in Redis) until the replica holds every write the primary took.
+bool caughtUp(const testsupport::TestRedis& primary) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto acked = command(primary, {"WAIT", "1", "100"});
+    if (acked && acked->integer >= 1) return true;
+  }
+  return false;
+}
+
+struct Stores {
   std::string dir = testsupport::makeTempDir("memory-ranks-");
-  {
-    srv::SqliteStorage storage(dir + "/ranks.sqlite");  // empty: both stores learn only from apply()
-    ASSERT_TRUE(storage.open());
-    srv::RankBoard local(storage, 0);
+  srv::SqliteStorage storage{dir + "/ranks.sqlite"};  // empty: the stores learn only from apply()
+  std::int64_t nowMs = 1'000'000;
+  std::unique_ptr<srv::RedisRanks> redis;
+
+  Stores(const testsupport::TestRedis& primary, const testsupport::TestRedis* replica) {
+    EXPECT_TRUE(storage.open());
     srv::RedisRanksSettings rs;
     rs.upkeepMs = 0;
-    srv::RedisRanks redis(storage, *srv::parseRedisUrl(redisServer.url()), rs);
-    ASSERT_TRUE(local.start());
-    ASSERT_TRUE(redis.start());
-
-    std::mt19937 rng(11);
-    std::vector<srv::StatChange> changes;
-    for (std::int64_t seq = 1; seq <= 400; ++seq) {
-      std::int64_t row = 1 + rng() % 60, value = static_cast<std::int64_t>(rng() % 12) - 3;
-      changes.push_back({row, seq % 5 == 0 ? "Other" : "HighScore", value, seq});
-      if (seq % 37 == 0) changes.push_back({row, "HighScore", 1000, seq - 20});  // a late replay of an old change
-    }
-    for (std::size_t i = 0; i < changes.size(); i += 7) {
-      std::vector<srv::StatChange> batch(changes.begin() + i, changes.begin() + std::min(i + 7, changes.size()));
-      local.apply(batch);
-      redis.apply(batch);
-    }
-    ASSERT_EQ(redis.pending(), 0u);
-
-    std::vector<std::int64_t> rows;
-    for (std::int64_t r = 1; r <= 65; ++r) rows.push_back(r);  // 61..65 have no value
-    for (const std::string stat : {"HighScore", "Other", "Missing"}) {
-      for (std::int64_t start : {0, 5, 58, 200}) {
-        EXPECT_EQ(*local.top(stat, start, 10), *redis.top(stat, start, 10)) << stat << " top from " << start;
-      }
-      for (std::int64_t row : rows) {
-        for (std::int64_t count : {1, 4, 11, 100}) {
-          auto expected = local.around(stat, row, count);
-          ASSERT_TRUE(expected);
-          EXPECT_EQ(*expected, *redis.around(stat, row, count)) << stat << " around " << row << " x" << count;
-        }
-      }
-      EXPECT_EQ(*local.keysOf(stat, rows), *redis.keysOf(stat, rows)) << stat;
-    }
-    EXPECT_FALSE(local.around("HighScore", 1, 10)->empty());
+    rs.clock = [this] { return nowMs; };
+    if (replica) rs.replicas.push_back(*srv::parseRedisUrl(replica->socketUrl()));
+    redis = std::make_unique<srv::RedisRanks>(storage, addressOf(primary), rs);
   }
-  std::filesystem::remove_all(dir);
+  ~Stores() {
+    redis.reset();
+    std::filesystem::remove_all(dir);
+  }
+  // Past the time in which this instance reads its own changes from the primary.
+  void settle() { nowMs += srv::RedisRanksSettings{}.ownWritesMs; }
+};
+
+class RankStoreTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RankStoreTest, RedisAndTheInProcessIndexAnswerTheSameWindows) {
+  srv::setServerLogEnabled(false);
+  const bool withReplica = GetParam();
+  testsupport::TestRedis primary;
+  if (!primary.started()) GTEST_SKIP() << "Redis unavailable: " << primary.unavailableReason();
+  std::unique_ptr<testsupport::TestRedis> replica;
+  if (withReplica) {
+    replica = std::make_unique<testsupport::TestRedis>(primary.port());
+    ASSERT_TRUE(replica->started()) << replica->unavailableReason();
+  }
+  Stores stores(primary, replica.get());
+  srv::RankBoard local(stores.storage, 0);
+  srv::RedisRanks& redis = *stores.redis;
+  ASSERT_TRUE(local.start());
+  ASSERT_TRUE(redis.start());
+
+  std::mt19937 rng(11);
+  std::vector<srv::StatChange> changes;
+  for (std::int64_t seq = 1; seq <= 400; ++seq) {
+    std::int64_t row = 1 + rng() % 60, value = static_cast<std::int64_t>(rng() % 12) - 3;
+    changes.push_back({row, seq % 5 == 0 ? "Other" : "HighScore", value, seq});
+    if (seq % 37 == 0) changes.push_back({row, "HighScore", 1000, seq - 20});  // a late replay of an old change
+  }
+  for (std::size_t i = 0; i < changes.size(); i += 7) {
+    std::vector<srv::StatChange> batch(changes.begin() + i, changes.begin() + std::min(i + 7, changes.size()));
+    local.apply(batch);
+    redis.apply(batch);
+  }
+  ASSERT_EQ(redis.pending(), 0u);
+  long long primaryReads = 0, replicaReads = 0;
+  if (withReplica) {
+    ASSERT_TRUE(caughtUp(primary));
+    stores.settle();
+    ASSERT_TRUE(redis.maintain());
+    ASSERT_EQ(redis.usableReplicas(), 1u);
+    primaryReads = windowReads(primary);
+    replicaReads = windowReads(*replica);
+  }
+
+  std::vector<std::int64_t> rows;
+  for (std::int64_t r = 1; r <= 65; ++r) rows.push_back(r);  // 61..65 have no value
+  for (const std::string stat : {"HighScore", "Other", "Missing"}) {
+    for (std::int64_t start : {0, 5, 58, 200}) {
+      EXPECT_EQ(*local.top(stat, start, 10, 1), *redis.top(stat, start, 10, 1)) << stat << " top from " << start;
+    }
+    for (std::int64_t row : rows) {
+      for (std::int64_t count : {1, 4, 11, 100}) {
+        auto expected = local.around(stat, row, count, row);
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(*expected, *redis.around(stat, row, count, row)) << stat << " around " << row << " x" << count;
+      }
+    }
+    EXPECT_EQ(*local.keysOf(stat, rows), *redis.keysOf(stat, rows)) << stat;
+  }
+  EXPECT_FALSE(local.around("HighScore", 1, 10, 1)->empty());
+  if (withReplica) {
+    EXPECT_EQ(windowReads(primary), primaryReads) << "a window was read from the primary";
+    EXPECT_GE(windowReads(*replica), replicaReads + 3 * (4 + 65 * 4 + 1));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Redis, RankStoreTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "WithReplica" : "PrimaryOnly"; });
+
+TEST(RankStoreReplicaTest, AReplicaServesWindowsOnlyWhileInSyncAndNeverAFreshChangeOfThisInstance) {
+  srv::setServerLogEnabled(false);
+  testsupport::TestRedis primary;
+  if (!primary.started()) GTEST_SKIP() << "Redis unavailable: " << primary.unavailableReason();
+  testsupport::TestRedis replica(primary.port());
+  ASSERT_TRUE(replica.started()) << replica.unavailableReason();
+  Stores stores(primary, &replica);
+  srv::RedisRanks& ranks = *stores.redis;
+  ASSERT_TRUE(ranks.start());
+  ranks.apply({{1, "HighScore", 10, 1}, {2, "HighScore", 20, 2}});
+  ASSERT_TRUE(caughtUp(primary));
+  stores.settle();
+  ASSERT_TRUE(ranks.maintain());
+  ASSERT_EQ(ranks.usableReplicas(), 1u);
+
+  // Which server answered the reads `reads` makes: "primary", "replica" or "both".
+  auto servedBy = [&](const std::function<void()>& reads) {
+    long long p = windowReads(primary), r = windowReads(replica);
+    reads();
+    bool onPrimary = windowReads(primary) > p, onReplica = windowReads(replica) > r;
+    return std::string(onPrimary && onReplica ? "both" : onPrimary ? "primary" : onReplica ? "replica" : "none");
+  };
+  using Board = std::vector<srv::RankEntry>;
+  const Board all{{3, 30, 0}, {2, 20, 1}, {1, 10, 2}};
+
+  // Player 3's change: for a while this instance reads their windows, and what they view, from
+  // the primary, and everyone else's from the replica.
+  ranks.apply({{3, "HighScore", 30, 3}});
+  EXPECT_EQ(servedBy([&] {
+              EXPECT_EQ(*ranks.around("HighScore", 3, 3, 3), all);
+              EXPECT_EQ(*ranks.top("HighScore", 0, 10, 3), all);
+              EXPECT_EQ(*ranks.around("HighScore", 1, 3, 3), all);  // player 3 viewing another's window
+              EXPECT_EQ(ranks.keysOf("HighScore", {1, 3})->size(), 2u);
+            }),
+            "primary");
+  ASSERT_TRUE(caughtUp(primary));
+  EXPECT_EQ(servedBy([&] { EXPECT_EQ(*ranks.top("HighScore", 0, 10, 1), all); }), "replica");
+  stores.settle();
+  EXPECT_EQ(servedBy([&] { EXPECT_EQ(*ranks.around("HighScore", 3, 3, 3), all); }), "replica");
+
+  // A replica whose link goes down refuses reads: the read that finds out is answered by the
+  // primary, and the replica is left out until the upkeep finds it in sync again.
+  ASSERT_EQ(command(replica, {"REPLICAOF", "127.0.0.1", std::to_string(testsupport::freeLoopbackPort())})->text, "OK");
+  EXPECT_EQ(servedBy([&] { EXPECT_EQ(*ranks.around("HighScore", 1, 3, 1), all); }), "primary");
+  EXPECT_EQ(ranks.usableReplicas(), 0u);
+  ASSERT_TRUE(ranks.maintain());
+  EXPECT_EQ(ranks.usableReplicas(), 0u);
+  ASSERT_EQ(command(replica, {"REPLICAOF", "127.0.0.1", std::to_string(primary.port())})->text, "OK");
+  ASSERT_TRUE(caughtUp(primary));
+  ASSERT_TRUE(ranks.maintain());
+  EXPECT_EQ(ranks.usableReplicas(), 1u);
+  EXPECT_EQ(servedBy([&] { EXPECT_EQ(*ranks.top("HighScore", 0, 10, 1), all); }), "replica");
+
+  // A replica promoted away from this primary serves reads (and takes writes) of its own: the
+  // upkeep leaves it out, so its stray entry never shows.
+  ASSERT_EQ(command(replica, {"REPLICAOF", "NO", "ONE"})->text, "OK");
+  ASSERT_TRUE(command(replica, {"ZADD", "memory:z:HighScore", "99", "0000000000000001:9"}));
+  ASSERT_TRUE(ranks.maintain());
+  EXPECT_EQ(ranks.usableReplicas(), 0u);
+  EXPECT_EQ(servedBy([&] {
+              EXPECT_EQ(*ranks.top("HighScore", 0, 10, 1), all);
+              EXPECT_EQ(*ranks.around("HighScore", 2, 3, 2), all);
+            }),
+            "primary");
 }
 
 }  // namespace

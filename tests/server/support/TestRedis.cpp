@@ -15,7 +15,7 @@
 
 namespace testsupport {
 
-TestRedis::TestRedis() {
+TestRedis::TestRedis(int primaryPort) : primaryPort_(primaryPort) {
   dir_ = makeTempDir("memory-redis-");
   port_ = freeLoopbackPort();
   if (!start() && reason_.empty()) reason_ = "redis-server did not start";
@@ -38,7 +38,10 @@ bool TestRedis::start() {
     if (getppid() != parent) _exit(1);
     std::vector<std::string> all = {"/usr/bin/redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1",
                                     "--save", "", "--appendonly", "no", "--dir", dir_, "--loglevel", "warning",
-                                    "--logfile", dir_ + "/log", "--unixsocket", dir_ + "/redis.sock"};
+                                    "--logfile", dir_ + "/log", "--unixsocket", dir_ + "/redis.sock",
+                                    "--repl-diskless-sync-delay", "0"};
+    if (primaryPort_ > 0)
+      all.insert(all.end(), {"--replicaof", "127.0.0.1", std::to_string(primaryPort_), "--replica-serve-stale-data", "no"});
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);

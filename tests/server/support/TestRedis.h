@@ -9,8 +9,10 @@ namespace testsupport {
 
 class TestRedis {
  public:
-  // Starts one; started() is false (and unavailableReason() says why) when it cannot.
-  TestRedis();
+  // Starts one; started() is false (and unavailableReason() says why) when it cannot. With
+  // `primaryPort`, a read replica of the Redis on that port that refuses reads while its link
+  // to it is down.
+  explicit TestRedis(int primaryPort = 0);
   ~TestRedis();
   TestRedis(const TestRedis&) = delete;
   TestRedis& operator=(const TestRedis&) = delete;
@@ -28,7 +30,7 @@ class TestRedis {
 
  private:
   pid_t pid_ = -1;
-  int port_ = 0;
+  int port_ = 0, primaryPort_ = 0;
   std::string dir_, reason_;
 };
 

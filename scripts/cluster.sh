@@ -16,7 +16,8 @@
 # a free one), MEMORY_CLUSTER_FAST=1 (PostgreSQL without fsync, for tests), MEMORY_CLUSTER_RANKS
 # (extra settings after "?" in the rank store's URL, e.g. upkeep-ms=200&lag-ms=500),
 # MEMORY_CLUSTER_REPLICAS (read replicas of Redis for the leaderboard windows; default 3),
-# MEMORY_CLUSTER_ARGS (more arguments for every instance, e.g. "--threads 32").
+# MEMORY_CLUSTER_ARGS (more arguments for every instance, e.g. "--threads 32"),
+# MEMORY_CLUSTER_PG_ARGS (more PostgreSQL settings, e.g. "-c commit_delay=10").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${MEMORY_CLUSTER_DIR:-${TMPDIR:-/tmp}/memory-cluster}
@@ -125,6 +126,7 @@ cmd_start() {
   local pgopts="-p $PG_PORT -k $dir/pg -c listen_addresses=127.0.0.1 -c max_connections=300"
   pgopts+=" -c shared_buffers=512MB -c max_wal_size=4GB"
   [ "${MEMORY_CLUSTER_FAST:-0}" != 1 ] || pgopts+=" -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+  pgopts+=" ${MEMORY_CLUSTER_PG_ARGS:-}"
   as_postgres "$pgbin/pg_ctl" -D "$dir/pg" -l "$dir/pg/log" -w -t 30 -o "$pgopts" start >/dev/null \
     || die "PostgreSQL did not start (see $dir/pg/log)"
   echo "$pgbin" >"$dir/pgbin"

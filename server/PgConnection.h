@@ -33,7 +33,7 @@ class PgConnection final : public SqlConnection {
  private:
   // The prepared statement's name for `sql`, preparing it on first use (empty on failure).
   const std::string* prepare(const std::string& sql, SqlResult& failure);
-  // run() and runAll() once no BEGIN is pending.
+  // One statement on its own round trip (no BEGIN pending).
   SqlResult execute(std::string_view sql, std::span<const SqlParam> params);
   std::vector<SqlResult> pipeline(std::span<const SqlStatement> statements);
   // pipeline() with the pending BEGIN in front and COMMIT at the end when asked; one result per

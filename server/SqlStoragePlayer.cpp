@@ -295,9 +295,10 @@ std::vector<std::string> SqlStorage::arrivalUpserts(const SqlDialect& d) {
   byAggregation[static_cast<int>(Aggregation::Min)] =
       "CASE WHEN excluded.value < s.value THEN excluded.value ELSE s.value END";
   byAggregation[static_cast<int>(Aggregation::Sum)] = clamp("s.value + excluded.value");
-  // The row lock is taken before SET runs, so a changed value's number, taken there, orders one
-  // player's changes; the insert's number (also taken, unused, when the row exists) is taken
-  // before any row can be seen. A row whose number is the last one taken was inserted or changed.
+  // The number in VALUES is taken before the row is locked, so only a new row uses it (for an
+  // existing one it is a gap); a changed row takes a fresh number in SET, which runs under the
+  // row lock, so one player's changes stay in order. A row holding the last number this
+  // connection took was therefore inserted or changed.
   for (auto& next : byAggregation)
     next = "INSERT INTO statistics AS s (account, name, value, version, change_seq) "
            "VALUES ($1, $2, $3, 1, " + d.nextArrival + ") "

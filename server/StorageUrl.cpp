@@ -44,7 +44,7 @@ Result<std::unique_ptr<RankStore>> openRanks(const std::string& url, SqlStorage&
     std::string name = item.substr(0, eq), value = eq == std::string::npos ? "" : item.substr(eq + 1);
     if (name == "replica") {
       auto replica = parseRedisUrl(value);
-      if (!replica) return replica.error();
+      if (!replica) return Error::of(ErrorCode::InvalidParams, "replica=: " + replica.error().message);
       redis.replicas.push_back(*replica);
       continue;
     }

@@ -3,6 +3,7 @@
 #include <hiredis/hiredis.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -95,6 +96,16 @@ Result<RedisAddress> parseRedisUrl(const std::string& url) {
   return a;
 }
 
+std::string redisInfoField(const std::string& info, const std::string& name) {
+  for (std::size_t pos = 0; pos < info.size();) {
+    std::size_t end = std::min(info.find_first_of("\r\n", pos), info.size());
+    if (info.compare(pos, name.size(), name) == 0 && pos + name.size() < end && info[pos + name.size()] == ':')
+      return info.substr(pos + name.size() + 1, end - pos - name.size() - 1);
+    pos = end + 1;
+  }
+  return "";
+}
+
 RedisConnection::RedisConnection(const RedisAddress& address, int timeoutMs) {
   timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
   ctx_ = address.socketPath.empty() ? redisConnectWithTimeout(address.host.c_str(), address.port, tv)
@@ -110,13 +121,7 @@ RedisConnection::RedisConnection(const RedisAddress& address, int timeoutMs) {
     if (r && r->isError()) error_ = r->text;
     if (!healthy()) return;
   }
-  auto info = command({"INFO", "server"});
-  if (!info) return;
-  const std::string key = "run_id:";
-  if (auto pos = info->text.find(key); pos != std::string::npos) {
-    auto end = info->text.find_first_of("\r\n", pos);
-    runId_ = info->text.substr(pos + key.size(), end - pos - key.size());
-  }
+  if (auto info = command({"INFO", "server"})) runId_ = redisInfoField(info->text, "run_id");
 }
 
 RedisConnection::~RedisConnection() {

@@ -35,6 +35,9 @@ struct RedisAddress {
 // on one machine; database 0).
 Result<RedisAddress> parseRedisUrl(const std::string& url);
 
+// The value of the line "name:value" in an INFO answer ("" when absent).
+std::string redisInfoField(const std::string& info, const std::string& name);
+
 class RedisConnection {
  public:
   // Connects (and selects the database); on failure healthy() is false and error() says why.

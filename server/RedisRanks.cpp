@@ -137,17 +137,6 @@ std::vector<RankEntry> entriesFrom(const std::vector<RedisValue>& items, std::si
   return out;
 }
 
-// The value of "name:value" in an INFO answer ("" when absent).
-std::string infoField(const std::string& info, const std::string& name) {
-  for (std::size_t pos = 0; pos < info.size();) {
-    std::size_t end = std::min(info.find_first_of("\r\n", pos), info.size());
-    if (info.compare(pos, name.size(), name) == 0 && pos + name.size() < end && info[pos + name.size()] == ':')
-      return info.substr(pos + name.size() + 1, end - pos - name.size() - 1);
-    pos = end + 1;
-  }
-  return "";
-}
-
 std::string nameOf(const RedisAddress& a) {
   return a.socketPath.empty() ? a.host + ":" + std::to_string(a.port) : a.socketPath;
 }
@@ -251,8 +240,8 @@ std::size_t RedisRanks::usableReplicas() const {
 void RedisRanks::checkReplicas() {
   if (replicas_.empty()) return;
   auto info = run({"INFO", "replication"});
-  std::string replId = info && info->type == RedisValue::Type::String ? infoField(info->text, "master_replid") : "";
-  long long offset = replId.empty() ? -1 : std::atoll(infoField(info->text, "master_repl_offset").c_str());
+  std::string replId = info && info->type == RedisValue::Type::String ? redisInfoField(info->text, "master_replid") : "";
+  long long offset = replId.empty() ? -1 : std::atoll(redisInfoField(info->text, "master_repl_offset").c_str());
   // What the primary held at the previous check: a replica behind that lags by more than a round.
   long long due = replId == primaryReplId_ ? primaryOffset_ : -1;
   for (auto& replica : replicas_) {
@@ -261,11 +250,11 @@ void RedisRanks::checkReplicas() {
       why = "the primary cannot be asked";
     } else if (auto r = run(*replica, {"INFO", "replication"}); !r || r->type != RedisValue::Type::String) {
       why = r ? "it answers " + r->text : r.error().message;
-    } else if (infoField(r->text, "role") != "slave" || infoField(r->text, "master_replid") != replId) {
+    } else if (redisInfoField(r->text, "role") != "slave" || redisInfoField(r->text, "master_replid") != replId) {
       why = "it does not replicate this primary";
-    } else if (infoField(r->text, "master_link_status") != "up") {
+    } else if (redisInfoField(r->text, "master_link_status") != "up") {
       why = "its link to the primary is down";
-    } else if (std::atoll(infoField(r->text, "slave_repl_offset").c_str()) < due) {
+    } else if (std::atoll(redisInfoField(r->text, "slave_repl_offset").c_str()) < due) {
       why = "it lags behind the primary";
     }
     bool usable = why.empty();

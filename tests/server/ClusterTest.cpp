@@ -190,20 +190,41 @@ TEST(ClusterTest, InstancesBehindTheBalancerAgreeAndLoseNothingWhenOneDiesAndRed
   ASSERT_EQ(cluster.run("start-instance 2"), 0);
   ASSERT_TRUE(agree({1, 2, 3, 4})) << "instance 1 answers " << Json(boards[0]).dump();
 
-  // The windows came (at least partly) from the replicas.
-  long long replicaReads = 0;
+  // Reads come from the replicas, once they have caught up with the restarted primary. The
+  // reader never writes: a player's own recent writes are read from the primary.
+  std::string reader;
+  {
+    auto c = client(balancer);
+    auto [status, body] = post(*c, "login", {{"customId", "cluster-reader"}, {"createAccount", true}});
+    ASSERT_EQ(status, 200) << body.dump();
+    reader = body["data"]["sessionTicket"];
+  }
   const int replicas = std::atoi(cluster.settings.at("REPLICAS").c_str());
   ASSERT_GE(replicas, 1);
-  for (int r = 1; r <= replicas; ++r) {
-    srv::RedisAddress address;
-    address.socketPath = cluster.settings.at("REPLICA_SOCKET_" + std::to_string(r));
-    srv::RedisConnection replica(address, 1000);
-    auto info = replica.command({"INFO", "commandstats"});
-    ASSERT_TRUE(info) << info.error().message;
-    const std::string key = "cmdstat_zrevrange:calls=";
-    if (auto pos = info->text.find(key); pos != std::string::npos) replicaReads += std::atoll(info->text.c_str() + pos + key.size());
+  auto replicaReads = [&] {
+    long long calls = 0;
+    for (int r = 1; r <= replicas; ++r) {
+      srv::RedisAddress address;
+      address.socketPath = cluster.settings.at("REPLICA_SOCKET_" + std::to_string(r));
+      srv::RedisConnection replica(address, 1000);
+      auto info = replica.command({"INFO", "commandstats"});
+      EXPECT_TRUE(info) << info.error().message;
+      const std::string key = "cmdstat_zrevrange:calls=";
+      if (info)
+        if (auto pos = info->text.find(key); pos != std::string::npos) calls += std::atoll(info->text.c_str() + pos + key.size());
+    }
+    return calls;
+  };
+  const long long before = replicaReads();
+  bool served = false;
+  for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20); !served;) {
+    for (int i = 1; i <= 4; ++i) topOf(cluster.port("INSTANCE_PORT_" + std::to_string(i)), reader);
+    served = replicaReads() > before;
+    if (std::chrono::steady_clock::now() > deadline) break;
+    if (!served) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  EXPECT_GT(replicaReads, 0);
+  EXPECT_TRUE(served) << "no top window came from a replica";
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(topOf(cluster.port("INSTANCE_PORT_" + std::to_string(i)), reader), boards[0]) << i;
 }
 
 }  // namespace

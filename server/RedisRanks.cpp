@@ -242,8 +242,10 @@ void RedisRanks::checkReplicas() {
   auto info = run({"INFO", "replication"});
   std::string replId = info && info->type == RedisValue::Type::String ? redisInfoField(info->text, "master_replid") : "";
   long long offset = replId.empty() ? -1 : std::atoll(redisInfoField(info->text, "master_repl_offset").c_str());
-  // What the primary held at the previous check: a replica behind that lags by more than a round.
-  long long due = replId == primaryReplId_ ? primaryOffset_ : -1;
+  // A replica behind what the primary held at the previous check lags by more than a round. With
+  // no previous check of this primary (a start, or the primary restarted) there is no measure
+  // yet, and a replica that has just loaded the primary's data may not be following its writes.
+  const bool measured = replId == primaryReplId_;
   for (auto& replica : replicas_) {
     std::string why;
     if (replId.empty()) {
@@ -254,7 +256,9 @@ void RedisRanks::checkReplicas() {
       why = "it does not replicate this primary";
     } else if (redisInfoField(r->text, "master_link_status") != "up") {
       why = "its link to the primary is down";
-    } else if (std::atoll(redisInfoField(r->text, "slave_repl_offset").c_str()) < due) {
+    } else if (!measured) {
+      why = "whether it keeps up is known from the next round";
+    } else if (std::atoll(redisInfoField(r->text, "slave_repl_offset").c_str()) < primaryOffset_) {
       why = "it lags behind the primary";
     }
     bool usable = why.empty();

@@ -15,7 +15,8 @@
 //
 // Read replicas of that Redis (optional) take the window reads; everything else stays on the
 // primary. The upkeep checks each replica every round and uses it only while it replicates this
-// primary, its link is up and it holds at least what the primary held one round earlier; a
+// primary, its link is up and it holds at least what the primary held one round earlier (so not
+// in the first round after a start or a restart of the primary); a
 // replica that answers an error (a lost link under replica-serve-stale-data no, or none at all)
 // is dropped at once and the read goes to the primary. So that a player sees their own change,
 // the windows of a player whose value this instance changed within `ownWritesMs` are read from

@@ -215,6 +215,16 @@ TEST(ClusterTest, InstancesBehindTheBalancerAgreeAndLoseNothingWhenOneDiesAndRed
     }
     return calls;
   };
+  // A replica that has just synced may trail the primary for up to an upkeep round (by design);
+  // once every replica holds all the primary's writes, whichever answers answers the same.
+  {
+    srv::RedisAddress address;
+    address.socketPath = cluster.settings.at("REDIS_SOCKET");
+    srv::RedisConnection primary(address, 10000);
+    auto acked = primary.command({"WAIT", std::to_string(replicas), "5000"});
+    ASSERT_TRUE(acked) << acked.error().message;
+    ASSERT_EQ(acked->integer, replicas);
+  }
   const long long before = replicaReads();
   bool served = false;
   for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20); !served;) {

@@ -1,10 +1,20 @@
 // The two rank stores answer the same windows for the same changes: many ties, replayed older
 // changes, players without a value, windows at both edges; with a read replica too. A replica
-// serves windows only while it replicates the primary, and never a fresh change of this instance.
+// serves windows only while it replicates the primary and keeps up with it, and never a fresh
+// change of this instance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <random>
+#include <thread>
+#include <vector>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "server/RankBoard.h"
 #include "server/RedisRanks.h"
@@ -45,6 +55,82 @@ bool caughtUp(const testsupport::TestRedis& primary) {
   }
   return false;
 }
+
+// A TCP relay in front of a server, for a replica's link to its primary: while held, what the
+// server sends stays in the relay, so the replica falls behind with its link still up.
+class Relay {
+ public:
+  explicit Relay(int targetPort) : target_(targetPort) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = loopback(0);
+    socklen_t len = sizeof a;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(listener_, 4) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      return;
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~Relay() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    for (int fd : fds_) close(fd);
+    close(listener_);
+  }
+  int port() const { return port_; }
+  // Takes effect before it returns: the relay begins a new round of waiting.
+  void hold(bool held) {
+    held_ = held;
+    for (int seen = rounds_; rounds_ < seen + 2;) std::this_thread::yield();
+  }
+
+ private:
+  static sockaddr_in loopback(int port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    return a;
+  }
+  // fds_ holds pairs: the accepted side, then its connection to the target.
+  void run() {
+    char buf[65536];
+    for (; !stop_; ++rounds_) {
+      std::vector<pollfd> polls{{listener_, POLLIN, 0}};
+      for (std::size_t i = 0; i < fds_.size(); ++i)
+        if (i % 2 == 0 || !held_) polls.push_back({fds_[i], POLLIN, 0});
+      if (poll(polls.data(), polls.size(), 20) <= 0) continue;
+      if (polls[0].revents & POLLIN) {
+        int client = accept(listener_, nullptr, nullptr);
+        int server = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a = loopback(target_);
+        if (client >= 0 && connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+          fds_.push_back(client);
+          fds_.push_back(server);
+        } else {
+          close(client);
+          close(server);
+        }
+      }
+      for (std::size_t p = 1; p < polls.size(); ++p) {
+        if (!(polls[p].revents & (POLLIN | POLLHUP))) continue;
+        auto at = std::find(fds_.begin(), fds_.end(), polls[p].fd) - fds_.begin();
+        int to = fds_[at % 2 == 0 ? at + 1 : at - 1];
+        ssize_t n = read(polls[p].fd, buf, sizeof buf);
+        for (ssize_t sent = 0; n > 0 && sent < n;) {
+          ssize_t w = write(to, buf + sent, static_cast<std::size_t>(n - sent));
+          if (w <= 0) break;
+          sent += w;
+        }
+      }
+    }
+  }
+
+  int target_, port_ = 0, listener_ = -1;
+  std::vector<int> fds_;
+  std::atomic<bool> held_{false}, stop_{false};
+  std::atomic<int> rounds_{0};
+  std::thread thread_;
+};
 
 struct Stores {
   std::string dir = testsupport::makeTempDir("memory-ranks-");
@@ -198,6 +284,54 @@ TEST(RankStoreReplicaTest, AReplicaServesWindowsOnlyWhileInSyncAndNeverAFreshCha
               EXPECT_EQ(*ranks.around("HighScore", 2, 3, 2), all);
             }),
             "primary");
+}
+
+TEST(RankStoreReplicaTest, AReplicaThatFallsBehindIsLeftOutAlsoByAnInstanceThatStartsMeanwhile) {
+  srv::setServerLogEnabled(false);
+  testsupport::TestRedis primary;
+  if (!primary.started()) GTEST_SKIP() << "Redis unavailable: " << primary.unavailableReason();
+  Relay link(primary.port());
+  ASSERT_GT(link.port(), 0);
+  testsupport::TestRedis replica(link.port());
+  ASSERT_TRUE(replica.started()) << replica.unavailableReason();
+  Stores running(primary, &replica);
+  ASSERT_TRUE(running.redis->start());
+  running.redis->apply({{1, "HighScore", 10, 1}, {2, "HighScore", 20, 2}});
+  ASSERT_TRUE(caughtUp(primary));
+  running.settle();
+  ASSERT_TRUE(running.redis->maintain());
+  ASSERT_EQ(running.redis->usableReplicas(), 1u);
+
+  // The replica stops receiving the primary's writes; its link stays up.
+  link.hold(true);
+  running.redis->apply({{3, "HighScore", 30, 3}});
+  running.settle();
+  using Board = std::vector<srv::RankEntry>;
+  const Board all{{3, 30, 0}, {2, 20, 1}, {1, 10, 2}};
+  ASSERT_TRUE(running.redis->maintain());  // the round that measures the primary after the write
+  ASSERT_TRUE(running.redis->maintain());
+  EXPECT_EQ(running.redis->usableReplicas(), 0u);
+  EXPECT_EQ(*running.redis->top("HighScore", 0, 10, 1), all);
+
+  // An instance starting now has no earlier measure of the primary: it does not trust the
+  // replica until a round shows it keeps up.
+  Stores starting(primary, &replica);
+  ASSERT_TRUE(starting.redis->start());
+  EXPECT_EQ(starting.redis->usableReplicas(), 0u);
+  EXPECT_EQ(*starting.redis->top("HighScore", 0, 10, 1), all);
+  ASSERT_TRUE(starting.redis->maintain());
+  EXPECT_EQ(starting.redis->usableReplicas(), 0u);
+  EXPECT_EQ(*starting.redis->top("HighScore", 0, 10, 1), all);
+
+  link.hold(false);
+  ASSERT_TRUE(caughtUp(primary));
+  for (Stores* s : {&running, &starting}) {
+    ASSERT_TRUE(s->redis->maintain());
+    EXPECT_EQ(s->redis->usableReplicas(), 1u);
+  }
+  const long long before = windowReads(replica);
+  EXPECT_EQ(*starting.redis->top("HighScore", 0, 10, 1), all);
+  EXPECT_EQ(windowReads(replica), before + 1);
 }
 
 }  // namespace

@@ -16,7 +16,8 @@
 # a free one), MEMORY_CLUSTER_FAST=1 (PostgreSQL without fsync, for tests), MEMORY_CLUSTER_RANKS
 # (extra settings after "?" in the rank store's URL, e.g. upkeep-ms=200&lag-ms=500),
 # MEMORY_CLUSTER_REPLICAS (read replicas of Redis for the leaderboard windows; default 3),
-# MEMORY_CLUSTER_ARGS (more arguments for every instance, e.g. "--threads 32"),
+# MEMORY_CLUSTER_ARGS (more arguments for every instance, after "--threads T --db-connections T"
+# with T twice the cores; e.g. "--threads 16"),
 # MEMORY_CLUSTER_PG_ARGS (more PostgreSQL settings, e.g. "-c commit_delay=10").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -89,6 +90,10 @@ start_instance() {
   local extra=()
   # Behind the balancer every connection comes from 127.0.0.1: trust its forwarded addresses.
   if "$bin" --help 2>&1 | grep -q -- --trusted-proxy; then extra+=(--trusted-proxy 127.0.0.1/32); fi
+  # Requests wait on PostgreSQL and Redis in the thread that runs them: twice as many threads
+  # (and connections) as cores keep the cores busy (about a tenth more "Score" submissions/s
+  # than one per core, bench/backend/RESULTS.md).
+  extra+=(--threads "$INSTANCE_THREADS" --db-connections "$INSTANCE_THREADS")
   # shellcheck disable=SC2206
   extra+=(${MEMORY_CLUSTER_ARGS:-})
   nohup "$bin" serve --host 127.0.0.1 --port "$port" --db "$DB_URL" --ranks "$RANKS_URL" --quiet "${extra[@]}" \
@@ -121,9 +126,11 @@ cmd_start() {
   REDIS_PORT=$(free_port)
   BALANCER_PORT=${MEMORY_CLUSTER_PORT:-$(free_port)}
   as_postgres "$pgbin/initdb" -D "$dir/pg" -A trust -U postgres -E UTF8 --locale=C --no-sync >/dev/null
-  # Room for every instance's pool (16 each), the million-player tables in memory, and
-  # checkpoints spaced out (each first write of a page after one logs the whole page).
-  local pgopts="-p $PG_PORT -k $dir/pg -c listen_addresses=127.0.0.1 -c max_connections=300"
+  # Room for every instance's pool, the million-player tables in memory, and checkpoints spaced
+  # out (each first write of a page after one logs the whole page).
+  local threads=$((2 * $(nproc)))
+  local pgopts="-p $PG_PORT -k $dir/pg -c listen_addresses=127.0.0.1"
+  pgopts+=" -c max_connections=$((n * threads > 280 ? n * threads + 20 : 300))"
   pgopts+=" -c shared_buffers=512MB -c max_wal_size=4GB"
   [ "${MEMORY_CLUSTER_FAST:-0}" != 1 ] || pgopts+=" -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
   pgopts+=" ${MEMORY_CLUSTER_PG_ARGS:-}"
@@ -143,6 +150,7 @@ cmd_start() {
   # The first instance applies the game's built-in title configuration to the empty database.
   {
     echo "INSTANCES=$n"
+    echo "INSTANCE_THREADS=$threads"
     echo "PG_PORT=$PG_PORT"
     echo "REDIS_PORT=$REDIS_PORT"
     echo "REDIS_SOCKET=$dir/redis.sock"

@@ -91,8 +91,8 @@ start_instance() {
   # Behind the balancer every connection comes from 127.0.0.1: trust its forwarded addresses.
   if "$bin" --help 2>&1 | grep -q -- --trusted-proxy; then extra+=(--trusted-proxy 127.0.0.1/32); fi
   # Requests wait on PostgreSQL and Redis in the thread that runs them: twice as many threads
-  # (and connections) as cores keep the cores busy (about a tenth more "Score" submissions/s
-  # than one per core, bench/backend/RESULTS.md).
+  # (and connections) as cores keep the cores busy (a tenth to a fifth more logins and "Score"
+  # submissions per second than one per core, bench/backend/RESULTS.md).
   extra+=(--threads "$INSTANCE_THREADS" --db-connections "$INSTANCE_THREADS")
   # shellcheck disable=SC2206
   extra+=(${MEMORY_CLUSTER_ARGS:-})

@@ -112,14 +112,21 @@ class Relay {
         }
       }
       for (std::size_t p = 1; p < polls.size(); ++p) {
-        if (!(polls[p].revents & (POLLIN | POLLHUP))) continue;
+        if (!(polls[p].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         auto at = std::find(fds_.begin(), fds_.end(), polls[p].fd) - fds_.begin();
+        if (at == static_cast<std::ptrdiff_t>(fds_.size())) continue;  // its pair closed this round
         int to = fds_[at % 2 == 0 ? at + 1 : at - 1];
         ssize_t n = read(polls[p].fd, buf, sizeof buf);
         for (ssize_t sent = 0; n > 0 && sent < n;) {
-          ssize_t w = write(to, buf + sent, static_cast<std::size_t>(n - sent));
+          ssize_t w = send(to, buf + sent, static_cast<std::size_t>(n - sent), MSG_NOSIGNAL);
           if (w <= 0) break;
           sent += w;
+        }
+        if (n <= 0) {  // one side closed: so does the other
+          auto pair = fds_.begin() + (at - at % 2);
+          close(pair[0]);
+          close(pair[1]);
+          fds_.erase(pair, pair + 2);
         }
       }
     }

@@ -132,6 +132,11 @@ cmd_start() {
   local pgopts="-p $PG_PORT -k $dir/pg -c listen_addresses=127.0.0.1"
   pgopts+=" -c max_connections=$((n * threads > 280 ? n * threads + 20 : 300))"
   pgopts+=" -c shared_buffers=512MB -c max_wal_size=4GB"
+  # A new cluster has no used WAL files to recycle: filling each new 16 MB one with zeroes, under
+  # the WAL lock, held every commit behind it for tens of milliseconds (the p99 of logins at
+  # 10,000/s: 29 ms with, 3 ms without). Only the file's last byte is written instead; each
+  # commit still waits for its flush.
+  pgopts+=" -c wal_init_zero=off"
   [ "${MEMORY_CLUSTER_FAST:-0}" != 1 ] || pgopts+=" -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
   pgopts+=" ${MEMORY_CLUSTER_PG_ARGS:-}"
   as_postgres "$pgbin/pg_ctl" -D "$dir/pg" -l "$dir/pg/log" -w -t 30 -o "$pgopts" start >/dev/null \

@@ -18,7 +18,7 @@
 # MEMORY_CLUSTER_REPLICAS (read replicas of Redis for the leaderboard windows; default 3),
 # MEMORY_CLUSTER_ARGS (more arguments for every instance, after "--threads T --db-connections T"
 # with T twice the cores; e.g. "--threads 16"),
-# MEMORY_CLUSTER_PG_ARGS (more PostgreSQL settings, e.g. "-c commit_delay=10").
+# MEMORY_CLUSTER_PG_ARGS (more PostgreSQL settings, e.g. "-c log_min_duration_statement=50").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${MEMORY_CLUSTER_DIR:-${TMPDIR:-/tmp}/memory-cluster}

@@ -201,13 +201,16 @@ TEST(ClusterTest, InstancesBehindTheBalancerAgreeAndLoseNothingWhenOneDiesAndRed
   }
   const int replicas = std::atoi(cluster.settings.at("REPLICAS").c_str());
   ASSERT_GE(replicas, 1);
+  // A connection to the Redis whose socket the cluster's setting `key` names.
+  auto redisAt = [&](const std::string& key, int timeoutMs) {
+    srv::RedisAddress address;
+    address.socketPath = cluster.settings.at(key);
+    return std::make_unique<srv::RedisConnection>(address, timeoutMs);
+  };
   auto replicaReads = [&] {
     long long calls = 0;
     for (int r = 1; r <= replicas; ++r) {
-      srv::RedisAddress address;
-      address.socketPath = cluster.settings.at("REPLICA_SOCKET_" + std::to_string(r));
-      srv::RedisConnection replica(address, 1000);
-      auto info = replica.command({"INFO", "commandstats"});
+      auto info = redisAt("REPLICA_SOCKET_" + std::to_string(r), 1000)->command({"INFO", "commandstats"});
       EXPECT_TRUE(info) << info.error().message;
       const std::string key = "cmdstat_zrevrange:calls=";
       if (info)
@@ -217,14 +220,9 @@ TEST(ClusterTest, InstancesBehindTheBalancerAgreeAndLoseNothingWhenOneDiesAndRed
   };
   // A replica that has just synced may trail the primary for up to an upkeep round (by design);
   // once every replica holds all the primary's writes, whichever answers answers the same.
-  {
-    srv::RedisAddress address;
-    address.socketPath = cluster.settings.at("REDIS_SOCKET");
-    srv::RedisConnection primary(address, 10000);
-    auto acked = primary.command({"WAIT", std::to_string(replicas), "5000"});
-    ASSERT_TRUE(acked) << acked.error().message;
-    ASSERT_EQ(acked->integer, replicas);
-  }
+  auto acked = redisAt("REDIS_SOCKET", 10000)->command({"WAIT", std::to_string(replicas), "5000"});
+  ASSERT_TRUE(acked) << acked.error().message;
+  ASSERT_EQ(acked->integer, replicas);
   const long long before = replicaReads();
   bool served = false;
   for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20); !served;) {

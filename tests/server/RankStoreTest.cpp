@@ -4,8 +4,8 @@
 // change of this instance.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -20,6 +20,7 @@
 #include "server/RedisRanks.h"
 #include "server/ServerLog.h"
 #include "server/SqliteStorage.h"
+#include "tests/backend/support/FakePeer.h"
 #include "tests/server/support/TestPostgres.h"
 #include "tests/server/support/TestRedis.h"
 
@@ -60,83 +61,47 @@ bool caughtUp(const testsupport::TestRedis& primary) {
 // server sends stays in the relay, so the replica falls behind with its link still up.
 class Relay {
  public:
-  explicit Relay(int targetPort) : target_(targetPort) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = loopback(0);
-    socklen_t len = sizeof a;
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(listener_, 4) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-      return;
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] { run(); });
-  }
-  ~Relay() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    for (int fd : fds_) close(fd);
-    close(listener_);
-  }
-  int port() const { return port_; }
-  // Takes effect before it returns: the relay begins a new round of waiting.
+  explicit Relay(int targetPort)
+      : peer_([this, targetPort](testsupport::FakePeer& peer, int fd) { carry(peer, fd, targetPort); }) {}
+  int port() const { return peer_.port(); }
+  // Takes effect before it returns: the link begins a new round of waiting (a relay that carries
+  // nothing has none to wait for).
   void hold(bool held) {
     held_ = held;
-    for (int seen = rounds_; rounds_ < seen + 2;) std::this_thread::yield();
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (int seen = rounds_; rounds_ < seen + 2 && std::chrono::steady_clock::now() < until;) std::this_thread::yield();
   }
 
  private:
-  static sockaddr_in loopback(int port) {
+  void carry(testsupport::FakePeer& peer, int client, int targetPort) {
+    int server = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    return a;
-  }
-  // fds_ holds pairs: the accepted side, then its connection to the target.
-  void run() {
+    a.sin_port = htons(static_cast<std::uint16_t>(targetPort));
+    if (connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      close(server);
+      return;
+    }
     char buf[65536];
-    for (; !stop_; ++rounds_) {
-      std::vector<pollfd> polls{{listener_, POLLIN, 0}};
-      for (std::size_t i = 0; i < fds_.size(); ++i)
-        if (i % 2 == 0 || !held_) polls.push_back({fds_[i], POLLIN, 0});
+    for (bool open = true; open && !peer.stopping(); ++rounds_) {
+      std::vector<pollfd> polls{{client, POLLIN, 0}};
+      if (!held_) polls.push_back({server, POLLIN, 0});
       if (poll(polls.data(), polls.size(), 20) <= 0) continue;
-      if (polls[0].revents & POLLIN) {
-        int client = accept(listener_, nullptr, nullptr);
-        int server = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a = loopback(target_);
-        if (client >= 0 && connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-          fds_.push_back(client);
-          fds_.push_back(server);
-        } else {
-          close(client);
-          close(server);
-        }
-      }
-      for (std::size_t p = 1; p < polls.size(); ++p) {
-        if (!(polls[p].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-        auto at = std::find(fds_.begin(), fds_.end(), polls[p].fd) - fds_.begin();
-        if (at == static_cast<std::ptrdiff_t>(fds_.size())) continue;  // its pair closed this round
-        int to = fds_[at % 2 == 0 ? at + 1 : at - 1];
-        ssize_t n = read(polls[p].fd, buf, sizeof buf);
-        for (ssize_t sent = 0; n > 0 && sent < n;) {
-          ssize_t w = send(to, buf + sent, static_cast<std::size_t>(n - sent), MSG_NOSIGNAL);
-          if (w <= 0) break;
-          sent += w;
-        }
-        if (n <= 0) {  // one side closed: so does the other
-          auto pair = fds_.begin() + (at - at % 2);
-          close(pair[0]);
-          close(pair[1]);
-          fds_.erase(pair, pair + 2);
-        }
+      for (const pollfd& p : polls) {
+        if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        ssize_t n = read(p.fd, buf, sizeof buf);
+        open = n > 0 && testsupport::FakePeer::writeAll(p.fd == client ? server : client,
+                                                        std::string(buf, static_cast<std::size_t>(n)));
+        if (!open) break;
       }
     }
+    close(server);
   }
 
-  int target_, port_ = 0, listener_ = -1;
-  std::vector<int> fds_;
-  std::atomic<bool> held_{false}, stop_{false};
+  std::atomic<bool> held_{false};
   std::atomic<int> rounds_{0};
-  std::thread thread_;
+  testsupport::FakePeer peer_;  // last: its threads use the members above
 };
 
 struct Stores {

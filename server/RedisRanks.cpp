@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::int64_t kMaxSeq = 9'000'000'000'000'000;  // below 2^53: exact in Lua's numbers
 constexpr std::size_t kMaxPending = 100'000;
+constexpr std::size_t kSendBatch = 128;  // changes per script call: a few hundred microseconds of Redis
 constexpr int kFillBatch = 2'000;
 constexpr int kLockMs = 60'000;
 constexpr std::size_t kChangedSlots = std::size_t{1} << 17;  // few false "recently" at thousands of changes/s
@@ -158,6 +159,13 @@ RedisRanks::RedisRanks(Storage& storage, RedisAddress address, RedisRanksSetting
 
 RedisRanks::~RedisRanks() {
   {
+    std::lock_guard lock(queueMutex_);
+    senderRunning_ = false;
+    senderStop_ = true;
+  }
+  queueCv_.notify_one();
+  if (sender_.joinable()) sender_.join();
+  {
     std::lock_guard lock(stopMutex_);
     stopping_ = true;
   }
@@ -224,6 +232,7 @@ Result<RedisValue> RedisRanks::read(bool fresh, const std::function<Result<Redis
       break;
     }
   }
+  flush();
   return query(primary_);
 }
 
@@ -269,7 +278,7 @@ void RedisRanks::checkReplicas() {
   primaryOffset_ = offset;
 }
 
-Status RedisRanks::send(const std::vector<StatChange>& changes) {
+Status RedisRanks::send(std::span<const StatChange> changes) {
   if (changes.empty()) return okStatus();
   std::vector<std::string> keys, args;
   keys.reserve(changes.size() * 2);
@@ -285,12 +294,7 @@ Status RedisRanks::send(const std::vector<StatChange>& changes) {
   return r ? okStatus() : Status(r.error());
 }
 
-void RedisRanks::apply(const std::vector<StatChange>& changes) {
-  if (changed_) {
-    std::int64_t t = now();
-    for (const auto& c : changes) changed_[slotOf(c.rowId)].store(t, std::memory_order_relaxed);
-  }
-  if (send(changes)) return;
+void RedisRanks::keep(std::span<const StatChange> changes) {
   std::lock_guard lock(pendingMutex_);
   if (pending_.size() + changes.size() > kMaxPending) {
     pending_.clear();
@@ -300,7 +304,67 @@ void RedisRanks::apply(const std::vector<StatChange>& changes) {
   pending_.insert(pending_.end(), changes.begin(), changes.end());
 }
 
-std::size_t RedisRanks::pending() const {
+void RedisRanks::apply(const std::vector<StatChange>& changes) {
+  if (changes.empty()) return;
+  if (changed_) {
+    std::int64_t t = now();
+    for (const auto& c : changes) changed_[slotOf(c.rowId)].store(t, std::memory_order_relaxed);
+  }
+  bool queued = false, wake = false;
+  {
+    std::lock_guard lock(queueMutex_);
+    if (senderRunning_ && queue_.size() + changes.size() <= kMaxPending) {
+      queue_.insert(queue_.end(), changes.begin(), changes.end());
+      handedIn_ += changes.size();
+      queued = true;
+      wake = senderIdle_ || queue_.size() >= kSendBatch;
+    }
+  }
+  if (wake) queueCv_.notify_one();
+  if (queued) return;
+  // Not started or stopped, or Redis has not kept up with a queue this long: send it here (the
+  // upkeep fills Redis again once too much could not be sent).
+  if (!send(changes)) keep(changes);
+}
+
+void RedisRanks::sendQueued() {
+  std::unique_lock lock(queueMutex_);
+  for (;;) {
+    senderIdle_ = true;
+    queueCv_.wait(lock, [this] { return senderStop_ || !queue_.empty(); });
+    senderIdle_ = false;
+    if (queue_.empty()) return;  // stopping, and everything was sent
+    // A short wait gathers the changes of many requests into one call, unless a reader waits for
+    // them or the call is full already.
+    if (settings_.gatherUs > 0 && !hurry_ && !senderStop_ && queue_.size() < kSendBatch)
+      queueCv_.wait_for(lock, std::chrono::microseconds(settings_.gatherUs),
+                        [this] { return hurry_ || senderStop_ || queue_.size() >= kSendBatch; });
+    hurry_ = false;
+    std::vector<StatChange> batch;
+    batch.swap(queue_);
+    lock.unlock();
+    for (std::size_t i = 0; i < batch.size(); i += kSendBatch) {
+      std::span<const StatChange> part(batch.data() + i, std::min(kSendBatch, batch.size() - i));
+      if (!send(part)) keep(part);
+    }
+    lock.lock();
+    done_ += batch.size();
+    sentCv_.notify_all();
+  }
+}
+
+void RedisRanks::flush() {
+  std::unique_lock lock(queueMutex_);
+  const std::uint64_t target = handedIn_;
+  if (done_ >= target) return;
+  hurry_ = true;
+  queueCv_.notify_one();
+  // Past the time-out the read goes ahead without them, as it would after a failed send.
+  sentCv_.wait_for(lock, std::chrono::milliseconds(settings_.timeoutMs), [&] { return done_ >= target; });
+}
+
+std::size_t RedisRanks::pending() {
+  flush();
   std::lock_guard lock(pendingMutex_);
   return pending_.size();
 }
@@ -428,6 +492,11 @@ Status RedisRanks::start() {
     std::lock_guard upkeep(upkeepMutex_);
     checkReplicas();
   }
+  {
+    std::lock_guard lock(queueMutex_);
+    sender_ = std::thread([this] { sendQueued(); });
+    senderRunning_ = true;
+  }
   if (settings_.upkeepMs > 0) {
     upkeep_ = std::thread([this] {
       std::unique_lock lock(stopMutex_);
@@ -442,6 +511,7 @@ Status RedisRanks::start() {
 }
 
 Status RedisRanks::maintain() {
+  flush();  // what the sender could not send is among the changes to retry
   std::lock_guard upkeep(upkeepMutex_);
   checkReplicas();
   std::vector<StatChange> retry;

@@ -21,6 +21,11 @@
 // is dropped at once and the read goes to the primary. So that a player sees their own change,
 // the windows of a player whose value this instance changed within `ownWritesMs` are read from
 // the primary.
+//
+// Changes are sent by a background sender, those of many requests in one script call, so a
+// request does not wait for Redis and Redis runs one call for many changes. A read from the
+// primary first waits until what this instance had handed in is sent (or set aside for the
+// upkeep), so an instance reads its own changes as if they had been sent at once.
 #pragma once
 
 #include <atomic>
@@ -29,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 
 #include "server/RankStore.h"
@@ -44,6 +50,7 @@ struct RedisRanksSettings {
   std::function<std::int64_t()> clock; // ms; the system clock when empty
   std::vector<RedisAddress> replicas;  // read replicas of the primary
   std::int64_t ownWritesMs = 1000;     // how long a changed player's windows come from the primary
+  int gatherUs = 500;                  // how long the sender lets changes gather (0: sends at once)
 };
 
 class RedisRanks final : public RankStore {
@@ -71,8 +78,11 @@ class RedisRanks final : public RankStore {
   // One round of upkeep: checks the replicas, re-sends what could not be sent, refills a
   // restarted Redis, catches up changes older than the lag.
   Status maintain();
-  // Changes waiting to be sent again.
-  std::size_t pending() const;
+  // Waits until every change handed in so far is sent, or kept for the upkeep (at most the
+  // time-out).
+  void flush();
+  // Changes waiting to be sent again (after the sender has tried what it was handed).
+  std::size_t pending();
   // The replicas window reads may use now.
   std::size_t usableReplicas() const;
 
@@ -106,7 +116,10 @@ class RedisRanks final : public RankStore {
   bool changedRecently(std::int64_t rowId) const;
   // REQUIRES: upkeepMutex_ held.
   void checkReplicas();
-  Status send(const std::vector<StatChange>& changes);
+  Status send(std::span<const StatChange> changes);
+  // Keeps changes that could not be sent for the upkeep, or gives up on them (fill again).
+  void keep(std::span<const StatChange> changes);
+  void sendQueued();
   // Fills from storage while holding the lock; `clear` first deletes the configured boards.
   Status fill(bool clear);
   Status catchUp();
@@ -128,6 +141,15 @@ class RedisRanks final : public RankStore {
   mutable std::mutex pendingMutex_;
   std::vector<StatChange> pending_;
   bool overflowed_ = false;  // too much was pending: fill again instead
+
+  std::mutex queueMutex_;
+  std::condition_variable queueCv_;  // the sender: something to send, or stop
+  std::condition_variable sentCv_;   // readers: a send ended
+  std::vector<StatChange> queue_;
+  std::uint64_t handedIn_ = 0, done_ = 0;  // changes handed to the sender, and sent or kept of them
+  bool senderRunning_ = false;  // apply() hands changes to the sender (else it sends them itself)
+  bool senderIdle_ = false, hurry_ = false, senderStop_ = false;
+  std::thread sender_;
 
   std::mutex upkeepMutex_;
   std::deque<std::pair<std::int64_t, std::int64_t>> marks_;  // (time, highest change number then)

@@ -110,10 +110,12 @@ struct Stores {
   std::int64_t nowMs = 1'000'000;
   std::unique_ptr<srv::RedisRanks> redis;
 
-  Stores(const testsupport::TestRedis& primary, const testsupport::TestRedis* replica) {
+  Stores(const testsupport::TestRedis& primary, const testsupport::TestRedis* replica,
+         int gatherUs = srv::RedisRanksSettings{}.gatherUs) {
     EXPECT_TRUE(storage.open());
     srv::RedisRanksSettings rs;
     rs.upkeepMs = 0;
+    rs.gatherUs = gatherUs;
     rs.clock = [this] { return nowMs; };
     if (replica) rs.replicas.push_back(*srv::parseRedisUrl(replica->socketUrl()));
     redis = std::make_unique<srv::RedisRanks>(storage, addressOf(primary), rs);
@@ -189,6 +191,28 @@ TEST_P(RankStoreTest, RedisAndTheInProcessIndexAnswerTheSameWindows) {
   }
 }
 
+// Changes gather in the instance before they go to Redis in one call: other instances see them
+// once sent, the instance itself at once, and none is left behind when it stops.
+TEST(RankStoreSenderTest, AnInstanceReadsItsOwnChangesAtOnceAndSendsWhatItHoldsWhenItStops) {
+  srv::setServerLogEnabled(false);
+  testsupport::TestRedis primary;
+  if (!primary.started()) GTEST_SKIP() << "Redis unavailable: " << primary.unavailableReason();
+  auto writer = std::make_unique<Stores>(primary, nullptr, 60'000'000);  // gathers for a minute
+  Stores reader(primary, nullptr);
+  ASSERT_TRUE(writer->redis->start());
+  ASSERT_TRUE(reader.redis->start());
+  using Board = std::vector<srv::RankEntry>;
+
+  writer->redis->apply({{1, "HighScore", 10, 1}});
+  EXPECT_EQ(*reader.redis->top("HighScore", 0, 10, 0), Board{}) << "still gathering in the writer";
+  EXPECT_EQ(*writer->redis->top("HighScore", 0, 10, 0), (Board{{1, 10, 0}})) << "its read sends it first";
+  EXPECT_EQ(*reader.redis->top("HighScore", 0, 10, 0), (Board{{1, 10, 0}}));
+
+  writer->redis->apply({{2, "HighScore", 20, 2}});
+  writer.reset();
+  EXPECT_EQ(*reader.redis->top("HighScore", 0, 10, 0), (Board{{2, 20, 0}, {1, 10, 1}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Redis, RankStoreTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "WithReplica" : "PrimaryOnly"; });
 
@@ -202,6 +226,7 @@ TEST(RankStoreReplicaTest, AReplicaServesWindowsOnlyWhileInSyncAndNeverAFreshCha
   srv::RedisRanks& ranks = *stores.redis;
   ASSERT_TRUE(ranks.start());
   ranks.apply({{1, "HighScore", 10, 1}, {2, "HighScore", 20, 2}});
+  ranks.flush();
   ASSERT_TRUE(caughtUp(primary));
   stores.settle();
   ASSERT_TRUE(ranks.maintain());
@@ -269,6 +294,7 @@ TEST(RankStoreReplicaTest, AReplicaThatFallsBehindIsLeftOutAlsoByAnInstanceThatS
   Stores running(primary, &replica);
   ASSERT_TRUE(running.redis->start());
   running.redis->apply({{1, "HighScore", 10, 1}, {2, "HighScore", 20, 2}});
+  running.redis->flush();
   ASSERT_TRUE(caughtUp(primary));
   running.settle();
   ASSERT_TRUE(running.redis->maintain());

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -85,6 +86,7 @@ class ServiceTest : public ::testing::TestWithParam<std::string> {
     }
     auto api = std::make_unique<srv::Api>(*storage_, s, std::move(ranks));
     EXPECT_TRUE(api->start());
+    redisOf_[api.get()] = redis_;
     return api;
   }
 
@@ -109,7 +111,11 @@ class ServiceTest : public ::testing::TestWithParam<std::string> {
   }
   Reply callRaw(const std::string& op, const std::string& body, const std::string& ticket = "",
                 const std::string& peer = "p1", srv::Api* api = nullptr) {
-    srv::ApiReply r = (api ? api : api_.get())->handle({op, body, ticket, peer});
+    if (!api) api = api_.get();
+    srv::ApiReply r = api->handle({op, body, ticket, peer});
+    // The test looks a moment later, when the instance has sent its rank changes to Redis
+    // (other instances read them from there).
+    if (auto it = redisOf_.find(api); it != redisOf_.end() && it->second) it->second->flush();
     Json j = Json::parse(r.body, nullptr, false);
     EXPECT_FALSE(j.is_discarded()) << r.body;
     return Reply{r.status, j};
@@ -145,6 +151,7 @@ class ServiceTest : public ::testing::TestWithParam<std::string> {
   std::int64_t nowMs_ = 1'700'000'000'000;
   std::unique_ptr<testsupport::TestRedis> redisServer_;
   srv::RedisRanks* redis_ = nullptr;  // the latest Api's rank store, when in Redis
+  std::map<srv::Api*, srv::RedisRanks*> redisOf_;  // each Api's (an address may be reused: overwritten)
   std::string dir_, url_;
   std::unique_ptr<srv::SqlStorage> storage_;
   std::unique_ptr<srv::Api> api_;

@@ -33,7 +33,7 @@ Result<std::unique_ptr<SqlStorage>> openStorage(const std::string& url, int post
 Result<std::unique_ptr<RankStore>> openRanks(const std::string& url, SqlStorage& storage, int refreshMs,
                                              RedisRanksSettings redis) {
   if (url.empty()) return std::unique_ptr<RankStore>(std::make_unique<RankBoard>(storage, refreshMs));
-  // Settings may follow the address: ?upkeep-ms=N&lag-ms=N&replica=URL&replica=URL.
+  // Settings may follow the address: ?upkeep-ms=N&lag-ms=N&gather-us=N&replica=URL&replica=URL.
   std::string base = url.substr(0, url.find('?'));
   std::string query = base.size() < url.size() ? url.substr(base.size() + 1) : "";
   for (std::size_t pos = 0; pos < query.size();) {
@@ -50,10 +50,12 @@ Result<std::unique_ptr<RankStore>> openRanks(const std::string& url, SqlStorage&
     }
     char* stop = nullptr;
     long long n = std::strtoll(value.c_str(), &stop, 10);
-    if (value.empty() || *stop != '\0' || n < 0 || n > 3'600'000 || (name != "upkeep-ms" && name != "lag-ms"))
+    if (value.empty() || *stop != '\0' || n < 0 || n > 3'600'000 ||
+        (name != "upkeep-ms" && name != "lag-ms" && name != "gather-us"))
       return Error::of(ErrorCode::InvalidParams, "unknown rank store setting: " + item.substr(0, 64) +
-                                                     " (upkeep-ms=N, lag-ms=N and replica=URL are known)");
+                                                     " (upkeep-ms=N, lag-ms=N, gather-us=N and replica=URL are known)");
     if (name == "upkeep-ms") redis.upkeepMs = static_cast<int>(n);
+    else if (name == "gather-us") redis.gatherUs = static_cast<int>(n);
     else redis.catchUpLagMs = n;
   }
   auto address = parseRedisUrl(base);

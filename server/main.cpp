@@ -82,7 +82,8 @@ const std::vector<Option>& options() {
        "Keep ranks in Redis sorted sets shared by every instance (redis://HOST:PORT[/DB], or "
        "redis+unix://PATH for its Unix socket); default: in process. Read replicas of that Redis "
        "follow as ?replica=URL&replica=URL: they answer the leaderboard windows while they are in "
-       "sync with it (writes stay on the primary).",
+       "sync with it (writes stay on the primary). &gather-us=N: how long an instance gathers rank "
+       "changes before it sends them in one call (default 500).",
        [](Settings& s, const std::string& v) { s.ranksUrl = v; return std::string(); }},
       {"--cert", "FILE", "PEM certificate chain; with --key the server speaks HTTPS only.",
        [](Settings& s, const std::string& v) { s.http.certPath = v; return std::string(); }},

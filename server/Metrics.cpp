@@ -63,7 +63,15 @@ std::string Metrics::render(const Snapshot& extra) const {
       << "# HELP memory_backend_storage_errors_total Storage operations that failed.\n"
          "# TYPE memory_backend_storage_errors_total counter\n"
          "memory_backend_storage_errors_total "
-      << extra.storage.errors << "\n";
+      << extra.storage.errors << "\n"
+      << "# HELP memory_backend_storage_statistic_batches_total Statistic upserts written for several requests at once.\n"
+         "# TYPE memory_backend_storage_statistic_batches_total counter\n"
+         "memory_backend_storage_statistic_batches_total "
+      << extra.storage.statisticBatches << "\n"
+      << "# HELP memory_backend_storage_statistic_batch_requests_total Requests whose statistics were written in such a batch.\n"
+         "# TYPE memory_backend_storage_statistic_batch_requests_total counter\n"
+         "memory_backend_storage_statistic_batch_requests_total "
+      << extra.storage.statisticBatchRequests << "\n";
   out << "# HELP memory_backend_rank_board_players Players ranked on each statistic's board.\n"
          "# TYPE memory_backend_rank_board_players gauge\n";
   for (const auto& [name, size] : extra.boards) {

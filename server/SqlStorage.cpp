@@ -356,7 +356,8 @@ Status SqlStorage::numberChangesByArrival() {
     return r.ok() ? okStatus() : Status(tx.fail(r));
   });
   if (st) {
-    arrivalUpserts_ = arrivalUpserts(dialect_);
+    arrivalUpserts_ = arrivalUpserts(dialect_, false);
+    arrivalBatchUpserts_ = arrivalUpserts(dialect_, true);
     byArrival_ = true;
   }
   return st;
@@ -370,7 +371,9 @@ Status SqlStorage::ping() {
 }
 
 StorageCounters SqlStorage::counters() const {
-  return StorageCounters{retries_.load(std::memory_order_relaxed), errors_.load(std::memory_order_relaxed)};
+  return StorageCounters{retries_.load(std::memory_order_relaxed), errors_.load(std::memory_order_relaxed),
+                         statisticBatches_.load(std::memory_order_relaxed),
+                         statisticBatchRequests_.load(std::memory_order_relaxed)};
 }
 
 Result<std::vector<StatisticDef>> SqlStorage::statisticDefs() {

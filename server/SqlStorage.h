@@ -167,10 +167,19 @@ class SqlStorage : public Storage {
   static Status endWrite(Tx& tx, SqlConnection& conn, Status status);
   Attempt attemptPooled(bool write, const std::function<Status(Tx&)>& body);
   Attempt attemptQueued(const std::function<Status(Tx&)>& body);
+  struct ArrivalJob;
+  static constexpr std::size_t kMaxArrivalBatch = 64;  // requests sharing one statistic upsert at most
+  static constexpr int kArrivalWriters = 4;            // such batches written at once
   Result<std::vector<StatisticRow>> updateStatisticsByArrival(
       std::int64_t rowId, const std::vector<std::pair<StatisticDef, std::int64_t>>& updates,
       std::vector<StatChange>& changes);
-  static std::vector<std::string> arrivalUpserts(const SqlDialect& d);
+  // In a transaction of its own.
+  Result<std::vector<StatisticRow>> updateStatisticsAlone(
+      std::int64_t rowId, const std::vector<std::pair<StatisticDef, std::int64_t>>& updates,
+      std::vector<StatChange>& changes);
+  void writeArrivalBatch(const std::vector<ArrivalJob*>& batch);
+  // The upsert for each aggregation: of one row, or of a batch given as arrays.
+  static std::vector<std::string> arrivalUpserts(const SqlDialect& d, bool batched);
   void writerLoop();
   void writeBatch(const std::vector<std::shared_ptr<WriteJob>>& batch);
   std::unique_ptr<SqlConnection> acquire(std::string& error);
@@ -178,8 +187,12 @@ class SqlStorage : public Storage {
 
   SqlDialect dialect_;
   bool byArrival_ = false;
-  // By arrival: the statistic upsert for each aggregation (indexed by Aggregation).
-  std::vector<std::string> arrivalUpserts_;
+  // By arrival: the statistic upserts for each aggregation (indexed by Aggregation), and the
+  // requests waiting for a batch.
+  std::vector<std::string> arrivalUpserts_, arrivalBatchUpserts_;
+  std::mutex arrivalMutex_;
+  std::deque<ArrivalJob*> arrivalQueue_;
+  int arrivalWriters_ = 0;
   // With oneWriter: write operations waiting for the writer thread, which writes every write
   // transaction on its own connection (under writeMutex_).
   mutable std::mutex queueMutex_;
@@ -199,6 +212,7 @@ class SqlStorage : public Storage {
   int live_ = 0;
   std::atomic<std::int64_t> retries_{0};
   std::atomic<std::int64_t> errors_{0};
+  std::atomic<std::int64_t> statisticBatches_{0}, statisticBatchRequests_{0};
 };
 
 }  // namespace srv

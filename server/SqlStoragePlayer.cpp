@@ -282,56 +282,6 @@ Result<std::vector<StatisticRow>> SqlStorage::updateStatistics(
   });
 }
 
-std::vector<std::string> SqlStorage::arrivalUpserts(const SqlDialect& d) {
-  // `aggregate` in SQL, from the stored row (s) and the submitted one (excluded).
-  auto clamp = [](const std::string& e) {
-    return "CASE WHEN " + e + " > 2147483647 THEN 2147483647 WHEN " + e + " < -2147483648 THEN -2147483648 ELSE " +
-           e + " END";
-  };
-  std::vector<std::string> byAggregation(4);
-  byAggregation[static_cast<int>(Aggregation::Last)] = "excluded.value";
-  byAggregation[static_cast<int>(Aggregation::Max)] =
-      "CASE WHEN excluded.value > s.value THEN excluded.value ELSE s.value END";
-  byAggregation[static_cast<int>(Aggregation::Min)] =
-      "CASE WHEN excluded.value < s.value THEN excluded.value ELSE s.value END";
-  byAggregation[static_cast<int>(Aggregation::Sum)] = clamp("s.value + excluded.value");
-  // The number in VALUES is taken before the row is locked, so only a new row uses it (for an
-  // existing one it is a gap); a changed row takes a fresh number in SET, which runs under the
-  // row lock, so one player's changes stay in order. A row holding the last number this
-  // connection took was therefore inserted or changed.
-  for (auto& next : byAggregation)
-    next = "INSERT INTO statistics AS s (account, name, value, version, change_seq) "
-           "VALUES ($1, $2, $3, 1, " + d.nextArrival + ") "
-           "ON CONFLICT (account, name) DO UPDATE SET value = " + next + ", version = s.version + 1, "
-           "change_seq = CASE WHEN " + next + " <> s.value THEN " + d.nextArrival + " ELSE s.change_seq END "
-           "RETURNING value, version, change_seq, CASE WHEN change_seq = " + d.lastArrival + " THEN 1 ELSE 0 END";
-  return byAggregation;
-}
-
-Result<std::vector<StatisticRow>> SqlStorage::updateStatisticsByArrival(
-    std::int64_t rowId, const std::vector<std::pair<StatisticDef, std::int64_t>>& updates,
-    std::vector<StatChange>& changes) {
-  // One upsert per statistic, the aggregation done by the database: no statement needs another's
-  // answer, so they and the commit travel together (a lone one is its own transaction).
-  std::vector<SqlStatement> batch;
-  batch.reserve(updates.size());
-  for (const auto& [def, value] : updates)
-    batch.push_back({arrivalUpserts_.at(static_cast<std::size_t>(def.aggregation)), {rowId, def.name, value}});
-  return transactValue<std::vector<StatisticRow>>(true, [&](Tx& tx, auto& out) -> Status {
-    changes.clear();
-    auto results = tx.allAndCommit(batch);
-    for (const auto& r : results)
-      if (!r.ok()) return tx.fail(r);
-    for (std::size_t i = 0; i < updates.size(); ++i) {
-      const SqlRow& row = results[i].rows.at(0);
-      const std::string& name = updates[i].first.name;
-      if (row.i64(3) != 0) changes.push_back({rowId, name, row.i64(0), row.i64(2)});
-      out.push_back({name, row.i64(0), row.i64(1)});
-    }
-    return okStatus();
-  });
-}
-
 Result<std::vector<StatisticRow>> SqlStorage::statistics(std::int64_t rowId, const std::vector<std::string>& names) {
   return transactValue<std::vector<StatisticRow>>(false, [&](Tx& tx, auto& out) -> Status {
     if (names.empty()) {

@@ -117,6 +117,9 @@ enum class AccountOrder { LastLogin, Name };
 struct StorageCounters {
   std::int64_t retries = 0;  // transactions run again after a transient failure
   std::int64_t errors = 0;   // operations that answered a storage failure
+  // Statistic updates by arrival written for several requests at once, and those requests.
+  std::int64_t statisticBatches = 0;
+  std::int64_t statisticBatchRequests = 0;
 };
 
 class Storage {

@@ -48,8 +48,10 @@ INSERT INTO statistics (account, name, value, version, change_seq)
   SELECT id, 'HighScore', (random() * 1000000)::int, 1, id FROM accounts;
 SELECT setval('stat_arrival', (SELECT max(change_seq) FROM statistics) + 1, false);
 UPDATE stat_clock SET seq = (SELECT max(change_seq) FROM statistics);
-ANALYZE;
 SQL
+# What follows a bulk load: without it autovacuum works through the new tables during the runs.
+psql_ -c "VACUUM ANALYZE"
+psql_ -c "CHECKPOINT"
 echo "seeded in $(( ($(now_ns) - t0) / 1000000 )) ms"
 t0=$(now_ns)
 "$MEMORY_BACKEND" admin --db "$DB_URL" --ranks "$RANKS_URL" rebuild-ranks
@@ -60,7 +62,7 @@ echo "== start-up of an instance with the ranks in Redis ($players players)"
 port=$INSTANCE_PORT_1
 t0=$(now_ns)
 nohup "$MEMORY_BACKEND" serve --host 127.0.0.1 --port "$port" --db "$DB_URL" --ranks "$RANKS_URL" --quiet \
-  --trusted-proxy 127.0.0.1/32 </dev/null >"$MEMORY_CLUSTER_DIR/backend1.log" 2>&1 &
+  --trusted-proxy 127.0.0.1/32 --threads "$INSTANCE_THREADS" --db-connections "$INSTANCE_THREADS" </dev/null >"$MEMORY_CLUSTER_DIR/backend1.log" 2>&1 &
 echo $! >"$MEMORY_CLUSTER_DIR/backend1.pid"
 until (exec 3<>"/dev/tcp/127.0.0.1/$port" && printf 'GET /health HTTP/1.0\r\n\r\n' >&3 && head -c 12 <&3 | grep -q 200) 2>/dev/null; do
   sleep 0.002

@@ -351,6 +351,50 @@ TEST_P(ServiceTest, StatisticsAggregatePerConfiguration) {
   EXPECT_EQ(call("stats/get", {{"names", {"Score"}}}, p.ticket).data()["statistics"][0]["value"], 3);
 }
 
+// Players submitting at once (where changes are numbered by arrival, their upserts share
+// statements): each gets their own values and versions and exactly their real changes, each
+// statistic's numbered in order.
+TEST_P(ServiceTest, ConcurrentStatisticUpdatesEachGetTheirOwnAnswers) {
+  constexpr int kPlayers = 16, kSteps = 30;
+  const srv::StatisticDef best{"Stat-best", srv::Aggregation::Max}, total{"Stat-total", srv::Aggregation::Sum};
+  std::vector<std::int64_t> ids;
+  for (int p = 0; p < kPlayers; ++p) {
+    auto row = storage_->accountByPublicId(login("device-concurrent-" + std::to_string(p)).accountId);
+    ASSERT_TRUE(row && *row);
+    ids.push_back((*row)->rowId);
+  }
+  std::vector<std::thread> threads;
+  for (int p = 0; p < kPlayers; ++p)
+    threads.emplace_back([&, p] {
+      std::map<std::string, std::int64_t> lastSeq;
+      for (int i = 0; i < kSteps; ++i) {
+        const std::int64_t bestValue = p * 1000 + i / 2;  // rises every other step
+        std::vector<srv::StatChange> changes;
+        auto rows = storage_->updateStatistics(ids[p], {{best, bestValue}, {total, p + 1}}, changes);
+        ASSERT_TRUE(rows) << rows.error().message;
+        ASSERT_EQ(rows->size(), 2u);
+        EXPECT_EQ((*rows)[0].name, best.name);
+        EXPECT_EQ((*rows)[0].value, bestValue);
+        EXPECT_EQ((*rows)[1].value, (p + 1) * (i + 1));
+        EXPECT_EQ((*rows)[1].version, i + 1);
+        std::vector<std::string> changed;
+        for (const auto& c : changes) {
+          EXPECT_EQ(c.rowId, ids[p]);
+          EXPECT_GT(c.seq, lastSeq[c.statistic]);
+          lastSeq[c.statistic] = c.seq;
+          changed.push_back(c.statistic);
+        }
+        const std::vector<std::string> expected =
+            i % 2 == 0 ? std::vector<std::string>{best.name, total.name} : std::vector<std::string>{total.name};
+        EXPECT_EQ(changed, expected) << "player " << p << " step " << i;
+      }
+    });
+  for (auto& t : threads) t.join();
+  if (GetParam() == "postgres_redis") {
+    EXPECT_GT(storage_->counters().statisticBatches, 0) << "no two submissions shared a statement";
+  }
+}
+
 // Each aggregation (done by the database when changes are numbered by arrival), the version
 // counting every submission, and a change with a new number exactly when the value changed.
 TEST_P(ServiceTest, StatisticUpdatesAggregateCountVersionsAndNumberOnlyRealChanges) {

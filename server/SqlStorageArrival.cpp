@@ -1,0 +1,224 @@
+// Statistic changes numbered by arrival (SqlStorage::numberChangesByArrival): the upserts of
+// concurrent requests share one statement per aggregation and one commit.
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <tuple>
+
+#include "server/SqlStorage.h"
+
+namespace srv {
+namespace {
+
+// PostgreSQL array literals, bound as text: every element quoted, so no name can end one early.
+std::string bigintArray(const std::vector<std::int64_t>& values) {
+  std::string out = "{";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i) out += ',';
+    out += std::to_string(values[i]);
+  }
+  return out + "}";
+}
+
+std::string textArray(const std::vector<std::string>& values) {
+  std::string out = "{";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    out += i ? ",\"" : "\"";
+    for (char c : values[i]) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+    out += '"';
+  }
+  return out + "}";
+}
+
+bool namesRepeat(const std::vector<std::pair<StatisticDef, std::int64_t>>& updates) {
+  for (std::size_t i = 0; i < updates.size(); ++i)
+    for (std::size_t j = i + 1; j < updates.size(); ++j)
+      if (updates[i].first.name == updates[j].first.name) return true;
+  return false;
+}
+
+}  // namespace
+
+struct SqlStorage::ArrivalJob {
+  ArrivalJob(std::int64_t r, const std::vector<std::pair<StatisticDef, std::int64_t>>& u) : rowId(r), updates(u) {}
+  std::int64_t rowId;
+  const std::vector<std::pair<StatisticDef, std::int64_t>>& updates;
+  Status status = okStatus();
+  std::vector<StatisticRow> rows;
+  std::vector<StatChange> changes;
+  bool done = false;
+  std::condition_variable wake;  // done, or its turn to write a batch
+};
+
+std::vector<std::string> SqlStorage::arrivalUpserts(const SqlDialect& d, bool batched) {
+  // `aggregate` in SQL, from the stored row (s) and the submitted one (excluded).
+  auto clamp = [](const std::string& e) {
+    return "CASE WHEN " + e + " > 2147483647 THEN 2147483647 WHEN " + e + " < -2147483648 THEN -2147483648 ELSE " +
+           e + " END";
+  };
+  std::vector<std::string> byAggregation(4);
+  byAggregation[static_cast<int>(Aggregation::Last)] = "excluded.value";
+  byAggregation[static_cast<int>(Aggregation::Max)] =
+      "CASE WHEN excluded.value > s.value THEN excluded.value ELSE s.value END";
+  byAggregation[static_cast<int>(Aggregation::Min)] =
+      "CASE WHEN excluded.value < s.value THEN excluded.value ELSE s.value END";
+  byAggregation[static_cast<int>(Aggregation::Sum)] = clamp("s.value + excluded.value");
+  // The number taken for the submitted row comes before the row is locked, so only a new row
+  // uses it (for an existing one it is a gap); a changed row takes a fresh number in SET, which
+  // runs under the row lock, so one player's changes stay in order. Rows are written one at a
+  // time, each answered before the next one's number is taken, so a row holding the last number
+  // this connection took was inserted or changed. A batch comes as arrays (unnest keeps their
+  // order, which is the order its rows are locked in).
+  const std::string rows = batched ? "SELECT i.account, i.name, i.value, 1, " + d.nextArrival +
+                                         " FROM unnest($1::bigint[], $2::text[], $3::bigint[]) AS i(account, name, value) "
+                                   : "VALUES ($1, $2, $3, 1, " + d.nextArrival + ") ";
+  for (auto& next : byAggregation)
+    next = "INSERT INTO statistics AS s (account, name, value, version, change_seq) " + rows +
+           "ON CONFLICT (account, name) DO UPDATE SET value = " + next + ", version = s.version + 1, "
+           "change_seq = CASE WHEN " + next + " <> s.value THEN " + d.nextArrival + " ELSE s.change_seq END "
+           "RETURNING value, version, change_seq, CASE WHEN change_seq = " + d.lastArrival + " THEN 1 ELSE 0 END" +
+           (batched ? ", account, name" : "");
+  return byAggregation;
+}
+
+Result<std::vector<StatisticRow>> SqlStorage::updateStatisticsByArrival(
+    std::int64_t rowId, const std::vector<std::pair<StatisticDef, std::int64_t>>& updates,
+    std::vector<StatChange>& changes) {
+  // One statement cannot change a row twice.
+  if (namesRepeat(updates)) return updateStatisticsAlone(rowId, updates, changes);
+  // A request that finds fewer than kArrivalWriters batches being written writes one of what is
+  // queued (one request per player); those arriving meanwhile queue for a later batch.
+  ArrivalJob job(rowId, updates);
+  std::unique_lock lock(arrivalMutex_);
+  arrivalQueue_.push_back(&job);
+  while (!job.done) {
+    if (arrivalWriters_ >= kArrivalWriters || arrivalQueue_.front() != &job) {
+      job.wake.wait(lock);
+      continue;
+    }
+    std::vector<ArrivalJob*> batch;
+    for (auto it = arrivalQueue_.begin(); it != arrivalQueue_.end() && batch.size() < kMaxArrivalBatch;) {
+      bool taken = std::any_of(batch.begin(), batch.end(), [&](ArrivalJob* b) { return b->rowId == (*it)->rowId; });
+      if (taken) {
+        ++it;
+        continue;
+      }
+      batch.push_back(*it);
+      it = arrivalQueue_.erase(it);
+    }
+    ++arrivalWriters_;
+    if (!arrivalQueue_.empty() && arrivalWriters_ < kArrivalWriters) arrivalQueue_.front()->wake.notify_one();
+    lock.unlock();
+    writeArrivalBatch(batch);
+    lock.lock();
+    --arrivalWriters_;
+    for (ArrivalJob* j : batch) {
+      j->done = true;
+      if (j != &job) j->wake.notify_one();
+    }
+    if (!arrivalQueue_.empty()) arrivalQueue_.front()->wake.notify_one();
+  }
+  changes = std::move(job.changes);
+  if (!job.status) return job.status.error();
+  return std::move(job.rows);
+}
+
+void SqlStorage::writeArrivalBatch(const std::vector<ArrivalJob*>& batch) {
+  if (batch.size() == 1) {
+    ArrivalJob& j = *batch.front();
+    auto rows = updateStatisticsAlone(j.rowId, j.updates, j.changes);
+    if (rows) j.rows = std::move(*rows);
+    else j.status = rows.error();
+    return;
+  }
+
+  // Every batch locks its rows in one order (aggregation, player, name): two batches never wait
+  // for each other both ways.
+  struct Item {
+    int aggregation;
+    std::int64_t rowId;
+    std::string name;
+    std::int64_t value;
+  };
+  std::vector<Item> items;
+  for (const ArrivalJob* j : batch)
+    for (const auto& [def, value] : j->updates) items.push_back({static_cast<int>(def.aggregation), j->rowId, def.name, value});
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    return std::tie(a.aggregation, a.rowId, a.name) < std::tie(b.aggregation, b.rowId, b.name);
+  });
+  std::vector<SqlStatement> statements;
+  for (std::size_t first = 0; first < items.size();) {
+    std::size_t end = first;
+    std::vector<std::int64_t> rowIds, values;
+    std::vector<std::string> names;
+    for (; end < items.size() && items[end].aggregation == items[first].aggregation; ++end) {
+      rowIds.push_back(items[end].rowId);
+      names.push_back(items[end].name);
+      values.push_back(items[end].value);
+    }
+    statements.push_back({arrivalBatchUpserts_.at(static_cast<std::size_t>(items[first].aggregation)),
+                          {bigintArray(rowIds), textArray(names), bigintArray(values)}});
+    first = end;
+  }
+
+  std::map<std::int64_t, ArrivalJob*> byRow;
+  for (ArrivalJob* j : batch) byRow[j->rowId] = j;
+  Status st = transact(true, [&](Tx& tx) -> Status {
+    auto results = tx.allAndCommit(statements);
+    for (const auto& r : results)
+      if (!r.ok()) return tx.fail(r);
+    // Each job's rows and changes in the order it listed its statistics.
+    std::map<std::pair<std::int64_t, std::string>, const SqlRow*> written;
+    for (const auto& r : results)
+      for (const SqlRow& row : r.rows) written[{row.i64(4), row.str(5)}] = &row;
+    for (ArrivalJob* j : batch) {
+      j->rows.clear();
+      j->changes.clear();
+      for (const auto& [def, value] : j->updates) {
+        auto it = written.find({j->rowId, def.name});
+        if (it == written.end()) return Error::of(ErrorCode::InternalError, "a statistic upsert answered no row");
+        const SqlRow& row = *it->second;
+        if (row.i64(3) != 0) j->changes.push_back({j->rowId, def.name, row.i64(0), row.i64(2)});
+        j->rows.push_back({def.name, row.i64(0), row.i64(1)});
+      }
+    }
+    return okStatus();
+  });
+  if (st) {
+    statisticBatches_.fetch_add(1, std::memory_order_relaxed);
+    statisticBatchRequests_.fetch_add(static_cast<std::int64_t>(batch.size()), std::memory_order_relaxed);
+    return;
+  }
+  // Only the database can fail a batch (every player exists, every value is in range), and it
+  // would fail each of them alone too.
+  for (ArrivalJob* j : batch) j->status = st;
+}
+
+Result<std::vector<StatisticRow>> SqlStorage::updateStatisticsAlone(
+    std::int64_t rowId, const std::vector<std::pair<StatisticDef, std::int64_t>>& updates,
+    std::vector<StatChange>& changes) {
+  // One upsert per statistic, the aggregation done by the database: no statement needs another's
+  // answer, so they and the commit travel together (a lone one is its own transaction).
+  std::vector<SqlStatement> batch;
+  batch.reserve(updates.size());
+  for (const auto& [def, value] : updates)
+    batch.push_back({arrivalUpserts_.at(static_cast<std::size_t>(def.aggregation)), {rowId, def.name, value}});
+  return transactValue<std::vector<StatisticRow>>(true, [&](Tx& tx, auto& out) -> Status {
+    changes.clear();
+    auto results = tx.allAndCommit(batch);
+    for (const auto& r : results)
+      if (!r.ok()) return tx.fail(r);
+    for (std::size_t i = 0; i < updates.size(); ++i) {
+      const SqlRow& row = results[i].rows.at(0);
+      const std::string& name = updates[i].first.name;
+      if (row.i64(3) != 0) changes.push_back({rowId, name, row.i64(0), row.i64(2)});
+      out.push_back({name, row.i64(0), row.i64(1)});
+    }
+    return okStatus();
+  });
+}
+
+}  // namespace srv

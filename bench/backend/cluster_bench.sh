@@ -49,13 +49,17 @@ INSERT INTO statistics (account, name, value, version, change_seq)
 SELECT setval('stat_arrival', (SELECT max(change_seq) FROM statistics) + 1, false);
 UPDATE stat_clock SET seq = (SELECT max(change_seq) FROM statistics);
 SQL
+echo "seeded in $(( ($(now_ns) - t0) / 1000000 )) ms"
+t0=$(now_ns)
+# The instances' upkeep may be catching up the seeded changes meanwhile (it holds the lock).
+until "$MEMORY_BACKEND" admin --db "$DB_URL" --ranks "$RANKS_URL" rebuild-ranks 2>"$MEMORY_CLUSTER_DIR/rebuild.err"; do
+  grep -q "try again later" "$MEMORY_CLUSTER_DIR/rebuild.err" || { cat "$MEMORY_CLUSTER_DIR/rebuild.err" >&2; exit 1; }
+  sleep 1
+done
+echo "Redis filled from storage in $(( ($(now_ns) - t0) / 1000000 )) ms"
 # What follows a bulk load: without it autovacuum works through the new tables during the runs.
 psql_ -c "VACUUM ANALYZE"
 psql_ -c "CHECKPOINT"
-echo "seeded in $(( ($(now_ns) - t0) / 1000000 )) ms"
-t0=$(now_ns)
-"$MEMORY_BACKEND" admin --db "$DB_URL" --ranks "$RANKS_URL" rebuild-ranks
-echo "Redis filled from storage in $(( ($(now_ns) - t0) / 1000000 )) ms"
 
 echo "== start-up of an instance with the ranks in Redis ($players players)"
 "$root/scripts/cluster.sh" kill-instance 1

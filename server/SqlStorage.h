@@ -9,6 +9,8 @@
 // operations that arrive while it writes a transaction share its next one, each under a
 // savepoint, and none is answered before that transaction has committed. A write body must not
 // call back into the storage.
+// Where statistic changes are numbered by arrival, the statistic updates of concurrent requests
+// (of different players) share one statement per aggregation and one commit.
 #pragma once
 
 #include <atomic>

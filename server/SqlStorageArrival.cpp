@@ -164,8 +164,6 @@ void SqlStorage::writeArrivalBatch(const std::vector<ArrivalJob*>& batch) {
     first = end;
   }
 
-  std::map<std::int64_t, ArrivalJob*> byRow;
-  for (ArrivalJob* j : batch) byRow[j->rowId] = j;
   Status st = transact(true, [&](Tx& tx) -> Status {
     auto results = tx.allAndCommit(statements);
     for (const auto& r : results)

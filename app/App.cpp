@@ -76,10 +76,16 @@ void App::waitForAnswers() {
 }
 
 void App::frame(float dt) {
-  if (!window_) waitForAnswers();
+  if (!window_ || scripting_) waitForAnswers();
   runtime_.step(dt);
   if (recording_) recording_->advance(dt);
-  if (window_) window_->setTextInput(runtime_.input().focused() != nullptr);
+  bool typing = runtime_.input().focused() != nullptr;
+  if (keyboardHook_) {
+    if (typing != keyboardOn_) keyboardHook_(typing);
+    keyboardOn_ = typing;
+  } else if (window_) {
+    window_->setTextInput(typing);
+  }
   if (window_ || presentFrames_) present();
 }
 
@@ -159,8 +165,51 @@ bool App::runLoop(std::optional<double> gameSeconds) {
   return !quitRequested();
 }
 
+void App::browserStep() {
+  using clock = std::chrono::steady_clock;
+  auto events = window_->poll(handlers_);
+  auto now = clock::now();
+  if (events.quit) windowClosed_ = true;
+  if (background_ || !window_->visible() || quitRequested()) {
+    stepFresh_ = true;
+    return;
+  }
+  bool due = stepFresh_ || events.handled > 0 || runtime_.dispatcher().pending() > 0 || (dueAt_ && now >= *dueAt_);
+  if (!due) return;  // nothing moves and nothing came: no frame, nothing drawn
+  float elapsed = std::chrono::duration<float>(now - lastStep_).count();
+  // An idle wait counts in full (nothing moved meanwhile); a busy frame's hitch is capped.
+  float dt = stepFresh_ ? 0.0f : (dueAt_ && *dueAt_ > lastStep_ + std::chrono::milliseconds(20)) ? elapsed
+                                                                                               : std::min(0.1f, elapsed);
+  lastStep_ = now;
+  stepFresh_ = false;
+  frame(dt);
+  auto idle = runtime_.frames().idleFor();
+  if (!idle)
+    dueAt_.reset();
+  else
+    dueAt_ = now + std::chrono::microseconds(static_cast<long long>(*idle * 1e6));
+}
+
+void App::setBackground(bool background) {
+  if (background == background_) return;
+  background_ = background;
+  runtime_.pauseApp(background);
+  if (audio_) background ? audio_->pauseAll() : audio_->resumeAll();
+  if (background && runtime_.settings().hasPendingChanges()) runtime_.settings().save();
+  stepFresh_ = true;  // time spent hidden does not count
+  runtime_.frames().invalidate();
+}
+
+void App::setScripting(bool on) {
+  scripting_ = on;
+  if (!on) stepFresh_ = true;  // the script ran its own game time
+}
+
 bool App::advance(double seconds) {
-  if (window_) {
+  if (window_ && scripting_) {
+    int frames = static_cast<int>(std::ceil(seconds * 60 - 1e-9));
+    for (int i = 0; i < frames && !quitRequested(); ++i) frame(rt::FrameLoop::kFrame);
+  } else if (window_) {
     runLoop(seconds);  // a window's script waits in real time, frames on demand
   } else {
     int frames = static_cast<int>(std::ceil(seconds * 60 - 1e-9));

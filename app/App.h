@@ -10,6 +10,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,19 @@ class App : public AutomationHost {
 
   // Interactive run in the window until it is closed or the game quits. Returns the exit code.
   int runWindow();
+  // A page in a browser: one turn of the window loop that never blocks, called once per
+  // animation frame. It runs a frame only when an event came, a timer is due or something
+  // moves, so an idle page draws nothing. REQUIRES: a window.
+  void browserStep();
+  // A page hidden (true) or shown again: the game goes to the background (paused, settings
+  // saved, sounds held) and comes back with no leap of game time.
+  void setBackground(bool background);
+  // While on, script commands wait for backend answers as a headless run does (the page's
+  // automation entry runs scenarios deterministically); `wait S` runs fixed frames.
+  void setScripting(bool on);
+  // Where the keyboard goes when a text field takes or loses the focus (a page's hidden text
+  // field); none: the window's own text input.
+  void setKeyboardHook(std::function<void(bool on)> hook) { keyboardHook_ = std::move(hook); }
   // One frame of dt seconds, drawn when there is a window.
   void frame(float dt);
   bool quitRequested() const;
@@ -83,6 +97,14 @@ class App : public AutomationHost {
   bool windowClosed_ = false;
   bool quitDone_ = false;
   bool answersLate_ = false;  // a wait for announced work timed out; stop waiting until it ends
+  // browserStep's state: when the last frame ran, and when the next is due (none: at an event).
+  std::chrono::steady_clock::time_point lastStep_{};
+  std::optional<std::chrono::steady_clock::time_point> dueAt_;
+  bool stepFresh_ = true;  // the next step starts the frame clock anew (first, or after hidden)
+  bool background_ = false;
+  bool scripting_ = false;
+  std::function<void(bool)> keyboardHook_;
+  bool keyboardOn_ = false;
 };
 
 }  // namespace app

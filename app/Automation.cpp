@@ -257,4 +257,24 @@ ScriptResult runScript(std::istream& in, AutomationHost& host, std::ostream& out
   return result;
 }
 
+ScriptResult runCommands(std::istream& in, AutomationHost& host, std::ostream& out) {
+  struct Pending {
+    ScriptCommand command;
+    int line;
+    std::string text;
+  };
+  std::vector<Pending> pending;
+  std::string text;
+  for (int line = 1; std::getline(in, text); ++line) {
+    auto parsed = parseScriptLine(text);
+    if (!parsed.error.empty()) return {2, where(line, text) + parsed.error};
+    if (parsed.command) pending.push_back({*parsed.command, line, text});
+  }
+  ScriptResult result;
+  bool quitDone = false;
+  for (const auto& p : pending)
+    if (!execute(p.command, p.line, p.text, host, out, result, quitDone)) break;
+  return result;
+}
+
 }  // namespace app

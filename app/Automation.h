@@ -70,5 +70,8 @@ struct ScriptResult {
 // standard input is read and run line by line, so a driver can answer a STATE line.
 // STATE lines go to `out`, flushed at once.
 ScriptResult runScript(std::istream& in, AutomationHost& host, std::ostream& out, bool checkFirst);
+// The same commands for a host that goes on running after them (a browser page, which takes its
+// script a piece at a time): checked whole first, and the quit steps run only on `quit`.
+ScriptResult runCommands(std::istream& in, AutomationHost& host, std::ostream& out);
 
 }  // namespace app

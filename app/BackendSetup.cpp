@@ -6,7 +6,11 @@
 
 #include "backend/BackendManager.h"
 #include "backend/client/EmbeddedTransport.h"
+#ifdef __EMSCRIPTEN__
+#include "backend/client/FetchTransport.h"
+#else
 #include "backend/client/HttpTransport.h"
+#endif
 #include "player/Achievement.h"
 #include "player/AchievementsHandler.h"
 #include "player/PlayerProfile.h"
@@ -28,10 +32,16 @@ std::unique_ptr<backend::Transport> makeTransport(const BackendOptions& o) {
     e.settings.titleId = o.titleID;
     return std::make_unique<backend::EmbeddedTransport>(e);
   }
+#ifdef __EMSCRIPTEN__
+  backend::FetchTransport::Options f;  // the browser checks certificates itself
+  f.baseUrl = o.backend;
+  return std::make_unique<backend::FetchTransport>(f);
+#else
   backend::HttpTransport::Options h;
   h.baseUrl = o.backend;
   h.caCertPath = o.caFile;
   return std::make_unique<backend::HttpTransport>(h);
+#endif
 }
 
 }  // namespace

@@ -10,7 +10,13 @@
 
 #include "backend/BackendManager.h"
 #include "backend/EventBody.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebHaptics.h"
+#include "app/WebPresenter.h"
+#else
 #include "platform/haptics/SdlHaptics.h"
+#include "services/notifications/DesktopPresenter.h"
+#endif
 #include "runtime/Image.h"
 #include "runtime/SceneObject.h"
 #include "runtime/SettingsStore.h"
@@ -19,7 +25,6 @@
 #include "services/LocalNotificationHandler.h"
 #include "services/ads/OverlayPresenter.h"
 #include "runtime/Haptics.h"
-#include "services/notifications/DesktopPresenter.h"
 #include "services/notifications/NotificationCenter.h"
 #include "ui/layout/RotateTransform.h"
 #include "ui/layout/UIBootScene.h"
@@ -33,10 +38,16 @@ void installDeviceServices(rt::Runtime& runtime) {
     auto dataDir = std::filesystem::path(runtime.settings().path()).parent_path();
     file = notifications::NotificationCenter::defaultPath(dataDir);
   }
+#ifdef __EMSCRIPTEN__
+  notifications::NotificationCenter::install(
+      std::make_unique<notifications::NotificationCenter>(file, std::make_unique<WebPresenter>()));
+  haptics::install(std::make_unique<platform::WebHaptics>());
+#else
   notifications::NotificationCenter::install(std::make_unique<notifications::NotificationCenter>(
       file, std::make_unique<notifications::DesktopPresenter>()));
   // A window means a real device session; headless runs keep the recording service.
   if (runtime.clock().realTime()) haptics::install(std::make_unique<platform::SdlHaptics>());
+#endif
 }
 
 }  // namespace

@@ -203,6 +203,16 @@ SdlWindow::PumpResult SdlWindow::pump(const WindowHandlers& h) {
   return result;
 }
 
+SdlWindow::PumpResult SdlWindow::poll(const WindowHandlers& h) {
+  PumpResult result;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    handle(e, h, result);
+    ++result.handled;
+  }
+  return result;
+}
+
 SdlWindow::PumpResult SdlWindow::wait(std::optional<int> timeoutMs, const WindowHandlers& h) {
   PumpResult result;
   SDL_Event e;

@@ -45,7 +45,10 @@ class SdlWindow {
   struct PumpResult {
     bool quit = false;    // the window was closed (handlers.quit has run)
     bool waited = false;  // pump blocked while hidden: the caller restarts its frame timer
+    int handled = 0;      // events handled
   };
+  // Handles every pending event and returns at once, hidden or not (a browser page's loop).
+  PumpResult poll(const WindowHandlers& handlers);
   // Handles every pending event; blocks while the window is minimised or hidden.
   PumpResult pump(const WindowHandlers& handlers);
   // Sleeps until an event arrives or `timeoutMs` passes (none: until an event), then pumps.

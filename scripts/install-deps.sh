@@ -10,6 +10,7 @@ packages=(
   libhiredis-dev redis-server haproxy fonts-droid-fallback libjemalloc-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   sox librsvg2-bin xvfb python3
+  emscripten chromium dpkg-dev tcl
 )
 missing=()
 for p in "${packages[@]}"; do

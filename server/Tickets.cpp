@@ -1,11 +1,13 @@
 #include "server/Tickets.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
+
+#include "server/Sha256.h"
 
 namespace srv {
 namespace {
@@ -22,7 +24,12 @@ std::string toHex(const unsigned char* data, std::size_t n, bool upper) {
 
 std::vector<unsigned char> randomBytes(std::size_t n) {
   std::vector<unsigned char> buf(n);
-  if (RAND_bytes(buf.data(), static_cast<int>(n)) != 1) std::abort();  // no entropy: cannot go on safely
+  // getentropy gives at most 256 bytes a call (the kernel's, or the browser's crypto source).
+  for (std::size_t done = 0; done < n;) {
+    std::size_t take = std::min<std::size_t>(256, n - done);
+    if (getentropy(buf.data() + done, take) != 0) std::abort();  // no entropy: cannot go on safely
+    done += take;
+  }
   return buf;
 }
 
@@ -41,10 +48,8 @@ std::string newAccountId() {
 }
 
 std::string sha256Hex(std::string_view text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_Digest(text.data(), text.size(), digest, &len, EVP_sha256(), nullptr);
-  return toHex(digest, len, false);
+  auto digest = Sha256::of(text);
+  return toHex(digest.data(), digest.size(), false);
 }
 
 bool looksLikeTicket(std::string_view text) {

@@ -1,0 +1,184 @@
+// memory-game in a browser page: the same wiring as main.cpp, then the page's animation frames
+// drive the window loop (App::browserStep) instead of a blocking loop. The page's script
+// (web/glue.js) has mounted and loaded the data folder before this runs, passes the options as
+// arguments, and calls the exported memory_* functions below for what only it sees: the page
+// hidden or shown, the browser's back, the hidden text field's input, and automation commands.
+#include <emscripten/emscripten.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "app/App.h"
+#include "app/Automation.h"
+#include "app/BackendSetup.h"
+#include "app/Options.h"
+#include "app/SceneSetup.h"
+#include "platform/SdlAudioBackend.h"
+#include "platform/SdlRenderer.h"
+#include "platform/SdlSystem.h"
+#include "platform/SdlWindow.h"
+#include "platform/web/WebPage.h"
+#include "runtime/Device.h"
+#include "runtime/Log.h"
+#include "runtime/RecordingAudioBackend.h"
+#include "runtime/Resources.h"
+#include "runtime/Runtime.h"
+#include "runtime/SettingsStore.h"
+
+namespace {
+
+// Everything main() would keep on its stack; it lives as long as the page.
+struct Page {
+  app::Options options;
+  std::unique_ptr<platform::SdlSystem> sdl;
+  std::unique_ptr<platform::SdlWindow> window;
+  std::unique_ptr<rt::Runtime> runtime;
+  std::unique_ptr<platform::SdlRenderer> renderer;
+  app::AppHooks hooks;
+  std::unique_ptr<app::App> app;
+  std::uint64_t savedAtFrame = 0;
+};
+
+// The page's one game: the exported functions below are the page script's way in.
+Page* page = nullptr;
+
+int fail(const std::string& message) {
+  std::cerr << "memory-game: " << message << '\n';
+  EM_ASM({ Module.memoryPage.fatal(UTF8ToString($0)); }, message.c_str());
+  return 1;
+}
+
+void step(void*) {
+  page->app->browserStep();
+  // Saved between frames only, and only while no backend request is running, so the embedded
+  // service's database is never caught inside a transaction.
+  auto frames = page->runtime->clock().frameCount();
+  if (frames != page->savedAtFrame && page->runtime->dispatcher().outstanding() == 0) {
+    page->savedAtFrame = frames;
+    platform::WebPage::saveDataIfChanged();
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+// The page was hidden (0) or shown again (1).
+EMSCRIPTEN_KEEPALIVE void memory_visibility(int visible) {
+  if (!page) return;
+  page->app->setBackground(!visible);
+  if (!visible) platform::WebPage::saveDataIfChanged();
+}
+
+// The browser's back (button, gesture or history): the game's back key.
+EMSCRIPTEN_KEEPALIVE void memory_back() {
+  if (page) page->runtime->input().releaseBackKey();
+}
+
+// Text typed or composed in the page's hidden text field.
+EMSCRIPTEN_KEEPALIVE void memory_text(const char* utf8) {
+  if (page) page->runtime->input().textEntered(utf8);
+}
+
+// An editing key in the hidden text field: 0 Enter, 1 Backspace, 2 Delete, 3 Left, 4 Right,
+// 5 Home, 6 End, 7 Tab.
+EMSCRIPTEN_KEEPALIVE void memory_key(int code, int shift) {
+  static const rt::Key keys[] = {rt::Key::Enter, rt::Key::Backspace, rt::Key::Delete, rt::Key::Left,
+                                 rt::Key::Right, rt::Key::Home,      rt::Key::End,    rt::Key::Tab};
+  if (page && code >= 0 && code < 8) page->runtime->input().keyDown(keys[code], shift != 0);
+}
+
+// Runs automation commands (as memory-game --script takes them) and returns what they print,
+// STATE lines included, then "EXIT n" and the error when a command failed. The caller frees
+// the text.
+EMSCRIPTEN_KEEPALIVE char* memory_run(const char* commands) {
+  std::ostringstream out;
+  if (!page) {
+    out << "EXIT 1 the game has not started\n";
+  } else {
+    std::istringstream in(commands);
+    page->app->setScripting(true);
+    auto result = app::runCommands(in, *page->app, out);
+    page->app->setScripting(false);
+    if (result.exitCode != 0) out << "EXIT " << result.exitCode << ' ' << result.error << '\n';
+  }
+  std::string text = out.str();
+  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+  const auto processStart = std::chrono::steady_clock::now();
+  auto parsed = app::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.options) return fail(parsed.error);
+  auto owned = std::make_unique<Page>();
+  Page& p = *owned;
+  p.options = *parsed.options;
+  if (p.options.dataDir.empty()) p.options.dataDir = "/data";  // the page mounted it
+  if (auto error = app::prepareDataDir(p.options.dataDir); !error.empty()) return fail(error);
+
+  // The canvas takes the keys only while it has the focus; the hidden text field has its own.
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+  std::string error;
+  p.sdl = platform::SdlSystem::start({}, &error);
+  if (!p.sdl) return fail(error);
+  // The page's style sizes the canvas to the viewport; SDL then makes it device pixels deep.
+  p.window = platform::SdlWindow::open("Memory", p.options.windowWidth, p.options.windowHeight, &error);
+  if (!p.window) return fail(error);
+
+  rt::RuntimeOptions rtOptions;
+  rtOptions.screenWidth = p.window->drawableWidth();
+  rtOptions.screenHeight = p.window->drawableHeight();
+  rtOptions.realTimeClock = true;
+  p.runtime = std::make_unique<rt::Runtime>(rtOptions);
+  rt::Runtime& runtime = *p.runtime;
+
+  rt::Resources resources("/assets");
+  runtime.setResources(std::make_unique<rt::Resources>(resources));
+  runtime.setSettings(std::make_unique<rt::SettingsStore>(rt::SettingsStore::defaultPath(p.options.dataDir)));
+
+  auto device = std::make_unique<rt::SystemDevice>(p.options.dataDir);
+  device->setHapticsHook([] { platform::WebPage::vibrate({400}); });
+  device->setOpenURLHook([](const std::string& url) { platform::WebPage::openURL(url); });
+  device->setClipboardHook([](const std::string& text) { platform::WebPage::share(text); });
+  device->setPlatformOverride(rt::RuntimePlatform::Android);  // a phone's page: the phone's store links
+  // The embedded backend is always there; a remote one is reached through the browser's own
+  // network, which the page cannot probe beforehand (failed requests tell instead).
+  device->setReachabilityOverride(p.options.network.value_or(rt::NetworkReachability::ReachableViaLocalAreaNetwork));
+  runtime.setDevice(std::move(device));
+
+  platform::SdlAudioBackend* sdlAudio = nullptr;
+  if (p.sdl->audioOpen()) {
+    auto a = std::make_unique<platform::SdlAudioBackend>(resources.root());
+    sdlAudio = a.get();
+    runtime.setAudio(std::move(a));
+  } else {
+    runtime.setAudio(std::make_unique<rt::RecordingAudioBackend>(resources));
+  }
+
+  p.renderer = platform::SdlRenderer::forWindow(p.window->sdl(), resources.root());
+  if (!p.renderer) return fail("no renderer could be made");
+
+  p.hooks.seed = p.options.seed;
+  app::BackendOptions backendOptions;
+  backendOptions.dataDir = p.options.dataDir;
+  backendOptions.backend = p.options.backend;
+  app::setBackendOptions(backendOptions);
+  app::setUpScenes(runtime, p.hooks);
+  p.app = std::make_unique<app::App>(runtime, *p.renderer, p.window.get(), sdlAudio, p.hooks, processStart);
+  p.app->setKeyboardHook([](bool on) { platform::WebPage::setKeyboard(on); });
+  runtime.scenes().loadScene(app::kFirstScene);
+
+  page = owned.release();  // the page's for as long as it is open
+  EM_ASM({ Module.memoryPage.started(); });
+  // One step per animation frame; main returns to the browser and the loop goes on.
+  emscripten_set_main_loop_arg(step, nullptr, 0, 0);
+  return 0;
+}

@@ -1,0 +1,29 @@
+# The page's script and wasm (memory.js, memory.wasm, memory.worker.js) and the packed files it
+# starts with (memory.data: the assets and the two faces every frame needs). scripts/build-web.sh
+# puts them beside web/'s page, service worker and manifest.
+add_executable(memory-game ${CMAKE_CURRENT_SOURCE_DIR}/WebMain.cpp)
+target_link_libraries(memory-game PRIVATE app)
+set_target_properties(memory-game PROPERTIES OUTPUT_NAME memory SUFFIX .js)
+set(fonts /usr/share/fonts/truetype/dejavu)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/web-library-funcs.json "[\"\$autoResumeAudioContext\", \"\$dynCall\"]\n")
+target_link_options(memory-game PRIVATE
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/glue.js"
+  -lidbfs.js -lGL
+  -sENVIRONMENT=web,worker
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+  # Threads the game starts at once (the embedded service's queue and SQLite's writer and
+  # checkpointer) must find a worker ready: the page's main thread cannot wait for one to load.
+  -sPTHREAD_POOL_SIZE=8
+  -sFETCH=1
+  -sMAX_WEBGL_VERSION=2
+  # A self-built SDL needs these JS helpers; their '$' names go through a file, as the link
+  # line's escaping would mangle them.
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_BINARY_DIR}/web-library-funcs.json"
+  "-sEXPORTED_FUNCTIONS=[_main,_free,_memory_run,_memory_visibility,_memory_back,_memory_text,_memory_key,_ntohs,_htons]"
+  "-sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,UTF8ToString,stringToNewUTF8,addRunDependency,removeRunDependency]"
+  # Options CMake must not merge: each is a flag and its value.
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@/fonts/DejaVuSans.ttf"
+  "SHELL:--preload-file ${fonts}/DejaVuSans-Bold.ttf@/fonts/DejaVuSans-Bold.ttf"
+  "SHELL:--exclude-file *.py" "SHELL:--exclude-file *.sh")
+set_property(TARGET memory-game APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/glue.js)

@@ -1,0 +1,40 @@
+// Every function hands plain strings and numbers to the page's `memoryPage` object; the page
+// checks what the browser offers before using it.
+#include "platform/web/WebPage.h"
+
+#include <emscripten/emscripten.h>
+
+namespace platform {
+namespace {
+
+EM_JS(int, page_vibrate, (const int* pattern, int n), {
+  return Module.memoryPage.vibrate(Array.from(HEAP32.subarray(pattern >> 2, (pattern >> 2) + n))) ? 1 : 0;
+});
+EM_JS(void, page_keyboard, (int on), { Module.memoryPage.keyboard(!!on); });
+EM_JS(void, page_share, (const char* text), { Module.memoryPage.share(UTF8ToString(text)); });
+EM_JS(void, page_copy, (const char* text), { Module.memoryPage.copy(UTF8ToString(text)); });
+EM_JS(void, page_open, (const char* url), { Module.memoryPage.open(UTF8ToString(url)); });
+EM_JS(void, page_save, (), { Module.memoryPage.saveIfChanged(); });
+EM_JS(void, page_notify, (const char* title, const char* body), {
+  Module.memoryPage.notify(UTF8ToString(title), UTF8ToString(body));
+});
+EM_JS(void, page_offer_notifications, (), { Module.memoryPage.offerNotifications(); });
+
+}  // namespace
+
+bool WebPage::vibrate(const std::vector<int>& patternMs) {
+  return !patternMs.empty() && page_vibrate(patternMs.data(), static_cast<int>(patternMs.size())) != 0;
+}
+void WebPage::setKeyboard(bool on) { page_keyboard(on ? 1 : 0); }
+void WebPage::share(const std::string& text) { page_share(text.c_str()); }
+void WebPage::copyToClipboard(const std::string& text) { page_copy(text.c_str()); }
+void WebPage::openURL(const std::string& url) {
+  if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) page_open(url.c_str());
+}
+void WebPage::saveDataIfChanged() { page_save(); }
+void WebPage::showNotification(const std::string& title, const std::string& body) {
+  page_notify(title.c_str(), body.c_str());
+}
+void WebPage::offerNotifications() { page_offer_notifications(); }
+
+}  // namespace platform

@@ -67,6 +67,11 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') (function 
         notice('Saved progress could not be read (private browsing?): the game starts afresh and may not keep it.');
       } else {
         storage.ok = true;
+        // SQLite's shared-memory index is only valid while its writer lives; one saved from
+        // an earlier page would show an old snapshot. Without it SQLite rebuilds it from the log.
+        FS.readdir('/data').forEach(function (name) {
+          if (/-shm$/.test(name)) FS.unlink('/data/' + name);
+        });
         storage.stamp = dataStamp();
       }
       Module.removeRunDependency('memory-data');
@@ -186,6 +191,10 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') (function 
     },
     ready: false,
     log: log,
+    // Whether the data folder is kept, a save is running, and a change waits for one.
+    storage: function () {
+      return { kept: storage.ok, saving: storage.saving, unsaved: storage.ok && dataStamp() !== storage.stamp };
+    },
     vibrations: function () { return vibrations; },
   };
 

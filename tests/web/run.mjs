@@ -1,0 +1,346 @@
+// The game's page in Debian's chromium, in phone emulation, served by the real memory-backend
+// (--web-root) on loopback: sign-up through the on-screen keyboard path, a whole game by touch,
+// progress kept across a reload, a high score reaching a remote backend from the same origin and
+// from another one (CORS), the page hidden, the browser's back, vibration, and offline start.
+//
+// usage: node run.mjs --backend PATH/memory-backend --web-root build-web [--only NAME]
+// Chromium is the one on PATH (or $MEMORY_CHROMIUM); nothing is downloaded.
+import { spawn, execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+const argv = process.argv.slice(2);
+const opt = (name, dflt) => {
+  const i = argv.indexOf('--' + name);
+  return i >= 0 ? argv[i + 1] : dflt;
+};
+const backendBinary = path.resolve(opt('backend', 'build/server/memory-backend'));
+const webRoot = path.resolve(opt('web-root', 'build-web'));
+const only = opt('only', '');
+
+function findChromium() {
+  if (process.env.MEMORY_CHROMIUM) return process.env.MEMORY_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
+    } catch {}
+  }
+  throw new Error('no chromium on PATH (scripts/install-deps.sh installs it)');
+}
+
+const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'memory-web-test-'));
+const servers = [];
+
+// A memory-backend on a free loopback port, on its own SQLite file; stops with this process.
+async function startBackend(name, extra) {
+  const dir = path.join(tmp, name);
+  fs.mkdirSync(dir, { recursive: true });
+  const portFile = path.join(dir, 'port');
+  const args = ['serve', '--host', '127.0.0.1', '--port', '0', '--db', `sqlite:${dir}/backend.sqlite`,
+                '--port-file', portFile, '--stop-on-stdin-eof', '--quiet', ...extra];
+  const proc = spawn(backendBinary, args, { stdio: ['pipe', 'ignore', 'pipe'] });
+  let errors = '';
+  proc.stderr.on('data', (d) => { errors += d; });
+  servers.push(proc);
+  for (let i = 0; i < 200; i++) {
+    if (proc.exitCode !== null) throw new Error(`memory-backend ${args.join(' ')} exited: ${errors}`);
+    if (fs.existsSync(portFile)) {
+      const port = parseInt(fs.readFileSync(portFile, 'utf8'), 10);
+      if (port > 0) return { port, origin: `http://127.0.0.1:${port}` };
+    }
+    await sleep(50);
+  }
+  throw new Error('memory-backend did not start: ' + errors);
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+const phones = {
+  '390x844': { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  '360x800': { viewport: { width: 360, height: 800 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+  '844x390': { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+};
+
+// The page, its STATE and touches at its controls.
+class Game {
+  constructor(page, dpr) {
+    this.page = page;
+    this.dpr = dpr;
+    this.errors = [];
+    page.on('pageerror', (e) => this.errors.push(e.message));
+  }
+  async open(url) {
+    await this.page.goto(url);
+    await this.ready();
+  }
+  async ready() {
+    await this.page.waitForFunction(() => window.memory && window.memory.ready, null, { timeout: 60000 });
+  }
+  run(commands) { return this.page.evaluate((c) => window.memory.run(c), commands); }
+  state() { return this.page.evaluate(() => window.memory.state()); }
+  // Two animation frames: the page's loop has taken what came in (touches, keys).
+  frames() {
+    return this.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  }
+  async waitFor(what, test, seconds = 30) {
+    let s;
+    for (let i = 0; i < seconds * 10; i++) {
+      s = await this.state();
+      if (s && test(s)) return s;
+      await this.run('wait 0.1');
+    }
+    throw new Error(`timed out waiting for ${what}; last STATE: ${JSON.stringify(s).slice(0, 400)}`);
+  }
+  // A touch at the middle of a rect given in the game's (device) pixels.
+  async touch(rect) {
+    const [x, y, w, h] = rect;
+    await this.page.touchscreen.tap((x + w / 2) / this.dpr, (y + h / 2) / this.dpr);
+    await this.frames();
+  }
+  async touchControl(name) {
+    const s = await this.state();
+    const c = s.layout.controls.filter((c) => c.name === name).pop();  // the topmost
+    if (!c) throw new Error(`no control ${name} showing; controls: ${s.layout.controls.map((c) => c.name)}`);
+    await this.touch(c.rect);
+  }
+  async closeAdIfShowing() {
+    const s = await this.state();
+    if (s.ads.showing) {
+      await this.touchControl('AdCloseButton');
+      await this.run('wait 0.3');
+    }
+  }
+  // Sign-up as a player would on a phone: the name through the page's text field.
+  async signUp(name) {
+    await this.waitFor('the sign-up window', (s) => s.windows.includes('GuestLoginWindow'));
+    await this.run('wait 1.3');
+    await this.touchControl('Avatar2');
+    await this.touchControl('NameInput');
+    const focused = await this.page.evaluate(() => document.activeElement && document.activeElement.id);
+    check(focused === 'keyboard', `the name field raises the phone's keyboard (focus on #keyboard, got ${focused})`);
+    await this.page.keyboard.type(name);
+    await this.frames();
+    await this.touchControl('ConfirmButton');
+    const s = await this.waitFor('the tutorial', (s) => s.windows.includes('TutorialWindow'));
+    check(s.hud.name === name, `the name typed is the player's (${s.hud.name})`);
+    await this.run('wait 0.3');
+    await this.touchControl('TutorialCloseButton');
+    await this.run('wait 0.3');
+  }
+  // Clears the dealt board by touching the pairs STATE names; the STATE after the last pair.
+  async winBoard() {
+    let s;
+    for (let i = 0; i < 200; i++) {
+      await this.closeAdIfShowing();
+      s = await this.state();
+      if (s.cards.length > 0 && s.cards.every((c) => c.faceDown) && s.windows.length === 0) break;
+      await this.run('wait 0.25');
+    }
+    const pairs = {};
+    for (const c of s.cards) (pairs[c.name] = pairs[c.name] || []).push(c.cell);
+    const rects = Object.fromEntries(s.layout.cards.map((c) => [c.cell, c.rect]));
+    await this.run('wait 0.5');
+    for (const cells of Object.values(pairs)) {
+      await this.touch(rects[cells[0]]);
+      await this.touch(rects[cells[1]]);
+      await this.run('wait 0.45');
+    }
+    return this.state();
+  }
+  // Until the data folder's last change is in the browser's storage.
+  async saved() {
+    for (let i = 0; i < 100; i++) {
+      const st = await this.page.evaluate(() => window.memory.storage());
+      if (st.kept && !st.saving && !st.unsaved) return;
+      await sleep(50);
+    }
+    throw new Error('the data folder was never saved');
+  }
+}
+
+let failures = 0;
+let current = '';
+function check(ok, what) {
+  if (ok) return;
+  failures++;
+  console.log(`  FAIL [${current}] ${what}`);
+}
+
+async function withPhone(browser, phone, fn) {
+  const context = await browser.newContext(phones[phone]);
+  const page = await context.newPage();
+  const game = new Game(page, phones[phone].deviceScaleFactor);
+  try {
+    await fn(game, context);
+  } finally {
+    check(game.errors.length === 0, `no page errors (${game.errors.join('; ')})`);
+    await context.close();
+  }
+}
+
+const tests = {
+  // A whole game by touch on each phone, then the same player after a reload.
+  async phones(browser, site) {
+    for (const phone of Object.keys(phones)) {
+      current = `phones ${phone}`;
+      await withPhone(browser, phone, async (game) => {
+        await game.open(site.origin + '/');
+        const first = await game.state();
+        const { width, height } = phones[phone].viewport;
+        const dpr = phones[phone].deviceScaleFactor;
+        check(first.screen.width === width * dpr && first.screen.height === height * dpr,
+              `the canvas is device pixels deep (${first.screen.width}x${first.screen.height})`);
+        await game.signUp('Wendy');
+        const won = await game.winBoard();
+        check(won.hud.status === 'You Won', `the game is won (${won.hud.status})`);
+        check(won.xp > 0 && won.xp === won.hud.score, `the score is earned as XP (${won.xp}, ${won.hud.score})`);
+        await game.run('wait 1');
+        const before = await game.state();
+        await game.saved();
+        await game.page.reload();
+        await game.ready();
+        const after = await game.waitFor('the game-play screen', (s) => s.screens.includes('GamePlayScreen'));
+        check(!after.windows.includes('GuestLoginWindow'), 'no second sign-up after the reload');
+        check(after.hud.name === 'Wendy', `the same player (${after.hud.name})`);
+        check(after.coins === before.coins && after.xp === before.xp,
+              `the same coins and XP (${after.coins}/${before.coins}, ${after.xp}/${before.xp})`);
+      });
+    }
+  },
+
+  // The page on the backend's own origin, then on another origin talking to it through CORS.
+  async remote(browser, site) {
+    for (const cross of [false, true]) {
+      current = cross ? 'remote, another origin' : 'remote, same origin';
+      const api = cross ? await startBackend('api', ['--cors-origin', site.origin]) : site;
+      const url = `${site.origin}/?backend=${cross ? encodeURIComponent(api.origin) : 'origin'}`;
+      await withPhone(browser, '390x844', async (game) => {
+        await game.open(url);
+        await game.signUp(cross ? 'Corsair' : 'Sameer');
+        const won = await game.winBoard();
+        check(won.hud.status === 'You Won', `the game is won (${won.hud.status})`);
+        const score = won.hud.score;
+        // Another player asks the same backend for its board.
+        const post = async (op, body, ticket) => {
+          const r = await fetch(`${api.origin}/api/v1/${op}`, {
+            method: 'POST', body: JSON.stringify(body),
+            headers: { 'Content-Type': 'application/json', ...(ticket ? { Authorization: 'Bearer ' + ticket } : {}) },
+          });
+          return r.json();
+        };
+        const login = await post('login', { customId: 'web-test-reader-' + (cross ? 'x' : 's'), createAccount: true });
+        const ticket = login.data.sessionTicket;
+        let values = [];
+        for (let i = 0; i < 50 && !values.includes(score); i++) {
+          await game.run('wait 0.2');
+          const board = await post('leaderboard/top', { statistic: 'HighScore', maxResults: 10 }, ticket);
+          values = (board.data && board.data.leaderboard || []).map((e) => e.value);
+        }
+        check(values.includes(score), `the high score ${score} is on the backend's board (${values})`);
+      });
+    }
+  },
+
+  // Hidden pauses game time; back closes a window; a match vibrates; offline start.
+  async page(browser, site) {
+    current = 'page';
+    await withPhone(browser, '390x844', async (game, context) => {
+      await context.addInitScript(() => {
+        window.__vibrations = [];
+        navigator.vibrate = (p) => { window.__vibrations.push(p); return true; };
+      });
+      await game.open(site.origin + '/');
+      await game.signUp('Hilda');
+      await game.closeAdIfShowing();
+      const s0 = await game.waitFor('a dealt board', (s) => s.cards.length > 0 && s.windows.length === 0);
+      // The page hidden: no game time passes, however long.
+      const setHidden = (hidden) => game.page.evaluate((h) => {
+        Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+        Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+      await game.frames();
+      const t0 = (await game.state()).time;
+      await setHidden(true);
+      await sleep(1500);
+      const hiddenState = await game.page.evaluate(() => window.memory.state());
+      check(hiddenState.time - t0 < 0.2, `the clock stands while hidden (${t0} -> ${hiddenState.time})`);
+      check(hiddenState.pause.paused === true || hiddenState.hud.covered === true,
+            'the game is paused in the background');
+      await setHidden(false);
+      await game.frames();
+
+      // A match asks for a vibration.
+      const pairs = {};
+      for (const c of s0.cards) (pairs[c.name] = pairs[c.name] || []).push(c.cell);
+      const rects = Object.fromEntries(s0.layout.cards.map((c) => [c.cell, c.rect]));
+      let st = await game.state();
+      if (st.windows.includes('PauseWindow')) {
+        await game.touchControl('ResumeButton');
+        await game.run('wait 0.5');
+      }
+      await game.run('wait 0.5');
+      const cells = Object.values(pairs)[0];
+      await game.page.evaluate(() => { window.__vibrations.length = 0; });
+      await game.touch(rects[cells[0]]);
+      await game.touch(rects[cells[1]]);
+      await game.run('wait 0.5');
+      st = await game.state();
+      const asked = await game.page.evaluate(() => window.__vibrations.slice());
+      check(st.haptics.last === 'LightImpact' && asked.length > 0,
+            `a match vibrates (${st.haptics.last}, ${JSON.stringify(asked)})`);
+
+      // The browser's back closes the window on top.
+      await game.touchControl('SettingsButton');
+      await game.waitFor('the settings window', (s) => s.windows.includes('SettingsWindow'), 5);
+      await game.page.goBack();
+      await game.frames();
+      await game.run('wait 0.5');
+      st = await game.state();
+      check(!st.windows.includes('SettingsWindow'), `back closes the window (${st.windows})`);
+
+      // With the network cut, the service worker starts the game.
+      await game.page.evaluate(() => navigator.serviceWorker.ready);
+      await game.saved();
+      await game.page.reload();  // now the worker controls the page
+      await game.ready();
+      await context.setOffline(true);
+      await game.page.reload();
+      await game.ready();
+      st = await game.waitFor('the game-play screen', (s) => s.screens.includes('GamePlayScreen'));
+      check(st.hud.name === 'Hilda', `offline, the game starts with the player (${st.hud.name})`);
+      await context.setOffline(false);
+    });
+  },
+};
+
+const started = Date.now();
+let browser;
+try {
+  const site = await startBackend('site', ['--web-root', webRoot]);
+  const args = ['--disable-background-networking', '--disable-component-update', '--no-first-run', '--disable-sync',
+                '--disable-quic'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  browser = await chromium.launch({ executablePath: findChromium(), headless: true, args });
+  for (const [name, test] of Object.entries(tests)) {
+    if (only && only !== name) continue;
+    const t = Date.now();
+    const before = failures;
+    current = name;
+    try {
+      await test(browser, site);
+    } catch (e) {
+      failures++;
+      console.log(`  FAIL [${current}] ${e.stack || e}`);
+    }
+    console.log(`${failures === before ? 'ok  ' : 'FAIL'} ${name} (${((Date.now() - t) / 1000).toFixed(1)} s)`);
+  }
+} finally {
+  if (browser) await browser.close();
+  for (const s of servers) s.stdin.end();
+  fs.rmSync(tmp, { recursive: true, force: true });
+}
+console.log(`web tests: ${failures === 0 ? 'passed' : failures + ' failed'} in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+process.exit(failures === 0 ? 0 : 1);

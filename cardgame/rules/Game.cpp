@@ -57,6 +57,9 @@ void Game::advanceTo(int atMs) {
 void Game::hold(int forMs) {
   if (over_ || forMs <= 0) return;
   advanceTo(now_);
+  if (over_) return;
+  // The cover hid the faces: the preview shows them a whole second again once it goes.
+  if (!previewDone_) previewEndsMs_ = now_ + kPreviewMs;
   const std::int64_t until = realMs() + forMs;
   runDue(until, true, false);
   if (!over_) held_ = until - now_;
@@ -87,8 +90,10 @@ void Game::runDue(std::int64_t until, bool inclusive, bool clockRuns) {
   constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
   auto due = [&](std::int64_t t) { return t < until || (inclusive && t == until); };
   while (!over_) {
-    std::int64_t clockAt = kNever;  // real time of the next game-clock event
-    if (clockRuns) clockAt = (previewDone_ ? nextTickMs_ : kPreviewMs) + held_;
+    // The next game-clock event and its real time; the preview's end goes first at a tie.
+    const bool previewNext = !previewDone_ && previewEndsMs_ <= nextTickMs_;
+    std::int64_t clockAt = kNever;
+    if (clockRuns) clockAt = (previewNext ? previewEndsMs_ : nextTickMs_) + held_;
     int flipCell = -1;
     for (int i = 0; i < cells(); ++i) {
       const Cell& c = cells_[static_cast<std::size_t>(i)];
@@ -100,7 +105,7 @@ void Game::runDue(std::int64_t until, bool inclusive, bool clockRuns) {
 
     if (clockAt <= flipAt && clockAt != kNever && due(clockAt)) {
       now_ = static_cast<int>(clockAt - held_);
-      if (!previewDone_) {
+      if (previewNext) {
         endPreview();
       } else {
         tick();

@@ -9,7 +9,9 @@
 // - real time (realMs) = the game clock + every hold so far. Flips run on it: a card turns in
 //   400 ms of real time, so a flip started just before a pause ends during it.
 //
-// Play: after the preview every card turns face down (a 400 ms flip). A tap turns a face-down
+// Play: the deal shows every face for 1000 ms of the game clock (a hold during it hides the
+// board, so the second starts again when the hold ends), then every card turns face down (a
+// 400 ms flip). A tap turns a face-down
 // card that is not turning; the cards whose opening flips have ended pair up in the order those
 // flips ended. A pair of equal cards scores +20 and leaves the board; any other pair costs 2 and
 // both turn back at once. Every countdown second costs 2. The score starts at 100 and never goes
@@ -137,6 +139,7 @@ class Game {
   int now_ = 0;
   std::int64_t held_ = 0;  // real time spent in holds
   std::uint64_t flipOrder_ = 0;
+  int previewEndsMs_ = kPreviewMs;
   int nextTickMs_ = kTickMs;
   int secondsLeft_ = 0;
   int score_ = kStartScore;

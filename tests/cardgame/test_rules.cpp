@@ -219,8 +219,8 @@ TEST(RulesPlay, TheCountdownEndsTheGameAtItsLimitAndTheScoreStaysAtZero) {
   EXPECT_EQ(normal.tap(4, 46000), TapOutcome::Over);
 }
 
-// A hold stops the game clock (the countdown and the preview) while flips run on and may end
-// the game.
+// A hold stops the game clock (the countdown and the preview, which starts again after it)
+// while flips run on and may end the game.
 TEST(RulesPlay, AHoldStopsTheClockButNotTheFlips) {
   const Deal deal = rules::DealFor(11, rules::BoardRules{2, 2, 45});
   Game game(deal);
@@ -229,6 +229,11 @@ TEST(RulesPlay, AHoldStopsTheClockButNotTheFlips) {
   EXPECT_TRUE(game.previewing());
   EXPECT_EQ(game.nowMs(), 500);
   EXPECT_EQ(game.realMs(), 10500);
+  game.advanceTo(1499);  // the hold hid the faces: a whole second again from its end
+  EXPECT_TRUE(game.previewing());
+  EXPECT_EQ(game.secondsLeft(), 44) << "the countdown does not wait for the preview";
+  game.advanceTo(1500);
+  EXPECT_FALSE(game.previewing());
   game.advanceTo(2000);
   EXPECT_EQ(game.score(), 96);
 

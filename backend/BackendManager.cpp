@@ -319,6 +319,10 @@ std::string BackendManager::FirstWord(const std::string& name) {
   return std::string(ExtensionUtils::UpToWhiteSpace(name));
 }
 
+std::string BackendManager::DisplayNameProblem(const std::string& name) {
+  return backend::BackendClient::displayNameProblem(name);
+}
+
 void BackendManager::UpdateUserTitleDisplayName(const std::string& name) {
   if (!CanKeepWrites()) return;
   const std::string displayName = FirstWord(name);

@@ -38,11 +38,36 @@ memory_web_library(nlohmann_json::nlohmann_json INCLUDES ${host_headers})
 memory_web_library(Boost::headers INCLUDES ${host_headers})
 memory_web_library(memory_web_text LIBS libfreetype.a libharfbuzz.a libfribidi.a libpng.a libz.a
                    INCLUDES ${deps}/include ${deps}/include/freetype2 ${deps}/include/harfbuzz ${deps}/include/fribidi)
-memory_web_library(PkgConfig::SDL2
+memory_web_library(memory_web_sdl
                    LIBS libSDL2_ttf.a libSDL2_image.a libSDL2_mixer.a libSDL2.a
                    INCLUDES ${deps}/include/SDL2 ${deps}/include ${host_headers}
                    DEPS memory_web_text)
-# What the desktop build asks pkg-config for by other names.
-foreach(alias PkgConfig::HARFBUZZ PkgConfig::FRIBIDI PkgConfig::FREETYPE PkgConfig::TEXT)
-  memory_web_library(${alias} DEPS memory_web_text)
-endforeach()
+
+# pkg-config knows nothing of wasm: a folder's pkg_check_modules(PREFIX ... IMPORTED_TARGET mods)
+# gets PkgConfig::PREFIX over the libraries above. Modules a page has no use for (the server's
+# network, database and allocator libraries) give an empty target, found only when optional
+# (the code that needs them is not built for the page).
+set(memory_web_modules_text harfbuzz fribidi freetype2)
+set(memory_web_modules_sdl sdl2 SDL2_image SDL2_ttf SDL2_mixer)
+function(pkg_check_modules prefix)
+  cmake_parse_arguments(P "REQUIRED;QUIET;IMPORTED_TARGET;GLOBAL" "" "" ${ARGN})
+  set(deps_of)
+  set(known TRUE)
+  foreach(m ${P_UNPARSED_ARGUMENTS})
+    if(m IN_LIST memory_web_modules_sdl)
+      list(APPEND deps_of memory_web_sdl)
+    elseif(m IN_LIST memory_web_modules_text)
+      list(APPEND deps_of memory_web_text)
+    else()
+      set(known FALSE)
+    endif()
+  endforeach()
+  if(NOT TARGET PkgConfig::${prefix})
+    memory_web_library(PkgConfig::${prefix} DEPS ${deps_of})
+  endif()
+  if(known OR P_REQUIRED)
+    set(${prefix}_FOUND TRUE PARENT_SCOPE)
+  else()
+    set(${prefix}_FOUND FALSE PARENT_SCOPE)
+  endif()
+endfunction()

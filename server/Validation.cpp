@@ -1,10 +1,30 @@
 #include "server/Validation.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+
+#include <cstdlib>
+#else
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
+#endif
 
 namespace srv {
 
+#ifdef __EMSCRIPTEN__
+// In a browser the page's own Unicode tables normalise (ICU's data would outweigh the game).
+EM_JS(char*, browserNfc, (const char* text, int bytes), {
+  return stringToNewUTF8(UTF8ToString(text, bytes).normalize('NFC'));
+});
+
+std::string toNfc(std::string_view text) {
+  if (!isValidUtf8(text)) return std::string(text);
+  char* out = browserNfc(text.data(), static_cast<int>(text.size()));
+  std::string result(out);
+  std::free(out);
+  return result;
+}
+#else
 std::string toNfc(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
@@ -18,6 +38,7 @@ std::string toNfc(std::string_view text) {
   out.toUTF8String(result);
   return result;
 }
+#endif
 
 bool isValidUtf8(std::string_view s) {
   std::size_t i = 0, n = s.size();

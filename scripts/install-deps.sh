@@ -10,6 +10,7 @@ packages=(
   libhiredis-dev redis-server haproxy fonts-droid-fallback libjemalloc-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   sox librsvg2-bin xvfb python3
+  clang libc++-dev libc++abi-dev googletest dpkg-dev debian-archive-keyring zlib1g-dev libbrotli-dev
 )
 missing=()
 for p in "${packages[@]}"; do

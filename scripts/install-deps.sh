@@ -11,7 +11,8 @@ packages=(
   libharfbuzz-dev libfreetype-dev libfribidi-dev fonts-noto-core fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev
   sox librsvg2-bin xvfb python3
-  emscripten chromium dpkg-dev tcl
+  clang libc++-dev libc++abi-dev googletest dpkg-dev debian-archive-keyring zlib1g-dev libbrotli-dev
+  emscripten chromium tcl
 )
 missing=()
 for p in "${packages[@]}"; do

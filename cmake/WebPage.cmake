@@ -15,6 +15,7 @@ target_link_options(memory-game PRIVATE
   # checkpointer) must find a worker ready: the page's main thread cannot wait for one to load.
   -sPTHREAD_POOL_SIZE=8
   -sFETCH=1
+  -Wno-pthreads-mem-growth  # growth is wanted: the page starts small and stays within its budget
   -sMAX_WEBGL_VERSION=2
   # A self-built SDL needs these JS helpers; their '$' names go through a file, as the link
   # line's escaping would mangle them.

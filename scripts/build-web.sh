@@ -16,7 +16,7 @@ export EM_CACHE=$cache_root/emcache EM_FROZEN_CACHE=
 [ -d "$EM_CACHE" ] || cp -r /usr/share/emscripten/cache "$EM_CACHE"
 
 cmake_dir=$out/cmake
-emcmake cmake -S "$root" -B "$cmake_dir" -DCMAKE_BUILD_TYPE=Release -DMEMORY_WEB_DEPS="$deps" >/dev/null
+emcmake cmake -S "$root" -B "$cmake_dir" -DCMAKE_BUILD_TYPE=MinSizeRel -DMEMORY_WEB_DEPS="$deps" >/dev/null
 cmake --build "$cmake_dir" -j"${MEMORY_WEB_JOBS:-6}" --target memory-game
 
 # The page: web/'s files, the game's output, icons from the game's own art.

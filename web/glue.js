@@ -190,6 +190,7 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') (function 
       return line ? JSON.parse(line.slice(6)) : null;
     },
     ready: false,
+    firstFrameAt: null,
     log: log,
     // Whether the data folder is kept, a save is running, and a change waits for one.
     storage: function () {
@@ -202,6 +203,14 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') (function 
   Module.canvas = canvas;
   // The packed files' loader is already on the list (it comes first in memory.js).
   Module.preRun = (Module.preRun || []).concat([mountData]);
-  Module.print = function (t) { log.push(t); console.log(t); };
-  Module.printErr = function (t) { log.push(t); console.warn(t); };
+  Module.print = function (t) {
+    log.push(t);
+    console.log(t);
+  };
+  Module.printErr = function (t) {
+    // The game logs its first frame; the page keeps when that was, from the navigation on.
+    if (window.memory.firstFrameAt === null && /^First frame drawn/.test(t)) window.memory.firstFrameAt = performance.now();
+    log.push(t);
+    console.warn(t);
+  };
 })();

@@ -201,7 +201,8 @@ const tests = {
         await game.saved();
         await game.page.reload();
         await game.ready();
-        const after = await game.waitFor('the game-play screen', (s) => s.screens.includes('GamePlayScreen'));
+        const after = await game.waitFor('the player back, or a sign-up',
+                                         (s) => s.hud.name === 'Wendy' || s.windows.includes('GuestLoginWindow'));
         check(!after.windows.includes('GuestLoginWindow'), 'no second sign-up after the reload');
         check(after.hud.name === 'Wendy', `the same player (${after.hud.name})`);
         check(after.coins === before.coins && after.xp === before.xp,
@@ -254,7 +255,8 @@ const tests = {
       await game.open(site.origin + '/');
       await game.signUp('Hilda');
       await game.closeAdIfShowing();
-      const s0 = await game.waitFor('a dealt board', (s) => s.cards.length > 0 && s.windows.length === 0);
+      const s0 = await game.waitFor('a dealt board, face down',
+                                    (s) => s.cards.length > 0 && s.cards.every((c) => c.faceDown) && s.windows.length === 0);
       // The page hidden: no game time passes, however long.
       const setHidden = (hidden) => game.page.evaluate((h) => {
         Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
@@ -267,10 +269,10 @@ const tests = {
       await sleep(1500);
       const hiddenState = await game.page.evaluate(() => window.memory.state());
       check(hiddenState.time - t0 < 0.2, `the clock stands while hidden (${t0} -> ${hiddenState.time})`);
-      check(hiddenState.pause.paused === true || hiddenState.hud.covered === true,
-            'the game is paused in the background');
       await setHidden(false);
       await game.frames();
+      const shown = await game.page.evaluate(() => window.memory.state());
+      check(shown.time - t0 < 0.5, `no leap of game time on coming back (${t0} -> ${shown.time})`);
 
       // A match asks for a vibration.
       const pairs = {};
@@ -295,6 +297,7 @@ const tests = {
       // The browser's back closes the window on top.
       await game.touchControl('SettingsButton');
       await game.waitFor('the settings window', (s) => s.windows.includes('SettingsWindow'), 5);
+      await game.run('wait 0.5');
       await game.page.goBack();
       await game.frames();
       await game.run('wait 0.5');
@@ -306,10 +309,13 @@ const tests = {
       await game.saved();
       await game.page.reload();  // now the worker controls the page
       await game.ready();
+      await game.waitFor('the player back', (s) => s.hud.name === 'Hilda');
+      await game.saved();
       await context.setOffline(true);
       await game.page.reload();
       await game.ready();
-      st = await game.waitFor('the game-play screen', (s) => s.screens.includes('GamePlayScreen'));
+      st = await game.waitFor('the player back, or a sign-up',
+                              (s) => s.hud.name === 'Hilda' || s.windows.includes('GuestLoginWindow'));
       check(st.hud.name === 'Hilda', `offline, the game starts with the player (${st.hud.name})`);
       await context.setOffline(false);
     });

@@ -76,7 +76,9 @@ void UIGameSceneController::InitApp() {
 
 void UIGameSceneController::CloseSplashScreen() {
   splashClosed_ = true;
-  if (PlayerPreference::isLoggedIn()) {
+  // A stored login type the backend cannot log in with (None) would leave the splash up for
+  // ever: such a device signs up again.
+  if (PlayerPreference::isLoggedIn() && PlayerPreference::loginType() != LoginType::None) {
     if (auto* backend = BackendManager::instance()) {
       backend->Login(PlayerPreference::loginType());
     } else {
@@ -171,6 +173,10 @@ void UIGameSceneController::SubmitUserName(const std::string& name) {
   const std::string word = BackendManager::FirstWord(name);
   if (word.empty() || ExtensionUtils::Utf16Length(word) < kMinNameLength) {
     DialogBox::Show("Alert", "Player name should contain \n atleast 4 letters", "OK", [](bool, bool) {});
+    return;
+  }
+  if (const std::string problem = BackendManager::DisplayNameProblem(word); !problem.empty()) {
+    DialogBox::Show("Alert", problem, "OK", [](bool, bool) {});
     return;
   }
   backend->guestname = word;

@@ -7,6 +7,8 @@
 #include <iostream>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "app/App.h"
 #include "app/BackendSetup.h"
 #include "app/Options.h"
@@ -50,6 +52,9 @@ int main(int argc, char** argv) {
     if (!scriptFile) return fail(2, "cannot read script " + *opt.script);
   }
   if (opt.dataDir.empty()) opt.dataDir = app::defaultDataDir();
+  // Every file this process makes (settings, device id, databases, unsent writes) is the
+  // player's alone.
+  ::umask(077);
   if (auto error = app::prepareDataDir(opt.dataDir); !error.empty()) return fail(1, error);
 
   platform::SdlSystem::Config sdlConfig;
@@ -68,6 +73,7 @@ int main(int argc, char** argv) {
   rtOptions.screenWidth = window ? window->drawableWidth() : opt.windowWidth;
   rtOptions.screenHeight = window ? window->drawableHeight() : opt.windowHeight;
   rtOptions.realTimeClock = !opt.headless;
+  rtOptions.density = opt.density.value_or(window ? window->density() : 1.0f);
   rt::Runtime runtime(rtOptions);
 
   rt::Resources resources;
@@ -108,6 +114,10 @@ int main(int argc, char** argv) {
 
   app::AppHooks hooks;
   hooks.seed = opt.seed;
+  platform::SdlRenderer* drawing = renderer.get();
+  hooks.textFit = [drawing](const std::string& text, int size, bool bold, bool wrap, int w, int h, bool ellipsis) {
+    return drawing->texts().fit(text, size, bold, wrap, w, h, ellipsis).pixelSize;
+  };
   app::BackendOptions backendOptions;
   backendOptions.dataDir = opt.dataDir;
   backendOptions.backend = opt.backend;

@@ -185,6 +185,22 @@ const std::vector<Option>& options() {
          srv::Status st = s.http.trustedProxies.add(v);
          return st ? std::string() : "is " + st.error().message;
        }},
+      {"--web-root", "DIR",
+       "Serve the files of a built web page in DIR at / (index.html) and the paths below it, to GET "
+       "and HEAD: with their types, ETag (304 when unchanged), Cache-Control no-cache (a year for "
+       "NAME.HASH.EXT), gzip when accepted (a NAME.gz beside the file, else compressed here), and "
+       "the cross-origin isolation headers (COOP same-origin, COEP require-corp, CORP "
+       "same-origin). Paths out of DIR are refused; the API's paths keep precedence.",
+       [](Settings& s, const std::string& v) { s.http.webRoot = v; return std::string(); }},
+      {"--cors-origin", "ORIGIN",
+       "Let pages from ORIGIN (scheme://host[:port], or * for any) call the API from a browser "
+       "(repeatable): their requests get Access-Control-Allow-Origin with that origin and Vary: "
+       "Origin, their OPTIONS preflights 204 allowing GET, HEAD, POST and the headers "
+       "Authorization and Content-Type for 7200 s; other origins' preflights get 403.",
+       [](Settings& s, const std::string& v) {
+         srv::Status st = s.http.cors.add(v);
+         return st ? std::string() : "is " + st.error().message;
+       }},
       {"--metrics-port", "N", "Serve GET /metrics on this port only (default: on the main port).",
        integer(0, 65535, [](Settings& s, long long n) { s.http.metricsPort = static_cast<int>(n); })},
       {"--log-format", "text|json", "One log line per event as text (default) or as a JSON object.",
@@ -214,7 +230,8 @@ void printHelp() {
   }
   std::cout << "  --help\n      Print this help and exit.\n"
                "  --version\n      Print the version and exit.\n\n"
-               "endpoints: POST /api/v1/<operation>, GET /health, /health/live, /health/ready, /metrics\n";
+               "endpoints: POST /api/v1/<operation>, GET /health, /health/live, /health/ready, /metrics;\n"
+               "           with --web-root, GET and HEAD of any other path: the page's files\n";
 }
 
 int fail(const std::string& message) {

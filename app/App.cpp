@@ -167,7 +167,7 @@ void App::browserStep() {
   auto events = window_->poll(handlers_);
   auto now = clock::now();
   if (events.quit) windowClosed_ = true;
-  if (background_ || !window_->visible() || quitRequested()) {
+  if (pageHidden_ || !window_->visible() || quitRequested()) {
     stepFresh_ = true;
     return;
   }
@@ -187,12 +187,11 @@ void App::browserStep() {
     dueAt_ = now + std::chrono::microseconds(static_cast<long long>(*idle * 1e6));
 }
 
-void App::setBackground(bool background) {
-  if (background == background_) return;
-  background_ = background;
-  runtime_.pauseApp(background);
-  if (audio_) background ? audio_->pauseAll() : audio_->resumeAll();
-  if (background && runtime_.settings().hasPendingChanges()) runtime_.settings().save();
+void App::setPageVisible(bool visible) {
+  if (visible == !pageHidden_) return;
+  pageHidden_ = !visible;
+  setBackground(!visible);
+  if (!visible && runtime_.settings().hasPendingChanges()) runtime_.settings().save();
   stepFresh_ = true;  // time spent hidden does not count
   runtime_.frames().invalidate();
 }

@@ -44,9 +44,10 @@ class App : public AutomationHost {
   // animation frame. It runs a frame only when an event came, a timer is due or something
   // moves, so an idle page draws nothing. REQUIRES: a window.
   void browserStep();
-  // A page hidden (true) or shown again: the game goes to the background (paused, settings
-  // saved, sounds held) and comes back with no leap of game time.
-  void setBackground(bool background);
+  // The page hidden (false) or shown again: the game goes to the background as with
+  // setBackground (paused, sounds held) with its settings saved, and comes back with no leap
+  // of game time.
+  void setPageVisible(bool visible);
   // While on, script commands wait for backend answers as a headless run does (the page's
   // automation entry runs scenarios deterministically); `wait S` runs fixed frames.
   void setScripting(bool on);
@@ -104,7 +105,7 @@ class App : public AutomationHost {
   std::chrono::steady_clock::time_point lastStep_{};
   std::optional<std::chrono::steady_clock::time_point> dueAt_;
   bool stepFresh_ = true;  // the next step starts the frame clock anew (first, or after hidden)
-  bool background_ = false;
+  bool pageHidden_ = false;
   bool scripting_ = false;
   std::function<void(bool)> keyboardHook_;
   bool keyboardOn_ = false;

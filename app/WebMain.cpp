@@ -70,7 +70,7 @@ extern "C" {
 // The page was hidden (0) or shown again (1).
 EMSCRIPTEN_KEEPALIVE void memory_visibility(int visible) {
   if (!page) return;
-  page->app->setBackground(!visible);
+  page->app->setPageVisible(visible != 0);
   if (!visible) platform::WebPage::saveDataIfChanged();
 }
 

@@ -3,7 +3,8 @@
 # scenarios). Set MEMORY_SANITIZE=1 for an AddressSanitizer + UBSan build in build-asan/.
 # Then builds the whole tree again with clang and libc++ in build-clang/ and runs the tests
 # there too, so the code stays portable to the clang toolchains of browsers and phones
-# (MEMORY_SKIP_CLANG=1 leaves that out while iterating; CI always runs it).
+# (MEMORY_SKIP_CLANG=1 leaves that out while iterating; CI always runs it). Last, the browser
+# build and its tests in chromium (scripts/test-web.sh; MEMORY_SKIP_WEB=1 leaves them out).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -29,4 +30,8 @@ if [ "${MEMORY_SANITIZE:-0}" != 1 ] && [ "${MEMORY_SKIP_CLANG:-0}" != 1 ]; then
     "-DCMAKE_CXX_STANDARD_LIBRARIES=-lz -lbrotlienc -lbrotlidec" \
     -DMEMORY_GTEST_SOURCE=/usr/src/googletest -DMEMORY_BUILD_BENCH=OFF
   (cd "$clang_dir" && ctest --output-on-failure -j"$(nproc)" --timeout 300)
+fi
+
+if [ "${MEMORY_SANITIZE:-0}" != 1 ] && [ "${MEMORY_SKIP_WEB:-0}" != 1 ]; then
+  "$root/scripts/test-web.sh" "$dir"
 fi

@@ -201,10 +201,12 @@ const tests = {
         await game.saved();
         await game.page.reload();
         await game.ready();
-        const after = await game.waitFor('the player back, or a sign-up',
-                                         (s) => s.hud.name === 'Wendy' || s.windows.includes('GuestLoginWindow'));
-        check(!after.windows.includes('GuestLoginWindow'), 'no second sign-up after the reload');
-        check(after.hud.name === 'Wendy', `the same player (${after.hud.name})`);
+        // (Every window is made, then closed, as the scene starts: a sign-up counts once the
+        // login has had its time.)
+        const after = await game.waitFor('the same player after the reload', (s) => s.hud.name === 'Wendy');
+        await game.run('wait 1');
+        const settled = await game.state();
+        check(!settled.windows.includes('GuestLoginWindow'), 'no second sign-up after the reload');
         check(after.coins === before.coins && after.xp === before.xp,
               `the same coins and XP (${after.coins}/${before.coins}, ${after.xp}/${before.xp})`);
       });
@@ -278,11 +280,11 @@ const tests = {
       const pairs = {};
       for (const c of s0.cards) (pairs[c.name] = pairs[c.name] || []).push(c.cell);
       const rects = Object.fromEntries(s0.layout.cards.map((c) => [c.cell, c.rect]));
-      let st = await game.state();
-      if (st.windows.includes('PauseWindow')) {
-        await game.touchControl('ResumeButton');
-        await game.run('wait 0.5');
-      }
+      // Back in front, the game waits under its pause window until the player resumes.
+      await game.waitFor('the pause window', (s) => s.windows.includes('PauseWindow'), 5);
+      await game.run('wait 0.5');
+      await game.touchControl('ResumeButton');
+      let st = await game.waitFor('the board again', (s) => s.windows.length === 0, 5);
       await game.run('wait 0.5');
       const cells = Object.values(pairs)[0];
       await game.page.evaluate(() => { window.__vibrations.length = 0; });
@@ -314,9 +316,7 @@ const tests = {
       await context.setOffline(true);
       await game.page.reload();
       await game.ready();
-      st = await game.waitFor('the player back, or a sign-up',
-                              (s) => s.hud.name === 'Hilda' || s.windows.includes('GuestLoginWindow'));
-      check(st.hud.name === 'Hilda', `offline, the game starts with the player (${st.hud.name})`);
+      st = await game.waitFor('offline, the game with its player', (s) => s.hud.name === 'Hilda');
       await context.setOffline(false);
     });
   },

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "app/App.h"
@@ -22,6 +23,7 @@
 #include "platform/SdlSystem.h"
 #include "platform/SdlWindow.h"
 #include "platform/web/WebPage.h"
+#include "player/PlayerProfile.h"
 #include "runtime/Device.h"
 #include "runtime/Log.h"
 #include "runtime/RecordingAudioBackend.h"
@@ -41,6 +43,7 @@ struct Page {
   app::AppHooks hooks;
   std::unique_ptr<app::App> app;
   std::uint64_t savedAtFrame = 0;
+  std::optional<int> xp;  // the player's XP as last seen: a finished game raises it
 };
 
 // The page's one game: the exported functions below are the page script's way in.
@@ -60,6 +63,10 @@ void step(void*) {
   if (frames != page->savedAtFrame && page->runtime->dispatcher().outstanding() == 0) {
     page->savedAtFrame = frames;
     platform::WebPage::saveDataIfChanged();
+    // Reminders are offered once a game has been played to its end, never on load.
+    int xp = PlayerProfile::playerXP();
+    if (page->xp && xp > *page->xp) platform::WebPage::offerNotifications();
+    page->xp = xp;
   }
 }
 

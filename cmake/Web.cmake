@@ -38,6 +38,7 @@ memory_web_library(nlohmann_json::nlohmann_json INCLUDES ${host_headers})
 memory_web_library(Boost::headers INCLUDES ${host_headers})
 memory_web_library(memory_web_text LIBS libfreetype.a libharfbuzz.a libfribidi.a libpng.a libz.a
                    INCLUDES ${deps}/include ${deps}/include/freetype2 ${deps}/include/harfbuzz ${deps}/include/fribidi)
+memory_web_library(memory_web_unicode LIBS libutf8proc.a INCLUDES ${deps}/include)
 memory_web_library(memory_web_sdl
                    LIBS libSDL2_ttf.a libSDL2_image.a libSDL2_mixer.a libSDL2.a
                    INCLUDES ${deps}/include/SDL2 ${deps}/include ${host_headers}
@@ -48,6 +49,7 @@ memory_web_library(memory_web_sdl
 # network, database and allocator libraries) give an empty target, found only when optional
 # (the code that needs them is not built for the page).
 set(memory_web_modules_text harfbuzz fribidi freetype2)
+set(memory_web_modules_unicode libutf8proc)
 set(memory_web_modules_sdl sdl2 SDL2_image SDL2_ttf SDL2_mixer)
 function(pkg_check_modules prefix)
   cmake_parse_arguments(P "REQUIRED;QUIET;IMPORTED_TARGET;GLOBAL" "" "" ${ARGN})
@@ -58,6 +60,8 @@ function(pkg_check_modules prefix)
       list(APPEND deps_of memory_web_sdl)
     elseif(m IN_LIST memory_web_modules_text)
       list(APPEND deps_of memory_web_text)
+    elseif(m IN_LIST memory_web_modules_unicode)
+      list(APPEND deps_of memory_web_unicode)
     else()
       set(known FALSE)
     endif()

@@ -5,7 +5,7 @@
 # memory-backend of BUILD_DIR (default build/) serving the page.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-dir=${1:-$root/build}
+dir=$(cd "${1:-$root/build}" && pwd)
 t0=$SECONDS
 "$root/scripts/build-web.sh" "$root/build-web"
 built=$SECONDS

@@ -3,30 +3,13 @@
 #include <cstdlib>
 #include <memory>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten/emscripten.h>
-#else
 #include <utf8proc.h>
-#endif
 
 namespace srv {
 
-#ifdef __EMSCRIPTEN__
-// In a browser the page's own Unicode tables normalise (ICU's data would outweigh the game).
-EM_JS(char*, browserNfc, (const char* text, int bytes), {
-  return stringToNewUTF8(UTF8ToString(text, bytes).normalize('NFC'));
-});
-
 std::string toNfc(std::string_view text) {
-  if (!isValidUtf8(text)) return std::string(text);
-  char* out = browserNfc(text.data(), static_cast<int>(text.size()));
-  std::string result(out);
-  std::free(out);
-  return result;
-}
-#else
-std::string toNfc(std::string_view text) {
-  // utf8proc rather than ICU: its tables are small.
+  // utf8proc rather than ICU: its tables are small enough for the browser build, which compiles
+  // this service into the page.
   utf8proc_uint8_t* out = nullptr;
   const auto n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
                               static_cast<utf8proc_ssize_t>(text.size()), &out,
@@ -35,7 +18,6 @@ std::string toNfc(std::string_view text) {
   if (n < 0) return std::string(text);
   return std::string(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n));
 }
-#endif
 
 bool isValidUtf8(std::string_view s) {
   std::size_t i = 0, n = s.size();

@@ -115,6 +115,20 @@ try {
   const turning = ((await state()).frames.presented - f0) / ((Date.now() - t0) / 1000);
   results.turningFps = turning.toFixed(1);
 
+  // What a backend request costs the embedded service: a scripted tap waits for its answer, so
+  // its wall time is the request's time on the service's worker plus one frame.
+  await run('tap LeaderboardButton\nwait 1');
+  const one = async (c) => { const t = performance.now(); await run(c); return performance.now() - t; };
+  const frameOnly = [];
+  const withRequest = [];
+  for (let i = 0; i < 10; i++) {
+    frameOnly.push(await one('wait 0.016'));
+    withRequest.push(await one(i % 2 ? 'tap TopTab' : 'tap AroundTab'));
+  }
+  const median = (a) => a.sort((x, y) => x - y)[a.length >> 1];
+  results.requestMs = (median(withRequest) - median(frameOnly)).toFixed(1);
+  await run('tap LeaderboardCloseButton\nwait 0.5');
+
   // Idle: pause the game (nothing moves), then 5 s of wall time.
   await run('tap PauseButton\nwait 1');
   await sleep(1000);
@@ -145,6 +159,7 @@ const lines = [
   `- navigation to the first frame, CPU throttled 4x: ${results.firstFrameMs} ms (budget 1500 ms); desktop window's first frame ${results.desktopFirstFrameMs} ms after start: ratio ${ratio}`,
   `- frames while cards turn: ${results.turningFps} per second`,
   `- idle (paused, nothing moves) for 5 s: ${results.idleFrames} frames drawn, CPU ${results.idleCpuPercent} % of one core`,
+  `- a leaderboard request in the embedded service: ${results.requestMs} ms on its worker thread (a frame at 60/s has 16.7 ms)`,
   `- page memory: JS heap ${results.jsHeapMB} MB + wasm ${results.wasmMB} MB = ${results.pageMemoryMB} MB (budget 100 MB)`,
 ];
 console.log(lines.join('\n'));

@@ -9,7 +9,7 @@ mkdir -p "$cache_root"
 jobs=${MEMORY_WEB_JOBS:-6}
 
 # Debian source package -> what the game links.
-sources=(zlib libpng1.6 freetype harfbuzz fribidi libsdl2 libsdl2-ttf libsdl2-image libsdl2-mixer sqlite3)
+sources=(zlib libpng1.6 freetype harfbuzz fribidi utf8proc libsdl2 libsdl2-ttf libsdl2-image libsdl2-mixer sqlite3)
 
 # A private apt configuration: a deb-src line for the machine's own Debian archive; the system's
 # sources and lists stay untouched.
@@ -83,6 +83,7 @@ sdl_src=$d
    -DSDL_THREADS=ON &&
  cmake --build "$work/sdl2" -j"$jobs" && cmake --install "$work/sdl2") >"$work/sdl2.log" 2>&1 &
 sdl_pid=$!
+trap 'kill "$sdl_pid" 2>/dev/null || true' EXIT
 
 step zlib
 d=$(srcdir zlib)
@@ -129,6 +130,12 @@ archive libfribidi $(ls "$d"/lib/*.c)
 mkdir -p "$prefix/include/fribidi"
 cp "$d"/lib/fribidi*.h "$prefix/include/fribidi/"
 
+step utf8proc
+d=$(srcdir utf8proc)
+flags=(-DUTF8PROC_STATIC)
+archive libutf8proc "$d/utf8proc.c"
+cp "$d/utf8proc.h" "$prefix/include/"
+
 # The satellites need only SDL's headers, which pick their emscripten configuration themselves.
 sdl_inc=(-I"$sdl_src/include" -I"$prefix/include")
 mkdir -p "$prefix/include/SDL2"
@@ -161,6 +168,7 @@ cp "$work/sqlite-host/sqlite3.h" "$work/sqlite-host/sqlite3ext.h" "$prefix/inclu
 
 step "waiting for SDL2"
 wait "$sdl_pid" || { tail -30 "$work/sdl2.log" >&2; exit 1; }
+trap - EXIT
 
 printf '%s\n' "${versions[@]}" > "$prefix/versions.txt"
 echo "$cflags" > "$prefix/flags.txt"

@@ -42,10 +42,11 @@ async function startBackend(name, extra) {
                 '--port-file', portFile, '--stop-on-stdin-eof', '--quiet', ...extra];
   const proc = spawn(backendBinary, args, { stdio: ['pipe', 'ignore', 'pipe'] });
   let errors = '';
+  proc.on('error', (e) => { errors += e.message; });
   proc.stderr.on('data', (d) => { errors += d; });
   servers.push(proc);
   for (let i = 0; i < 200; i++) {
-    if (proc.exitCode !== null) throw new Error(`memory-backend ${args.join(' ')} exited: ${errors}`);
+    if (proc.exitCode !== null || errors.includes('ENOENT')) throw new Error(`memory-backend ${args.join(' ')} exited: ${errors}`);
     if (fs.existsSync(portFile)) {
       const port = parseInt(fs.readFileSync(portFile, 'utf8'), 10);
       if (port > 0) return { port, origin: `http://127.0.0.1:${port}` };
@@ -244,6 +245,25 @@ const tests = {
         check(values.includes(score), `the high score ${score} is on the backend's board (${values})`);
       });
     }
+  },
+
+  // A browser that keeps nothing (private browsing): a notice, and the game plays on.
+  async nostorage(browser, site) {
+    current = 'no storage';
+    await withPhone(browser, '360x800', async (game, context) => {
+      await context.addInitScript(() => {
+        Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });
+      });
+      await game.open(site.origin + '/');
+      const notice = await game.page.evaluate(() => {
+        const n = document.getElementById('notice');
+        return n.hidden ? '' : n.textContent;
+      });
+      check(/progress/.test(notice), `a notice says progress is not kept (${notice})`);
+      await game.signUp('Nomad');
+      const st = await game.state();
+      check(st.hud.name === 'Nomad', 'the game plays without storage');
+    });
   },
 
   // Hidden pauses game time; back closes a window; a match vibrates; offline start.

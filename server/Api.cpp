@@ -92,6 +92,17 @@ std::int64_t Api::now() const {
 
 Status Api::ready() { return storage_.ping(); }
 
+Status Api::watchRevocations() {
+  auto latest = storage_.latestRevocation();
+  if (!latest) return latest.error();
+  std::int64_t seen = revocationSeen_.exchange(*latest);
+  if (seen >= 0 && *latest != seen) {
+    sessions_.clear(now());
+    serverLog(LogLevel::Info, "sessions revoked; cached sessions dropped", {{"revocation", std::to_string(*latest)}});
+  }
+  return okStatus();
+}
+
 Status Api::maintenance() {
   std::int64_t t = now();
   auto pruned = storage_.pruneExpired(t, t - settings_.idempotencyKeepMs);

@@ -6,6 +6,8 @@
 // Every operation but "login" needs a valid, unexpired ticket. Thread-safe.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,6 +78,9 @@ class Api {
   bool onlyReads(const std::string& op) const;
   // A storage round trip succeeds.
   Status ready();
+  // A ban recorded since the last look (by any instance or the admin tool) makes this instance
+  // check every session against storage again; the server runs it a few times a second.
+  Status watchRevocations();
   // Deletes what has expired (sessions, old idempotency keys); the server runs it periodically.
   Status maintenance();
   // Storage counters and rank board sizes, for the metrics.
@@ -150,6 +155,7 @@ class Api {
   LoginThrottle throttle_;
   std::unique_ptr<RankStore> ranks_;
   SessionCache sessions_;
+  std::atomic<std::int64_t> revocationSeen_{-1};  // -1: not looked yet
   struct CachedAccount {
     AccountRow account;
     std::int64_t readMs = 0;

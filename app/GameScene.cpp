@@ -215,7 +215,9 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
 
   // The keyboard's focus ring is drawn over everything, the ads included.
   auto& keys = scene.createObject("KeyboardFocus");
-  keys.addComponent<rt::UIScaler>(kDesignResolution, 0.5f).setSortOrder(kFocusSortOrder);
+  auto& keyScaler = keys.addComponent<rt::UIScaler>(kDesignResolution, 0.5f);
+  keyScaler.setSortOrder(kFocusSortOrder);
+  keyScaler.setMinUnitSize(kDesignUnitMinDp);
   auto& focus = keys.addComponent<KeyboardFocus>();
   focus.ring = &keys.createChild("FocusRing").addComponent<FocusRing>(style.focusDark, style.focusLight);
   focus.board = &memory;
@@ -244,12 +246,14 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
     return list;
   });
   // Where everything is on the screen, the cards included (by cell).
-  hooks.state.addSection("layout", [rt] {
+  AppHooks* appHooks = &hooks;
+  hooks.state.addSection("layout", [rt, appHooks] {
     nlohmann::json out = layoutState(*rt, {{"hud", "TopBar"},
                                            {"controls", "Controls"},
                                            {"bannerStrip", "BannerStrip"},
                                            {"banner", "AdBanner"},
-                                           {"board", "Board"}});
+                                           {"board", "Board"}},
+                                     appHooks->textFit);
     auto cards = nlohmann::json::array();
     if (auto* b = board())
       for (const auto& handle : b->uiGameCards())

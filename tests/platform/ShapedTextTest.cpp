@@ -8,6 +8,7 @@
 
 #include "platform/SdlRenderer.h"
 #include "platform/ShapedText.h"
+#include "runtime/Graphemes.h"
 
 #include "tests/platform/PlatformFixture.h"
 #include "tests/support/TestDir.h"
@@ -281,6 +282,23 @@ TEST_F(ShapedDrawingTest, TheCursorBarIsDrawnWhereTheShapedTextPutsIt) {
   const auto atStart = darkColumns();
   EXPECT_GT(atStart.back(), glyphs.back()) << "right of the last glyph column";
   EXPECT_EQ(atStart.front(), glyphs.front());
+}
+
+TEST_F(ShapedDrawingTest, ACutNameKeepsWholeClustersAndTheMarkAtItsEnd) {
+  const std::string family = "\U0001F469\u200D\U0001F469\u200D\U0001F467";
+  for (const std::string& name : {family + family + family + family + family + family,
+                                  std::string("\u0928\u092E\u0938\u094D\u0924\u0947 \u0928\u092E\u0938\u094D\u0924\u0947 "
+                                              "\u0928\u092E\u0938\u094D\u0924\u0947"),
+                                  std::string("\u0645\u062D\u0645\u062F \u0645\u062D\u0645\u062F \u0645\u062D\u0645\u062F")}) {
+    const auto cut = renderer->texts().fit(name, 24, false, false, 70, 40, true);
+    ASSERT_GT(cut.text.size(), 3u) << name;
+    const std::string start = cut.text.substr(0, cut.text.size() - 3);
+    EXPECT_EQ(cut.text.substr(start.size()), "\u2026");
+    EXPECT_EQ(name.compare(0, start.size(), start), 0);
+    EXPECT_EQ(rt::nextGrapheme(name, rt::previousGrapheme(name, start.size())), start.size())
+        << "cut at a cluster boundary: " << name;
+    EXPECT_LT(start.size(), name.size());
+  }
 }
 
 }  // namespace

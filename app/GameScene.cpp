@@ -25,6 +25,7 @@
 #include "cardgame/GameManager.h"
 #include "cardgame/MemoryCardGame.h"
 #include "cardgame/UICard.h"
+#include "cardgame/rules/Board.h"
 #include "core/ExtensionUtils.h"
 #include "core/GameData.h"
 #include "player/PlayerPreference.h"
@@ -279,8 +280,26 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
     nlohmann::json hud{{"timer", c->hudTimer()}, {"score", c->hudScore()}, {"status", c->hudStatus()},
                        {"name", text(c->localPlayerNameLabel)}, {"standing", text(c->localPlayerStatsLabel)},
                        {"covered", session && session->covered()}};
+    const rules::Game* game = session ? session->game() : nullptr;
+    hud["wastedFlips"] = game ? game->wastedFlips() : 0;
     hud.update(progressHud(*rt));
     return hud;
+  });
+  // The game in play (or the last one, until the next deal): its deal and its move log.
+  hooks.state.addSection("game", []() -> nlohmann::json {
+    auto* session = GameManager::instance();
+    const rules::Game* game = session ? session->game() : nullptr;
+    if (!game) return nullptr;
+    const auto& deal = session->signedDeal();
+    return {{"seed", std::to_string(session->seed())},
+            {"board", rules::BoardName(session->difficulty())},
+            {"practice", session->practice()},
+            {"gameId", deal ? deal->gameId : std::string()},
+            {"daily", deal ? deal->daily : std::string()},
+            {"clockMs", game->nowMs()},
+            {"over", game->over()},
+            {"won", game->won()},
+            {"log", session->moveLog().toJson()}};
   });
   // What the sound player does, and the haptic requests made, so scripts can check them.
   hooks.state.addSection("audio", [] {

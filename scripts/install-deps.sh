@@ -12,6 +12,7 @@ packages=(
   libharfbuzz-dev libfreetype-dev libfribidi-dev fonts-noto-core fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev
   sox librsvg2-bin xvfb python3
+  clang libc++-dev libc++abi-dev googletest dpkg-dev debian-archive-keyring zlib1g-dev libbrotli-dev
 )
 missing=()
 for p in "${packages[@]}"; do

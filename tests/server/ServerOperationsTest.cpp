@@ -315,6 +315,7 @@ TEST_F(ServerOps, PastTheCapsConnectionsAreRefusedAtOnceWith503) {
     }
     EXPECT_NE(after.find("HTTP/1.1 200"), std::string::npos) << after;
     httplib::Client client(server->url());
+    client.set_keep_alive(true);  // one connection for the three: the cap may be 2
     EXPECT_EQ(client.Get("/metrics")->status, 401);
     EXPECT_EQ(client.Get("/metrics", {{"Authorization", "Bearer metrics-token-for-the-tesT"}})->status, 401);
     auto metrics = client.Get("/metrics", {{"Authorization", "Bearer metrics-token-for-the-test"}});

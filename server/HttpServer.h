@@ -50,6 +50,7 @@ class HttpServer {
     // <metricsToken>" (404 when there is no token: the counters are not for every client).
     std::string metricsToken;
     std::int64_t maintenanceMs = 10 * 60'000;  // how often expired records are pruned
+    std::int64_t revocationPollMs = 250;        // how often a ban elsewhere is looked for
     bool logRequests = true;
   };
 

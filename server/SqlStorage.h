@@ -79,7 +79,8 @@ class SqlStorage : public Storage {
   Result<std::optional<AccountRow>> accountByPublicId(const std::string& accountId) override;
   Result<std::vector<AccountRow>> accountsByRowIds(const std::vector<std::int64_t>& rowIds) override;
   Status setDisplayName(std::int64_t rowId, const std::string& name) override;
-  Status setBanned(std::int64_t rowId, bool banned) override;
+  Status setBanned(std::int64_t rowId, bool banned, std::int64_t nowMs) override;
+  Result<std::int64_t> latestRevocation() override;
   Result<CurrencyRow> changeCurrency(std::int64_t rowId, const CurrencyDef& currency, std::int64_t delta,
                                      const std::string& idempotencyKey, std::int64_t nowMs) override;
   Result<std::map<std::string, std::int64_t>> balances(std::int64_t rowId) override;
@@ -110,6 +111,7 @@ class SqlStorage : public Storage {
   Status ping() override;
   Result<std::int64_t> pruneExpired(std::int64_t nowMs, std::int64_t keysBeforeMs) override;
   StorageCounters counters() const override;
+  std::string identity() const override { return identity_; }
 
   // One transaction's view of its connection. A failed statement is remembered so that the
   // transaction can be rolled back and, when the failure is transient, run again.
@@ -206,6 +208,7 @@ class SqlStorage : public Storage {
   void release(std::unique_ptr<SqlConnection> conn, bool write);
 
   SqlDialect dialect_;
+  std::string identity_;  // read (or made) by open()
   bool byArrival_ = false;
   // By arrival: the statistic upserts for each aggregation (indexed by Aggregation), and the
   // requests waiting for a batch.

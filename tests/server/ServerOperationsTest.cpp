@@ -110,6 +110,37 @@ class ServerOps : public ::testing::Test {
   std::string dir_, db_;
 };
 
+// Two instances on one database, each having checked (and cached) the player's session: a ban
+// and unban by the admin tool end that session on both well before their cached checks would
+// lapse (5 s); only a new login gets in again.
+TEST_F(ServerOps, ABanEndsTheSessionOnEveryInstanceAtOnce) {
+  auto a = start();
+  auto b = start();
+  auto post = [](testsupport::ServerProcess& s, const std::string& op, const nlohmann::json& body,
+                 const std::string& ticket = "") {
+    httplib::Client c(s.url());
+    httplib::Headers h;
+    if (!ticket.empty()) h.emplace("Authorization", "Bearer " + ticket);
+    auto r = c.Post(("/api/v1/" + op).c_str(), h, body.dump(), "application/json");
+    return r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
+  };
+  auto in = post(*a, "login", {{"customId", "device-banned-everywhere"}, {"createAccount", true}});
+  const std::string ticket = in["data"]["sessionTicket"];
+  const std::string account = in["data"]["accountId"];
+  for (auto* s : {a.get(), b.get()}) ASSERT_TRUE(post(*s, "title/news", {{"count", 1}}, ticket).contains("data"));
+  ASSERT_TRUE(testsupport::runAdmin(db_, {"ban", account}));
+  ASSERT_TRUE(testsupport::runAdmin(db_, {"unban", account}));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  for (auto* s : {a.get(), b.get()}) {
+    nlohmann::json answer;
+    do {
+      answer = post(*s, "title/news", {{"count", 1}}, ticket);
+    } while (answer.contains("data") && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(answer["error"]["code"], 1201) << answer.dump();
+  }
+  EXPECT_TRUE(post(*b, "login", {{"customId", "device-banned-everywhere"}}).contains("data"));
+}
+
 TEST_F(ServerOps, HelpAndVersionPrintOnStandardOutput) {
   auto help = testsupport::runBackend({"--help"});
   EXPECT_EQ(help.exitCode, 0);
@@ -118,7 +149,9 @@ TEST_F(ServerOps, HelpAndVersionPrintOnStandardOutput) {
                              "--ticket-hours", "--threads", "--workers", "--db-connections", "--max-connections",
                              "--max-connections-per-address", "--request-timeout", "--idle-timeout", "--trusted-proxy",
                              "--metrics-port", "--log-format", "--quiet", "--port-file", "--stop-on-stdin-eof",
-                             "--help", "--version"}) {
+                             "--worker-wait", "--db-statement-timeout", "--db-lock-timeout", "--db-pool-wait",
+                             "--new-accounts-per-address", "--new-accounts-per-network", "--max-user-data-bytes",
+                             "--disk-watch", "--disk-min-free", "--metrics-token-file", "--help", "--version"}) {
     // Each option on its own line, followed by a sentence.
     std::regex line(std::string("\n  ") + option + "( [^\n]*)?\n      [A-Z][^\n]+\\.\n");
     EXPECT_TRUE(std::regex_search(help.out, line)) << option;
@@ -277,8 +310,12 @@ TEST_F(ServerOps, PastTheCapsConnectionsAreRefusedAtOnceWith503) {
       {{"--max-connections-per-address", "3"}, 3, "per_address"},
       {{"--max-connections", "2"}, 2, "total"},
   };
+  const std::string tokenFile = dir_ + "/metrics-token";
+  std::ofstream(tokenFile) << "metrics-token-for-the-test\n";
   for (const auto& c : cases) {
-    auto server = start(c.args);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--metrics-token-file", tokenFile});
+    auto server = start(args);
     std::vector<int> held;
     for (int i = 0; i < c.allowed; ++i) {
       held.push_back(connectTo(server->port()));
@@ -309,7 +346,10 @@ TEST_F(ServerOps, PastTheCapsConnectionsAreRefusedAtOnceWith503) {
     }
     EXPECT_NE(after.find("HTTP/1.1 200"), std::string::npos) << after;
     httplib::Client client(server->url());
-    auto metrics = client.Get("/metrics");
+    client.set_keep_alive(true);  // one connection for the three: the cap may be 2
+    EXPECT_EQ(client.Get("/metrics")->status, 401);
+    EXPECT_EQ(client.Get("/metrics", {{"Authorization", "Bearer metrics-token-for-the-tesT"}})->status, 401);
+    auto metrics = client.Get("/metrics", {{"Authorization", "Bearer metrics-token-for-the-test"}});
     ASSERT_TRUE(metrics);
     EXPECT_TRUE(std::regex_search(metrics->body, std::regex("refused_connections_total\\{reason=\"" + c.reason + "\"\\} [1-9]")))
         << metrics->body;

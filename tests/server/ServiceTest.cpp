@@ -203,20 +203,28 @@ TEST_P(ServiceTest, TicketsAreRequiredForgedOrExpiredAreRefused) {
   EXPECT_EQ(call("title/news", Json::object(), again.ticket).status, 200);
 }
 
-TEST_P(ServiceTest, ABanEndsTheAccountsSessionsOnceTheCachedCheckIsStale) {
+// A ban (from the admin tool, beside the running service) ends the player's sessions in
+// storage and, at the instance's next look for revocations, in its cache of checked sessions:
+// the old ticket stays refused after the unban, and only a new login gets in.
+TEST_P(ServiceTest, ABanEndsEverySessionAtOnceAndUnbanningNeedsANewLogin) {
   Player p = login("device-banned");
+  Player other = login("device-bystander");
+  ASSERT_TRUE(api_->watchRevocations());
+  EXPECT_EQ(call("title/news", Json::object(), p.ticket).status, 200);  // checked and cached
   auto row = storage_->accountByPublicId(p.accountId);
   ASSERT_TRUE(row && *row);
-  ASSERT_TRUE(storage_->setBanned((*row)->rowId, true));
+  ASSERT_TRUE(storage_->setBanned((*row)->rowId, true, nowMs_));
+  ASSERT_TRUE(api_->watchRevocations());
   EXPECT_EQ(call("login", {{"customId", "device-banned"}}).code(), 1002);
-  EXPECT_EQ(call("title/news", Json::object(), p.ticket).status, 200) << "checked less than the trust time ago";
+  EXPECT_EQ(call("title/news", Json::object(), p.ticket).code(), 1201) << "refused at once, not after the trust time";
+  EXPECT_EQ(call("title/news", Json::object(), other.ticket).status, 200) << "other players' sessions go on";
+
+  ASSERT_TRUE(storage_->setBanned((*row)->rowId, false, nowMs_));
+  ASSERT_TRUE(api_->watchRevocations());
   nowMs_ += srv::ServiceSettings{}.sessionTrustMs;
-  Reply refused = call("title/news", Json::object(), p.ticket);
-  EXPECT_EQ(refused.code(), 1002);
-  EXPECT_EQ(refused.status, 403);
-  ASSERT_TRUE(storage_->setBanned((*row)->rowId, false));
-  nowMs_ += srv::ServiceSettings{}.sessionTrustMs;
-  EXPECT_EQ(call("title/news", Json::object(), p.ticket).status, 200);
+  EXPECT_EQ(call("title/news", Json::object(), p.ticket).code(), 1201) << "the old ticket stays refused";
+  Player again = login("device-banned");
+  EXPECT_EQ(call("title/news", Json::object(), again.ticket).status, 200);
 }
 
 TEST_P(ServiceTest, CurrencyNeverGoesBelowZeroAndRefusalsChangeNothing) {
@@ -774,15 +782,17 @@ TEST_P(ServiceTest, AdminCommandsLookAfterPlayers) {
   std::string around = run({"leaderboard", "HighScore", "--around", c.accountId, "--size", "1"});
   EXPECT_TRUE(hasLine(around, "3 +30 +" + c.accountId + " +Carol")) << around;
 
-  // A ban refuses logins with a clear error and ends the sessions; an unban lifts it.
+  // A ban refuses logins with a clear error and ends the sessions (a renewal then hears the
+  // ban); an unban lifts it for new logins only.
   run({"ban", b.accountId});
   nowMs_ += srv::ServiceSettings{}.sessionTrustMs + 1;  // sessions checked before are read again
-  EXPECT_EQ(call("title/news", Json::object(), b.ticket).code(), 1002);
+  EXPECT_EQ(call("title/news", Json::object(), b.ticket).code(), 1201);
   Reply refused = call("login", {{"customId", "device-adm-b"}});
   EXPECT_EQ(refused.code(), 1002);
   EXPECT_NE(refused.body["error"]["message"].get<std::string>().find("banned"), std::string::npos);
   EXPECT_NE(run({"list-players"}).find("yes"), std::string::npos);
   run({"unban", b.accountId});
+  EXPECT_EQ(call("title/news", Json::object(), b.ticket).code(), 1201);
   EXPECT_EQ(call("login", {{"customId", "device-adm-b"}}).status, 200);
 
   // Resets reach the ranks of a running server.
@@ -886,6 +896,25 @@ TEST_P(RedisRanksTest, RebuildReplacesWhateverRedisHeldWithStorage) {
   ASSERT_TRUE(raw.command({"ZADD", "memory:z:HighScore", "99", stray}));
   auto other = makeApi();
   EXPECT_EQ(board(call("leaderboard/top", {{"statistic", "HighScore"}}, a.ticket, "p1", other.get())).size(), 2u);
+}
+
+// One Redis, two databases one after the other (a staging instance pointed at production's
+// Redis, a restore): the second refills it rather than rank its players by the first one's rows.
+TEST_P(RedisRanksTest, AnInstanceOnAnotherDatabaseRefillsARedisFilledFromTheFirst) {
+  Player a = login("device-first-db");
+  submit(a, "HighScore", 10);
+  api_.reset();
+  auto other = freshStorage();
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(other->putStatisticDef({"HighScore", srv::Aggregation::Max}));
+  storage_ = std::move(other);
+  api_ = makeApi();
+  ASSERT_TRUE(api_);
+  Player b = login("device-second-db");  // the same row id as `a` had in the first database
+  using Board = std::vector<std::pair<std::string, int>>;
+  EXPECT_EQ(top(b), Board{}) << "the first database's value shows under the second's player";
+  submit(b, "HighScore", 3);
+  EXPECT_EQ(top(b), (Board{{b.accountId, 0}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, RedisRanksTest, ::testing::Values("sqlite_redis", "postgres_redis"),

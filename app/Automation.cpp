@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "runtime/FloatText.h"
 #include "runtime/Log.h"
 
 namespace app {
@@ -64,7 +65,7 @@ ParsedLine parseScriptLine(const std::string& raw) {
   if (word == "wait") {
     if (rest.empty()) return needs("a number of seconds");
     double s = 0;
-    auto r = std::from_chars(rest.data(), rest.data() + rest.size(), s);
+    auto r = rt::parseDouble(rest.data(), rest.data() + rest.size(), s);
     if (r.ec != std::errc() || r.ptr != rest.data() + rest.size() || !std::isfinite(s) || s < 0 || s > kMaxWait) {
       out.error = "'wait' needs seconds between 0 and 86400, not '" + rest + "'";
       return out;

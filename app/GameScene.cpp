@@ -338,7 +338,7 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
                           {"musicTick", c && shown(c->toggleMusicTickMark)},
                           {"sfxTick", c && shown(c->toggleSFXTickMark)}};
   });
-  hooks.state.addSection("prefs", [rt] {
+  hooks.state.addSection("prefs", [] {
     if (!rt::Runtime::currentOrNull()) return nlohmann::json::object();
     return nlohmann::json{
         {PlayerPreference::KEY_PLAYERNAME, PlayerPreference::playerName()},

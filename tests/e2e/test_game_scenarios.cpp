@@ -110,6 +110,10 @@ TEST(GameScenarios, TheRecordedMoveLogReplaysToTheSameEndState) {
   EXPECT_TRUE(game["practice"].get<bool>()) << "no backend deal: a local seed";
   EXPECT_EQ(game["board"], "Normal");
   EXPECT_EQ(state["hud"]["wastedFlips"], 2);
+  bool resultShown = false;  // and says it over the empty board
+  for (const auto& l : state["layout"]["labels"])
+    resultShown |= l["text"].get<std::string>() == "2 wasted flips";
+  EXPECT_TRUE(resultShown);
 
   std::string error;
   const auto log = rules::MoveLog::fromJson(game["log"], &error);

@@ -207,6 +207,22 @@ TEST_F(ShapedTextTest, TheCursorStandsOnTheSideOfTheTextItFollows) {
   EXPECT_LT(inHebrew, hebrew.x + hebrew.width - 1);
 }
 
+TEST_F(ShapedTextTest, AFaceThatIsMissingOrBrokenLeavesItsCharactersToTheNextFace) {
+  testsupport::TestDir dir{"memory-platform-faces"};
+  testing::writeFile(dir / "broken.ttf", "not a font at all");
+  for (const std::string& bad : {(dir / "absent.ttf").string(), (dir / "broken.ttf").string()}) {
+    SCOPED_TRACE(bad);
+    FontFaces without([&](Role r, bool bold) { return r == Role::Arabic ? bad : FontFaces::path(r, bold); });
+    EXPECT_EQ(without.face(Role::Arabic, kSize, false), nullptr);
+    const auto l = ShapedText(without, kSize, false).layout("\u0645\u062D\u0645\u062F", 0);
+    ASSERT_EQ(l.lines[0].runs.size(), 1u);
+    const auto& run = l.lines[0].runs[0];
+    EXPECT_NE(run.face->role, Role::Arabic);
+    EXPECT_TRUE(run.rtl);
+    for (const auto& g : run.glyphs) EXPECT_NE(g.id, 0u) << "drawn from a face that has the letters";
+  }
+}
+
 class ShapedDrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {

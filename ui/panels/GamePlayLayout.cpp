@@ -144,7 +144,7 @@ void GamePlayLayout::placeBoard(float x0, float y0, float x1, float y1) {
   board->setPivot({0.5f, 0.5f});
   const rt::Vec2 centre{(x0 + x1) / 2, (y0 + y1) / 2};
   board->setAnchoredPosition(centre);
-  for (const auto& shown : {parts_.celebration, parts_.newBest}) {
+  for (const auto& shown : {parts_.celebration, parts_.newBest, parts_.result}) {
     if (rt::Rect* r = shown.get()) {
       r->setAnchors({0, 0}, {0, 0});
       r->setPivot({0.5f, 0.5f});
@@ -152,6 +152,7 @@ void GamePlayLayout::placeBoard(float x0, float y0, float x1, float y1) {
   }
   if (rt::Rect* r = parts_.celebration.get()) r->setAnchoredPosition(centre + rt::Vec2{0, 60});
   if (rt::Rect* r = parts_.newBest.get()) r->setAnchoredPosition(centre + rt::Vec2{0, -220});
+  if (rt::Rect* r = parts_.result.get()) r->setAnchoredPosition(centre + rt::Vec2{0, -40});
   if (!(boardSize_.x > 0) || !(boardSize_.y > 0)) return;
   board->setSizeDelta(boardSize_);
   const float scale = std::max(0.01f, std::min((x1 - x0) / boardSize_.x, (y1 - y0) / boardSize_.y));

@@ -28,7 +28,7 @@ class GamePlayLayout : public rt::Component {
     rt::Handle<rt::Rect> topBar, avatar, name, standing, score, pause, timerBar, timerLabel;
     rt::Handle<rt::Rect> status, coins, best, banner, controls, board;
     // Shown over the board's centre after a game: the win's burst and the new-best badge.
-    rt::Handle<rt::Rect> celebration, newBest;
+    rt::Handle<rt::Rect> celebration, newBest, result;
     // The controls' buttons and their captions, in order.
     std::vector<rt::Handle<rt::Rect>> buttons, captions;
     // The control (by index) left out of a portrait bar too narrow for every caption at its

@@ -154,6 +154,9 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   label(node(best, "Text", {60, 8}, {440, 100}), "New best!", s.titleSize, s.navy, true);
   best.setActive(false);
   p.newBestBadge = &best;
+  auto& result = node(*root, "ResultLine", {0, -40}, {900, 70});
+  p.resultLine = &label(result, "", s.bodySize, s.cream, true);
+  result.setActive(false);
 
   auto& board = root->createChild("Board");
   p.boardArea = &board;
@@ -173,6 +176,7 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   parts.best = &bestChip.rect();
   parts.celebration = &party.rect();
   parts.newBest = &best.rect();
+  parts.result = &result.rect();
   parts.banner = &banner.rect();
   parts.controls = &controls.rect();
   parts.board = &board.rect();

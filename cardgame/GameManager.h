@@ -145,6 +145,8 @@ class GameManager : public rt::Component {
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
+  // A player who quits ends the game: only a kill (the system's, a crash) leaves one kept.
+  void onApplicationQuit() override { forget(); }
 
  private:
   void setScore(int value);

@@ -583,9 +583,16 @@ void HttpServer::Impl::run() {
 
   {
     std::unique_lock lock(stopMutex_);
+    auto nextMaintenance = std::chrono::steady_clock::now() + std::chrono::milliseconds(o_.maintenanceMs);
+    const auto poll = std::chrono::milliseconds(std::max<std::int64_t>(1, std::min(o_.revocationPollMs, o_.maintenanceMs)));
+    asio::post(*workers_, [this] { api_.watchRevocations(); });  // the starting point
     while (!stopRequested_) {
-      if (stopCv_.wait_for(lock, std::chrono::milliseconds(o_.maintenanceMs), [&] { return stopRequested_; })) break;
-      asio::post(*workers_, [this] { api_.maintenance(); });
+      if (stopCv_.wait_for(lock, poll, [&] { return stopRequested_; })) break;
+      asio::post(*workers_, [this] { api_.watchRevocations(); });
+      if (std::chrono::steady_clock::now() >= nextMaintenance) {
+        nextMaintenance += std::chrono::milliseconds(o_.maintenanceMs);
+        asio::post(*workers_, [this] { api_.maintenance(); });
+      }
     }
   }
 

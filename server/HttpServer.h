@@ -47,6 +47,7 @@ class HttpServer {
     TrustedProxies trustedProxies;
     int metricsPort = -1;     // >= 0: /metrics only on a listener of its own (0: any free port)
     std::int64_t maintenanceMs = 10 * 60'000;  // how often expired records are pruned
+    std::int64_t revocationPollMs = 250;        // how often a ban elsewhere is looked for
     bool logRequests = true;
   };
 

@@ -97,6 +97,14 @@ CREATE TABLE currency_requests (
 CREATE INDEX currency_requests_by_age ON currency_requests(created_ms);
 CREATE INDEX events_by_account ON events(account, created_ms);
 )SQL"},
+      // Bans that ended sessions, so that every instance drops the sessions it trusts.
+      {5, R"SQL(
+CREATE TABLE session_revocations (
+  id {KEY},
+  account BIGINT NOT NULL REFERENCES accounts(id),
+  at_ms BIGINT NOT NULL
+);
+)SQL"},
   };
   return migrations;
 }

@@ -102,6 +102,9 @@ TEST(SettingsOnDisk, AKillAtAnyMomentLosesAtMostTheLastSecond) {
     std::string burst;
     for (int i = 0; i < 40; ++i) burst += "tap SFXToggle\nwait 0.05\n";
     app.send(burst + "tap ResumeButton\nwait 1\ntap PauseButton\nwait 29\n");
+    // No STATE line shows the effects switch from here on: a kill in the burst (which, saving
+    // each frame, can take more than a second) leaves it as far as the burst got.
+    seen.erase("isSFXEnabled");
     std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1400)(random)));
     app.killNow();
     killedAt = Clock::now();

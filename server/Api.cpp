@@ -69,6 +69,10 @@ Api::Api(Storage& storage, ServiceSettings settings, std::unique_ptr<RankStore> 
       {"title/data", &Api::titleData},
       {"events/title", &Api::writeTitleEvent},
       {"events/player", &Api::writePlayerEvent},
+      {"game/start", &Api::gameStart},
+      {"game/batch", &Api::gameBatch},
+      {"game/daily", &Api::gameDaily},
+      {"game/replay", &Api::gameReplay},
   };
 }
 
@@ -97,11 +101,22 @@ Metrics::Snapshot Api::metricsSnapshot() {
   Metrics::Snapshot s;
   s.storage = storage_.counters();
   s.boards = ranks_->sizes();
+  std::lock_guard lock(refusalsMutex_);
+  s.gameRefusals.assign(refusals_.begin(), refusals_.end());
   return s;
 }
 
 Status Api::start() {
   if (Status st = reloadConfig(); !st) return st;
+  std::string secret = settings_.gameSecret;
+  if (secret.empty()) {
+    // Made once and kept with the data, so every instance on this storage signs alike.
+    auto stored = storage_.gameSecret(randomHex(32));
+    if (!stored) return stored.error();
+    secret = std::move(stored.value());
+  }
+  if (secret.size() < 32) return Error::of(ErrorCode::InvalidParams, "the game secret must be at least 32 bytes");
+  signer_ = std::make_unique<GameSigner>(std::move(secret));
   return ranks_->start();
 }
 
@@ -140,6 +155,8 @@ Result<StatisticDef> Api::statistic(const std::string& name) {
   auto def = configured(&Config::statistics, name);
   if (!def) return def.error();
   if (*def) return **def;
+  // Every day's daily boards exist without configuration; a game writes each player's once.
+  if (isDailyStatistic(name)) return StatisticDef{name, Aggregation::Max};
   Error e = Error::of(ErrorCode::UnknownStatistic, "Unknown statistic: " + name);
   e.details["statistic"].push_back(e.message);
   return e;
@@ -271,6 +288,7 @@ Result<Json> Api::login(Call& call) {
   row.wantUserData = flagSet(infoRequest, "userData");
   row.wantStatistics = flagSet(infoRequest, "statistics");
   row.wantTitleData = flagSet(infoRequest, "titleData");
+  row.wantXp = row.wantUserData || flagSet(infoRequest, "xp");
   auto outcome = storage_.login(row, starting);
   if (!outcome) return outcome.error();
   if (!outcome.value())
@@ -324,7 +342,13 @@ Json Api::playerInfo(const LoginRow& login, const Json& req) {
     info["virtualCurrency"] = vc;
   }
   if (want("titleData")) info["titleData"] = login.titleData;
-  if (want("userData")) info["userData"] = userDataJson(login.userData);
+  if (want("userData")) {
+    // XP is the server's: the entry the game reads it from holds what verified games gave.
+    auto rows = login.userData;
+    rows[kXpKey] = UserDataRow{std::to_string(login.xp), login.account.lastLoginMs, true};
+    info["userData"] = userDataJson(rows);
+  }
+  if (want("userData") || want("xp")) info["xp"] = login.xp;
   if (want("statistics")) info["statistics"] = statisticsJson(login.statistics);
   return info;
 }

@@ -30,6 +30,7 @@ class Metrics {
   struct Snapshot {
     StorageCounters storage;
     std::vector<std::pair<std::string, std::size_t>> boards;  // statistic, players ranked
+    std::vector<std::pair<std::string, std::int64_t>> gameRefusals;  // refused games by error name
   };
   std::string render(const Snapshot& extra) const;
 

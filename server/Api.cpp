@@ -345,10 +345,11 @@ Json Api::playerInfo(const LoginRow& login, const Json& req) {
   if (want("userData")) {
     // XP is the server's: the entry the game reads it from holds what verified games gave.
     auto rows = login.userData;
-    rows[kXpKey] = UserDataRow{std::to_string(login.xp), login.account.lastLoginMs, true};
+    if (login.xp) rows[kXpKey] = UserDataRow{std::to_string(*login.xp), login.account.lastLoginMs, true};
+    else rows.erase(kXpKey);
     info["userData"] = userDataJson(rows);
   }
-  if (want("userData") || want("xp")) info["xp"] = login.xp;
+  if (want("userData") || want("xp")) info["xp"] = login.xp.value_or(0);
   if (want("statistics")) info["statistics"] = statisticsJson(login.statistics);
   return info;
 }

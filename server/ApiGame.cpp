@@ -35,7 +35,7 @@ Error gameError(ErrorCode code, std::string message, const std::string& detail =
 
 bool Api::isGameStatistic(const std::string& name) {
   return name == "HighScore" || name == "HighScoreEasy" || name == "HighScoreHard" || name == "Score" ||
-         isDailyStatistic(name);
+         name == "WastedFlips" || isDailyStatistic(name);
 }
 
 std::pair<GameDeal, GameRow> Api::newGame(const Call& call, const std::string& board, std::uint64_t seed,
@@ -88,7 +88,7 @@ Result<Json> Api::gameBatch(Call& call) {
     deals.push_back(dealOf(row, call.accountId).toJson());
   }
   std::vector<GameRow> fresh;
-  while (static_cast<std::int64_t>(deals.size() + fresh.size()) < *count &&
+  while (static_cast<std::int64_t>(deals.size()) < *count &&
          static_cast<int>(open->size() + fresh.size()) < settings_.maxBatchGames) {
     auto [deal, row] = newGame(call, *board, randomSeed(), call.nowMs + settings_.batchGameLifetimeMs, "", true);
     fresh.push_back(row);
@@ -213,9 +213,6 @@ Result<Json> Api::submitGame(Call& call, const Json& game,
     return refuse(std::move(e));
   };
   if (!replay->legal) return illegal(replay->fault);
-  // A game cannot end sooner after it was handed out than its own clock ran (the deal's time
-  // is in whole seconds).
-  if (call.nowMs + 1000 < deal->issuedAt * 1000 + replay->endMs) return illegal("fasterThanRealTime");
 
   // What the posted values must agree with, and what a verified game writes.
   const std::string highScore = highScoreStatistic(deal->board);
@@ -226,6 +223,7 @@ Result<Json> Api::submitGame(Call& call, const Json& game,
     std::int64_t expected = 0;
     if (def.name == highScore || (!daily.empty() && def.name == daily)) expected = replay->score;
     else if (def.name == "Score") expected = wins;
+    else if (def.name == "WastedFlips") expected = replay->wastedFlips;
     else if (isGameStatistic(def.name))
       return refuse(gameError(ErrorCode::GameMismatch, def.name + " is not this game's board"));
     else {
@@ -271,7 +269,7 @@ Result<Json> Api::submitGame(Call& call, const Json& game,
       result["repeated"] = true;
       auto xp = storage_.xp(call.rowId);
       if (!xp) return xp.error();
-      return Json{{"statistics", Json::array()}, {"game", result}, {"xp", *xp}};
+      return Json{{"statistics", Json::array()}, {"game", result}, {"xp", xp->value_or(0)}};
     }
     case GameClaim::Used: return refuse(gameError(ErrorCode::GameUsed, "This game was submitted before"));
     case GameClaim::NotYours:

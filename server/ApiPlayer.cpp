@@ -105,8 +105,9 @@ Result<Json> Api::payReward(Call& call, const CurrencyDef& def, std::int64_t amo
   } else if (reward->check == RewardCheck::Xp) {
     auto xp = storage_.xp(call.rowId);
     if (!xp) return xp.error();
-    if (*xp < reward->target)
-      return rewardRefused("The player has " + std::to_string(*xp) + " XP, less than " + std::to_string(reward->target));
+    if (xp->value_or(0) < reward->target)
+      return rewardRefused("The player has " + std::to_string(xp->value_or(0)) + " XP, less than " +
+                           std::to_string(reward->target));
   }
   auto paid = storage_.payReward(call.rowId, def, *reason, reward->coins, call.nowMs);
   if (!paid) return paid.error();
@@ -165,7 +166,8 @@ Result<Json> Api::getUserData(Call& call) {
   if (keys->empty() || std::find(keys->begin(), keys->end(), kXpKey) != keys->end()) {
     auto xp = storage_.xp(rowId);
     if (!xp) return xp.error();
-    (*rows)[kXpKey] = UserDataRow{std::to_string(*xp), call.nowMs, true};
+    if (*xp) (*rows)[kXpKey] = UserDataRow{std::to_string(**xp), call.nowMs, true};
+    else rows->erase(kXpKey);  // written by a client before XP was the server's
   }
   return Json{{"accountId", publicId}, {"data", userDataJson(*rows)}};
 }

@@ -105,7 +105,7 @@ class SqlStorage : public Storage {
   Result<std::vector<GameRefusalRow>> gameRefusals(std::int64_t rowId, int limit) override;
   Result<std::optional<GameRow>> bestGame(std::int64_t rowId, const std::string& board,
                                           const std::string& daily) override;
-  Result<std::int64_t> xp(std::int64_t rowId) override;
+  Result<std::optional<std::int64_t>> xp(std::int64_t rowId) override;
   Result<CurrencyRow> payReward(std::int64_t rowId, const CurrencyDef& currency, const std::string& reason,
                                 std::int64_t amount, std::int64_t nowMs) override;
   Result<std::int64_t> pruneExpired(std::int64_t nowMs, std::int64_t keysBeforeMs) override;

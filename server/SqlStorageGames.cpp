@@ -235,11 +235,11 @@ Result<std::optional<GameRow>> SqlStorage::bestGame(std::int64_t rowId, const st
   });
 }
 
-Result<std::int64_t> SqlStorage::xp(std::int64_t rowId) {
-  return transactValue<std::int64_t>(false, [&](Tx& tx, auto& out) -> Status {
+Result<std::optional<std::int64_t>> SqlStorage::xp(std::int64_t rowId) {
+  return transactValue<std::optional<std::int64_t>>(false, [&](Tx& tx, auto& out) -> Status {
     auto r = tx.q("SELECT xp FROM account_xp WHERE account = $1", {rowId});
     if (!r.ok()) return tx.fail(r);
-    out = r.rows.empty() ? 0 : r.rows[0].i64(0);
+    if (!r.rows.empty()) out = r.rows[0].i64(0);
     return okStatus();
   });
 }

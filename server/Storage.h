@@ -85,7 +85,7 @@ struct LoginRow {
   std::map<std::string, UserDataRow> userData;
   std::vector<StatisticRow> statistics;
   std::map<std::string, std::string> titleData;
-  std::int64_t xp = 0;  // with wantXp
+  std::optional<std::int64_t> xp;  // with wantXp; empty before the first verified game
 };
 
 struct SessionRow {
@@ -262,8 +262,8 @@ class Storage {
   // The player's best game on `board` (daily "": every regular game; else that day's board).
   virtual Result<std::optional<GameRow>> bestGame(std::int64_t rowId, const std::string& board,
                                                   const std::string& daily) = 0;
-  // The account's XP, which only verified games raise.
-  virtual Result<std::int64_t> xp(std::int64_t rowId) = 0;
+  // The account's XP, which only verified games raise (empty before the first).
+  virtual Result<std::optional<std::int64_t>> xp(std::int64_t rowId) = 0;
   // Pays a reward once per account and `reason`: the balance rises by `amount` and the reason
   // is recorded, in one transaction; paid before, nothing changes and `repeated` is set.
   virtual Result<CurrencyRow> payReward(std::int64_t rowId, const CurrencyDef& currency, const std::string& reason,

@@ -28,6 +28,7 @@
 #include "core/ExtensionUtils.h"
 #include "core/GameData.h"
 #include "player/PlayerPreference.h"
+#include "runtime/AlphaGroup.h"
 #include "runtime/Audio.h"
 #include "runtime/Button.h"
 #include "runtime/Camera.h"
@@ -187,6 +188,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   session.backendSetupComplete = &BackendManager::onBackendSetupCompleteEvent;
   // The game's own clock (countdown, score drain, preview) waits while anything covers the board.
   rt::Handle<BoardCover> cover(&game.addComponent<BoardCover>());
+  cover->board = &panels.gamePlay.boardArea->addComponent<rt::AlphaGroup>();
   session.boardCovered = memory.boardCovered = [cover] { return cover && cover->covered(); };
 
   BackendManager& backend = addBackend(game, gameData());

@@ -302,6 +302,10 @@ std::string BackendManager::FirstWord(const std::string& name) {
   return std::string(ExtensionUtils::UpToWhiteSpace(name));
 }
 
+std::string BackendManager::DisplayNameProblem(const std::string& name) {
+  return backend::BackendClient::displayNameProblem(name);
+}
+
 void BackendManager::UpdateUserTitleDisplayName(const std::string& name) {
   if (!gateOpen() || !client_) return;
   const std::string displayName = FirstWord(name);

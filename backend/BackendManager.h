@@ -120,6 +120,8 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   // The first white-space-separated piece of `name`, split at any Unicode white space ("" when
   // it begins with white space).
   static std::string FirstWord(const std::string& name);
+  // Why the backend would refuse `name` as a display name, for the player ("" when it would not).
+  static std::string DisplayNameProblem(const std::string& name);
   // `text` as a decimal int, or 0 when it does not read as one.
   static int ParseInt(const std::string& text);
 

@@ -207,7 +207,8 @@ bool MemoryCardGame::CreateCardsGrid() {
         [this] {
           ForceTurnCardsBack();
           return false;
-        });
+        },
+        true);
   return true;
 }
 

@@ -4,7 +4,8 @@
 // event on clearing (won) or time-out (lost).
 //
 // The face-up preview lasts one second of uncovered time (see PlayTimer): a deal made or shown
-// under a cover waits, faces up, for the cover to go.
+// under a cover waits, faces up (the cover hides the board), for the cover to go, and then runs
+// a whole second again.
 //
 // Invariants: pool index i of uiCardsPool1 and uiCardsPool2 shows twin cards; no view is
 // created or destroyed after start-up; uiGameCards only refers to views from the pools.

@@ -15,16 +15,19 @@ constexpr double kDueEpsilon = 1e-6;
 }  // namespace
 
 void PlayTimer::start(rt::Component& owner, const std::string& name, float interval, CoverQuery covered,
-                      std::function<bool()> due) {
+                      std::function<bool()> due, bool restartAfterCover) {
   rt::Clock& clock = owner.runtime().clock();
   rt::FrameDemand& frames = owner.runtime().frames();
   owner.stopTask(name);
   owner.startTask(name, 0.0f,
-                  [&clock, &frames, interval, covered = std::move(covered), due = std::move(due), last = clock.time(),
+                  [&clock, &frames, interval, restartAfterCover, covered = std::move(covered), due = std::move(due), last = clock.time(),
                    left = static_cast<double>(interval)]() mutable -> std::optional<float> {
                     const double now = clock.time();
                     const bool uncovered = !(covered && covered());
-                    if (uncovered) left -= now - last;
+                    if (uncovered)
+                      left -= now - last;
+                    else if (restartAfterCover)
+                      left = interval;
                     last = now;
                     if (left <= kDueEpsilon) {
                       left += interval;

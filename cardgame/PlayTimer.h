@@ -18,8 +18,10 @@ struct PlayTimer {
 
   // Starts task `name` on `owner` (replacing one of that name): `due` runs each time `interval`
   // seconds of uncovered game time have passed, for as long as it returns true. Stops with the
-  // owner's tasks (stopTask(name), deactivation). The cover is asked once a frame.
+  // owner's tasks (stopTask(name), deactivation). The cover is asked once a frame. With
+  // `restartAfterCover`, a covered frame sets the wait back to a whole interval (the face-up
+  // preview, whose faces the cover hides, runs its full time once the cover goes).
   // REQUIRES: interval > 0; owner active in the hierarchy.
   static void start(rt::Component& owner, const std::string& name, float interval, CoverQuery covered,
-                    std::function<bool()> due);
+                    std::function<bool()> due, bool restartAfterCover = false);
 };

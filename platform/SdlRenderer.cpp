@@ -265,9 +265,20 @@ SDL_Rect SdlRenderer::bounds(const rt::DrawCommand& cmd) {
     pts = cmd.quad.corners;
     clip = &cmd.quad.clip;
   } else {
-    SDL_Vertex v[4];
-    if (!textVertices(cmd.text, v, nullptr)) return {};
-    for (int i = 0; i < 4; ++i) pts[i] = {v[i].position.x, v[i].position.y};
+    SDL_Vertex v[4], caret[4];
+    if (!textVertices(cmd.text, v, nullptr, caret)) return {};
+    const bool bar = cmd.text.caret >= 0, glyphs = !cmd.text.text.empty();
+    std::vector<rt::PointF> all;
+    for (int i = 0; i < 4; ++i) {
+      if (glyphs) all.push_back({v[i].position.x, v[i].position.y});
+      if (bar) all.push_back({caret[i].position.x, caret[i].position.y});
+    }
+    float x0 = all[0].x, y0 = all[0].y, x1 = x0, y1 = y0;
+    for (const auto& p : all) {
+      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+      x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    pts = {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}};
     clip = &cmd.text.clip;
   }
   float x0 = pts[0].x, y0 = pts[0].y, x1 = x0, y1 = y0;
@@ -324,8 +335,9 @@ void SdlRenderer::drawQuad(const rt::DrawQuad& q) {
   SDL_RenderGeometry(renderer_, sprite.texture, verts.data(), int(verts.size()), nullptr, 0);
 }
 
-bool SdlRenderer::textVertices(const rt::DrawText& t, SDL_Vertex v[4], SDL_Texture** texture) {
-  if (t.text.empty() || t.color.a <= 0) return false;
+bool SdlRenderer::textVertices(const rt::DrawText& t, SDL_Vertex v[4], TextCache::Text* out, SDL_Vertex caret[4]) {
+  const bool hasCaret = t.caret >= 0;
+  if ((t.text.empty() && !hasCaret) || t.color.a <= 0) return false;
   if (t.clip.enabled && (t.clip.w <= 0 || t.clip.h <= 0)) return false;
   const auto& c = t.corners;
   float w = length(c[1], c[2]), h = length(c[1], c[0]);
@@ -334,14 +346,22 @@ bool SdlRenderer::textVertices(const rt::DrawText& t, SDL_Vertex v[4], SDL_Textu
   int size = std::max(1, static_cast<int>(std::lround(t.fontSize)));
   const int boxWidth = static_cast<int>(std::floor(w)), boxHeight = static_cast<int>(std::floor(h));
   auto fitted = texts_->fit(t.text, size, t.bold, t.wrap, boxWidth, boxHeight, t.ellipsis);
-  auto text = texts_->get(fitted.text, fitted.pixelSize, t.bold, t.wrap ? boxWidth : 0, align);
-  if (!text.texture) return false;
+  TextCache::Text text;
+  if (!t.text.empty()) {
+    text = texts_->get(fitted.text, fitted.pixelSize, t.bold, t.wrap ? boxWidth : 0, align);
+    if (!text.texture) return false;
+  }
+  TextCache::Caret bar;
+  if (hasCaret && !texts_->caret(fitted.text, fitted.pixelSize, t.bold, t.wrap ? boxWidth : 0, align,
+                                 static_cast<std::size_t>(t.caret), bar))
+    return false;
+  const int textHeight = t.text.empty() ? bar.height : text.height;
 
   // Lay the text out in the rect's own frame, then map it to the (maybe rotated) screen corners.
   float x0 = align == 0 ? 0 : align == 2 ? w - text.width : (w - text.width) / 2;
   float y0 = t.valign == rt::TextVAlign::Top      ? 0
-             : t.valign == rt::TextVAlign::Bottom ? h - text.height
-                                                  : (h - text.height) / 2;
+             : t.valign == rt::TextVAlign::Bottom ? h - textHeight
+                                                  : (h - textHeight) / 2;
   x0 = std::round(x0);
   y0 = std::round(y0);
   rt::PointF ex{(c[2].x - c[1].x) / w, (c[2].y - c[1].y) / w};
@@ -349,23 +369,40 @@ bool SdlRenderer::textVertices(const rt::DrawText& t, SDL_Vertex v[4], SDL_Textu
   auto at = [&](float x, float y) {
     return SDL_FPoint{c[1].x + x * ex.x + y * ey.x, c[1].y + x * ex.y + y * ey.y};
   };
-  float x1 = x0 + text.width, y1 = y0 + text.height;
   SDL_Color color = toSdl(t.color);
+  float x1 = x0 + text.width, y1 = y0 + text.height;
   v[0] = {at(x0, y0), color, {0, 0}};
   v[1] = {at(x1, y0), color, {1, 0}};
   v[2] = {at(x1, y1), color, {1, 1}};
   v[3] = {at(x0, y1), color, {0, 1}};
-  if (texture) *texture = text.texture;
+  if (out) *out = text;
+  if (caret) {
+    if (!hasCaret) return true;
+    // A bar about a twelfth of the size thick, kept inside the rect.
+    const float thick = std::max(1.0f, std::round(fitted.pixelSize / 12.0f));
+    const float cx = std::clamp(x0 + bar.x - thick / 2, 0.0f, std::max(0.0f, w - thick));
+    const float cy = y0 + bar.top;
+    caret[0] = {at(cx, cy), color, {0, 0}};
+    caret[1] = {at(cx + thick, cy), color, {0, 0}};
+    caret[2] = {at(cx + thick, cy + bar.height), color, {0, 0}};
+    caret[3] = {at(cx, cy + bar.height), color, {0, 0}};
+  }
   return true;
 }
 
 void SdlRenderer::drawText(const rt::DrawText& t) {
-  SDL_Vertex v[4];
-  SDL_Texture* texture = nullptr;
-  if (!textVertices(t, v, &texture)) return;
+  SDL_Vertex v[4], caret[4];
+  TextCache::Text text;
+  if (!textVertices(t, v, &text, caret)) return;
   const int indices[6] = {0, 1, 2, 0, 2, 3};
   applyClip(t.clip);
-  SDL_RenderGeometry(renderer_, texture, v, 4, indices, 6);
+  if (text.texture) SDL_RenderGeometry(renderer_, text.texture, v, 4, indices, 6);
+  if (text.colour) {
+    // Emoji keep their colours: only the alpha of the tint applies.
+    for (SDL_Vertex& p : v) p.color = {255, 255, 255, p.color.a};
+    SDL_RenderGeometry(renderer_, text.colour, v, 4, indices, 6);
+  }
+  if (t.caret >= 0) SDL_RenderGeometry(renderer_, nullptr, caret, 4, indices, 6);
 }
 
 SDL_Surface* SdlRenderer::readBack() {

@@ -71,8 +71,9 @@ class SdlRenderer : public rt::Renderer {
   void paint(const rt::DrawList& list);
   void drawQuad(const rt::DrawQuad& q);
   void drawText(const rt::DrawText& t);
-  // Where a text command's texture lands; false when it draws nothing. Sets *texture if given.
-  bool textVertices(const rt::DrawText& t, SDL_Vertex v[4], SDL_Texture** texture);
+  // Where a text command's texture lands (v, and *text if given), and its cursor bar (caret,
+  // when it has one); false when it draws nothing.
+  bool textVertices(const rt::DrawText& t, SDL_Vertex v[4], TextCache::Text* text, SDL_Vertex caret[4] = nullptr);
   // Repaints only `areas` of the target (a surface that still shows last_).
   void paintAreas(const rt::DrawList& list, const std::vector<SDL_Rect>& areas);
   SDL_Rect bounds(const rt::DrawCommand& cmd);  // target pixels the command may touch

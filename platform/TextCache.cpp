@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/FallbackText.h"
+#include "platform/ShapedText.h"
 #include "runtime/Log.h"
 
 #ifndef MEMORY_FONT_REGULAR
@@ -13,9 +13,6 @@
 #ifndef MEMORY_FONT_BOLD
 #define MEMORY_FONT_BOLD "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 #endif
-#ifndef MEMORY_FONT_FALLBACK
-#define MEMORY_FONT_FALLBACK ""
-#endif
 
 namespace platform {
 
@@ -23,9 +20,8 @@ TextCache::TextCache(SDL_Renderer* renderer, std::size_t maxEntries)
     : renderer_(renderer), entries_(maxEntries) {}
 
 TextCache::~TextCache() {
-  for (auto* table : {&fonts_, &fallbacks_})
-    for (auto& [key, f] : *table)
-      if (f) TTF_CloseFont(f);
+  for (auto& [key, f] : fonts_)
+    if (f) TTF_CloseFont(f);
 }
 
 TTF_Font* TextCache::font(int pixelSize, bool bold) {
@@ -41,21 +37,6 @@ TTF_Font* TextCache::font(int pixelSize, bool bold) {
   return f;
 }
 
-TTF_Font* TextCache::fallback(int pixelSize, bool bold) {
-  auto key = std::make_pair(pixelSize, bold);
-  auto it = fallbacks_.find(key);
-  if (it != fallbacks_.end()) return it->second;
-  TTF_Font* f = *MEMORY_FONT_FALLBACK ? TTF_OpenFont(MEMORY_FONT_FALLBACK, pixelSize) : nullptr;
-  if (f && bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);  // the face has no bold of its own
-  fallbacks_[key] = f;
-  return f;
-}
-
-TTF_Font* TextCache::fallbackFor(const std::string& text, TTF_Font* main, int pixelSize, bool bold) {
-  if (!FallbackText::needed(main, text)) return nullptr;
-  return fallback(pixelSize, bold);
-}
-
 TextCache::Text TextCache::get(const std::string& text, int pixelSize, bool bold, int wrapWidth,
                                int align) {
   if (text.empty()) return {};
@@ -69,13 +50,24 @@ TextCache::Text TextCache::get(const std::string& text, int pixelSize, bool bold
                              : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
                                           : TTF_WRAPPED_ALIGN_CENTER);
   SDL_Surface* surface = nullptr;
-  if (TTF_Font* extra = fallbackFor(text, f, pixelSize, bold))
-    surface = FallbackText({f, extra}).render(text, wrapWidth, align);
-  else  // wrapped rendering also honours "\n" when the width is 0
+  SDL_Surface* colour = nullptr;
+  if (ShapedText::needed(f, text)) {
+    const auto shaped = ShapedText(faces_, pixelSize, bold).render(text, wrapWidth, align);
+    surface = shaped.mono;
+    colour = shaped.colour;
+  } else {  // wrapped rendering also honours "\n" when the width is 0
     surface = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, wrapWidth);
-  if (!surface) return {};
+  }
+  if (!surface) {
+    if (colour) SDL_FreeSurface(colour);
+    return {};
+  }
   Text out = textureFromSurface(renderer_, surface);
-  if (!out.texture) return {};
+  if (colour) out.colour = textureFromSurface(renderer_, colour).texture;
+  if (!out.texture) {
+    if (out.colour) SDL_DestroyTexture(out.colour);
+    return {};
+  }
   entries_.insert(key, out);
   return out;
 }
@@ -84,8 +76,8 @@ bool TextCache::measure(const std::string& text, int pixelSize, bool bold, int w
   pixelSize = std::clamp(pixelSize, 1, 512);
   TTF_Font* main = font(pixelSize, bold);
   if (!main) return false;
-  if (TTF_Font* extra = fallbackFor(text, main, pixelSize, bold)) {
-    FallbackText({main, extra}).measure(text, std::max(0, wrapWidth), width, height);
+  if (ShapedText::needed(main, text)) {
+    ShapedText(faces_, pixelSize, bold).measure(text, std::max(0, wrapWidth), width, height);
     return true;
   }
   if (wrapWidth > 0 || text.find('\n') != std::string::npos) {
@@ -134,6 +126,29 @@ TextCache::Fitted TextCache::fit(const std::string& text, int pixelSize, bool bo
   }
   fits_[key] = out;
   return out;
+}
+
+bool TextCache::caret(const std::string& text, int pixelSize, bool bold, int wrapWidth, int align, std::size_t at,
+                      Caret& out) {
+  pixelSize = std::clamp(pixelSize, 1, 512);
+  TTF_Font* main = font(pixelSize, bold);
+  if (!main) return false;
+  at = std::min(at, text.size());
+  out = {0, 0, TTF_FontHeight(main)};
+  if (text.empty()) return true;
+  if (ShapedText::needed(main, text)) {
+    const auto c = ShapedText(faces_, pixelSize, bold).caret(text, std::max(0, wrapWidth), align, at);
+    out = {c.x, c.top, c.height};
+    return true;
+  }
+  // SDL_ttf's own layout: one line as it measures it (a field's text is one line).
+  int w = 0, h = 0, prefix = 0;
+  if (TTF_SizeUTF8(main, text.c_str(), &w, &h) != 0) return false;
+  if (at > 0 && TTF_SizeUTF8(main, text.substr(0, at).c_str(), &prefix, &h) != 0) return false;
+  const Text t = get(text, pixelSize, bold, wrapWidth, align);
+  const int left = align == 0 ? 0 : align == 2 ? t.width - w : (t.width - w) / 2;
+  out.x = std::clamp(left + prefix, 0, std::max(0, t.width));
+  return true;
 }
 
 void TextCache::endFrame() { entries_.endFrame(); }

@@ -1,9 +1,10 @@
 // Text textures rendered with SDL2_ttf, cached by what decides their pixels.
 //
 // Text is rendered white and tinted when drawn, so one texture serves every colour and alpha;
-// the key is (text, pixel size, bold, wrap width, alignment). Fonts are the DejaVu faces found
-// at build time; characters they lack (CJK, for one) come from the fallback face, picked per
-// character (FallbackText). Owned by one SdlRenderer; main thread.
+// the key is (text, pixel size, bold, wrap width, alignment); emoji keep their own colours in a
+// second texture. Fonts are the DejaVu faces found at build time. Text SDL_ttf cannot draw with
+// them alone (right-to-left or complex scripts, emoji, characters they lack) is shaped and laid
+// out by ShapedText with the faces for its scripts. Owned by one SdlRenderer; main thread.
 #pragma once
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <tuple>
 
+#include "platform/FontFaces.h"
 #include "platform/TextureStore.h"
 
 namespace platform {
@@ -41,22 +43,26 @@ class TextCache {
   Fitted fit(const std::string& text, int pixelSize, bool bold, bool wrap, int boxWidth, int boxHeight, bool ellipsis);
   void endFrame();
 
+  // Where a cursor before byte `at` of `text` stands in get()'s texture for the same arguments
+  // (x from its left, top of its line, line height); `at` is clamped to the text. For empty
+  // text, the height of a line and x = 0. False without a font.
+  struct Caret {
+    int x = 0, top = 0, height = 0;
+  };
+  bool caret(const std::string& text, int pixelSize, bool bold, int wrapWidth, int align, std::size_t at, Caret& out);
+
   std::size_t size() const { return entries_.size(); }
 
  private:
   using Key = std::tuple<std::string, int, bool, int, int>;
   using FitKey = std::tuple<std::string, int, bool, bool, int, int, bool>;
   TTF_Font* font(int pixelSize, bool bold);
-  // The fallback face at this size (synthetic bold), or null when it is not installed.
-  TTF_Font* fallback(int pixelSize, bool bold);
-  // Null when the main face alone can draw `text`.
-  TTF_Font* fallbackFor(const std::string& text, TTF_Font* main, int pixelSize, bool bold);
   // Width and height of the text as drawn (wrapped at wrapWidth when > 0); false without a font.
   bool measure(const std::string& text, int pixelSize, bool bold, int wrapWidth, int& width, int& height);
 
   SDL_Renderer* renderer_;
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
-  std::map<std::pair<int, bool>, TTF_Font*> fallbacks_;
+  FontFaces faces_;
   TextureStore<Key> entries_;
   std::map<FitKey, Fitted> fits_;
   bool reportedMissingFont_ = false;

@@ -15,6 +15,9 @@ namespace platform {
 struct CachedTexture {
   SDL_Texture* texture = nullptr;  // owned by the store; valid until the next frame ends
   int width = 0, height = 0;       // texture size
+  // Text only: the glyphs with colours of their own (emoji), drawn untinted over `texture`;
+  // same size, owned by the store, null when there are none.
+  SDL_Texture* colour = nullptr;
 };
 
 // A blending texture made from `surface`, which it frees; a null texture when none can be made.
@@ -34,8 +37,7 @@ class TextureStore {
  public:
   explicit TextureStore(std::size_t maxEntries) : maxEntries_(maxEntries) {}
   ~TextureStore() {
-    for (auto& [key, entry] : entries_)
-      if (entry.texture.texture) SDL_DestroyTexture(entry.texture.texture);
+    for (auto& [key, entry] : entries_) destroy(entry.texture);
   }
   TextureStore(const TextureStore&) = delete;
   TextureStore& operator=(const TextureStore&) = delete;
@@ -63,7 +65,7 @@ class TextureStore {
     std::size_t excess = entries_.size() - maxEntries_;
     for (std::size_t i = 0; i < byAge.size() && excess > 0; ++i, --excess) {
       if (byAge[i]->second.lastUsed + 1 >= frame_) break;  // drawn in the frame just ended
-      SDL_DestroyTexture(byAge[i]->second.texture.texture);
+      destroy(byAge[i]->second.texture);
       entries_.erase(byAge[i]);
     }
   }
@@ -71,6 +73,10 @@ class TextureStore {
   std::size_t size() const { return entries_.size(); }
 
  private:
+  static void destroy(CachedTexture& t) {
+    if (t.texture) SDL_DestroyTexture(t.texture);
+    if (t.colour) SDL_DestroyTexture(t.colour);
+  }
   struct Entry {
     CachedTexture texture;
     std::uint64_t lastUsed = 0;

@@ -58,6 +58,7 @@ struct DrawText {
   TextVAlign valign = TextVAlign::Middle;
   Color color;
   ClipRect clip;
+  int caret = -1;  // a text cursor before this byte of `text`; -1 = none
   bool operator==(const DrawText&) const = default;
 };
 

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "runtime/Button.h"
+#include "runtime/Graphemes.h"
 #include "runtime/Input.h"
 #include "runtime/Runtime.h"
 #include "runtime/SceneObject.h"
@@ -94,25 +95,6 @@ void TextInput::focusLost() {
   onEndEdit.raise(text_);
 }
 
-namespace {
-
-bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-std::size_t previousChar(const std::string& s, std::size_t at) {
-  if (at == 0) return 0;
-  std::size_t i = at - 1;
-  while (i > 0 && continuation(s[i])) --i;
-  return i;
-}
-
-std::size_t nextChar(const std::string& s, std::size_t at) {
-  if (at >= s.size()) return s.size();
-  std::size_t i = at + 1;
-  while (i < s.size() && continuation(s[i])) ++i;
-  return i;
-}
-
-}  // namespace
 
 void TextInput::typeText(const std::string& utf8) {
   // Only what fits the limit goes in, so text after the cursor is never pushed out.
@@ -124,19 +106,23 @@ void TextInput::typeText(const std::string& utf8) {
 
 void TextInput::deleteBack() {
   if (cursor_ == 0) return;
-  const std::size_t from = previousChar(text_, cursor_);
+  const std::size_t from = previousGrapheme(text_, cursor_);
   replace(text_.substr(0, from) + text_.substr(cursor_), from);
 }
 
 bool TextInput::handleKey(Key key) {
   switch (key) {
-    case Key::Left: cursor_ = previousChar(text_, cursor_); break;
-    case Key::Right: cursor_ = nextChar(text_, cursor_); break;
+    case Key::Left:
+    case Key::Right:
+      // Logical order runs right to left in a right-to-left paragraph.
+      cursor_ = (key == Key::Right) != rightToLeft(text_) ? nextGrapheme(text_, cursor_)
+                                                          : previousGrapheme(text_, cursor_);
+      break;
     case Key::Home: cursor_ = 0; break;
     case Key::End: cursor_ = text_.size(); break;
     case Key::Backspace: deleteBack(); break;
     case Key::Delete:
-      if (cursor_ < text_.size()) replace(text_.substr(0, cursor_) + text_.substr(nextChar(text_, cursor_)), cursor_);
+      if (cursor_ < text_.size()) replace(text_.substr(0, cursor_) + text_.substr(nextGrapheme(text_, cursor_)), cursor_);
       break;
     case Key::Space: return true;  // the space arrives as entered text
     case Key::Enter:
@@ -176,9 +162,10 @@ void TextInput::onPointerClick(const PointerEvent&) {
 
 void TextInput::refreshLabels() {
   const bool editing = focused();
-  if (auto* l = label_.get())
-    // Off, a space about as wide as the bar keeps centred text from jumping with the blink.
-    l->setText(editing ? text_.substr(0, cursor_) + (caretOn_ ? "|" : " ") + text_.substr(cursor_) : text_);
+  if (auto* l = label_.get()) {
+    l->setText(text_);
+    l->setCaret(editing && caretOn_ ? static_cast<int>(cursor_) : -1);
+  }
   if (auto* p = placeholder_.get()) p->sceneObject().setActive(text_.empty() && !editing);
 }
 

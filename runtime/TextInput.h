@@ -1,13 +1,15 @@
 // TextInput: an editable one-line text field. A tap focuses it; while focused it takes the
 // text entered (inserted at the cursor; pasting is entering text) and the editing keys from
-// Input: left/right move the cursor by a character, home/end to the ends, backspace and delete
-// remove the character before / after it; enter and tab end editing and go on to the keyboard
-// navigation. While focused the label shows a blinking cursor ("|", half a second on, half
-// off, by the game clock) and the placeholder hides. characterLimit (0 = none) counts UTF-16 code
-// units, as the game's texts are measured. onValueChanged follows every change of the text
-// (typing or setText); onEndEdit follows enter, a tap elsewhere, or deactivation while focused.
-// The text label shows the text, the placeholder label shows while the text is empty.
-// Main thread only.
+// Input: left/right move the cursor by a grapheme cluster (a letter with its marks, a joined
+// emoji) the way the arrow points, so in a right-to-left name they step through the text
+// backwards; home/end go to the ends, backspace and delete remove the cluster before / after it;
+// enter and tab end editing and go on to the keyboard navigation. The text is kept in logical
+// order; while focused the label draws a blinking cursor at the cursor's byte (half a second on,
+// half off, by the game clock; the renderer places it from the shaped text) and the placeholder
+// hides. characterLimit (0 = none) counts UTF-16 code units, as the game's texts are measured.
+// onValueChanged follows every change of the text (typing or setText); onEndEdit follows enter,
+// a tap elsewhere, or deactivation while focused. The text label shows the text, the
+// placeholder label shows while the text is empty. Main thread only.
 #pragma once
 
 #include <string>

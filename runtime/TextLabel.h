@@ -31,6 +31,10 @@ class TextLabel : public Graphic {
   void setWrap(bool on) { wrap_ = on; }
   bool ellipsis() const { return ellipsis_; }
   void setEllipsis(bool on) { ellipsis_ = on; }
+  // A text cursor drawn before byte `at` of the text (where the shaped text puts it, so it sits
+  // right in right-to-left and mixed text); -1 = none. Drawn even when the text is empty.
+  int caret() const { return caret_; }
+  void setCaret(int at) { caret_ = at; }
 
  private:
   std::string text_;
@@ -40,6 +44,7 @@ class TextLabel : public Graphic {
   bool bold_ = false;
   bool wrap_ = true;
   bool ellipsis_ = false;
+  int caret_ = -1;
 };
 
 }  // namespace rt

@@ -46,7 +46,7 @@ void buildDrawList(Runtime& runtime, DrawList& out) {
       } else if (auto* label = dynamic_cast<TextLabel*>(c)) {
         Color col = label->color();
         col.a *= n.alpha;
-        if (col.a <= 0 || label->text().empty()) continue;
+        if (col.a <= 0 || (label->text().empty() && label->caret() < 0)) continue;
         DrawCommand& cmd = next();
         cmd.kind = DrawCommand::Kind::Text;
         DrawText& t = cmd.text;
@@ -61,6 +61,7 @@ void buildDrawList(Runtime& runtime, DrawList& out) {
         t.valign = label->verticalAlignment();
         t.color = col;
         t.clip = n.clip;
+        t.caret = label->caret();
       }
     }
   });

@@ -4,7 +4,9 @@
 The layers (ALLOWED below is the exact rule; a folder uses only folders under it):
 
     app -> ui -> services -> cardgame | backend -> player -> core -> runtime
-    backend -> backend/client -> server;  platform -> runtime;  server stands alone
+    backend -> backend/client -> server;  platform -> runtime
+    cardgame/rules (the pure rules model) stands below cardgame, backend and server, and of
+    everything else uses only core/GameEnums.h (FILES below); server uses nothing but it
 
 Reads the `#include "folder/..."` lines of every source file under the source folders and the
 target_link_libraries lines of their CMakeLists.txt. Reports each include or link a folder may
@@ -21,18 +23,25 @@ ALLOWED = {
     "platform": {"runtime"},
     "core": {"runtime"},
     "player": {"core", "runtime"},
-    "cardgame": {"core", "runtime"},
-    "backend/client": {"server", "runtime"},
-    "backend": {"backend/client", "player", "core", "runtime"},
-    "server": set(),
-    "services": {"cardgame", "backend", "player", "core", "runtime"},
-    "ui": {"services", "cardgame", "backend", "player", "core", "runtime"},
-    "app": {"ui", "services", "cardgame", "backend", "backend/client", "player", "core", "platform",
-            "runtime"},
+    "cardgame/rules": set(),
+    "cardgame": {"cardgame/rules", "core", "runtime"},
+    "backend/client": {"server", "cardgame/rules", "runtime"},
+    "backend": {"backend/client", "cardgame/rules", "player", "core", "runtime"},
+    "server": {"cardgame/rules"},
+    "services": {"cardgame", "cardgame/rules", "backend", "player", "core", "runtime"},
+    "ui": {"services", "cardgame", "cardgame/rules", "backend", "player", "core", "runtime"},
+    "app": {"ui", "services", "cardgame", "cardgame/rules", "backend", "backend/client", "player", "core",
+            "platform", "runtime"},
+}
+# Single files a folder may include from a folder it may not otherwise use: the rules model
+# takes the board-size enumeration, which stands alone on the standard library.
+FILES = {
+    "cardgame/rules": {"core/GameEnums.h"},
 }
 # Library targets named in CMake -> the folder they are built from.
 LIBRARIES = {name: name for name in ALLOWED if "/" not in name}
 LIBRARIES["backend_client"] = "backend/client"
+LIBRARIES["memory_rules"] = "cardgame/rules"
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -44,6 +53,8 @@ def folder_of(path):
     parts = path.split("/")
     if len(parts) >= 3 and parts[0] == "backend" and parts[1] == "client":
         return "backend/client"
+    if len(parts) >= 3 and parts[0] == "cardgame" and parts[1] == "rules":
+        return "cardgame/rules"
     if len(parts) >= 2 and parts[0] in ALLOWED:
         return parts[0]
     return None
@@ -73,6 +84,8 @@ def check(root):
                     target = m.group(1)
                     dst = folder_of(target)
                     if dst == src:
+                        pass
+                    elif target in FILES.get(src, ()):
                         pass
                     elif dst is None or dst not in ALLOWED[src]:
                         problems.append(f"{rel}:{number}: {src}/ may not include {target}")

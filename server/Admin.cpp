@@ -382,7 +382,7 @@ int runAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostre
     err << "error: admin needs --db URL (see memory-backend admin --help)\n";
     return 2;
   }
-  auto storage = openStorage(db);
+  auto storage = openStorage(db, 16, StorageTimeouts::patient());
   if (!storage) return fail(err, storage.error());
   bool rebuild = command.size() == 1 && command[0] == "rebuild-ranks";
   if (rebuild && ranksUrl.empty()) {

@@ -3,6 +3,7 @@
 #include "server/Api.h"
 
 #include <chrono>
+#include <set>
 
 #include "server/RankBoard.h"
 #include "server/ServerLog.h"
@@ -78,6 +79,13 @@ Api::Api(Storage& storage, ServiceSettings settings, std::unique_ptr<RankStore> 
 
 Api::~Api() = default;
 
+bool Api::onlyReads(const std::string& op) const {
+  static const std::set<std::string, std::less<>> reads = {
+      "data/get",    "stats/get",    "leaderboard/top", "leaderboard/around", "leaderboard/friends-around",
+      "friends/list", "title/news",  "title/data"};
+  return reads.contains(op) || !knowsOperation(op);
+}
+
 std::int64_t Api::now() const {
   if (settings_.clock) return settings_.clock();
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -100,7 +108,12 @@ Status Api::maintenance() {
 Metrics::Snapshot Api::metricsSnapshot() {
   Metrics::Snapshot s;
   s.storage = storage_.counters();
-  s.boards = ranks_->sizes();
+  std::vector<std::string> statistics;
+  {
+    std::lock_guard lock(configMutex_);
+    for (const auto& [name, _] : config_.statistics) statistics.push_back(name);
+  }
+  s.boards = ranks_->sizes(statistics);
   std::lock_guard lock(refusalsMutex_);
   s.gameRefusals.assign(refusals_.begin(), refusals_.end());
   return s;

@@ -80,6 +80,8 @@ class Api {
   ApiReply handle(const ApiRequest& request);
   const ServiceSettings& settings() const { return settings_; }
   bool knowsOperation(const std::string& op) const { return handlers_.count(op) > 0; }
+  // Whether `op` only reads (and may be answered from caches); unknown operations read nothing.
+  bool onlyReads(const std::string& op) const;
   // A storage round trip succeeds.
   Status ready();
   // Deletes what has expired (sessions, old idempotency keys); the server runs it periodically.

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "server/Api.h"
+#include "server/DisplayNameRule.h"
 
 namespace srv {
 namespace {
@@ -173,22 +174,30 @@ Result<Json> Api::getUserData(Call& call) {
 }
 
 Result<Json> Api::updateDisplayName(Call& call) {
-  auto name = textField(call.body, "displayName", 0, settings_.maxDisplayNameChars * 4, TextRule::NoControl);
-  if (!name) {
-    Error e = name.error();
+  auto typed = textField(call.body, "displayName", 0, settings_.maxDisplayNameChars * 4, TextRule::Any);
+  if (!typed) {
+    Error e = typed.error();
     e.code = ErrorCode::InvalidDisplayName;
     return e;
   }
-  std::size_t chars = codePointCount(*name);
+  // The game checks the same rule on what the player typed, so both refuse the same names.
+  if (DisplayNameFault fault = displayNameFault(*typed); fault != DisplayNameFault::None) {
+    Error e = Error::field("displayName", std::string(displayNameFaultMessage(fault)));
+    e.code = ErrorCode::InvalidDisplayName;
+    e.details["reason"].push_back(std::string(displayNameFaultName(fault)));
+    return e;
+  }
+  const std::string name = toNfc(*typed);
+  std::size_t chars = codePointCount(name);
   if (chars < 1 || chars > settings_.maxDisplayNameChars) {
     Error e = Error::field("displayName", "displayName must be 1 to " + std::to_string(settings_.maxDisplayNameChars) +
                                               " characters long");
     e.code = ErrorCode::InvalidDisplayName;
     return e;
   }
-  if (Status st = storage_.setDisplayName(call.rowId, *name); !st) return st.error();
+  if (Status st = storage_.setDisplayName(call.rowId, name); !st) return st.error();
   accounts_.erase(call.rowId, now());  // this instance shows the new name at once, others within their trust time
-  return Json{{"displayName", *name}};
+  return Json{{"displayName", name}};
 }
 
 Result<Json> Api::updateStatistics(Call& call) {

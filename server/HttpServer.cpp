@@ -140,7 +140,10 @@ class HttpServer::Impl {
   tcp::acceptor acceptor_{ioc_};
   tcp::acceptor metricsAcceptor_{ioc_};
   asio::steady_timer acceptRetry_{ioc_};
+  // Requests that may write, and those that only read: writes held up by a stalled database
+  // cannot take every thread from the reads that caches answer.
   std::unique_ptr<asio::thread_pool> workers_;
+  std::unique_ptr<asio::thread_pool> readers_;
   std::atomic<int> inFlight_{0};
   int port_ = 0;
   int metricsPort_ = -1;
@@ -288,18 +291,17 @@ class Connection final : public ConnectionBase, public std::enable_shared_from_t
     bool metricsHere = metricsOnly_ || server_.o_.metricsPort < 0;
     if (get && (target == "/health" || target == "/health/live")) return respond(textAnswer(200, "ok\n", "health"));
     if (get && target == "/health/ready") {
-      return runOnWorker([&server = server_] {
-        Status st = server.api_.ready();
-        Answer a = textAnswer(st ? 200 : 503, st ? "ready\n" : "not ready: " + st.error().message + "\n", "ready");
-        if (!st) a.retryAfterSeconds = server.o_.retryAfterSeconds;
-        return a;
-      });
+      return runOnWorker(
+          [&server = server_] {
+            Status st = server.api_.ready();
+            Answer a = textAnswer(st ? 200 : 503, st ? "ready\n" : "not ready: " + st.error().message + "\n", "ready");
+            if (!st) a.retryAfterSeconds = server.o_.retryAfterSeconds;
+            return a;
+          },
+          "ready");
     }
-    if (get && target == "/metrics" && metricsHere) {
-      return runOnWorker([&server = server_] {
-        return textAnswer(200, server.metrics_.render(server.api_.metricsSnapshot()), "metrics");
-      });
-    }
+    if (get && target == "/metrics" && metricsHere)  // counters only: answered here, whatever storage does
+      return respond(textAnswer(200, server_.metrics_.render(server_.api_.metricsSnapshot()), "metrics"));
     constexpr std::string_view kApi = "/api/v1/";
     if (!metricsOnly_ && req.method() == http::verb::post && target.substr(0, kApi.size()) == kApi) {
       if (!peerStillThere()) return closeNow();  // gone before we began: do not run it
@@ -310,10 +312,12 @@ class Connection final : public ConnectionBase, public std::enable_shared_from_t
       call.peer = server_.o_.trustedProxies.clientAddress(address_, std::string_view(forwarded.data(), forwarded.size()));
       auto auth = req[http::field::authorization];
       if (auth.size() > 7 && auth.substr(0, 7) == "Bearer ") call.ticket = std::string(auth.substr(7));
-      return runOnWorker([&server = server_, call = std::move(call)] {
-        std::string op = server.api_.knowsOperation(call.op) ? call.op : "unknown";
-        return jsonAnswer(server.api_.handle(call), std::move(op));
-      });
+      std::string op = server_.api_.knowsOperation(call.op) ? call.op : "unknown";
+      return runOnWorker(
+          [&server = server_, call = std::move(call), op]() mutable {
+            return jsonAnswer(server.api_.handle(call), std::move(op));
+          },
+          op, server_.api_.onlyReads(op));
     }
     respond(errorAnswer(ErrorCode::UnknownOperation, "No such path: " + std::string(target.substr(0, 64))));
   }
@@ -327,16 +331,34 @@ class Connection final : public ConnectionBase, public std::enable_shared_from_t
     return n >= 0 || errno == EAGAIN || errno == EWOULDBLOCK;
   }
 
+  // Runs `work` on the pool; answers 503 when no worker takes it within the wait time-out (the
+  // work is then never run).
   template <class Work>
-  void runOnWorker(Work work) {
+  void runOnWorker(Work work, std::string op, bool reads = true) {
     state_ = State::Busy;
-    if (!server_.workers_) return respond(work());  // no pool: the I/O threads run requests
     ++server_.inFlight_;
+    enum : int { kQueued, kStarted, kAbandoned };
+    auto claim = std::make_shared<std::atomic<int>>(kQueued);
+    auto timer = std::make_shared<asio::steady_timer>(tcp().get_executor(),
+                                                      std::chrono::milliseconds(server_.o_.waitTimeoutMs));
+    timer->async_wait([self = this->shared_from_this(), claim, op = std::move(op)](ErrorCodeT ec) {
+      int expected = kQueued;
+      if (ec || !claim->compare_exchange_strong(expected, kAbandoned)) return;
+      --self->server_.inFlight_;
+      self->server_.metrics_.waitTimedOut();
+      Answer a = errorAnswer(ErrorCode::StorageBusy, "The game server is busy; try again shortly",
+                             self->server_.o_.retryAfterSeconds);
+      a.op = op;
+      self->respond(std::move(a));
+    });
     // The connection's loop keeps running until stop(), so the answer always finds it.
-    asio::post(*server_.workers_, [self = this->shared_from_this(), work = std::move(work)]() mutable {
+    asio::post(reads ? *server_.readers_ : *server_.workers_, [self = this->shared_from_this(), claim, timer, work = std::move(work)]() mutable {
+      int expected = kQueued;
+      if (!claim->compare_exchange_strong(expected, kStarted)) return;
       Answer answer = work();
       auto executor = self->tcp().get_executor();
-      asio::post(executor, [self = std::move(self), answer = std::move(answer)]() mutable {
+      asio::post(executor, [self = std::move(self), timer = std::move(timer), answer = std::move(answer)]() mutable {
+        timer->cancel();
         --self->server_.inFlight_;
         self->respond(std::move(answer));
       });
@@ -517,7 +539,9 @@ void HttpServer::Impl::forget(ConnectionBase* c, const std::string& address, boo
 }
 
 void HttpServer::Impl::run() {
-  if (o_.workers > 0) workers_ = std::make_unique<asio::thread_pool>(o_.workers);
+  const int readers = std::max(1, o_.workers / 4);
+  workers_ = std::make_unique<asio::thread_pool>(std::max(1, o_.workers - readers));
+  readers_ = std::make_unique<asio::thread_pool>(readers);
   auto guard = asio::make_work_guard(ioc_);
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> loopGuards;
   for (auto& loop : loops_) loopGuards.push_back(asio::make_work_guard(*loop));
@@ -538,8 +562,7 @@ void HttpServer::Impl::run() {
     std::unique_lock lock(stopMutex_);
     while (!stopRequested_) {
       if (stopCv_.wait_for(lock, std::chrono::milliseconds(o_.maintenanceMs), [&] { return stopRequested_; })) break;
-      if (workers_) asio::post(*workers_, [this] { api_.maintenance(); });
-      else asio::post(ioc_, [this] { api_.maintenance(); });
+      asio::post(*workers_, [this] { api_.maintenance(); });
     }
   }
 
@@ -566,9 +589,9 @@ void HttpServer::Impl::run() {
   ioc_.stop();
   for (auto& loop : loops_) loop->stop();
   for (auto& t : threads) t.join();
-  if (workers_) {
-    workers_->stop();
-    workers_->join();
+  for (auto* pool : {workers_.get(), readers_.get()}) {
+    pool->stop();
+    pool->join();
   }
 }
 

@@ -4,11 +4,10 @@
 // GET /metrics the counters in the Prometheus text format (on its own port when asked).
 //
 // Asynchronous: each of a set of threads carries its own share of the connections (given out in
-// turn as they are accepted) and runs each request where it was read (handing it to another
-// thread and back cost about as much CPU as the request). Storage calls
-// block, so there are several threads (at least four): a slow query holds one thread, never the
-// connections the others carry. An optional separate pool of workers keeps reading and answering
-// /health going even while every worker waits on storage. A
+// turn as they are accepted). Requests run on a bounded pool of workers, never on those threads:
+// storage calls block, and a stalled database must not stop reading, /health/live or /metrics
+// (which never touch storage). A request that finds no free worker within waitTimeoutMs is
+// answered 503 with Retry-After instead of waiting past the client's deadline. A
 // request head and body each have one deadline for the whole of it (a client trickling bytes is
 // cut), kept-alive connections an idle time-out; past the connection caps (in total and per
 // client address) a connection is answered 503 with Retry-After at once rather than queued.
@@ -33,8 +32,9 @@ class HttpServer {
     int port = 8080;          // 0: any free port
     std::string certPath;     // both set: TLS
     std::string keyPath;
-    int threads = 0;          // I/O threads (they run requests too); 0: one per core, at least four
-    int workers = 0;          // a separate pool running requests; 0: none (the I/O threads run them)
+    int threads = 0;          // I/O threads; 0: one per core, at least four
+    int workers = 64;         // the pools running requests (a quarter for those that only read)
+    int waitTimeoutMs = 2'000;   // how long a request may wait for a free worker
     int headTimeoutMs = 10'000;  // the whole request head (and a new connection's TLS handshake)
     int bodyTimeoutMs = 10'000;  // the whole request body
     int idleTimeoutMs = 5'000;   // a kept-alive connection waiting for its next request

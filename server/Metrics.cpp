@@ -56,6 +56,20 @@ std::string Metrics::render(const Snapshot& extra) const {
     out << "memory_backend_refused_connections_total{reason=\"" << reason << "\"} "
         << (it == refused_.end() ? 0 : it->second) << "\n";
   }
+  out << "# HELP memory_backend_worker_wait_timeouts_total Requests answered 503 because no worker was free in time.\n"
+         "# TYPE memory_backend_worker_wait_timeouts_total counter\n"
+         "memory_backend_worker_wait_timeouts_total "
+      << waitTimeouts_.load(std::memory_order_relaxed) << "\n";
+  out << "# HELP memory_backend_refused_requests_total Requests refused by a quota or to keep the disk from filling.\n"
+         "# TYPE memory_backend_refused_requests_total counter\n";
+  for (const auto& [reason, n] : extra.refusals)
+    out << "memory_backend_refused_requests_total{reason=\"" << reason << "\"} " << n << "\n";
+  if (extra.diskFreeBytes >= 0) {
+    out << "# HELP memory_backend_disk_free_bytes Free space on the database's file system.\n"
+           "# TYPE memory_backend_disk_free_bytes gauge\n"
+           "memory_backend_disk_free_bytes "
+        << extra.diskFreeBytes << "\n";
+  }
   out << "# HELP memory_backend_storage_retries_total Storage transactions run again after a transient failure.\n"
          "# TYPE memory_backend_storage_retries_total counter\n"
          "memory_backend_storage_retries_total "

@@ -26,10 +26,15 @@ class Metrics {
   // A connection turned away; `reason` is "total" or "per_address".
   void refused(std::string_view reason);
   std::int64_t openConnections() const { return open_.load(std::memory_order_relaxed); }
+  // A request answered 503 because no worker was free in time.
+  void waitTimedOut() { waitTimeouts_.fetch_add(1, std::memory_order_relaxed); }
 
   struct Snapshot {
     StorageCounters storage;
     std::vector<std::pair<std::string, std::size_t>> boards;  // statistic, players ranked
+    // Requests the service refused to protect itself, by reason (a bounded set of names).
+    std::vector<std::pair<std::string, std::int64_t>> refusals;
+    std::int64_t diskFreeBytes = -1;  // of the watched file system (-1: not watched)
     std::vector<std::pair<std::string, std::int64_t>> gameRefusals;  // refused games by error name
   };
   std::string render(const Snapshot& extra) const;
@@ -48,6 +53,7 @@ class Metrics {
   std::map<std::string, Latency, std::less<>> latency_;
   std::map<std::string, std::int64_t, std::less<>> refused_;
   std::atomic<std::int64_t> open_{0};
+  std::atomic<std::int64_t> waitTimeouts_{0};
 };
 
 }  // namespace srv

@@ -11,7 +11,7 @@ namespace srv {
 class PostgresStorage final : public SqlStorage {
  public:
   // `conninfo` is a libpq connection string (it may hold a password: never log it).
-  explicit PostgresStorage(std::string conninfo, int maxConnections = 16);
+  explicit PostgresStorage(std::string conninfo, int maxConnections = 16, StorageTimeouts timeouts = {});
 };
 
 }  // namespace srv

@@ -21,7 +21,10 @@ Status RankBoard::rebuild() {
 }
 
 Status RankBoard::refresh() {
-  std::lock_guard pullLock(pullMutex_);
+  // A pull already under way (perhaps held up by a stalled database) brings the changes; this
+  // read answers from what the index holds instead of queueing behind it.
+  std::unique_lock pullLock(pullMutex_, std::try_to_lock);
+  if (!pullLock) return okStatus();
   auto now = std::chrono::steady_clock::now();
   if (refreshMs_ > 0 && now - lastPull_ < std::chrono::milliseconds(refreshMs_)) return okStatus();
   return pull();
@@ -50,7 +53,9 @@ void RankBoard::apply(const std::vector<StatChange>& changes) {
 }
 
 Status RankBoard::read(const std::string& statistic, const std::function<void(const RankIndex*)>& read) {
-  if (Status st = refresh(); !st) return st;
+  // When storage cannot be read, the index still holds every change up to the last pull and
+  // every one of this instance: a slightly stale board beats none.
+  (void)refresh();
   std::shared_lock lock(mutex_);
   auto it = boards_.find(statistic);
   read(it == boards_.end() ? nullptr : &it->second);
@@ -92,7 +97,7 @@ Result<std::vector<std::optional<RankIndex::Key>>> RankBoard::keysOf(const std::
   return keys;
 }
 
-std::vector<std::pair<std::string, std::size_t>> RankBoard::sizes() {
+std::vector<std::pair<std::string, std::size_t>> RankBoard::sizes(const std::vector<std::string>&) {
   std::shared_lock lock(mutex_);
   std::vector<std::pair<std::string, std::size_t>> out;
   for (const auto& [name, index] : boards_) out.emplace_back(name, index.size());

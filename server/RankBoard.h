@@ -38,7 +38,7 @@ class RankBoard final : public RankStore {
   Status refresh();
   std::int64_t watermark() const;
   // Each statistic's board and how many players it ranks.
-  std::vector<std::pair<std::string, std::size_t>> sizes() override;
+  std::vector<std::pair<std::string, std::size_t>> sizes(const std::vector<std::string>& statistics) override;
 
  private:
   Status pull();

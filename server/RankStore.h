@@ -40,9 +40,9 @@ class RankStore {
                                                                      const std::vector<std::int64_t>& rowIds) = 0;
   // Fills the store again from storage.
   virtual Status rebuild() = 0;
-  // Each statistic's board and how many players it ranks (for the metrics; empty when the
-  // store cannot be asked now).
-  virtual std::vector<std::pair<std::string, std::size_t>> sizes() = 0;
+  // Each board of `statistics` (the configured ones) and how many players it ranks, for the
+  // metrics: never reads storage. Empty when the store cannot be asked now.
+  virtual std::vector<std::pair<std::string, std::size_t>> sizes(const std::vector<std::string>& statistics) = 0;
 };
 
 // First place of a window of `count` places around `pos` on a board of `total` places.

@@ -421,14 +421,12 @@ Result<bool> RedisRanks::lock() {
 
 void RedisRanks::unlock() { (void)eval(unlockScript(), {settings_.prefix + "lock"}, {lockToken_}); }
 
-std::vector<std::pair<std::string, std::size_t>> RedisRanks::sizes() {
+std::vector<std::pair<std::string, std::size_t>> RedisRanks::sizes(const std::vector<std::string>& statistics) {
   std::vector<std::pair<std::string, std::size_t>> out;
-  auto defs = storage_.statisticDefs();
-  if (!defs) return out;
-  for (const auto& d : *defs) {
-    auto r = run({"ZCARD", boardKey(d.name)});
+  for (const auto& name : statistics) {
+    auto r = run({"ZCARD", boardKey(name)});
     if (!r) return {};
-    if (r->integer > 0) out.emplace_back(d.name, static_cast<std::size_t>(r->integer));
+    if (r->integer > 0) out.emplace_back(name, static_cast<std::size_t>(r->integer));
   }
   return out;
 }

@@ -11,6 +11,7 @@ namespace srv {
 namespace {
 
 constexpr int kAttempts = 4;
+constexpr const char* kNoFreeConnection = "no free database connection";
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size())
@@ -98,8 +99,9 @@ Error SqlStorage::Tx::fail(const SqlResult& r) {
   }
 }
 
-SqlStorage::SqlStorage(SqlDialect dialect, Factory factory, int maxConnections)
-    : dialect_(std::move(dialect)), factory_(std::move(factory)), maxConnections_(maxConnections) {
+SqlStorage::SqlStorage(SqlDialect dialect, Factory factory, int maxConnections, StorageTimeouts timeouts)
+    : dialect_(std::move(dialect)), factory_(std::move(factory)), maxConnections_(maxConnections),
+      timeouts_(timeouts) {
   if (dialect_.oneWriter) writer_ = std::thread([this] { writerLoop(); });
 }
 
@@ -114,13 +116,19 @@ SqlStorage::~SqlStorage() {
   }
 }
 
-std::unique_ptr<SqlConnection> SqlStorage::acquire(std::string& error) {
+std::unique_ptr<SqlConnection> SqlStorage::acquire(std::string& error, bool write) {
+  const int maxWriting = std::max(1, maxConnections_ - std::max(1, maxConnections_ / 4));
   {
     std::unique_lock lock(mutex_);
-    if (!cv_.wait_for(lock, std::chrono::seconds(5), [&] { return !idle_.empty() || live_ < maxConnections_; })) {
-      error = "no free database connection";
+    auto free = [&] {
+      return (!idle_.empty() || live_ < maxConnections_) && (!write || writingConnections_ < maxWriting);
+    };
+    if (timeouts_.poolWaitMs <= 0) cv_.wait(lock, free);
+    else if (!cv_.wait_for(lock, std::chrono::milliseconds(timeouts_.poolWaitMs), free)) {
+      error = kNoFreeConnection;
       return nullptr;
     }
+    if (write) ++writingConnections_;
     if (!idle_.empty()) {
       auto conn = std::move(idle_.back());
       idle_.pop_back();
@@ -132,17 +140,19 @@ std::unique_ptr<SqlConnection> SqlStorage::acquire(std::string& error) {
   if (!conn || !conn->healthy()) {
     std::lock_guard lock(mutex_);
     --live_;
-    cv_.notify_one();
+    if (write) --writingConnections_;
+    cv_.notify_all();
     return nullptr;
   }
   return conn;
 }
 
-void SqlStorage::release(std::unique_ptr<SqlConnection> conn) {
+void SqlStorage::release(std::unique_ptr<SqlConnection> conn, bool write) {
   std::lock_guard lock(mutex_);
   if (conn && conn->healthy()) idle_.push_back(std::move(conn));
   else --live_;
-  cv_.notify_one();
+  if (write) --writingConnections_;
+  cv_.notify_all();  // a waiting read may be able to go where a waiting write may not
 }
 
 // One write operation waiting for the writer thread's next transaction.
@@ -150,6 +160,7 @@ struct SqlStorage::WriteJob {
   explicit WriteJob(const std::function<Status(Tx&)>* b) : body(b) {}
   const std::function<Status(Tx&)>* body;
   Attempt outcome;
+  bool taken = false;  // in the writer's batch: it will be answered
   bool done = false;
   std::condition_variable cv;
 };
@@ -165,7 +176,12 @@ Status SqlStorage::endWrite(Tx& tx, SqlConnection& conn, Status status) {
 SqlStorage::Attempt SqlStorage::attemptPooled(bool write, const std::function<Status(Tx&)>& body) {
   Attempt a;
   std::string error;
-  auto conn = acquire(error);
+  auto conn = acquire(error, write);
+  if (!conn && error == kNoFreeConnection) {
+    a.status = Error::of(ErrorCode::StorageBusy, "The database is busy; please try again");
+    a.timedOut = true;
+    return a;
+  }
   if (!conn) {
     a.connectError = error.empty() ? "no database connection" : error;
     a.status = Error::of(ErrorCode::ServiceUnavailable, "The game server's database cannot be reached");
@@ -181,7 +197,7 @@ SqlStorage::Attempt SqlStorage::attemptPooled(bool write, const std::function<St
     a.status = endWrite(tx, *conn, body(tx));
   }
   a.failure = tx.lastFailure();
-  release(std::move(conn));
+  release(std::move(conn), write);
   return a;
 }
 
@@ -191,6 +207,17 @@ SqlStorage::Attempt SqlStorage::attemptQueued(const std::function<Status(Tx&)>& 
   std::unique_lock lock(queueMutex_);
   queue_.push_back(job);
   if (queue_.size() == 1) queueCv_.notify_one();
+  if (timeouts_.poolWaitMs > 0 &&
+      !job->cv.wait_for(lock, std::chrono::milliseconds(timeouts_.poolWaitMs), [&] { return job->taken; })) {
+    // The writer is stuck (a lock held elsewhere) or far behind: give up while the job still
+    // waits, so that it never runs unanswered.
+    queue_.erase(std::find(queue_.begin(), queue_.end(), job));
+    Attempt a;
+    a.status = Error::of(ErrorCode::StorageBusy, "The database is busy; please try again");
+    a.failure = SqlFailure::Busy;
+    a.timedOut = true;
+    return a;
+  }
   job->cv.wait(lock, [&] { return job->done; });
   return std::move(job->outcome);
 }
@@ -208,6 +235,7 @@ void SqlStorage::writerLoop() {
     std::vector<std::shared_ptr<WriteJob>> batch;
     while (!queue_.empty() && batch.size() < kMaxBatch) {
       batch.push_back(queue_.front());
+      batch.back()->taken = true;
       queue_.pop_front();
     }
     writing_ = batch.size();
@@ -295,7 +323,13 @@ void SqlStorage::writeBatch(const std::vector<std::shared_ptr<WriteJob>>& batch)
 
 Status SqlStorage::transact(bool write, const std::function<Status(Tx&)>& body) {
   Status status = okStatus();
+  const auto started = std::chrono::steady_clock::now();
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    // Past the lock time-out the database is stalled, not briefly busy: another try would only
+    // carry the answer past the client's deadline.
+    if (attempt > 0 && timeouts_.lockMs > 0 &&
+        std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(timeouts_.lockMs))
+      break;
     if (attempt > 0) {
       retries_.fetch_add(1, std::memory_order_relaxed);
       std::this_thread::sleep_for(std::chrono::milliseconds(5 << attempt));
@@ -306,6 +340,10 @@ Status SqlStorage::transact(bool write, const std::function<Status(Tx&)>& body) 
     // while one transaction is written share the next one (one commit for several).
     Attempt a = write && dialect_.oneWriter ? attemptQueued(body) : attemptPooled(write, body);
     status = std::move(a.status);
+    if (a.timedOut) {
+      errors_.fetch_add(1, std::memory_order_relaxed);
+      return status;
+    }
     if (!a.connectError.empty()) {
       if (attempt + 1 == kAttempts) {  // one line for the whole operation, not one per attempt
         errors_.fetch_add(1, std::memory_order_relaxed);
@@ -328,6 +366,8 @@ Status SqlStorage::transact(bool write, const std::function<Status(Tx&)>& body) 
 Status SqlStorage::open() {
   return transact(true, [&](Tx& tx) -> Status {
     if (!dialect_.migrationLock.empty()) {
+      // Migrations may take long on a large database, and wait for another instance's.
+      if (auto r = tx.script("SET LOCAL statement_timeout = 0; SET LOCAL lock_timeout = 0"); !r.ok()) return tx.fail(r);
       if (auto r = tx.q(dialect_.migrationLock); !r.ok()) return tx.fail(r);
     }
     if (auto r = tx.q("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"); !r.ok()) return tx.fail(r);

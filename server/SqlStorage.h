@@ -41,10 +41,21 @@ struct SqlDialect {
   bool oneWriter = false;       // write transactions take turns in-process (the file allows one writer)
 };
 
+// How long an operation may wait on the database before it answers StorageBusy (0: no limit).
+// The server's defaults keep every answer well inside a client's 10 s deadline.
+struct StorageTimeouts {
+  int statementMs = 3'000;  // one statement (PostgreSQL)
+  int lockMs = 2'000;       // a statement waiting for a lock held elsewhere (SQLite: its busy handler)
+  int poolWaitMs = 2'000;   // waiting for a free connection, or for the one writer to take a write
+  int idleInTransactionMs = 10'000;  // a transaction left open (PostgreSQL ends its session)
+  // For the admin tool: a long command may run long and wait for the server's writes.
+  static StorageTimeouts patient() { return {0, 30'000, 60'000, 0}; }
+};
+
 class SqlStorage : public Storage {
  public:
   using Factory = std::function<std::unique_ptr<SqlConnection>(std::string& error)>;
-  SqlStorage(SqlDialect dialect, Factory factory, int maxConnections);
+  SqlStorage(SqlDialect dialect, Factory factory, int maxConnections, StorageTimeouts timeouts = {});
   ~SqlStorage() override;
 
   // Applies the schema migrations not yet applied. Must succeed before any other call.
@@ -138,6 +149,7 @@ class SqlStorage : public Storage {
   };
 
   const SqlDialect& dialect() const { return dialect_; }
+  const StorageTimeouts& timeouts() const { return timeouts_; }
   // With oneWriter: write transactions committed so far, and write operations not yet answered
   // (waiting for a transaction or in the one being written).
   std::int64_t writerCommits() const { return writerCommits_.load(std::memory_order_relaxed); }
@@ -176,6 +188,7 @@ class SqlStorage : public Storage {
     Status status = okStatus();
     SqlFailure failure = SqlFailure::None;
     std::string connectError;
+    bool timedOut = false;  // waited past poolWaitMs for a connection or the writer: not retried
   };
   static constexpr std::size_t kMaxBatch = 64;  // operations sharing one write transaction at most
   // Commits the transaction when `status` is good (answering the commit's failure if it fails),
@@ -201,8 +214,10 @@ class SqlStorage : public Storage {
                           std::vector<StatisticRow>& rows, std::vector<StatChange>& changes);
   void writerLoop();
   void writeBatch(const std::vector<std::shared_ptr<WriteJob>>& batch);
-  std::unique_ptr<SqlConnection> acquire(std::string& error);
-  void release(std::unique_ptr<SqlConnection> conn);
+  // A connection from the pool; writes may hold only some of them, so that reads still find one
+  // while every write waits on a lock.
+  std::unique_ptr<SqlConnection> acquire(std::string& error, bool write);
+  void release(std::unique_ptr<SqlConnection> conn, bool write);
 
   SqlDialect dialect_;
   bool byArrival_ = false;
@@ -225,10 +240,12 @@ class SqlStorage : public Storage {
   std::atomic<std::int64_t> writerCommits_{0};
   Factory factory_;
   int maxConnections_;
+  StorageTimeouts timeouts_;
   std::mutex mutex_;
   std::condition_variable cv_;
   std::vector<std::unique_ptr<SqlConnection>> idle_;
   int live_ = 0;
+  int writingConnections_ = 0;
   std::atomic<std::int64_t> retries_{0};
   std::atomic<std::int64_t> errors_{0};
   std::atomic<std::int64_t> statisticBatches_{0}, statisticBatchRequests_{0};

@@ -19,15 +19,16 @@ constexpr std::int64_t kFewFrames = 1'000;
 
 }  // namespace
 
-SqliteStorage::SqliteStorage(std::string path, int maxConnections)
+SqliteStorage::SqliteStorage(std::string path, int maxConnections, StorageTimeouts timeouts)
     : SqlStorage(SqlDialect{"sqlite", "INTEGER PRIMARY KEY", "BEGIN IMMEDIATE", "", "", "", "", "", "", true},
-                 [path](std::string& error) -> std::unique_ptr<SqlConnection> {
-                   auto conn = std::make_unique<SqliteConnection>(path);
+                 [path, busyMs = timeouts.lockMs > 0 ? timeouts.lockMs : 24 * 3600 * 1000](
+                     std::string& error) -> std::unique_ptr<SqlConnection> {
+                   auto conn = std::make_unique<SqliteConnection>(path, busyMs);
                    if (!conn->healthy()) error = conn->error();
                    else conn->script("PRAGMA wal_autocheckpoint=0");  // the checkpointer's job
                    return conn;
                  },
-                 maxConnections),
+                 maxConnections, timeouts),
       path_(std::move(path)),
       checkpointer_([this] { checkpointLoop(); }) {}
 

@@ -19,7 +19,7 @@ namespace srv {
 
 class SqliteStorage final : public SqlStorage {
  public:
-  explicit SqliteStorage(std::string path, int maxConnections = 4);
+  explicit SqliteStorage(std::string path, int maxConnections = 4, StorageTimeouts timeouts = {});
   ~SqliteStorage() override;
   const std::string& path() const { return path_; }
 

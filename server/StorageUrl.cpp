@@ -10,10 +10,11 @@
 
 namespace srv {
 
-Result<std::unique_ptr<SqlStorage>> openStorage(const std::string& url, int postgresConnections) {
+Result<std::unique_ptr<SqlStorage>> openStorage(const std::string& url, int postgresConnections,
+                                                StorageTimeouts timeouts) {
   std::unique_ptr<SqlStorage> storage;
   if (url.rfind("postgres:", 0) == 0) {
-    storage = std::make_unique<PostgresStorage>(url.substr(9), postgresConnections);
+    storage = std::make_unique<PostgresStorage>(url.substr(9), postgresConnections, timeouts);
   } else if (!url.empty()) {
     std::string path = url.rfind("sqlite:", 0) == 0 ? url.substr(7) : url;
     // SQLite would only say "unable to open database file".
@@ -21,7 +22,7 @@ Result<std::unique_ptr<SqlStorage>> openStorage(const std::string& url, int post
     std::error_code ec;
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
       return Error::of(ErrorCode::InvalidParams, "the database folder " + folder.string() + " does not exist");
-    storage = std::make_unique<SqliteStorage>(path);
+    storage = std::make_unique<SqliteStorage>(path, 4, timeouts);
   } else {
     return Error::of(ErrorCode::InvalidParams, "no database given");
   }

@@ -16,7 +16,8 @@ namespace srv {
 
 // Opens and migrates the storage; on failure the error says why (without the connection string).
 // `postgresConnections`: the PostgreSQL connection pool's size.
-Result<std::unique_ptr<SqlStorage>> openStorage(const std::string& url, int postgresConnections = 16);
+Result<std::unique_ptr<SqlStorage>> openStorage(const std::string& url, int postgresConnections = 16,
+                                                StorageTimeouts timeouts = {});
 // The rank store on `storage` (which must outlive it); with Redis, `storage` numbers its changes
 // by arrival. Not started yet.
 Result<std::unique_ptr<RankStore>> openRanks(const std::string& url, SqlStorage& storage, int refreshMs,

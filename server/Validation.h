@@ -18,6 +18,9 @@ using Json = nlohmann::json;
 bool isValidUtf8(std::string_view text);
 std::size_t codePointCount(std::string_view text);  // REQUIRES: valid UTF-8
 bool hasControlChars(std::string_view text);        // bytes below 0x20 and 0x7F
+// `text` in Unicode normalisation form C, so that one name has one spelling.
+// REQUIRES: valid UTF-8
+std::string toNfc(std::string_view text);
 
 // Whether the arrays and objects of JSON `text` nest at most `maxDepth` deep (looked at before
 // parsing; text that is not JSON may pass and is then refused by the parser).

@@ -33,6 +33,7 @@ struct Settings {
   srv::ServiceSettings service;
   std::string db = "sqlite:memory-backend.sqlite";
   int dbConnections = 16;
+  srv::StorageTimeouts dbTimeouts;
   std::string ranksUrl, portFile, titleConfig, gameSecretFile;
   bool stopOnEof = false;
   bool quiet = false;
@@ -103,13 +104,26 @@ const std::vector<Option>& options() {
        [](Settings& s, const std::string& v) { s.service.titleId = v; return std::string(); }},
       {"--ticket-hours", "H", "Lifetime of a session ticket in hours (default 24).",
        integer(1, 24 * 365, [](Settings& s, long long n) { s.service.ticketLifetimeMs = n * 3600 * 1000; })},
-      {"--threads", "N",
-       "Threads carrying the connections and running their requests (default: one per core, at least four).",
+      {"--db-statement-timeout", "MS",
+       "PostgreSQL: a statement running longer is cancelled and answered 503 (default 3000; 0: no limit).",
+       integer(0, 3'600'000, [](Settings& s, long long n) { s.dbTimeouts.statementMs = static_cast<int>(n); })},
+      {"--db-lock-timeout", "MS",
+       "A statement waiting longer for a lock held elsewhere (a stalled database) gives up, and the request "
+       "is answered 503 with Retry-After (default 2000; 0: no limit).",
+       integer(0, 3'600'000, [](Settings& s, long long n) { s.dbTimeouts.lockMs = static_cast<int>(n); })},
+      {"--db-pool-wait", "MS",
+       "How long a request may wait for a database connection (or SQLite's one writer) before it is "
+       "answered 503 (default 2000; 0: no limit).",
+       integer(0, 3'600'000, [](Settings& s, long long n) { s.dbTimeouts.poolWaitMs = static_cast<int>(n); })},
+      {"--threads", "N", "Threads carrying the connections (default: one per core, at least four).",
        integer(1, 1024, [](Settings& s, long long n) { s.http.threads = static_cast<int>(n); })},
       {"--workers", "N",
-       "A separate pool of N threads running requests, so that reading requests and /health go on while "
-       "every request waits on storage (default 0: none, each request runs on the thread that read it).",
-       integer(0, 4096, [](Settings& s, long long n) { s.http.workers = static_cast<int>(n); })},
+       "Threads running requests (default 64): storage calls never run on the connections' threads, so "
+       "/health/live, /metrics and reading go on while the database stalls. 0 means the default.",
+       integer(0, 4096, [](Settings& s, long long n) { s.http.workers = n > 0 ? static_cast<int>(n) : 64; })},
+      {"--worker-wait", "MS",
+       "How long a request may wait for a free worker before it is answered 503 with Retry-After (default 2000).",
+       integer(1, 3'600'000, [](Settings& s, long long n) { s.http.waitTimeoutMs = static_cast<int>(n); })},
       {"--max-connections", "N", "Open connections in total; past it new ones get 503 (default 10000).",
        integer(1, 1'000'000, [](Settings& s, long long n) { s.http.maxConnections = static_cast<int>(n); })},
       {"--max-connections-per-address", "N",
@@ -224,7 +238,7 @@ int main(int argc, char** argv) {
     if (!secret) return fail(secret.error().message);
     s.service.gameSecret = std::move(secret.value());
   }
-  auto storage = srv::openStorage(s.db, s.dbConnections);
+  auto storage = srv::openStorage(s.db, s.dbConnections, s.dbTimeouts);
   if (!storage) return fail("cannot open the database: " + storage.error().message);  // never the URL: it may hold a password
   if (titleConfig) {
     if (srv::Status st = srv::applyTitleConfig(*storage.value(), *titleConfig, nowMs()); !st)

@@ -28,7 +28,10 @@ put clean runtime/R.h '#include <vector>'
 put clean core/C.h '#include "runtime/R.h"'
 put clean player/P.h '#include "core/C.h"'
 put clean backend/client/T.h '#include "server/S.h"'
-put clean server/S.h '#include "server/Other.h"'
+put clean server/S.h $'#include "server/Other.h"\n#include "cardgame/rules/G.h"'
+put clean cardgame/rules/G.h '#include "core/GameEnums.h"'
+put clean cardgame/M.h '#include "cardgame/rules/G.h"'
+put clean server/CMakeLists.txt 'target_link_libraries(server PUBLIC memory_rules)'
 put clean backend/B.h $'#include "backend/client/T.h"\n#include "player/P.h"'
 put clean ui/U.cpp $'#include "backend/B.h"\n#include "services/V.h"'
 put clean app/A.cpp '#include "platform/X.h"'
@@ -46,6 +49,21 @@ expect client 1 "backend/client/T.h:1: backend/client/ may not include backend/B
 cp -r "$work/clean" "$work/server"
 put server server/S.h '#include "runtime/R.h"'
 expect server 1 "server/ may not include runtime/R.h"
+
+# The rules model takes one enumeration from core/ and nothing else above the standard library;
+# the server takes the rules model and nothing else of cardgame/.
+cp -r "$work/clean" "$work/rules"
+put rules cardgame/rules/G.h $'#include "core/GameEnums.h"\n#include "core/Game.h"'
+expect rules 1 "cardgame/rules/G.h:2: cardgame/rules/ may not include core/Game.h"
+cp -r "$work/clean" "$work/rules-up"
+put rules-up cardgame/rules/G.h '#include "cardgame/M.h"'
+expect rules-up 1 "cardgame/rules/ may not include cardgame/M.h"
+cp -r "$work/clean" "$work/server-game"
+put server-game server/S.h '#include "cardgame/M.h"'
+expect server-game 1 "server/ may not include cardgame/M.h"
+cp -r "$work/clean" "$work/rules-link"
+put rules-link cardgame/rules/CMakeLists.txt 'target_link_libraries(memory_rules PUBLIC core)'
+expect rules-link 1 "library memory_rules may not link core"
 
 cp -r "$work/clean" "$work/link"
 put link backend/CMakeLists.txt $'target_link_libraries(backend PUBLIC backend_client player\n  core runtime ui)'

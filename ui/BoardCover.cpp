@@ -2,6 +2,7 @@
 // window added later (by any screen or controller) covers the board with no extra wiring.
 #include "ui/BoardCover.h"
 
+#include "runtime/AlphaGroup.h"
 #include "runtime/Runtime.h"
 #include "runtime/SceneObject.h"
 #include "services/AdsManager.h"
@@ -41,4 +42,11 @@ bool BoardCover::covered() {
   covered_ = (ads && ads->showingFullScreenAd()) || DialogBox::showingDialog() || DialogBox::showingLoadingScreen() ||
              AnyWindowShowing(rt, roots_);
   return covered_;
+}
+
+// Frame updates run before the scheduler and the tweener: a window that begins its fade in this
+// frame's tween step hides the board from the next frame on, which is also the first frame the
+// preview's clock stands still for it, so the faces are never shown for covered time.
+void BoardCover::update() {
+  if (auto* group = board.get()) group->setAlpha(covered() ? 0.0f : 1.0f);
 }

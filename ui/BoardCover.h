@@ -3,22 +3,29 @@
 // made it), the dialog, the loading overlay, or a full-screen ad. A window counts from its
 // first fade-in step to the end of its fade-out. Placed once in the game scene; the scene
 // set-up wires the session and the board to it. The answer is worked out at most once a frame.
-// Main thread only.
+// While covered it also hides the board (its alpha group at 0): a translucent cover must not
+// let the player study the faces, during the preview or after it. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "runtime/Component.h"
+#include "runtime/Handle.h"
 
 namespace rt {
+class AlphaGroup;
 class Runtime;
 class SceneObject;
 }  // namespace rt
 
 class BoardCover : public rt::Component {
  public:
+  // The board's alpha group, hidden while covered; null hides nothing.
+  rt::Handle<rt::AlphaGroup> board;
+
   bool covered();
+  void update() override;
 
   // Any UIWindow active in any scene of `runtime`; `roots` is scratch space.
   static bool AnyWindowShowing(rt::Runtime& runtime, std::vector<rt::SceneObject*>& roots);

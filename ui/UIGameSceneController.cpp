@@ -173,6 +173,10 @@ void UIGameSceneController::SubmitUserName(const std::string& name) {
     DialogBox::Show("Alert", "Player name should contain \n atleast 4 letters", "OK", [](bool, bool) {});
     return;
   }
+  if (const std::string problem = BackendManager::DisplayNameProblem(word); !problem.empty()) {
+    DialogBox::Show("Alert", problem, "OK", [](bool, bool) {});
+    return;
+  }
   backend->guestname = word;
   PlayerProfile::playerName(word);
   PlayerPreference::playerName(word);

@@ -108,6 +108,10 @@ bool UISettingsWindow::SaveProfile() {
     DialogBox::Show("Alert", "Player name should contain \n atleast 4 letters", "OK", [](bool, bool) {});
     return false;
   }
+  if (const std::string problem = BackendManager::DisplayNameProblem(word); !problem.empty()) {
+    DialogBox::Show("Alert", problem, "OK", [](bool, bool) {});
+    return false;
+  }
   auto* backend = BackendManager::instance();
   PlayerProfile::playerName(word);
   PlayerPreference::playerName(word);

@@ -8,6 +8,7 @@
 
 #include "backend/client/Outbox.h"
 #include "backend/client/RecordsJson.h"
+#include "server/DisplayNameRule.h"
 #include "runtime/Log.h"
 
 namespace backend {
@@ -410,6 +411,10 @@ void BackendClient::writeTitleEvent(const WriteEventRequest& r, OnSuccess<WriteE
 }
 void BackendClient::writePlayerEvent(const WriteEventRequest& r, OnSuccess<WriteEventResult> s, OnError e) {
   call("events/player", r, std::move(s), std::move(e));
+}
+
+std::string BackendClient::displayNameProblem(std::string_view name) {
+  return std::string(srv::displayNameFaultMessage(srv::displayNameFault(name)));
 }
 
 }  // namespace backend

@@ -58,6 +58,9 @@ class BackendClient {
   void getUserData(const GetUserDataRequest& request, OnSuccess<GetUserDataResult> onSuccess, OnError onError);
   void updateUserTitleDisplayName(const UpdateUserTitleDisplayNameRequest& request,
                                   OnSuccess<UpdateUserTitleDisplayNameResult> onSuccess, OnError onError);
+  // Why the service would refuse `name` as a display name, for the player ("" when it would not):
+  // the service's own rule, so the game never sends a name that is refused for its characters.
+  static std::string displayNameProblem(std::string_view name);
   void updatePlayerStatistics(const UpdatePlayerStatisticsRequest& request,
                               OnSuccess<UpdatePlayerStatisticsResult> onSuccess, OnError onError);
   void getPlayerStatistics(const GetPlayerStatisticsRequest& request, OnSuccess<GetPlayerStatisticsResult> onSuccess,

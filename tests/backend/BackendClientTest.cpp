@@ -174,6 +174,62 @@ TEST_P(BackendClientTest, ErrorsCarryCodeHttpCodeMessageAndDetails) {
   EXPECT_FALSE(c.isLoggedIn());
 }
 
+// Names that could pass for another player's or break the boards, refused alike by the game's
+// check and by the service; and names of real scripts both accept. "é" typed decomposed is
+// stored composed (one spelling per name).
+TEST_P(BackendClientTest, SpoofingNamesAreRefusedByTheGameAndTheServiceAlike) {
+  BackendClient& c = newClient();
+  ASSERT_FALSE(run<LoginResult>([&](auto ok, auto err) { c.loginWithCustomId(guestLogin("device-names"), ok, err); }).error);
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string stored;  // "" when refused
+  };
+  const std::string e24 = "e" + [] {
+    std::string marks;
+    for (int i = 0; i < 24; ++i) marks += "\u0301";
+    return marks;
+  }();
+  const Case cases[] = {
+      {"right-to-left override", "Bob\u202Enimda", ""},
+      {"right-to-left mark", "\u200FAnna", ""},
+      {"isolate", "\u2067Anna\u2069", ""},
+      {"zero-width only", "\u200B\u200C\u200D", ""},
+      {"word joiner and BOM only", "\u2060\uFEFF", ""},
+      {"Hangul filler only", "\u3164\u3164", ""},
+      {"C1 control", "Ann\u0085a", ""},
+      {"C0 control", "Ann\ta", ""},
+      {"DEL", "Ann\x7F" "a", ""},
+      {"single space", " ", ""},
+      {"ideographic spaces only", "\u3000\u3000", ""},
+      {"no-break space only", "\u00A0", ""},
+      {"24 accents on one e", e24, ""},
+      {"five accents on one e", "e\u0301\u0302\u0303\u0304\u0308", ""},
+      {"accents on nothing", "\u0301\u0302", ""},
+      {"plain", "Anna", "Anna"},
+      {"decomposed e acute", "Jose\u0301", "Jos\u00E9"},
+      {"Vietnamese", "Nguy\u1EC5n", "Nguy\u1EC5n"},
+      {"Thai", "\u0E2A\u0E21\u0E0A\u0E32\u0E22", "\u0E2A\u0E21\u0E0A\u0E32\u0E22"},
+      {"Devanagari", "\u0915\u094D\u0937\u093F", "\u0915\u094D\u0937\u093F"},
+      {"emoji family with joiners", "\U0001F468\u200D\U0001F469\u200D\U0001F467", "\U0001F468\u200D\U0001F469\u200D\U0001F467"},
+      {"heart with variation selector", "Ann\u2764\uFE0F", "Ann\u2764\uFE0F"},
+  };
+  for (const auto& k : cases) {
+    const bool refused = k.stored.empty();
+    EXPECT_EQ(!BackendClient::displayNameProblem(k.name).empty(), refused) << "the game, " << k.what;
+    auto r = run<UpdateUserTitleDisplayNameResult>(
+        [&](auto ok, auto err) { c.updateUserTitleDisplayName({k.name}, ok, err); });
+    if (refused) {
+      ASSERT_TRUE(r.error) << "the service, " << k.what;
+      EXPECT_EQ(r.error->error, BackendErrorCode::InvalidDisplayName) << k.what;
+      EXPECT_EQ(r.error->httpCode, 400);
+    } else {
+      ASSERT_FALSE(r.error) << "the service, " << k.what << ": " << r.error->errorMessage;
+      EXPECT_EQ(r.result->displayName, k.stored) << k.what;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, BackendClientTest, ::testing::Values("embedded", "http_sqlite", "http_postgres"),
                          [](const auto& info) { return info.param; });
 

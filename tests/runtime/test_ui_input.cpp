@@ -301,7 +301,8 @@ TEST_F(UITest, TextInputEditsAtItsCursorAndPassesOtherKeysOn) {
   in.tapAt(270, 480);
   rt.step(1 / 60.0f);
   EXPECT_EQ(field.cursor(), field.text().size()) << "focus puts the cursor at the end";
-  EXPECT_EQ(shown.text(), "Zoë Li|");
+  EXPECT_EQ(shown.text(), "Zoë Li");
+  EXPECT_EQ(shown.caret(), int(field.text().size())) << "the label draws the cursor, not a character";
   for (Key k : {Key::Home, Key::Right, Key::Right, Key::Right}) in.keyDown(k);
   in.textEntered("-");  // after the ë, a two-byte character
   in.keyDown(Key::End);
@@ -313,12 +314,14 @@ TEST_F(UITest, TextInputEditsAtItsCursorAndPassesOtherKeysOn) {
   in.textEntered("pasted!");   // a paste is entered text: only what fits the limit goes in
   rt.step(1 / 60.0f);
   EXPECT_EQ(field.text(), "pasoë-Li");
-  EXPECT_EQ(shown.text(), "pas|oë-Li");
+  EXPECT_EQ(shown.text(), "pasoë-Li");
+  EXPECT_EQ(shown.caret(), 3);
   EXPECT_TRUE(keys.keys.empty()) << "editing keys are used up by the field";
 
   rt.advance(0.5);
   EXPECT_FALSE(field.cursorShown()) << "the cursor blinks by the game clock";
-  EXPECT_EQ(shown.text(), "pas oë-Li");
+  EXPECT_EQ(shown.caret(), -1);
+  EXPECT_EQ(shown.text(), "pasoë-Li") << "the text does not move with the blink";
   rt.advance(0.5);
   EXPECT_TRUE(field.cursorShown());
 
@@ -328,8 +331,69 @@ TEST_F(UITest, TextInputEditsAtItsCursorAndPassesOtherKeysOn) {
   rt.step(1 / 60.0f);
   EXPECT_FALSE(field.focused());
   EXPECT_EQ(shown.text(), "pasoë-Li");
+  EXPECT_EQ(shown.caret(), -1);
   EXPECT_EQ(keys.keys, (std::vector<std::string>{std::to_string(int(Key::Up)), std::to_string(int(Key::Enter)),
                                                  std::to_string(int(Key::Tab)) + "s"}));
+}
+
+// The cursor steps over whole user-perceived characters, and arrows follow the text's direction.
+TEST_F(UITest, TextInputMovesByGraphemeClusterAndArrowsFollowTheDirection) {
+  auto& o = box(*root, "NameInput", {270, 480}, {300, 60});
+  auto& field = o.addComponent<TextInput>();
+  auto& in = rt.input();
+  in.tapAt(270, 480);
+  rt.step(1 / 60.0f);
+  ASSERT_TRUE(field.focused());
+  auto press = [&](Key k) {
+    in.keyDown(k);
+    rt.step(1 / 60.0f);
+  };
+  // Byte offsets each Left press reaches from the end of a left-to-right text.
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::size_t> stops;
+  } cases[] = {
+      {"family emoji joined by ZWJ, then a letter", "\U0001F469\u200D\U0001F469\u200D\U0001F467a", {18, 0}},
+      {"flags pair up", "\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", {8, 0}},
+      {"letters with combining marks", "e\u0301a\u0308", {3, 0}},
+      {"Devanagari: consonant with vowel sign, virama", "\u0928\u092E\u0938\u094D\u0924\u0947", {12, 6, 3, 0}},
+      {"Thai: consonant with vowel sign", "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35", {12, 9, 3, 0}},
+      {"Hangul syllables and jamo", "\uD55C\u1100\u1161", {3, 0}},
+      {"skin tone modifier", "\U0001F44D\U0001F3FD!", {8, 0}},
+  };
+  for (const auto& c : cases) {
+    field.setText(c.text);
+    std::vector<std::size_t> stops;
+    for (std::size_t i = 0; i < c.stops.size(); ++i) {
+      press(Key::Left);
+      stops.push_back(field.cursor());
+    }
+    EXPECT_EQ(stops, c.stops) << c.what;
+    press(Key::Left);
+    EXPECT_EQ(field.cursor(), 0u) << c.what;
+  }
+
+  // Right to left: Left goes forward through the (logical) string, Right back.
+  field.setText("\u05E9\u05DC\u05D5\u05DD");  // shalom
+  press(Key::Home);
+  press(Key::Left);
+  EXPECT_EQ(field.cursor(), 2u);
+  press(Key::Left);
+  press(Key::Right);
+  EXPECT_EQ(field.cursor(), 2u);
+  // Typing at the cursor keeps logical order; backspace takes a whole joined emoji.
+  in.textEntered("\u05D0");
+  rt.step(1 / 60.0f);
+  EXPECT_EQ(field.text(), "\u05E9\u05D0\u05DC\u05D5\u05DD");
+  field.setText("ab\U0001F469\u200D\U0001F469\u200D\U0001F467");
+  press(Key::Backspace);
+  EXPECT_EQ(field.text(), "ab");
+  press(Key::Home);
+  field.setText("e\u0301x");
+  press(Key::Home);
+  press(Key::Delete);
+  EXPECT_EQ(field.text(), "x") << "delete takes the letter with its mark";
 }
 
 TEST_F(UITest, AButtonIsDrawnDarkerWhileHeldAndALittleDarkerUnderTheMouse) {

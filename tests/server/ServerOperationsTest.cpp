@@ -365,7 +365,7 @@ TEST_F(ServerOps, SlowAndSilentClientsAreCutAtTheDeadlineWhileOthersAreServed) {
 }
 
 TEST_F(ServerOps, AHalfClosedClientGetsItsAnswer) {
-  // Requests run on the thread that read them by default, on a separate pool with --workers N.
+  // With the default pool and with a pool of two.
   for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"--workers", "2"}}) {
     auto server = start(args);
     int fd = connectTo(server->port());

@@ -1,0 +1,128 @@
+// Files are read into memory once and shared by every size: FreeType and HarfBuzz both read
+// the same bytes. Metrics come from HarfBuzz (hhea / OS/2), which reads bitmap-only faces too.
+#include "platform/FontFaces.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "runtime/Log.h"
+
+#ifndef MEMORY_FONT_REGULAR
+#define MEMORY_FONT_REGULAR "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+#endif
+#ifndef MEMORY_FONT_BOLD
+#define MEMORY_FONT_BOLD "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+#endif
+#ifndef MEMORY_FONT_FALLBACK
+#define MEMORY_FONT_FALLBACK ""
+#endif
+#ifndef MEMORY_FONT_ARABIC
+#define MEMORY_FONT_ARABIC ""
+#define MEMORY_FONT_ARABIC_BOLD ""
+#define MEMORY_FONT_HEBREW ""
+#define MEMORY_FONT_HEBREW_BOLD ""
+#define MEMORY_FONT_DEVANAGARI ""
+#define MEMORY_FONT_DEVANAGARI_BOLD ""
+#define MEMORY_FONT_THAI ""
+#define MEMORY_FONT_THAI_BOLD ""
+#define MEMORY_FONT_EMOJI ""
+#endif
+
+namespace platform {
+
+std::uint32_t FontFaces::Face::glyph(std::uint32_t cp) const {
+  hb_codepoint_t g = 0;
+  return hb_font_get_nominal_glyph(hb, cp, &g) ? g : 0;
+}
+
+FontFaces::File::~File() {
+  if (hb) hb_face_destroy(hb);
+}
+
+FontFaces::FontFaces() {
+  if (FT_Init_FreeType(&library_) != 0) {
+    library_ = nullptr;
+    rt::Log::error("FreeType could not be started: text in other scripts will not show");
+  }
+}
+
+FontFaces::~FontFaces() {
+  for (auto& [key, f] : faces_) {
+    if (!f) continue;
+    hb_font_destroy(f->hb);
+    FT_Done_Face(f->ft);
+  }
+  faces_.clear();
+  files_.clear();
+  if (library_) FT_Done_FreeType(library_);
+}
+
+std::string FontFaces::path(Role role, bool bold) {
+  switch (role) {
+    case Role::Main: return bold ? MEMORY_FONT_BOLD : MEMORY_FONT_REGULAR;
+    case Role::Arabic: return bold ? MEMORY_FONT_ARABIC_BOLD : MEMORY_FONT_ARABIC;
+    case Role::Hebrew: return bold ? MEMORY_FONT_HEBREW_BOLD : MEMORY_FONT_HEBREW;
+    case Role::Devanagari: return bold ? MEMORY_FONT_DEVANAGARI_BOLD : MEMORY_FONT_DEVANAGARI;
+    case Role::Thai: return bold ? MEMORY_FONT_THAI_BOLD : MEMORY_FONT_THAI;
+    case Role::Emoji: return MEMORY_FONT_EMOJI;
+    case Role::Fallback: return MEMORY_FONT_FALLBACK;
+  }
+  return {};
+}
+
+FontFaces::File* FontFaces::file(const std::string& path) {
+  auto it = files_.find(path);
+  if (it != files_.end()) return it->second.get();
+  std::unique_ptr<File> f;
+  std::ifstream in(path, std::ios::binary);
+  if (in) {
+    f = std::make_unique<File>();
+    f->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(f->bytes.data()),
+                                     static_cast<unsigned>(f->bytes.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    f->hb = hb_face_create(blob, 0);
+    hb_blob_destroy(blob);
+    if (f->bytes.empty() || hb_face_get_glyph_count(f->hb) == 0) f.reset();
+  }
+  if (!f) rt::Log::error("Font could not be read: " + path);
+  return (files_[path] = std::move(f)).get();
+}
+
+const FontFaces::Face* FontFaces::face(Role role, int pixelSize, bool bold) {
+  // Faces without a bold file of their own are emboldened when drawn.
+  std::string where = path(role, bold);
+  const bool synthetic = bold && (role == Role::Fallback);
+  if (role == Role::Emoji) bold = false;
+  const auto key = std::make_tuple(static_cast<int>(role), pixelSize, bold);
+  if (auto it = faces_.find(key); it != faces_.end()) return it->second.get();
+  auto& slot = faces_[key];
+  if (!library_ || where.empty()) return nullptr;
+  File* f = file(where);
+  if (!f) return nullptr;
+  FT_Face ft = nullptr;
+  if (FT_New_Memory_Face(library_, f->bytes.data(), static_cast<FT_Long>(f->bytes.size()), 0, &ft) != 0) return nullptr;
+  auto out = std::make_unique<Face>();
+  out->role = role;
+  out->ft = ft;
+  out->emboldened = synthetic;
+  out->colour = FT_HAS_COLOR(ft);
+  if (FT_IS_SCALABLE(ft)) {
+    FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(pixelSize));
+  } else if (ft->num_fixed_sizes > 0) {
+    FT_Select_Size(ft, 0);
+    const float strike = ft->available_sizes[0].y_ppem / 64.0f;
+    out->bitmapScale = strike > 0 ? pixelSize / strike : 1;
+  }
+  out->hb = hb_font_create(f->hb);
+  hb_font_set_scale(out->hb, pixelSize * 64, pixelSize * 64);
+  hb_font_extents_t e{};
+  hb_font_get_h_extents(out->hb, &e);
+  out->ascent = static_cast<int>(std::ceil(e.ascender / 64.0));
+  out->descent = static_cast<int>(std::ceil(-e.descender / 64.0));
+  out->lineSkip = static_cast<int>(std::ceil((e.ascender - e.descender + e.line_gap) / 64.0));
+  slot = std::move(out);
+  return slot.get();
+}
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+// The faces text is drawn with, opened on first use: the main face (DejaVu), one face for each
+// script the main face cannot shape well (Arabic, Hebrew, Devanagari, Thai), colour emoji, and
+// the wide fallback (CJK). Font files are found at build time; a file that is absent or cannot
+// be read counts as not installed (logged once), and its characters come from the next face.
+//
+// A face at a pixel size carries a HarfBuzz font for shaping (positions in 1/64 pixel) and a
+// FreeType face for drawing. Bitmap-only colour faces are drawn from their one strike, scaled.
+// Owned by one TextCache; main thread.
+#pragma once
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace platform {
+
+class FontFaces {
+ public:
+  enum class Role { Main, Arabic, Hebrew, Devanagari, Thai, Emoji, Fallback };
+  static constexpr int kRoles = 7;
+
+  struct Face {
+    Role role = Role::Main;
+    FT_Face ft = nullptr;     // owned; set to this size (a bitmap face: to its strike)
+    hb_font_t* hb = nullptr;  // owned; scale = pixel size * 64
+    float bitmapScale = 1;    // output pixels per strike pixel (colour bitmap faces)
+    bool colour = false;
+    bool emboldened = false;  // bold asked of a face without a bold file
+    int ascent = 0, descent = 0, lineSkip = 0;  // whole pixels, descent positive
+    // The face's glyph for `cp`; 0 when it has none.
+    std::uint32_t glyph(std::uint32_t cp) const;
+  };
+
+  FontFaces();
+  ~FontFaces();
+  FontFaces(const FontFaces&) = delete;
+  FontFaces& operator=(const FontFaces&) = delete;
+
+  // Null when the role's font is not installed. REQUIRES: pixelSize >= 1.
+  const Face* face(Role role, int pixelSize, bool bold);
+  // The file the role draws from (found at build time); empty when not installed.
+  static std::string path(Role role, bool bold);
+
+ private:
+  struct File {
+    std::vector<unsigned char> bytes;
+    hb_face_t* hb = nullptr;
+    ~File();
+  };
+  File* file(const std::string& path);
+
+  FT_Library library_ = nullptr;
+  std::map<std::string, std::unique_ptr<File>> files_;  // null entry: could not be read
+  std::map<std::tuple<int, int, bool>, std::unique_ptr<Face>> faces_;
+};
+
+}  // namespace platform

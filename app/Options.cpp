@@ -129,6 +129,17 @@ std::string prepareDataDir(const std::string& dir) {
   if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) return "data directory is not a folder: " + dir;
   fs::create_directories(dir, ec);
   if (ec) return "data directory cannot be created: " + dir + " (" + ec.message() + ")";
+  // The device id in here is the account's only credential: nobody else may read the folder.
+  // Folders and files an older version left open are closed too (links are not followed).
+  const auto closed = fs::perms::group_all | fs::perms::others_all;
+  fs::permissions(dir, closed, fs::perm_options::remove, ec);
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    auto status = it->symlink_status(ec);
+    if (!ec && (fs::is_regular_file(status) || fs::is_directory(status)))
+      fs::permissions(it->path(), closed, fs::perm_options::remove | fs::perm_options::nofollow, ec);
+    ec.clear();
+  }
   // Permission bits do not tell the whole story (read-only mounts, root): try a write.
   fs::path probe = fs::path(dir) / (".write-test-" + std::to_string(::getpid()));
   {

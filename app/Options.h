@@ -42,7 +42,8 @@ std::optional<rt::NetworkReachability> parseNetwork(const std::string& word);
 // ~/.local/share/memory-game, else ./memory-game-data).
 std::string defaultDataDir();
 
-// Creates `dir` (and its parents) when missing and checks that files can be written in it.
+// Creates `dir` (and its parents) when missing, closes it and everything in it to other users
+// (folders 0700, files 0600 at most) and checks that files can be written in it.
 // Empty on success, else a one-line reason.
 std::string prepareDataDir(const std::string& dir);
 

@@ -7,6 +7,8 @@
 #include <iostream>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "app/App.h"
 #include "app/BackendSetup.h"
 #include "app/Options.h"
@@ -50,6 +52,9 @@ int main(int argc, char** argv) {
     if (!scriptFile) return fail(2, "cannot read script " + *opt.script);
   }
   if (opt.dataDir.empty()) opt.dataDir = app::defaultDataDir();
+  // Every file this process makes (settings, device id, databases, unsent writes) is the
+  // player's alone.
+  ::umask(077);
   if (auto error = app::prepareDataDir(opt.dataDir); !error.empty()) return fail(1, error);
 
   platform::SdlSystem::Config sdlConfig;

@@ -36,6 +36,13 @@ void BackendManager::start() {
   if (client_) client_->setTitleId(titleID);
 }
 
+void BackendManager::update() {
+  // The lane does not try again while offline, and tries what it keeps when the network returns.
+  const bool reachable = Game::isConnectedToInternet();
+  if (client_ && reachable != reachableShown_) client_->setReachable(reachable);
+  reachableShown_ = reachable;
+}
+
 bool BackendManager::gateOpen() const { return Game::isConnectedToInternet() && loggedInToCurrentSession; }
 
 double BackendManager::secondsSinceStart() const {
@@ -230,13 +237,15 @@ void BackendManager::ProcessPlayerDataPayLoad(const backend::PlayerCombinedInfoR
     UpdateUserData(Game::PLAYERDATA_GUESTAVATARID, rt::str(guestAvatarIndex), false);
   }
 
-  // XP: the stored value replaces the in-memory one (and is written back while connected).
+  // XP: the stored value (with what this device kept for the account) replaces the in-memory
+  // one; the XP achievements follow it.
   if (const auto* xp = GetLcoalPlayerTitleDataValue(Game::PLAYERDATA_PLAYERXP)) {
     PlayerProfile::playerXP(ParseInt(xp->value));
     rt::Log::info("GetAccountInfo playerXP " + rt::str(PlayerProfile::playerXP()));
   } else {
     UpdateUserData(Game::PLAYERDATA_PLAYERXP, "0", true);
   }
+  if (auto* handler = achievements.get()) handler->FollowXP(PlayerProfile::playerXP());
 
   rt::Log::info("ProcessPlayerDataPayLoad took " + rt::str(secondsSinceStart()) + " seconds");
 
@@ -294,9 +303,17 @@ backend::OnError friendChangeFailed(rt::Handle<BackendManager> self, BackendMana
 }  // namespace
 
 void BackendManager::UpdateUserData(const std::string& key, const std::string& value, bool isPrivateUserData) {
-  if (!gateOpen()) return;
+  if (!CanKeepWrites()) return;
   ::UpdateUserData::Start(rt::Handle<BackendManager>(this), key, value, isPrivateUserData);
 }
+
+bool BackendManager::CanKeepWrites() const {
+  // A device that logged in before keeps what the player changes (offline, or while the server
+  // cannot be reached) for that account's next login.
+  return client_ && (gateOpen() || PlayerPreference::isLoggedIn());
+}
+
+std::size_t BackendManager::UnsyncedWrites() const { return client_ ? client_->unsentWrites() : 0; }
 
 std::string BackendManager::FirstWord(const std::string& name) {
   return std::string(ExtensionUtils::UpToWhiteSpace(name));
@@ -307,7 +324,7 @@ std::string BackendManager::DisplayNameProblem(const std::string& name) {
 }
 
 void BackendManager::UpdateUserTitleDisplayName(const std::string& name) {
-  if (!gateOpen() || !client_) return;
+  if (!CanKeepWrites()) return;
   const std::string displayName = FirstWord(name);
   rt::Log::info("Updating User Display name : " + displayName);
   rt::Handle<BackendManager> self(this);
@@ -365,7 +382,10 @@ void BackendManager::GetFriendsList(GetFriends callback) {
       request,
       [self, callback](const backend::GetFriendsListResult& r) {
         rt::Log::info("GetFriendsList success " + rt::str(r.friends.size()));
-        if (auto* m = self.get()) m->friends = r.friends;
+        if (auto* m = self.get()) {
+          m->friends = r.friends;
+          m->RewardFriends(static_cast<int>(r.friends.size()));
+        }
         if (callback) callback(true, r.friends);
       },
       [self, callback](const Error& e) {
@@ -390,7 +410,23 @@ void BackendManager::AddFriend(const std::string& friendAccountID, ResultCallbac
         }
         if (callback) callback(true, "success");
       },
-      friendChangeFailed(self, callback, "Friend add failed!", "AddFriendError"));
+      [self, callback, fail = friendChangeFailed(self, callback, "Friend add failed!", "AddFriendError")](const Error& e) {
+        fail(e);
+        // An add whose answer was lost answers "already a friend" when tried again: the friend
+        // record exists, so its reward is paid from the list.
+        if (e.error == BackendErrorCode::FriendAlreadyAdded)
+          if (auto* m = self.get()) m->GetFriendsList({});
+      });
+}
+
+void BackendManager::RewardFriends(int count) {
+  auto* a = achievements.get();
+  if (!a) return;
+  for (const char* id : {"add1friend", "add10friends", "add25friends"}) {
+    const auto* record = a->Find(id);
+    if (record && !record->completed && record->completedSteps < count)
+      a->IncrementAchievement(id, count - record->completedSteps);
+  }
 }
 
 void BackendManager::RemoveFriend(const std::string& friendAccountID, ResultCallback callback) {
@@ -488,7 +524,7 @@ backend::OnSuccess<backend::GetLeaderboardResult> leaderboardLoaded(const char* 
 }  // namespace
 
 void BackendManager::SubmitStatistic(const std::string& statisticName, int statisticValue) {
-  if (!gateOpen() || !client_) return;
+  if (!CanKeepWrites()) return;  // kept, like the game's other progress, until the server has it
   rt::Log::info("SubmitStats : " + rt::str(statisticValue));
   backend::UpdatePlayerStatisticsRequest request;
   request.statistics.push_back({statisticName, statisticValue, std::nullopt});

@@ -101,7 +101,16 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   void GetLeaderboardForFakeMP();
 
   // --- user data, display name, friends, news, events, avatars ---
+  // Kept by the client until the server has it (also offline or unreachable, on a device that
+  // logged in before); nothing on a device that never did.
   void UpdateUserData(const std::string& key, const std::string& value, bool isPrivateUserData) override;
+  // True when a write made now is kept until the server has it.
+  bool CanKeepWrites() const;
+  // Writes the server has not confirmed yet (the "pending sync" the profile shows).
+  std::size_t UnsyncedWrites() const;
+  // The friend achievements follow the friend list of the server: `count` friends pay each
+  // achievement up to that many steps, whatever answers were lost on the way.
+  void RewardFriends(int count);
   // Sends the first white-space-separated piece of `name`.
   void UpdateUserTitleDisplayName(const std::string& name);
   void GetPlayerTitleData(const std::string& accountID, const std::string& key, ResultCallback callback);
@@ -140,6 +149,7 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   void onEnable() override;
   void onDisable() override;
   void start() override;
+  void update() override;
 
  private:
   bool gateOpen() const;
@@ -159,4 +169,5 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   std::chrono::system_clock::time_point startTime_;
   int winCount_ = 0;
   bool loginInProgress_ = false;
+  bool reachableShown_ = true;  // what the client was last told of the network
 };

@@ -1,8 +1,7 @@
-// UpdateUserData: the retries are back to back, with no delay, and only while connected.
+// UpdateUserData: one request; the client's lane retries and keeps it.
 #include "backend/UpdateUserData.h"
 
 #include "backend/BackendManager.h"
-#include "core/Game.h"
 #include "runtime/Log.h"
 
 std::shared_ptr<UpdateUserData> UpdateUserData::Start(rt::Handle<BackendManager> manager, std::string key,
@@ -32,9 +31,7 @@ void UpdateUserData::PushData() {
 
 void UpdateUserData::onError(const std::string& errorName) {
   rt::Log::info("Got error setting user data " + errorName);
-  if (!Game::isConnectedToInternet()) return;  // dropped: offline writes are not kept
-  --updateUserDataRetryCount;
-  if (updateUserDataRetryCount >= 0) PushData();
+  updateUserDataRetryCount = 0;  // the lane has used its retries; a kept write goes on there
 }
 
 void UpdateUserData::Dispose() {

@@ -46,6 +46,17 @@ AchievementData* AchievementsHandler::find(const std::string& achievementName) {
   return nullptr;
 }
 
+const AchievementData* AchievementsHandler::Find(const std::string& achievementName) const {
+  return const_cast<AchievementsHandler*>(this)->find(achievementName);
+}
+
+void AchievementsHandler::FollowXP(int xp) {
+  for (const char* id : {"score2000xp", "score5000xp", "score10000xp"}) {
+    const auto* record = find(id);
+    if (record && !record->completed && record->completedSteps < xp) IncrementAchievement(id, xp - record->completedSteps);
+  }
+}
+
 void AchievementsHandler::IncrementAchievement(const std::string& achievementName, int count) {
   if (!Game::isConnectedToInternet()) return;
   if (!achievementsData_) return;  // the login step has not loaded the document yet
@@ -54,9 +65,12 @@ void AchievementsHandler::IncrementAchievement(const std::string& achievementNam
     rt::Log::error(achievementName + " not found");
     return;
   }
-  if (record->completed) return;
+  if (record->completed || count == 0) return;
   record->completedSteps += count;
-  if (record->completedSteps < record->stepsToComplete) return;
+  if (record->completedSteps < record->stepsToComplete) {
+    SaveAchievementsData();  // progress survives the run, not only completions
+    return;
+  }
   rt::Log::info("IncrementAchievement completed " + achievementName);
   record->completed = true;
   completionSteps(*record);

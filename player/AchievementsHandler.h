@@ -4,8 +4,9 @@
 // every save).
 //
 // A step that reaches or passes the target completes the achievement. Reports while offline,
-// or before the login step loaded or created the document, are dropped. Progress that does not
-// complete anything stays in memory until the next save. Main thread only.
+// or before the login step loaded or created the document, are dropped (the XP achievements
+// catch up with the account's XP at the next login). Every change of progress is saved.
+// Main thread only.
 #pragma once
 
 #include <optional>
@@ -34,6 +35,10 @@ class AchievementsHandler : public rt::Component {
   // Fresh records (0 steps) for every definition, in definition order; saved at once.
   void CreateNewAchievementsData();
   void IncrementAchievement(const std::string& achievementName, int count);
+  // The record of `achievementName`, or null (none, or no document yet).
+  const AchievementData* Find(const std::string& achievementName) const;
+  // The XP achievements advance to the account's `xp` when they are behind it.
+  void FollowXP(int xp);
   void MarkAchievementAsCompleted(const std::string& achievementName);
   // Sends the document while logged in this run; otherwise nothing.
   void SaveAchievementsData();

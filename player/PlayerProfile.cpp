@@ -45,18 +45,18 @@ void PlayerProfile::playerName(const std::string& value) {
 
 int PlayerProfile::playerXP() {
   touch();
-  return connected() ? xp_ : PlayerPreference::playerXP();
+  return connected() && xpSet_ ? xp_ : PlayerPreference::playerXP();
 }
 
 void PlayerProfile::playerXP(int value) {
   touch();
   xp_ = std::max(value, 0);
+  xpSet_ = true;
   rt::Log::info("Player XP Modified : " + rt::str(xp_));
-  if (connected()) {
-    if (auto* s = Services()) s->UpdateUserData(Game::PLAYERDATA_PLAYERXP, rt::str(xp_), true);
-  } else {
-    PlayerPreference::playerXP(xp_);
-  }
+  // Also offline: the backend keeps the write for the account's next login, so the next online
+  // start counts this XP instead of the server's older value.
+  PlayerPreference::playerXP(xp_);
+  if (auto* s = Services()) s->UpdateUserData(Game::PLAYERDATA_PLAYERXP, rt::str(xp_), true);
   onPlayerXPModifiedEvent.raise(xp_);
 }
 
@@ -141,4 +141,5 @@ void PlayerProfile::Reset() {
   accountID_.clear();
   playerName_ = "Player";
   xp_ = 0;
+  xpSet_ = false;
 }

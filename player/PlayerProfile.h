@@ -3,8 +3,10 @@
 // Every read and write picks its store by the device's connectivity at that moment:
 // connected, the values live in memory (filled by the login) and changes go to the backend
 // (XP as user data "playerXP", coins through Currency); not connected, they go to the local
-// preferences. The two stores are independent. Nothing clears the profile in a run (Reset()
-// exists for tests). Main thread only.
+// preferences. The two stores are independent, except for XP: it is one value, kept in the
+// preference in both modes and given to the backend (which keeps it until the server has it),
+// so XP earned offline or while the server cannot be reached is neither lost nor counted twice.
+// Nothing clears the profile in a run (Reset() exists for tests). Main thread only.
 #pragma once
 
 #include <memory>
@@ -25,7 +27,7 @@ class PlayerProfile {
 
   static std::string playerName();
   static void playerName(const std::string& value);
-  // Negative values are stored as 0.
+  // Negative values are stored as 0. Until the first assignment of the run it reads the preference.
   static int playerXP();
   static void playerXP(int value);
   // The connected balance when there is one, else the "coins" preference.
@@ -71,6 +73,7 @@ class PlayerProfile {
   static inline std::string accountID_;
   static inline std::string playerName_ = "Player";
   static inline int xp_ = 0;
+  static inline bool xpSet_ = false;  // xp_ was assigned in this run
   static inline PlayerProfileServices* services_ = nullptr;
   static inline std::weak_ptr<const void> servicesLife_;
 };

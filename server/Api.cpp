@@ -19,6 +19,8 @@ constexpr std::int64_t kMissReloadMs = 1'000;
 // Deeper bodies are refused before parsing: nothing the API takes nests more than a few levels,
 // and unbounded nesting would exhaust the stack of whatever walks the parsed value.
 constexpr int kMaxJsonDepth = 32;
+// At most this many currency keys are asked about at a login (the client asks at most 256).
+constexpr std::size_t kMaxAskedCurrencyKeys = 256;
 
 }  // namespace
 
@@ -280,6 +282,21 @@ Result<Json> Api::login(Call& call) {
   if (!create) return refuse(create.error());
   Json infoRequest = call.body.value("infoRequest", Json::object());
   if (!infoRequest.is_object()) return refuse(Error::field("infoRequest", "infoRequest must be an object"));
+  // Idempotency keys of currency changes the device kept: the answer says which were applied,
+  // so a change whose answer was lost is not counted twice by the device.
+  std::vector<std::string> askedKeys;
+  if (call.body.contains("currencyKeys")) {
+    const Json& keys = call.body["currencyKeys"];
+    if (!keys.is_array() || keys.size() > kMaxAskedCurrencyKeys)
+      return refuse(Error::field("currencyKeys", "currencyKeys must be a list of at most " +
+                                                     std::to_string(kMaxAskedCurrencyKeys) + " keys"));
+    for (const auto& k : keys) {
+      if (!k.is_string()) return refuse(Error::field("currencyKeys", "currencyKeys must hold strings"));
+      if (Status st = checkText(k.get<std::string>(), "currencyKeys", 8, 64, TextRule::Token); !st)
+        return refuse(st.error());
+      askedKeys.push_back(k.get<std::string>());
+    }
+  }
 
   std::vector<CurrencyDef> starting;
   {
@@ -313,11 +330,19 @@ Result<Json> Api::login(Call& call) {
   throttle_.success(idKey);
   sessions_.put(row.ticketHash, {login.account.rowId, row.expiresMs, false, call.nowMs, login.account.accountId});
   call.accountId = login.account.accountId;
-  return Json{{"sessionTicket", ticket},
+  Json answer{{"sessionTicket", ticket},
               {"accountId", login.account.accountId},
               {"newlyCreated", login.created},
               {"ticketExpiresMs", row.expiresMs},
               {"playerInfo", playerInfo(login, infoRequest)}};
+  if (call.body.contains("currencyKeys")) {
+    auto applied = askedKeys.empty() ? Result<std::vector<std::string>>(std::vector<std::string>{})
+                                     : storage_.appliedCurrencyKeys(login.account.rowId, askedKeys);
+    if (!applied) return applied.error();
+    answer["appliedCurrencyKeys"] = *applied;
+    answer["currencyKeyRetentionMs"] = settings_.idempotencyKeepMs;
+  }
+  return answer;
 }
 
 Json Api::profileJson(const AccountRow& a, const Json& constraints) {

@@ -82,6 +82,7 @@ class SqlStorage : public Storage {
   Result<CurrencyRow> changeCurrency(std::int64_t rowId, const CurrencyDef& currency, std::int64_t delta,
                                      const std::string& idempotencyKey, std::int64_t nowMs) override;
   Result<std::map<std::string, std::int64_t>> balances(std::int64_t rowId) override;
+  Result<std::vector<std::string>> appliedCurrencyKeys(std::int64_t rowId, const std::vector<std::string>& keys) override;
   Status updateUserData(std::int64_t rowId, const std::map<std::string, std::string>& data, bool isPublic,
                         std::int64_t nowMs, int maxKeysPerPlayer) override;
   Result<std::map<std::string, UserDataRow>> userData(std::int64_t rowId, const std::vector<std::string>& keys,

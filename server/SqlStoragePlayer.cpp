@@ -196,6 +196,18 @@ Result<std::map<std::string, std::int64_t>> SqlStorage::balances(std::int64_t ro
   });
 }
 
+Result<std::vector<std::string>> SqlStorage::appliedCurrencyKeys(std::int64_t rowId,
+                                                                 const std::vector<std::string>& keys) {
+  return transactValue<std::vector<std::string>>(false, [&](Tx& tx, auto& out) -> Status {
+    for (const auto& key : keys) {
+      auto r = tx.q("SELECT 1 FROM currency_requests WHERE account = $1 AND request_key = $2", {rowId, key});
+      if (!r.ok()) return tx.fail(r);
+      if (!r.rows.empty()) out.push_back(key);
+    }
+    return okStatus();
+  });
+}
+
 Status SqlStorage::updateUserData(std::int64_t rowId, const std::map<std::string, std::string>& data, bool isPublic,
                                   std::int64_t nowMs, int maxKeysPerPlayer) {
   return transact(true, [&](Tx& tx) -> Status {

@@ -211,6 +211,9 @@ class Storage {
   virtual Result<CurrencyRow> changeCurrency(std::int64_t rowId, const CurrencyDef& currency, std::int64_t delta,
                                              const std::string& idempotencyKey = {}, std::int64_t nowMs = 0) = 0;
   virtual Result<std::map<std::string, std::int64_t>> balances(std::int64_t rowId) = 0;
+  // Those of `keys` under which a change of this player's is recorded (applied, not yet pruned).
+  virtual Result<std::vector<std::string>> appliedCurrencyKeys(std::int64_t rowId,
+                                                               const std::vector<std::string>& keys) = 0;
 
   // User data. Refused whole (InvalidParams) when the player would hold more than
   // `maxKeysPerPlayer` keys.

@@ -76,7 +76,9 @@ void UIGameSceneController::InitApp() {
 
 void UIGameSceneController::CloseSplashScreen() {
   splashClosed_ = true;
-  if (PlayerPreference::isLoggedIn()) {
+  // A stored login type the backend cannot log in with (None) would leave the splash up for
+  // ever: such a device signs up again.
+  if (PlayerPreference::isLoggedIn() && PlayerPreference::loginType() != LoginType::None) {
     if (auto* backend = BackendManager::instance()) {
       backend->Login(PlayerPreference::loginType());
     } else {

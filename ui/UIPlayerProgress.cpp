@@ -52,7 +52,11 @@ void UIPlayerProgress::onEnable() {
 void UIPlayerProgress::onDisable() { subscriptions_.clear(); }
 
 void UIPlayerProgress::update() {
-  if (shownBoard() != board_) Refresh();  // a deal on another board
+  // A deal on another board, or the network came or went (the level, coins and best read
+  // from other stores then).
+  const bool connected = Game::isConnectedToInternet();
+  if (shownBoard() != board_ || connected != connectedShown_) Refresh();
+  connectedShown_ = connected;
 }
 
 Difficulty UIPlayerProgress::shownBoard() const {

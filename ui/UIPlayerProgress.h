@@ -57,5 +57,6 @@ class UIPlayerProgress : public rt::Component {
   std::array<int, 3> runBest_{};  // scores submitted in this run, per board
   int level_ = 0, coins_ = 0, best_ = 0;
   Difficulty board_ = Difficulty::Normal;  // whose best is shown
+  bool connectedShown_ = true;               // the network when the display was last refreshed
   float ring_ = 0;
 };

@@ -3,24 +3,32 @@
 // Thread rules: call from the main thread. Each call returns at once; its success or error
 // callback runs later on the main thread, when the game's frame loop drains the dispatcher,
 // never inside the call. After a successful login the client keeps the session ticket and
-// sends it with every later request. Callbacks may be empty.
+// sends it with every later request. Callbacks may be empty; each call hears one answer.
 //
 // A ticket the server no longer knows (expired, or its session removed) is renewed by logging
 // in again with the last login's custom id, and the request is sent once more; the callback
-// sees only the outcome of that second try. Writes travel one ordered lane, one at a time, in
-// the order they were made; reads go beside it. Currency changes carry an idempotency key so a
-// second delivery cannot pay twice. A currency change or user-data write that cannot reach the
-// server is kept in the outbox: its callback hears ServiceUnavailable at once, and the write is
-// sent again, in order, when the server answers again (after a login in a later run, too); a
-// login that finds writes still waiting shows their effect in its balance and user data.
-// Busy, throttled and failing servers and answers that are not the service's are
-// ServiceUnavailable, like an unreachable server.
+// sees only the outcome of that second try.
+//
+// Writes travel one lane, one request at a time, each with its own fate: a write that fails is
+// tried again after a backoff with jitter while the writes behind it that do not depend on it
+// go on. Order is kept where it matters: coins in order, a user-data key's writes in order,
+// statistics in order, per account. Writes that must not be lost (coins, user data, the display
+// name, statistics, events other than errors) are kept in the outbox until the server has
+// answered them: when the lane's tries fail the callback hears ServiceUnavailable once and the
+// write is sent again when the server answers again (also in a later run, after a login of the
+// account it was made for), and its answer then goes to the delivered sink. Only an answer
+// saying the change itself is invalid ends a kept write; a busy or failing server, a malformed
+// success and an answer that is not the service's keep it. Currency changes carry an
+// idempotency key, and a login tells which kept keys the server applied already, so its
+// balance shows each change once. Reads go beside the lane.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "backend/client/BackendError.h"
 #include "backend/client/BackendRecords.h"
@@ -35,6 +43,25 @@ using OnError = std::function<void(const BackendError&)>;
 
 class BackendClient {
  public:
+  // How often and how fast the lane tries a write again.
+  struct RetryPolicy {
+    int userDataAttempts = 6;  // a user-data write: its first try and five retries
+    int otherAttempts = 3;     // any other write
+    int backoffMs = 250;       // before the second try; doubles up to maxBackoffMs, with jitter
+    int maxBackoffMs = 8000;
+    int probeMs = 30000;       // kept writes try again this often while the server stays silent
+  };
+  // A kept write answered after its caller heard ServiceUnavailable.
+  struct DeliveredWrite {
+    std::string op;
+    std::string body;    // as sent (JSON text)
+    bool accepted = false;
+    std::string answer;  // the answer's "data" (accepted) or "error" object, JSON text
+  };
+  using DeliveredSink = std::function<void(const DeliveredWrite&)>;
+  // Wall-clock milliseconds since the epoch (when a kept write was made, and how old it is).
+  using WallClock = std::function<std::int64_t()>;
+
   // `dispatcher` must outlive the client and every request it sends. `outboxPath` is the file
   // that keeps unsent writes across runs ("" keeps them for this run only).
   BackendClient(std::unique_ptr<Transport> transport, rt::Dispatcher& dispatcher, std::string outboxPath = "");
@@ -46,8 +73,17 @@ class BackendClient {
   std::string titleId() const;
   // True once a login succeeded (its callback may still be pending).
   bool isLoggedIn() const;
-  // Writes kept for sending again (from this run or an earlier one).
+  // Writes kept for sending again (from this run or an earlier one, of every account).
   std::size_t unsentWrites() const;
+  // The kept bodies of `op` that belong to the account logged in (or the last one), oldest first.
+  std::vector<std::string> keptWrites(const std::string& op) const;
+  void setRetryPolicy(const RetryPolicy& policy);
+  // Runs on the main thread for each kept write answered after its caller heard the failure.
+  void setDeliveredSink(DeliveredSink sink);
+  void setWallClock(WallClock clock);
+  // The device's network as the game sees it. Offline, a failed write is not tried again at
+  // once; when the network returns, kept writes are tried again.
+  void setReachable(bool reachable);
 
   void loginWithCustomId(const LoginWithCustomIdRequest& request, OnSuccess<LoginResult> onSuccess, OnError onError);
   void addUserVirtualCurrency(const AddUserVirtualCurrencyRequest& request,
@@ -88,6 +124,7 @@ class BackendClient {
   std::unique_ptr<Transport> transport_;
   rt::Dispatcher& dispatcher_;
   std::shared_ptr<Session> session_;
+  std::thread timer_;  // wakes the lane when a write's backoff ends
 };
 
 // Turns a transport reply that is not a success into the error callbacks receive.

@@ -156,6 +156,7 @@ void HttpTransport::send(TransportRequest request, Done done) {
         reply.failure = "the answer is larger than " + std::to_string(o.maxAnswerBytes) + " bytes";
       } else {
         reply.failure = httplib::to_string(res.error());
+        reply.connectFailed = res.error() == httplib::Error::Connection;
       }
     }
     std::lock_guard lock(shared->doneMutex);

@@ -18,6 +18,7 @@ struct TransportReply {
   int status = 0;        // HTTP status when reached
   std::string body;      // JSON text when reached
   std::string failure;   // why it was not reached
+  bool connectFailed = false;  // not reached because no connection could be made: nothing was sent
 };
 
 class Transport {

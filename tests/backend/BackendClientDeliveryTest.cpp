@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <csignal>
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <mutex>
+
+#include <nlohmann/json.hpp>
 
 #include "backend/client/BackendClient.h"
 #include "backend/client/EmbeddedTransport.h"
 #include "backend/client/HttpTransport.h"
+#include "runtime/Log.h"
 #include "server/ServerLog.h"
 #include "tests/backend/support/ClientAwait.h"
 #include "tests/backend/support/FakePeer.h"
@@ -26,13 +31,25 @@ using testsupport::guestLogin;
 using testsupport::HttpExchange;
 namespace fs = std::filesystem;
 
+// Retries in milliseconds, so a test's outage is short.
+BackendClient::RetryPolicy quickRetries() {
+  BackendClient::RetryPolicy p;
+  p.backoffMs = 2;
+  p.maxBackoffMs = 8;
+  p.probeMs = 60'000;  // parked writes wait for the server to answer again, not for a timer
+  return p;
+}
+
+
 class DeliveryTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    signal(SIGPIPE, SIG_IGN);  // the proxy closes connections under the client on purpose
     srv::setServerLogEnabled(false);
     dir_ = testsupport::makeTempDir("memory-delivery-");
     db_ = "sqlite:" + dir_ + "/server.sqlite";
     ASSERT_TRUE(testsupport::runAdmin(db_, {"set-currency", "CN", "100"}));
+    ASSERT_TRUE(testsupport::runAdmin(db_, {"set-statistic", "HighScore", "max"}));
     server_ = std::make_unique<testsupport::ServerProcess>(db_);
     ASSERT_TRUE(server_->started());
   }
@@ -45,6 +62,7 @@ class DeliveryTest : public ::testing::Test {
     auto c = std::make_unique<BackendClient>(std::make_unique<HttpTransport>(testsupport::httpOptions(url)),
                                              dispatcher_, outbox);
     c->setTitleId("memory");
+    c->setRetryPolicy(quickRetries());
     return c;
   }
   LoginResult login(BackendClient& c, const std::string& id) {
@@ -121,24 +139,37 @@ TEST_F(DeliveryTest, ARefusedTicketIsRenewedOnceAndTheRequestReplayedOnce) {
 }
 
 // Stands between the client and the server; holds each write for a moment to see whether
-// another write arrives meanwhile, and can drop the server's answer to chosen requests.
+// another write arrives meanwhile, and fails chosen operations: answers 503 itself (the server
+// never sees the request) or forwards and drops the server's answer. Records what reached the
+// server, in order.
 class Proxy {
  public:
+  enum class Fault { None, Answer503, DropAnswer };
   explicit Proxy(int upstreamPort)
       : peer_([this, upstreamPort](FakePeer&, int fd) {
           HttpExchange request;
           while (FakePeer::readRequest(fd, request)) {
-            bool write = request.path.find("/data/update") != std::string::npos ||
-                         request.path.find("/currency/") != std::string::npos;
+            const std::string op = request.path.substr(request.path.find("/api/v1/") + 8);
+            bool write = op == "data/update" || op.rfind("currency/", 0) == 0 || op == "stats/update" ||
+                         op.rfind("events/", 0) == 0 || op == "profile/display-name";
             if (write) hold();
+            Fault fault = faultFor(op);
+            if (fault == Fault::Answer503) {
+              {
+                std::lock_guard lock(mutex_);
+                if (write) --writesInFlight_;
+              }
+              std::string busy = FakePeer::answer(503, R"({"error":{"code":1123,"message":"busy"}})");
+              if (!FakePeer::writeAll(fd, busy)) return;
+              continue;
+            }
             std::string answer = FakePeer::forward(upstreamPort, request);
-            bool drop = false;
             {
               std::lock_guard lock(mutex_);
               if (write) --writesInFlight_;
-              if (dropNext_ > 0 && write) drop = --dropNext_ >= 0;
+              if (write) reached_.push_back({op, request.body});
             }
-            if (drop || !FakePeer::writeAll(fd, answer)) return;
+            if (fault == Fault::DropAnswer || !FakePeer::writeAll(fd, answer)) return;
           }
         }) {}
   std::string url() const { return peer_.url(); }
@@ -146,22 +177,47 @@ class Proxy {
     std::lock_guard lock(mutex_);
     return maxWritesInFlight_;
   }
+  // Fails every `op` ("*": every operation) from now on; Fault::None heals it.
+  void fail(const std::string& op, Fault fault) {
+    std::lock_guard lock(mutex_);
+    faults_[op] = fault;
+  }
   void dropNextWriteAnswer() {
     std::lock_guard lock(mutex_);
     ++dropNext_;
   }
+  // The writes that reached the server, in order: (operation, body).
+  std::vector<std::pair<std::string, nlohmann::json>> reached() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::pair<std::string, nlohmann::json>> out;
+    for (auto& [op, body] : reached_) out.emplace_back(op, nlohmann::json::parse(body, nullptr, false));
+    return out;
+  }
 
  private:
+  Fault faultFor(const std::string& op) {
+    std::lock_guard lock(mutex_);
+    bool write = op == "data/update" || op.rfind("currency/", 0) == 0;
+    if (dropNext_ > 0 && write) {
+      --dropNext_;
+      return Fault::DropAnswer;
+    }
+    if (auto it = faults_.find(op); it != faults_.end()) return it->second;
+    if (auto it = faults_.find("*"); it != faults_.end()) return it->second;
+    return Fault::None;
+  }
   void hold() {
     std::unique_lock lock(mutex_);
     maxWritesInFlight_ = std::max(maxWritesInFlight_, ++writesInFlight_);
     arrived_.notify_all();
-    arrived_.wait_for(lock, std::chrono::milliseconds(100), [&] { return writesInFlight_ > 1; });
+    arrived_.wait_for(lock, std::chrono::milliseconds(20), [&] { return writesInFlight_ > 1; });
   }
 
   std::mutex mutex_;
   std::condition_variable arrived_;
   int writesInFlight_ = 0, maxWritesInFlight_ = 0, dropNext_ = 0;
+  std::map<std::string, Fault> faults_;
+  std::vector<std::pair<std::string, std::string>> reached_;
   FakePeer peer_;  // last: its threads use the members above
 };
 
@@ -184,16 +240,109 @@ TEST_F(DeliveryTest, ACurrencyChangeWhoseAnswerWasLostPaysOnceWhenSentAgain) {
   Proxy proxy(server_->port());
   auto c = client(proxy.url());
   login(*c, "device-once");
-  proxy.dropNextWriteAnswer();  // the server pays, the answer never arrives
-  auto lost = await<ModifyUserVirtualCurrencyResult>(
+  proxy.dropNextWriteAnswer();  // the server pays, the answer never arrives; the lane tries again
+  auto paid = await<ModifyUserVirtualCurrencyResult>(
       dispatcher_, [&](auto ok, auto err) { c->addUserVirtualCurrency({"CN", 50}, ok, err); });
-  ASSERT_TRUE(lost.error);
-  EXPECT_EQ(lost.error->error, BackendErrorCode::ServiceUnavailable);
-  EXPECT_EQ(c->unsentWrites(), 1u);
-  // The server answers again (a read), so the kept change goes out again with its key.
-  await<GetTitleNewsResult>(dispatcher_, [&](auto ok, auto err) { c->getTitleNews({1}, ok, err); });
-  ASSERT_TRUE(testsupport::drainUntil(dispatcher_, [&] { return c->unsentWrites() == 0; }));
+  ASSERT_TRUE(paid.result);
+  EXPECT_EQ(paid.result->balance, 150);
+  EXPECT_EQ(c->unsentWrites(), 0u);
+  EXPECT_EQ(proxy.reached().size(), 2u);
   EXPECT_EQ(accountState("device-once", "").first, 150);
+}
+
+// One kind of write fails (the proxy answers 503 for it, or the server's answers to it are lost)
+// while a game's worth of other writes is made: the others arrive, once each, in their order;
+// the failed kind waits and arrives once when the server answers it again.
+TEST_F(DeliveryTest, OneFailingKindOfWriteNeitherFailsNorBlocksTheOthers) {
+  struct Case {
+    const char* failing;
+    Proxy::Fault fault;
+  } cases[] = {
+      {"data/update", Proxy::Fault::Answer503},       {"currency/add", Proxy::Fault::Answer503},
+      {"stats/update", Proxy::Fault::Answer503},      {"events/title", Proxy::Fault::Answer503},
+      {"profile/display-name", Proxy::Fault::Answer503}, {"currency/add", Proxy::Fault::DropAnswer},
+  };
+  int n = 0;
+  for (const auto& k : cases) {
+    const std::string failing = k.failing;
+    SCOPED_TRACE(failing + (k.fault == Proxy::Fault::DropAnswer ? " answers lost" : " answered 503"));
+    const std::string id = "device-mix-" + std::to_string(n++);
+    Proxy proxy(server_->port());
+    auto c = client(proxy.url());
+    login(*c, id);
+    proxy.fail(failing, k.fault);
+    int answered = 0;
+    std::vector<std::string> failed;
+    auto ok = [&](const auto&) { ++answered; };
+    auto err = [&](const char* op) {
+      return [&, op](const BackendError& e) {
+        ++answered;
+        failed.push_back(op);
+        EXPECT_EQ(e.error, BackendErrorCode::ServiceUnavailable);
+      };
+    };
+    for (int round = 1; round <= 2; ++round) {
+      const std::string r = std::to_string(round);
+      c->updateUserData({{{"playerXP", r}}, UserDataPermission::Private}, ok, err("data/update"));
+      c->addUserVirtualCurrency({"CN", 10 * round}, ok, err("currency/add"));
+      c->updatePlayerStatistics({{{"HighScore", 100 * round, std::nullopt}}}, ok, err("stats/update"));
+      c->writeTitleEvent({"Login", {{"round", r}}}, ok, err("events/title"));
+      c->updateUserTitleDisplayName({"Name" + r}, ok, err("profile/display-name"));
+    }
+    ASSERT_TRUE(testsupport::drainUntil(dispatcher_, [&] { return answered == 10; }));
+    EXPECT_EQ(failed, std::vector<std::string>(2, failing)) << "only the failing kind hears a failure";
+
+    // What reached the server: every other write once, in its order.
+    auto reached = proxy.reached();
+    std::map<std::string, std::vector<nlohmann::json>> byOp;
+    for (auto& [op, body] : reached) byOp[op].push_back(body);
+    for (const char* op : {"data/update", "currency/add", "stats/update", "events/title", "profile/display-name"}) {
+      if (op == failing && k.fault == Proxy::Fault::Answer503) {
+        EXPECT_TRUE(byOp[op].empty()) << op;
+        continue;
+      }
+      if (op == failing) continue;  // answers lost: it reached the server, perhaps more than once
+      if (std::string(op) == "data/update") {
+        ASSERT_EQ(byOp[op].size(), 2u);
+        EXPECT_EQ(byOp[op][0]["data"]["playerXP"], "1");
+        EXPECT_EQ(byOp[op][1]["data"]["playerXP"], "2");
+      } else if (std::string(op) == "currency/add") {
+        ASSERT_EQ(byOp[op].size(), 2u);
+        EXPECT_EQ(byOp[op][0]["amount"], 10);
+        EXPECT_EQ(byOp[op][1]["amount"], 20);
+      } else if (std::string(op) == "stats/update") {
+        ASSERT_EQ(byOp[op].size(), 2u);
+        EXPECT_EQ(byOp[op][1]["statistics"][0]["value"], 200);
+      } else if (std::string(op) == "events/title") {
+        ASSERT_EQ(byOp[op].size(), 2u);
+        EXPECT_EQ(byOp[op][1]["body"]["round"], "2");
+      } else {
+        ASSERT_EQ(byOp[op].size(), 2u);
+        EXPECT_EQ(byOp[op][1]["displayName"], "Name2");
+      }
+    }
+    EXPECT_GE(c->unsentWrites(), 1u) << "the failed kind is kept";
+
+    // The server answers it again: the kept writes go out, once.
+    proxy.fail(failing, Proxy::Fault::None);
+    await<GetTitleNewsResult>(dispatcher_, [&](auto ok2, auto err2) { c->getTitleNews({1}, ok2, err2); });
+    ASSERT_TRUE(testsupport::drainUntil(dispatcher_, [&] { return c->unsentWrites() == 0; }));
+    std::vector<nlohmann::json> late;
+    auto after = proxy.reached();
+    for (std::size_t i = reached.size(); i < after.size(); ++i) {
+      EXPECT_EQ(after[i].first, failing);
+      late.push_back(after[i].second);
+    }
+    auto [coins, xp] = accountState(id, "playerXP");
+    EXPECT_EQ(coins, 130) << "each coin change paid once";
+    EXPECT_EQ(xp, "2");
+    if (k.fault == Proxy::Fault::Answer503) {
+      // A user-data key's latest value replaces what waits; the others go one by one (a coin
+      // change that may have reached the server keeps its own key).
+      std::size_t expected = failing == "data/update" ? 1u : 2u;
+      EXPECT_EQ(late.size(), expected);
+    }
+  }
 }
 
 TEST_F(DeliveryTest, WritesMadeOfflineSurviveARestartAndArriveInOrder) {
@@ -214,26 +363,100 @@ TEST_F(DeliveryTest, WritesMadeOfflineSurviveARestartAndArriveInOrder) {
       });
       ASSERT_TRUE(wrote.error);
     }
-    // The game retries a failed write as it was: one kept copy is enough.
+    // Later values of a key replace the kept one: one entry per key.
     auto again = await<UpdateUserDataResult>(dispatcher_, [&](auto ok, auto err) {
       c->updateUserData({{{"k", "v2"}}, UserDataPermission::Public}, ok, err);
     });
     EXPECT_TRUE(again.error);
-    EXPECT_EQ(c->unsentWrites(), 4u);
+    EXPECT_EQ(c->unsentWrites(), 3u);
   }  // the app quits
   ASSERT_TRUE(fs::exists(outbox));
 
   server_ = std::make_unique<testsupport::ServerProcess>(db_);  // back, on another port
   ASSERT_TRUE(server_->started());
   auto c = client(server_->url(), outbox);
-  EXPECT_EQ(c->unsentWrites(), 4u);
+  EXPECT_EQ(c->unsentWrites(), 3u);
   auto in = login(*c, "device-offline");
   // The login already shows the kept writes.
   EXPECT_EQ(in.infoResultPayload.userVirtualCurrency->at("CN"), 30);
   EXPECT_EQ(in.infoResultPayload.userData->at("k").value, "v2");
   ASSERT_TRUE(testsupport::drainUntil(dispatcher_, [&] { return c->unsentWrites() == 0; }));
-  EXPECT_FALSE(fs::exists(outbox));
   EXPECT_EQ(accountState("device-offline", "k"), std::make_pair(30, std::string("v2")));
+}
+
+// The server paid a change whose answers were all lost; the app quits and starts again: the
+// login's balance is the server's, not the server's plus the change once more.
+TEST_F(DeliveryTest, CoinsAfterALostAnswerAndARestartShowTheServersBalance) {
+  const std::string outbox = dir_ + "/outbox.json";
+  {
+    Proxy proxy(server_->port());
+    auto c = client(proxy.url(), outbox);
+    login(*c, "device-lost");
+    proxy.fail("currency/add", Proxy::Fault::DropAnswer);
+    auto lost = await<ModifyUserVirtualCurrencyResult>(
+        dispatcher_, [&](auto ok, auto err) { c->addUserVirtualCurrency({"CN", 50}, ok, err); });
+    ASSERT_TRUE(lost.error);
+    EXPECT_EQ(c->unsentWrites(), 1u);
+  }
+  auto c = client(server_->url(), outbox);
+  auto in = login(*c, "device-lost");
+  EXPECT_EQ(in.infoResultPayload.userVirtualCurrency->at("CN"), 150);
+  EXPECT_EQ(c->unsentWrites(), 0u) << "the server had it: nothing left to send";
+  EXPECT_EQ(accountState("device-lost", "").first, 150);
+}
+
+// The device id changes (a new account logs in on the same device): the old account's kept
+// writes are not sent into the new one; they wait, and reach their own account at its login.
+// A kept write older than the server remembers its keys is refused, not sent.
+TEST_F(DeliveryTest, KeptWritesBelongToTheirAccountAndExpire) {
+  const std::string outbox = dir_ + "/outbox.json";
+  {
+    Proxy proxy(server_->port());
+    auto c = client(proxy.url(), outbox);
+    login(*c, "device-old");
+    proxy.fail("*", Proxy::Fault::Answer503);
+    c->addUserVirtualCurrency({"CN", 40}, nullptr, nullptr);
+    c->updateUserData({{{"k", "old"}}, UserDataPermission::Private}, nullptr, nullptr);
+    ASSERT_TRUE(testsupport::drainUntil(dispatcher_, [&] { return c->unsentWrites() == 2; }));
+  }
+  {
+    rt::LogCapture log;
+    auto c = client(server_->url(), outbox);
+    auto in = login(*c, "device-new");
+    EXPECT_EQ(in.infoResultPayload.userVirtualCurrency->at("CN"), 100);
+    EXPECT_EQ(in.infoResultPayload.userData->count("k"), 0u);
+    EXPECT_TRUE(log.contains("2 unsent writes belong to account"));
+    c->updateUserData({{{"n", "new"}}, UserDataPermission::Private}, nullptr, nullptr);
+    ASSERT_TRUE(testsupport::drainUntil(dispatcher_, [&] { return c->unsentWrites() == 2; }));
+  }
+  EXPECT_EQ(accountState("device-new", "k"), std::make_pair(100, std::string()));
+  {
+    auto c = client(server_->url(), outbox);
+    auto in = login(*c, "device-old");
+    EXPECT_EQ(in.infoResultPayload.userVirtualCurrency->at("CN"), 140);
+    ASSERT_TRUE(testsupport::drainUntil(dispatcher_, [&] { return c->unsentWrites() == 0; }));
+  }
+  EXPECT_EQ(accountState("device-old", "k"), std::make_pair(140, std::string("old")));
+
+  // Made now, found eight days later.
+  {
+    Proxy proxy(server_->port());
+    auto c = client(proxy.url(), outbox);
+    login(*c, "device-old");
+    proxy.fail("*", Proxy::Fault::Answer503);
+    c->addUserVirtualCurrency({"CN", 5}, nullptr, nullptr);
+    ASSERT_TRUE(testsupport::drainUntil(dispatcher_, [&] { return c->unsentWrites() == 1; }));
+  }
+  rt::LogCapture log;
+  auto c = client(server_->url(), outbox);
+  const auto later = std::chrono::system_clock::now() + std::chrono::hours(24 * 8);
+  c->setWallClock([later] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(later.time_since_epoch()).count();
+  });
+  login(*c, "device-old");
+  ASSERT_TRUE(testsupport::drainUntil(dispatcher_, [&] { return c->unsentWrites() == 0; }));
+  EXPECT_TRUE(log.contains("older than the server keeps its keys"));
+  EXPECT_EQ(accountState("device-old", "").first, 140);
 }
 
 }  // namespace

@@ -207,31 +207,49 @@ TEST_F(Manager, NothingIsSentBeforeTheLoginOrWhileOffline) {
   online(false);
   everything();
   settle();
-  // Only the event goes out: its gate is the login alone.
-  ASSERT_EQ(recorder->sent().size(), 1u);
-  EXPECT_EQ(recorder->sent()[0].op, "events/title");
+  // The writes worth keeping go to the client, which keeps them for the server (here the
+  // in-process service stays reachable); reads and friend changes wait for the network.
+  std::multiset<std::string> ops;
+  for (const auto& r : recorder->sent()) ops.insert(r.op);
+  EXPECT_EQ(ops, (std::multiset<std::string>{"data/update", "events/title", "profile/display-name", "stats/update"}));
   EXPECT_EQ(callbacks, 0);
 }
 
+// The lane retries a user-data write (five retries at most); one that still fails, or fails
+// while offline, is kept and arrives once the server answers again.
 TEST_F(Manager, WriteRetries) {
   struct Case {
     int failures;
     bool offline;
     std::size_t attempts;
+    bool kept;
   };
   build();
   loginAndSettle();
-  for (Case c : {Case{3, false, 4}, Case{6, false, 6}, Case{9, false, 6}, Case{1, true, 1}}) {
+  const Case cases[] = {{3, false, 4, false}, {6, false, 6, true}, {1, true, 1, true}};
+  for (Case c : cases) {
     SCOPED_TRACE(c.failures);
-    recorder->clear();
+    const std::string key = "retried" + std::to_string(c.failures);
     recorder->failNext("data/update", c.failures);
-    manager->UpdateUserData("retried", "v", true);
-    if (c.offline) online(false);
+    if (c.offline) {
+      online(false);
+      runtime->step(1.0f / 60);  // the manager tells the client of the network
+    }
+    manager->UpdateUserData(key, "v", true);
     settle();
     online(true);
-    EXPECT_EQ(writesOf("retried").size(), c.attempts);
+    EXPECT_EQ(writesOf(key).size(), c.attempts);
+    EXPECT_EQ(manager->UnsyncedWrites() > 0, c.kept);
   }
   recorder->failNext("data/update", 0);
+  // The server answers again (the network is back, a read is answered): each kept write once more.
+  std::optional<bool> read;
+  runtime->step(1.0f / 60);
+  manager->GetPlayerStatistic("HighScore", [&](bool ok, int) { read = ok; });
+  ASSERT_TRUE(pumpUntil([&] { return read.has_value() && manager->UnsyncedWrites() == 0; }));
+  settle();
+  for (Case c : cases)
+    EXPECT_EQ(writesOf("retried" + std::to_string(c.failures)).size(), c.attempts + (c.kept ? 1 : 0)) << c.failures;
 }
 
 TEST_F(Manager, StatisticsAndLeaderboardsWithTheirFailureEvents) {
@@ -257,7 +275,7 @@ TEST_F(Manager, StatisticsAndLeaderboardsWithTheirFailureEvents) {
 
   recorder->clear();
   recorder->failNext("leaderboard/top", 1);
-  recorder->failNext("stats/update", 1);
+  recorder->failNext("stats/update", 3);  // every try of the lane fails: the statistic is kept
   std::optional<bool> top;
   manager->GetTopPlayersLeaderboard("HighScore", 10, [&](bool ok, const auto& entries) { top = ok || !entries.empty(); });
   manager->SubmitStatistic("HighScore", 120);

@@ -131,6 +131,10 @@ class BackendManagerFixture : public ::testing::Test {
     recorder = rec.get();
     auto client = std::make_shared<std::unique_ptr<backend::BackendClient>>(
         std::make_unique<backend::BackendClient>(std::move(rec), runtime->dispatcher()));
+    backend::BackendClient::RetryPolicy quick;
+    quick.backoffMs = 2;
+    quick.maxBackoffMs = 8;
+    (*client)->setRetryPolicy(quick);
     runtime->scenes().registerScene(1, "GameScene", [this, client](rt::Scene& scene) {
       auto& canvas = scene.createObject("Canvas");
       canvas.addComponent<PlayerPreference>();
@@ -176,7 +180,8 @@ class BackendManagerFixture : public ::testing::Test {
   void settle() {
     int quiet = 0;
     ASSERT_TRUE(pumpUntil([&] {
-      quiet = (recorder->inFlight == 0 && runtime->dispatcher().pending() == 0) ? quiet + 1 : 0;
+      auto& d = runtime->dispatcher();
+      quiet = (recorder->inFlight == 0 && d.pending() == 0 && d.outstanding() == 0) ? quiet + 1 : 0;
       return quiet >= 3;
     }));
   }

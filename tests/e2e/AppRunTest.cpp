@@ -73,6 +73,30 @@ TEST_F(AppRunTest, ScriptDrivesTheClockAndTheNetworkAndDumpsState) {
   EXPECT_TRUE(fs::is_directory(dir / "data"));  // made when missing
 }
 
+// The data folder holds the account's only credential (the device id): after a run that signs
+// up and plays, the folder is 0700 and every file 0600, those an older version left open too.
+TEST_F(AppRunTest, TheDataFolderAndItsFilesArePrivateIncludingOldOnes) {
+  const fs::path data = dir / "data";
+  fs::create_directories(data / "old");
+  std::ofstream(data / "device-id") << "0123456789abcdef0123456789abcdef";
+  std::ofstream(data / "old" / "notes") << "x";
+  for (auto p : {data, data / "old"}) fs::permissions(p, fs::perms(0755));
+  for (auto p : {data / "device-id", data / "old" / "notes"}) fs::permissions(p, fs::perms(0644));
+  auto r = script("wait 5\ntap Avatar1\ntype Priv\ntap ConfirmButton\nwait 3\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_TRUE(fs::exists(data / "settings.db"));
+  ASSERT_TRUE(fs::exists(data / "backend.sqlite"));
+  EXPECT_EQ(fs::status(data).permissions() & fs::perms::all, fs::perms(0700));
+  for (const auto& e : fs::recursive_directory_iterator(data)) {
+    auto mode = e.symlink_status().permissions() & fs::perms::all;
+    if (e.is_directory()) {
+      EXPECT_EQ(mode, fs::perms(0700)) << e.path();
+    } else {
+      EXPECT_EQ(mode & (fs::perms::group_all | fs::perms::others_all), fs::perms::none) << e.path();
+    }
+  }
+}
+
 TEST_F(AppRunTest, StandardInputIsReadLineByLine) {
   auto r = e2e::runApp({"--headless", "--data-dir", (dir / "data").string(), "--script", "-"}, "dump\nwait 1\ndump\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;

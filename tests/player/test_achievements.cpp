@@ -64,16 +64,18 @@ TEST_F(Achievements, OneStepAchievementCompletesOncePaysAndSaves) {
   EXPECT_EQ(saves().size(), 2u);  // creation and completion
 }
 
-TEST_F(Achievements, StepsBelowTheTargetStayInMemoryUntilTheCompletingOne) {
+// Progress is saved whenever it changes, so a run that ends before the completing step keeps it.
+TEST_F(Achievements, EveryStepIsSavedAndTheCompletingOneWithItsRecord) {
   handler->CreateNewAchievementsData();
   for (int i = 0; i < 9; ++i) handler->IncrementAchievement("add10friends", 1);
   EXPECT_EQ(record("add10friends").completedSteps, 9);
   EXPECT_FALSE(record("add10friends").completed);
-  EXPECT_EQ(saves().size(), 1u);
+  ASSERT_EQ(saves().size(), 10u);
+  EXPECT_NE(saves()[9].find(R"("achievementID":"add10friends","completedSteps":9,)"), std::string::npos);
   handler->IncrementAchievement("add10friends", 1);
   EXPECT_TRUE(record("add10friends").completed);
-  EXPECT_EQ(saves().size(), 2u);
-  EXPECT_NE(saves()[1].find(R"("achievementID":"add10friends","completedSteps":10,"stepsToComplete":10,"completed":true)"),
+  ASSERT_EQ(saves().size(), 11u);
+  EXPECT_NE(saves()[10].find(R"("achievementID":"add10friends","completedSteps":10,"stepsToComplete":10,"completed":true)"),
             std::string::npos);
 }
 

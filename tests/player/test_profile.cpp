@@ -9,24 +9,28 @@ namespace {
 
 using Profile = ProfileFixture;
 
-TEST_F(Profile, NegativeXPIsStoredAsZeroAndGoesWhereConnectivitySays) {
+// XP is one value in both modes: every assignment goes to the preference and to the backend
+// (which keeps what it cannot send), so an offline game's XP is counted at the next start.
+TEST_F(Profile, NegativeXPIsStoredAsZeroAndKeptInBothModes) {
   std::vector<int> events;
   auto sub = PlayerProfile::onPlayerXPModifiedEvent.add([&](int xp) { events.push_back(xp); });
 
-  PlayerProfile::playerXP(-5);  // connected: memory and backend, not the preference
+  PlayerPreference::playerXP(25);
+  EXPECT_EQ(PlayerProfile::playerXP(), 25) << "before the first assignment: the kept value";
+  PlayerProfile::playerXP(-5);
   EXPECT_EQ(PlayerProfile::playerXP(), 0);
   EXPECT_EQ(written("playerXP"), std::vector<std::string>{"0"});
   EXPECT_TRUE(std::get<2>(services.writes.back()));
 
   PlayerProfile::playerXP(40);
-  EXPECT_EQ(PlayerPreference::playerXP(), 0);
+  EXPECT_EQ(PlayerPreference::playerXP(), 40);
 
   online(false);
-  PlayerProfile::playerXP(70);  // offline: the preference, nothing sent
+  PlayerProfile::playerXP(70);
   EXPECT_EQ(PlayerPreference::playerXP(), 70);
-  EXPECT_EQ(written("playerXP").size(), 2u);
+  EXPECT_EQ(written("playerXP"), (std::vector<std::string>{"0", "40", "70"}));
   online(true);
-  EXPECT_EQ(PlayerProfile::playerXP(), 70);  // the XP follows offline writes too
+  EXPECT_EQ(PlayerProfile::playerXP(), 70);
   EXPECT_EQ(events, (std::vector<int>{0, 40, 70}));
 }
 

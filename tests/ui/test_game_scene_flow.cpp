@@ -199,4 +199,15 @@ TEST(GameSceneFlow, RateNowOpensTheStorePageOnlyWhenOnline) {
   }
 }
 
+// A device that logged in before but whose stored login type is None has nothing to log in
+// with: the splash leads to the sign-up instead of waiting for ever.
+TEST(GameSceneFlow, ASplashWithTheStoredLoginTypeNoneGoesToTheSignUp) {
+  FlowWorld w;
+  PlayerPreference::isLoggedIn(true);
+  PlayerPreference::loginType(LoginType::None);
+  w.controller->CloseSplashScreen();
+  w.seconds(1.0);
+  EXPECT_TRUE(w.windowOpen(UIWindows::GuestLoginWindow));
+}
+
 }  // namespace

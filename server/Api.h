@@ -126,7 +126,7 @@ class Api {
   Result<Json> subtractCurrency(Call& call);
   Result<Json> changeCurrency(Call& call, bool add);
   // currency/add: an achievement's reward named by "reason", checked and paid once.
-  Result<Json> payReward(Call& call, const CurrencyDef& def, std::int64_t amount);
+  Result<Json> payReward(Call& call, const CurrencyDef& def, std::int64_t amount, const std::string& key);
   Result<Json> updateUserData(Call& call);
   Result<Json> getUserData(Call& call);
   Result<Json> updateDisplayName(Call& call);

@@ -68,7 +68,7 @@ Result<Json> Api::changeCurrency(Call& call, bool add) {
     return Error::field("idempotencyKey", "idempotencyKey must be 8 to 64 letters, digits, '_' or '-'");
   auto def = currency(*code);
   if (!def) return def.error();
-  if (add) return payReward(call, *def, *amount);
+  if (add) return payReward(call, *def, *amount, *key);
   std::int64_t delta = add ? *amount : -*amount;
   auto changed = storage_.changeCurrency(call.rowId, *def, delta, *key, call.nowMs);
   if (!changed) return changed.error();
@@ -86,7 +86,7 @@ Result<Json> Api::changeCurrency(Call& call, bool add) {
   return Json{{"currency", *code}, {"balance", changed->balance}, {"balanceChange", delta}};
 }
 
-Result<Json> Api::payReward(Call& call, const CurrencyDef& def, std::int64_t amount) {
+Result<Json> Api::payReward(Call& call, const CurrencyDef& def, std::int64_t amount, const std::string& key) {
   auto reason = optionalText(call.body, "reason", 64, TextRule::Token);
   if (!reason) return reason.error();
   if (reason->empty()) return rewardRefused("Coins are added only as a reward: name its reason");
@@ -110,7 +110,7 @@ Result<Json> Api::payReward(Call& call, const CurrencyDef& def, std::int64_t amo
       return rewardRefused("The player has " + std::to_string(xp->value_or(0)) + " XP, less than " +
                            std::to_string(reward->target));
   }
-  auto paid = storage_.payReward(call.rowId, def, *reason, reward->coins, call.nowMs);
+  auto paid = storage_.payReward(call.rowId, def, *reason, reward->coins, key, call.nowMs);
   if (!paid) return paid.error();
   return Json{{"currency", def.code},
               {"balance", paid->balance},

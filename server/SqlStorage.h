@@ -119,7 +119,7 @@ class SqlStorage : public Storage {
                                           const std::string& daily) override;
   Result<std::optional<std::int64_t>> xp(std::int64_t rowId) override;
   Result<CurrencyRow> payReward(std::int64_t rowId, const CurrencyDef& currency, const std::string& reason,
-                                std::int64_t amount, std::int64_t nowMs) override;
+                                std::int64_t amount, const std::string& idempotencyKey, std::int64_t nowMs) override;
   Result<std::int64_t> pruneExpired(std::int64_t nowMs, std::int64_t keysBeforeMs) override;
   StorageCounters counters() const override;
 

@@ -245,8 +245,15 @@ Result<std::optional<std::int64_t>> SqlStorage::xp(std::int64_t rowId) {
 }
 
 Result<CurrencyRow> SqlStorage::payReward(std::int64_t rowId, const CurrencyDef& currency, const std::string& reason,
-                                          std::int64_t amount, std::int64_t nowMs) {
+                                          std::int64_t amount, const std::string& idempotencyKey, std::int64_t nowMs) {
   return transactValue<CurrencyRow>(true, [&](Tx& tx, auto& out) -> Status {
+    auto remember = [&](std::int64_t delta, std::int64_t balance) -> Status {
+      if (idempotencyKey.empty()) return okStatus();
+      auto rec = tx.q("INSERT INTO currency_requests (account, request_key, code, delta, balance, created_ms) "
+                      "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (account, request_key) DO NOTHING",
+                      {rowId, idempotencyKey, currency.code, delta, balance, nowMs});
+      return rec.ok() ? okStatus() : Status(tx.fail(rec));
+    };
     auto ensure = tx.q("INSERT INTO balances (account, code, balance) VALUES ($1, $2, $3) "
                        "ON CONFLICT (account, code) DO NOTHING",
                        {rowId, currency.code, currency.startingBalance});
@@ -259,7 +266,7 @@ Result<CurrencyRow> SqlStorage::payReward(std::int64_t rowId, const CurrencyDef&
       auto cur = tx.q("SELECT balance FROM balances WHERE account = $1 AND code = $2", {rowId, currency.code});
       if (!cur.ok()) return tx.fail(cur);
       out = CurrencyRow{CurrencyChange::Applied, cur.rows.empty() ? 0 : cur.rows[0].i64(0), true};
-      return okStatus();
+      return remember(amount, out.balance);
     }
     auto upd = tx.q("UPDATE balances SET balance = balance + $3 WHERE account = $1 AND code = $2 "
                     "AND balance + $3 <= 2147483647 RETURNING balance",
@@ -267,7 +274,7 @@ Result<CurrencyRow> SqlStorage::payReward(std::int64_t rowId, const CurrencyDef&
     if (!upd.ok()) return tx.fail(upd);
     if (upd.rows.empty()) return Error::field("amount", "The balance of " + currency.code + " would exceed 2147483647");
     out = CurrencyRow{CurrencyChange::Applied, upd.rows[0].i64(0), false};
-    return okStatus();
+    return remember(amount, out.balance);
   });
 }
 

@@ -268,9 +268,11 @@ class Storage {
   // The account's XP, which only verified games raise (empty before the first).
   virtual Result<std::optional<std::int64_t>> xp(std::int64_t rowId) = 0;
   // Pays a reward once per account and `reason`: the balance rises by `amount` and the reason
-  // is recorded, in one transaction; paid before, nothing changes and `repeated` is set.
+  // is recorded, in one transaction; paid before, nothing changes and `repeated` is set. An
+  // `idempotencyKey` is recorded as changeCurrency records it (a login can learn it was applied).
   virtual Result<CurrencyRow> payReward(std::int64_t rowId, const CurrencyDef& currency, const std::string& reason,
-                                        std::int64_t amount, std::int64_t nowMs) = 0;
+                                        std::int64_t amount, const std::string& idempotencyKey,
+                                        std::int64_t nowMs) = 0;
 
   // Operations (admin tool and server upkeep).
   virtual Result<std::vector<AccountRow>> listAccounts(AccountOrder order, std::int64_t offset, int limit) = 0;

@@ -102,10 +102,7 @@ platform::WindowHandlers App::makeHandlers() {
     runtime_.frames().invalidate();  // the next frame is laid out anew and presented whole
   };
   h.exposed = [this] { runtime_.frames().invalidate(); };
-  h.pauseChanged = [this](bool paused) {
-    runtime_.pauseApp(paused);
-    if (audio_) paused ? audio_->pauseAll() : audio_->resumeAll();
-  };
+  h.pauseChanged = [this](bool paused) { pauseApp(paused); };
   h.quit = [this] { windowClosed_ = true; };
   return h;
 }
@@ -238,6 +235,17 @@ std::string App::namedControls() {
   std::string out;
   for (const auto& n : names) out += (out.empty() ? "" : " ") + n;
   return out.empty() ? "(none)" : out;
+}
+
+void App::pauseApp(bool paused) {
+  runtime_.pauseApp(paused);
+  if (audio_) paused ? audio_->pauseAll() : audio_->resumeAll();
+}
+
+void App::setBackground(bool background) {
+  if (runtime_.paused() == background) return;  // the system says it once per change, too
+  pauseApp(background);
+  frame(rt::FrameLoop::kFrame);
 }
 
 void App::setNetwork(rt::NetworkReachability network) {

@@ -55,6 +55,9 @@ class App : public AutomationHost {
   bool resize(int width, int height, std::string& why) override;
   std::string namedControls() override;
   void setNetwork(rt::NetworkReachability network) override;
+  void setBackground(bool background) override;
+  // The app leaves the screen or comes back: every component hears it, the sound stops.
+  void pauseApp(bool paused);
   std::string stateJson() override;
   bool screenshot(const std::string& path, std::string& why) override;
   void quit() override;

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "runtime/FloatText.h"
 #include "runtime/Log.h"
 
 namespace app {
@@ -64,7 +65,7 @@ ParsedLine parseScriptLine(const std::string& raw) {
   if (word == "wait") {
     if (rest.empty()) return needs("a number of seconds");
     double s = 0;
-    auto r = std::from_chars(rest.data(), rest.data() + rest.size(), s);
+    auto r = rt::parseDouble(rest.data(), rest.data() + rest.size(), s);
     if (r.ec != std::errc() || r.ptr != rest.data() + rest.size() || !std::isfinite(s) || s < 0 || s > kMaxWait) {
       out.error = "'wait' needs seconds between 0 and 86400, not '" + rest + "'";
       return out;
@@ -134,6 +135,13 @@ ParsedLine parseScriptLine(const std::string& raw) {
       return out;
     }
     c.kind = K::Network;
+  } else if (word == "app") {
+    if (rest != "background" && rest != "foreground") {
+      out.error = "'app' needs background or foreground, not '" + rest + "'";
+      return out;
+    }
+    c.kind = K::App;
+    c.background = rest == "background";
   } else if (word == "dump") {
     return noArgs(K::Dump);
   } else if (word == "quit") {
@@ -164,6 +172,7 @@ std::string scriptHelp() {
          "\n"
          "  resize WxH          resize the screen to W x H pixels\n"
          "  network offline|carrier|lan\n"
+         "  app background|foreground  the app leaves the screen (focus lost, minimised) or comes back\n"
          "  dump                print one STATE {json} line\n"
          "  screenshot FILE     write the current frame as a PNG\n"
          "  help                this text and the controls that can be tapped now\n"
@@ -214,6 +223,9 @@ bool execute(const ScriptCommand& c, int line, const std::string& text, Automati
       break;
     case K::Network:
       host.setNetwork(c.network);
+      break;
+    case K::App:
+      host.setBackground(c.background);
       break;
     case K::Dump:
       out << "STATE " << host.stateJson() << '\n';

@@ -1,6 +1,6 @@
 // The automation script: one command per line, each run after the previous has finished.
 //   wait S | tap NAME | tapcell K | type TEXT | key KEY | resize WxH |
-//   network offline|carrier|lan | dump | screenshot FILE | help | quit
+//   network offline|carrier|lan | app background|foreground | dump | screenshot FILE | help | quit
 // KEY: back (= escape), enter, tab, shift+tab, space, up, down, left, right, home, end,
 // backspace, delete.
 // Blank lines and lines starting with '#' are skipped. A bad line or a missing target stops
@@ -18,7 +18,7 @@
 namespace app {
 
 struct ScriptCommand {
-  enum class Kind { Wait, Tap, TapCell, Type, KeyBack, Key, Resize, Network, Dump, Screenshot, Help, Quit };
+  enum class Kind { Wait, Tap, TapCell, Type, KeyBack, Key, Resize, Network, App, Dump, Screenshot, Help, Quit };
   Kind kind = Kind::Dump;
   std::string arg;  // NAME, TEXT or FILE
   double seconds = 0;
@@ -27,6 +27,7 @@ struct ScriptCommand {
   bool shift = false;
   int width = 0, height = 0;  // Kind::Resize
   rt::NetworkReachability network = rt::NetworkReachability::ReachableViaLocalAreaNetwork;
+  bool background = false;  // Kind::App
 };
 
 struct ParsedLine {
@@ -56,6 +57,9 @@ class AutomationHost {
   // Names a script can tap right now, for `help`.
   virtual std::string namedControls() = 0;
   virtual void setNetwork(rt::NetworkReachability network) = 0;
+  // The app goes to the background (the window loses its focus, is minimised or hidden; the
+  // page is hidden) or comes back, as the system would tell it.
+  virtual void setBackground(bool background) = 0;
   virtual std::string stateJson() = 0;
   virtual bool screenshot(const std::string& path, std::string& why) = 0;
   virtual void quit() = 0;  // the app's quit steps; runs them once however often it is called

@@ -25,6 +25,7 @@
 #include "cardgame/GameManager.h"
 #include "cardgame/MemoryCardGame.h"
 #include "cardgame/UICard.h"
+#include "cardgame/rules/Board.h"
 #include "core/ExtensionUtils.h"
 #include "core/GameData.h"
 #include "player/PlayerPreference.h"
@@ -215,7 +216,9 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
 
   // The keyboard's focus ring is drawn over everything, the ads included.
   auto& keys = scene.createObject("KeyboardFocus");
-  keys.addComponent<rt::UIScaler>(kDesignResolution, 0.5f).setSortOrder(kFocusSortOrder);
+  auto& keyScaler = keys.addComponent<rt::UIScaler>(kDesignResolution, 0.5f);
+  keyScaler.setSortOrder(kFocusSortOrder);
+  keyScaler.setMinUnitSize(kDesignUnitMinDp);
   auto& focus = keys.addComponent<KeyboardFocus>();
   focus.ring = &keys.createChild("FocusRing").addComponent<FocusRing>(style.focusDark, style.focusLight);
   focus.board = &memory;
@@ -244,12 +247,14 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
     return list;
   });
   // Where everything is on the screen, the cards included (by cell).
-  hooks.state.addSection("layout", [rt] {
+  AppHooks* appHooks = &hooks;
+  hooks.state.addSection("layout", [rt, appHooks] {
     nlohmann::json out = layoutState(*rt, {{"hud", "TopBar"},
                                            {"controls", "Controls"},
                                            {"bannerStrip", "BannerStrip"},
                                            {"banner", "AdBanner"},
-                                           {"board", "Board"}});
+                                           {"board", "Board"}},
+                                     appHooks->textFit);
     auto cards = nlohmann::json::array();
     if (auto* b = board())
       for (const auto& handle : b->uiGameCards())
@@ -275,8 +280,26 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
     nlohmann::json hud{{"timer", c->hudTimer()}, {"score", c->hudScore()}, {"status", c->hudStatus()},
                        {"name", text(c->localPlayerNameLabel)}, {"standing", text(c->localPlayerStatsLabel)},
                        {"covered", session && session->covered()}};
+    const rules::Game* game = session ? session->game() : nullptr;
+    hud["wastedFlips"] = game ? game->wastedFlips() : 0;
     hud.update(progressHud(*rt));
     return hud;
+  });
+  // The game in play (or the last one, until the next deal): its deal and its move log.
+  hooks.state.addSection("game", []() -> nlohmann::json {
+    auto* session = GameManager::instance();
+    const rules::Game* game = session ? session->game() : nullptr;
+    if (!game) return nullptr;
+    const auto& deal = session->signedDeal();
+    return {{"seed", std::to_string(session->seed())},
+            {"board", rules::BoardName(session->difficulty())},
+            {"practice", session->practice()},
+            {"gameId", deal ? deal->gameId : std::string()},
+            {"daily", deal ? deal->daily : std::string()},
+            {"clockMs", game->nowMs()},
+            {"over", game->over()},
+            {"won", game->won()},
+            {"log", session->moveLog().toJson()}};
   });
   // What the sound player does, and the haptic requests made, so scripts can check them.
   hooks.state.addSection("audio", [] {
@@ -300,7 +323,7 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
                           {"musicTick", c && shown(c->toggleMusicTickMark)},
                           {"sfxTick", c && shown(c->toggleSFXTickMark)}};
   });
-  hooks.state.addSection("prefs", [rt] {
+  hooks.state.addSection("prefs", [] {
     if (!rt::Runtime::currentOrNull()) return nlohmann::json::object();
     return nlohmann::json{
         {PlayerPreference::KEY_PLAYERNAME, PlayerPreference::playerName()},

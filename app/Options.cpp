@@ -41,7 +41,7 @@ std::optional<rt::NetworkReachability> parseNetwork(const std::string& word) {
 std::string usage() {
   return "usage: memory-game [--data-dir DIR] [--backend embedded|URL] [--ca-file FILE]\n"
          "                   [--headless] [--script FILE|-] [--network offline|carrier|lan]\n"
-         "                   [--seed N] [--window WxH] [--present-frames]\n"
+         "                   [--seed N] [--window WxH] [--present-frames] [--density D]\n"
          "  --data-dir DIR   where settings and the device id live (created when missing)\n"
          "  --backend B      'embedded' (default) or the http(s) address of a memory-backend\n"
          "  --ca-file FILE   trust the certificate authority in FILE (PEM) for an https backend\n"
@@ -51,6 +51,8 @@ std::string usage() {
          "  --seed N         seed the shuffles for a reproducible run\n"
          "  --window WxH     window size in points (default 540x960)\n"
          "  --present-frames headless: paint offscreen each frame a window would present\n"
+         "  --density D      screen pixels per density-independent unit (default: the display's;\n"
+         "                   1 headless), what touch targets and text sizes are measured in\n"
          "script commands: wait S | tap NAME | tapcell K | type TEXT | key KEY | resize WxH |\n"
          "                 network offline|carrier|lan | dump | screenshot FILE | help | quit\n"
          "                 ('help' in a script lists the keys and the controls a tap can reach)\n";
@@ -80,7 +82,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       (arg == "--headless" ? o.headless : o.presentFrames) = true;
       continue;
     }
-    static const char* kWithValue[] = {"--data-dir", "--backend", "--ca-file", "--script", "--network", "--seed", "--window"};
+    static const char* kWithValue[] = {"--data-dir", "--backend", "--ca-file", "--script", "--network", "--seed", "--window", "--density"};
     bool known = false;
     for (const char* k : kWithValue) known = known || arg == k;
     if (!known) return fail("unknown option: " + args[i]);
@@ -111,6 +113,12 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--window") {
       if (!parseSize(value, o.windowWidth, o.windowHeight))
         return fail("--window must be WIDTHxHEIGHT between 64 and 8192, not: " + value);
+    } else if (arg == "--density") {
+      char* end = nullptr;
+      const float d = std::strtof(value.c_str(), &end);
+      if (value.empty() || *end != '\0' || !(d >= 0.5f && d <= 8.0f))
+        return fail("--density must be a number from 0.5 to 8, not: " + value);
+      o.density = d;
     }
   }
   out.options = o;

@@ -1,7 +1,7 @@
 // The command line of memory-game:
 //   memory-game [--data-dir DIR] [--backend embedded|URL] [--ca-file FILE] [--headless] [--script FILE|-]
 //               [--network offline|carrier|lan] [--seed N] [--window WxH]
-//               [--present-frames]
+//               [--present-frames] [--density D]
 // Parsing never exits or prints; main decides (usage and exit code 2 on a bad command line).
 #pragma once
 
@@ -23,6 +23,8 @@ struct Options {
   std::optional<rt::NetworkReachability> network;
   std::optional<std::uint64_t> seed;
   int windowWidth = 540, windowHeight = 960;
+  // Screen pixels per density-independent unit; empty: the window's (1 headless).
+  std::optional<float> density;
   bool presentFrames = false;  // headless: present offscreen as a window would (tests, benchmarks)
   bool help = false;
 };

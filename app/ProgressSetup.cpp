@@ -32,6 +32,7 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   progress.bestLabel = play.bestLabel;
   progress.newBestBadge = play.newBestBadge;
   progress.celebration = play.celebration;
+  progress.resultLine = play.resultLine;
 
   auto& settings = object.addComponent<UISettingsWindow>();
   settings.controller = &controller;

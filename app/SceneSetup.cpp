@@ -8,6 +8,7 @@
 #include "runtime/Scene.h"
 #include "runtime/UIScaler.h"
 #include "ui/layout/UIRootScaler.h"
+#include "ui/panels/GameScenePanels.h"
 
 namespace app {
 namespace {
@@ -31,6 +32,8 @@ ReferenceHeights referenceHeights(float portraitHeight) {
 rt::Camera& setUpCanvas(rt::SceneObject& canvas, rt::Vec2 referenceResolution, rt::Color backdrop) {
   auto& scaler = canvas.addComponent<rt::UIScaler>(referenceResolution, 0.5f);
   scaler.setScreenMatchMode(rt::UIScaler::ScreenMatchMode::Expand);
+  // The panels are made in design units of kDesignResolution; a canvas unit is that many of them.
+  scaler.setMinUnitSize(kDesignUnitMinDp * kDesignResolution.x / referenceResolution.x);
   auto& camera = canvas.addComponent<rt::Camera>(true);
   auto& rootScaler = canvas.addComponent<UIRootScaler>();
   rootScaler.uiCam = &camera;
@@ -47,7 +50,7 @@ void setUpScenes(rt::Runtime& runtime, AppHooks& hooks) {
   hooks.state.addSection("time", [rt] { return rt->clock().time(); });
   hooks.state.addSection("frame", [rt] { return rt->clock().frameCount(); });
   hooks.state.addSection("screen", [rt] {
-    return nlohmann::json{{"width", rt->screenWidth()}, {"height", rt->screenHeight()}};
+    return nlohmann::json{{"width", rt->screenWidth()}, {"height", rt->screenHeight()}, {"density", rt->density()}};
   });
   hooks.state.addSection("scene", [rt] {
     auto* s = rt->scenes().activeScene();

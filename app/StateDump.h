@@ -37,6 +37,9 @@ struct AppHooks {
   std::optional<std::uint64_t> seed;  // --seed: for the shuffle source and each deal's generator
   // Taps the card view at grid cell K; false with a reason when there is none.
   std::function<bool(int cell, std::string& why)> tapCell;
+  // The pixel size the renderer draws `text` at in a w x h box when asked for `size` (STATE
+  // layout's "drawn"); set by main once the renderer exists.
+  std::function<int(const std::string& text, int size, bool bold, bool wrap, int w, int h, bool ellipsis)> textFit;
 };
 
 }  // namespace app

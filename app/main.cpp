@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
   rtOptions.screenWidth = window ? window->drawableWidth() : opt.windowWidth;
   rtOptions.screenHeight = window ? window->drawableHeight() : opt.windowHeight;
   rtOptions.realTimeClock = !opt.headless;
+  rtOptions.density = opt.density.value_or(window ? window->density() : 1.0f);
   rt::Runtime runtime(rtOptions);
 
   rt::Resources resources;
@@ -113,6 +114,10 @@ int main(int argc, char** argv) {
 
   app::AppHooks hooks;
   hooks.seed = opt.seed;
+  platform::SdlRenderer* drawing = renderer.get();
+  hooks.textFit = [drawing](const std::string& text, int size, bool bold, bool wrap, int w, int h, bool ellipsis) {
+    return drawing->texts().fit(text, size, bold, wrap, w, h, ellipsis).pixelSize;
+  };
   app::BackendOptions backendOptions;
   backendOptions.dataDir = opt.dataDir;
   backendOptions.backend = opt.backend;

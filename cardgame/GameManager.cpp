@@ -1,4 +1,4 @@
-// Game session: countdown task, pairing and scoring, game over and restart.
+// Game session: the deal, the model's clock and its events, game over and restart.
 //
 // Delayed starts of a new game go through one named call ("PlayGame"), so that a restart
 // during the two seconds after a game over replaces the pending deal instead of adding a
@@ -6,12 +6,14 @@
 #include "cardgame/GameManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "cardgame/MemoryCardGame.h"
 #include "cardgame/UICard.h"
 #include "core/Game.h"
 #include "runtime/Format.h"
 #include "runtime/Log.h"
+#include "runtime/Runtime.h"
 #include "runtime/SceneObject.h"
 
 namespace {
@@ -60,17 +62,62 @@ void GameManager::schedulePlayGame(float delay) {
 
 void GameManager::PlayGame() {
   cancelInvoke(kPlayGameCall);
+  stopTask(COUNTDOWN_TASK);
   setScore(100);
   gameOver_ = false;
   selectedCards_.clear();
   onStatusUpdateEvent.raise("");
+  const bool given = nextDeal_.has_value();
+  if (given) nextDifficulty_ = nextDeal_->board;
   applyNextDifficulty();
+  game_.reset();
+  log_ = {};
+  signedDeal_.reset();
   auto* board = memoryCardGame.get();
-  if (!board || !board->PlayNewGame()) return;  // a failed deal starts no countdown
+  if (!board) return;
+
+  // The three boards deal as the server does; any other grid (a developer's) is practice.
+  const rules::BoardRules shape{static_cast<int>(board->gridSize.x), static_cast<int>(board->gridSize.y), gameTimer};
+  const bool standard = shape == rules::BoardFor(difficulty_);
+  if (given) {
+    signedDeal_.swap(nextDeal_);
+  } else if (standard && takeDeal) {
+    signedDeal_ = takeDeal(difficulty_);
+  }
+  if (signedDeal_ && (!standard || signedDeal_->board != difficulty_)) signedDeal_.reset();
+  seed_ = signedDeal_ ? signedDeal_->seed : board->NextLocalSeed();
+  rules::Deal cards = standard ? rules::DealFor(seed_, difficulty_) : rules::DealFor(seed_, shape);
+  rt::Handle<GameManager> self(this);
+  auto forward = [self](int cell) { return self && self->tapCell(cell); };
+  if (!board->PlayNewGame(cards, forward)) {  // a failed deal starts no countdown
+    signedDeal_.reset();
+    return;
+  }
+  game_.emplace(std::move(cards));
+
   curGameTimer_ = gameTimer;
   // The new deal shows the full time at once, not the last game's value until the first tick.
   onTimerTickEvent.raise(static_cast<float>(gameTimer), static_cast<float>(curGameTimer_));
-  PlayTimer::start(*this, COUNTDOWN_TASK, 1.0f, [this] { return covered(); }, [this] { return countDownStep(); });
+  lastStep_ = runtime().clock().time();
+  playedSeconds_ = realSeconds_ = tickPhase_ = 0;
+  startTask(COUNTDOWN_TASK, 0.0f, [this]() -> std::optional<float> {
+    if (!clockStep()) return std::nullopt;
+    return 0.0f;
+  });
+}
+
+void GameManager::PlayDeal(SignedDeal deal) {
+  cancelInvoke(kNewGameStatusCall);
+  nextDeal_ = std::move(deal);
+  PlayGame();
+}
+
+void GameManager::RequestDailyDeal() {
+  if (requestDailyDeal) {
+    requestDailyDeal(difficulty_);
+  } else {
+    rt::Log::info("RequestDailyDeal (no backend) : " + std::string(rules::BoardName(difficulty_)));
+  }
 }
 
 void GameManager::applyNextDifficulty() {
@@ -84,20 +131,124 @@ void GameManager::applyNextDifficulty() {
   nextDifficulty_.reset();
 }
 
-bool GameManager::countDownStep() {
-  if (!gamePaused_) {
-    --curGameTimer_;
-    setScore(score_ - 2);
+int GameManager::toMs(double seconds) {
+  // A microsecond of slack keeps a tick on its frame: 60 frames of 1/60 s come out a hair
+  // off a whole second.
+  return static_cast<int>(std::floor(seconds * 1000.0 + 1e-3));
+}
+
+bool GameManager::clockStep() {
+  if (!game_ || gameOver_) return false;
+  const double now = runtime().clock().time();
+  const double dt = std::max(0.0, now - lastStep_);
+  lastStep_ = now;
+  realSeconds_ += dt;
+  const bool isCovered = covered();
+  if (!isCovered && !gamePaused_) {
+    playedSeconds_ += dt;
+    tickPhase_ += dt;
+    game_->advanceTo(toMs(playedSeconds_));
+  } else {
+    int at = game_->nowMs();
+    if (!log_.taps.empty() && log_.taps.back().atMs >= at) {
+      // A hold starts after the last tap's time (the log puts a hold first at a tie).
+      at = log_.taps.back().atMs + 1;
+      playedSeconds_ = std::max(playedSeconds_, at / 1000.0);
+      game_->advanceTo(at);
+    }
+    const int forMs = toMs(realSeconds_) - static_cast<int>(game_->realMs());
+    if (forMs > 0 && !game_->over()) {
+      recordHold(game_->nowMs(), forMs);
+      game_->hold(forMs);
+    }
+    if (!isCovered) {
+      // Paused in plain sight: the countdown still shows its (unchanged) seconds.
+      const int before = toMs(tickPhase_) / 1000;
+      tickPhase_ += dt;
+      for (int s = before; s < toMs(tickPhase_) / 1000; ++s)
+        onTimerTickEvent.raise(static_cast<float>(gameTimer), static_cast<float>(curGameTimer_));
+    }
   }
-  onTimerTickEvent.raise(static_cast<float>(gameTimer), static_cast<float>(curGameTimer_));
-  if (curGameTimer_ == 0) {
-    if (auto* board = memoryCardGame.get()) board->OnTimeOut(static_cast<double>(gameTimer));
-    return false;
+  runEvents();
+  if (gameOver_ || !game_ || game_->over()) return false;
+  if (!isCovered && !gamePaused_) {
+    const std::int64_t due = game_->nextDueRealMs();
+    if (due >= 0) runtime().frames().wakeAt(now + static_cast<double>(due - game_->realMs()) / 1000.0);
   }
   return true;
 }
 
+void GameManager::recordHold(int atMs, int forMs) {
+  if (!log_.holds.empty() && log_.holds.back().atMs == atMs) {
+    log_.holds.back().forMs += forMs;
+  } else {
+    log_.holds.push_back({atMs, forMs});
+  }
+}
+
+rules::MoveLog GameManager::moveLog() const {
+  rules::MoveLog log = log_;
+  if (game_) log.endMs = game_->over() ? game_->endMs() : game_->nowMs();
+  return log;
+}
+
+bool GameManager::tapCell(int cell) {
+  if (!game_ || gameOver_ || game_->over()) return false;
+  // Everything due at the last step's time has run: the tap comes after it, as in a replay.
+  const int at = game_->nowMs();
+  if (game_->tap(cell, at) != rules::TapOutcome::FlipStarted) return false;
+  log_.taps.push_back({cell, at});
+  return true;
+}
+
+void GameManager::runEvents() {
+  if (!game_) return;
+  auto* board = memoryCardGame.get();
+  auto view = [board](int cell) { return rt::Handle<UICard>(board ? board->cardAt(cell) : nullptr); };
+  using Kind = rules::GameEvent::Kind;
+  for (const rules::GameEvent& e : game_->takeEvents()) {
+    switch (e.kind) {
+      case Kind::PreviewOver:
+        if (board) board->ForceTurnCardsBack();
+        break;
+      case Kind::Tick:
+        curGameTimer_ = e.secondsLeft;
+        setScore(e.score);
+        onTimerTickEvent.raise(static_cast<float>(gameTimer), static_cast<float>(curGameTimer_));
+        break;
+      case Kind::Opened:
+        selectedCards_.push_back(view(e.cell));
+        break;
+      case Kind::Matched:
+      case Kind::Mismatched: {
+        const bool isMatch = e.kind == Kind::Matched;
+        const CardList pair{view(e.cell), view(e.other)};
+        if (!isMatch) {
+          effect(AudioClips::WrongTap);
+          setScore(e.score);
+        } else {
+          setScore(e.score);
+          effect(AudioClips::Slide);
+        }
+        // The board fades or turns back the pair; at the last pair it raises the game over.
+        onCardMatchEvent.raise(pair, isMatch);
+        selectedCards_.clear();
+        break;
+      }
+      case Kind::TimeOut:
+        if (board) board->OnTimeOut(static_cast<double>(gameTimer));
+        break;
+      case Kind::Closed:
+      case Kind::Won:
+        break;
+    }
+    if (gameOver_) break;
+  }
+}
+
 void GameManager::onCardSelected(UICard* card) {
+  // While a game runs, its model pairs the cards at the ends of their flips.
+  if (game_ && !gameOver_) return;
   if (card) selectedCards_.emplace_back(card);
   if (selectedCards_.size() != 2 || gameOver_) return;
   auto* first = selectedCards_[0].get();
@@ -125,7 +276,10 @@ void GameManager::onGameOver(bool won, double timeTaken) {
   stopTask(COUNTDOWN_TASK);
   onStatusUpdateEvent.raise(won ? std::string("You Won")
                                 : std::string("You Lost") + " Time Taken " + rt::str(timeTaken));
-  if (submitStatistic) {
+  if (submitGame && game_ && game_->over()) {
+    const FinishedGame finished{difficulty_, seed_, signedDeal_, moveLog(), rules::ResultOf(*game_)};
+    submitGame(highScoreStatistic_, score_, finished);
+  } else if (submitStatistic) {
     submitStatistic(highScoreStatistic_, score_);
   } else {
     rt::Log::info("SubmitStatistic (no backend) : " + highScoreStatistic_ + " " + rt::str(score_));
@@ -137,6 +291,8 @@ void GameManager::onGameOver(bool won, double timeTaken) {
 void GameManager::RestartGame() {
   gameOver_ = false;
   selectedCards_.clear();
+  game_.reset();
+  log_ = {};
   stopTask(COUNTDOWN_TASK);
   cancelInvoke(kNewGameStatusCall);
   if (auto* board = memoryCardGame.get()) board->ResetGame();

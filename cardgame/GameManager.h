@@ -6,8 +6,16 @@
 // backend and the dialogs only through the ports below, which the scene set-up wires. The score
 // starts at 100 each game, +20 per matched pair, -2 per mismatch and per unpaused countdown
 // second, clamped at 0.
-// The countdown counts only uncovered time (see PlayTimer): while anything covers the board it
-// neither ticks nor drains the score, and the board takes no taps.
+// The rules are the model's (rules::Game): every deal is made from a seed (a signed deal the
+// backend holds, else a local seed, and the game is practice), every tap on the board is
+// forwarded to the model, which decides; the views only animate what it decided. A per-frame
+// task ("CountDownTimer") runs the model's clock: a frame counts as game time unless something
+// covers the board or the game is paused, when it is a hold (the clock stands still, flips run
+// on). The preview's end, the countdown seconds and the comparisons come from the model's
+// events. Every accepted tap and every hold is recorded in the game's move log, which goes with
+// the statistic at game over.
+// A tap is stamped with the game clock of the last frame step, when everything due then has
+// already run, as the model's tap expects; a hold always starts after the last tap's time.
 // One instance per scene (a later duplicate destroys its own object). Main thread only.
 #pragma once
 
@@ -17,7 +25,10 @@
 #include <utility>
 #include <vector>
 
+#include "cardgame/FinishedGame.h"
 #include "cardgame/PlayTimer.h"
+#include "cardgame/SignedDeal.h"
+#include "cardgame/rules/Game.h"
 #include "core/Difficulty.h"
 #include "core/GameData.h"
 #include "core/GameEnums.h"
@@ -55,6 +66,15 @@ class GameManager : public rt::Component {
   std::function<void(AudioClips clip)> playEffect;
   // Submits the game's result ("HighScore", score); fire and forget. Empty logs it instead.
   std::function<void(const std::string& statisticName, int value)> submitStatistic;
+  // At game over, when set, instead of submitStatistic: the statistic with the finished game
+  // (its deal and move log) for the server to replay. Fire and forget.
+  std::function<void(const std::string& statisticName, int value, const FinishedGame& game)> submitGame;
+  // A signed deal for the board that the backend already holds (prefetched, or from the offline
+  // batch), taken for the next deal; empty (or an empty port): a local seed, practice.
+  std::function<std::optional<SignedDeal>(Difficulty board)> takeDeal;
+  // Asks for the day's deal of a board (the Daily button); the answer comes back through
+  // PlayDeal. Empty: there is no daily deal to ask for.
+  std::function<void(Difficulty board)> requestDailyDeal;
   // Shows a game notification as a toast; empty logs it instead.
   std::function<void(const std::string& message, float showDuration)> showToast;
   // The backend's set-up-complete event: a second after it a game starts. Null: never.
@@ -87,6 +107,21 @@ class GameManager : public rt::Component {
   void ResumeGame() { gamePaused_ = false; }
   // Starts a game now: score 100, empty status, a fresh deal, the countdown.
   void PlayGame();
+  // Abandons the game in play (no statistic) and starts one on `deal` at once, on its board.
+  void PlayDeal(SignedDeal deal);
+  // The Daily button: asks requestDailyDeal for the current board's deal of the day.
+  void RequestDailyDeal();
+
+  // The game in play or last played (empty before the first deal and after a restart).
+  const rules::Game* game() const { return game_ ? &*game_ : nullptr; }
+  // Its move log so far (endMs is the game clock now, or the end).
+  rules::MoveLog moveLog() const;
+  // Its seed, and the signed deal it came from (empty: practice).
+  std::uint64_t seed() const { return seed_; }
+  const std::optional<SignedDeal>& signedDeal() const { return signedDeal_; }
+  bool practice() const { return !signedDeal_; }
+  // The game clock of the game in play (ms).
+  int clockMs() const { return game_ ? game_->nowMs() : 0; }
 
   // Handlers (public so that the scene set-up and tests can drive them directly).
   void onBackendSetupCompleteEvent(bool success);
@@ -103,8 +138,12 @@ class GameManager : public rt::Component {
   void setScore(int value);
   void effect(AudioClips clip) const;
   void schedulePlayGame(float delay);
-  bool countDownStep();
+  bool clockStep();
   void applyNextDifficulty();
+  bool tapCell(int cell);
+  void runEvents();
+  void recordHold(int atMs, int forMs);
+  static int toMs(double seconds);
 
   static inline rt::Handle<GameManager> instance_;
 
@@ -118,4 +157,14 @@ class GameManager : public rt::Component {
   Difficulty difficulty_ = Difficulty::Normal;
   std::string highScoreStatistic_ = RulesFor(Difficulty::Normal).highScoreStatistic;
   std::vector<rt::Subscription> subscriptions_;
+
+  std::optional<rules::Game> game_;
+  rules::MoveLog log_;
+  std::uint64_t seed_ = 0;
+  std::optional<SignedDeal> signedDeal_;
+  std::optional<SignedDeal> nextDeal_;  // given by PlayDeal for the next deal
+  double lastStep_ = 0;                 // runtime clock at the last clock step
+  double playedSeconds_ = 0;            // game clock, unrounded
+  double realSeconds_ = 0;              // real time since the deal, unrounded
+  double tickPhase_ = 0;                // uncovered seconds, paused ones too (paused ticks)
 };

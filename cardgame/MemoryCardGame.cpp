@@ -7,10 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <random>
 
 #include "cardgame/UICard.h"
-#include "core/ExtensionUtils.h"
 #include "runtime/Camera.h"
 #include "runtime/Format.h"
 #include "runtime/Log.h"
@@ -141,48 +139,70 @@ void MemoryCardGame::InstantiateAndCacheDeck(const CardGame::Deck& deck, std::ve
     }
     view->SetupCard(card, cardAssetsReference);
     view->playEffect = playCardEffect;
-    view->canOpen = canOpenCard;
+    view->canOpen = [self = rt::Handle<MemoryCardGame>(this), v = rt::Handle<UICard>(view)] {
+      return self && v && self->allowsTap(*v);
+    };
     pool.emplace_back(view);
   }
 }
 
 bool MemoryCardGame::PlayNewGame() {
+  const rules::BoardRules shape{static_cast<int>(gridSize.x), static_cast<int>(gridSize.y), 0};
+  if (!PlayNewGame(rules::DealFor(NextLocalSeed(), shape), {})) return false;
+  if (!isTesting)
+    PlayTimer::start(
+        *this, PREVIEW_TASK, PREVIEW_TIME, [this] { return boardCovered && boardCovered(); },
+        [this] {
+          ForceTurnCardsBack();
+          return false;
+        },
+        true);
+  return true;
+}
+
+bool MemoryCardGame::PlayNewGame(const rules::Deal& deal, std::function<bool(int cell)> onTap) {
   if (!setupValid_ || uiCardsPool1_.size() != kDeckSize || uiCardsPool2_.size() != kDeckSize) {
     rt::Log::error("MemoryCardGame: the board is not set up; no game dealt");
     return false;
   }
   // A deal over cards still on the board would leave them stranded there.
   if (!uiGameCards_.empty()) ResetGame();
-  if (!CreateCardsGrid()) return false;
+  onTap_ = {};
+  if (!CreateCardsGrid(deal)) return false;
+  onTap_ = std::move(onTap);
   gameStartTime_ = runtime().clock().now();
   return true;
 }
 
-bool MemoryCardGame::CreateCardsGrid() {
+std::uint64_t MemoryCardGame::NextLocalSeed() {
+  const std::uint64_t base =
+      dealSeed ? *dealSeed : static_cast<std::uint64_t>(runtime().clock().now().time_since_epoch().count());
+  return base + dealCount_++;
+}
+
+bool MemoryCardGame::allowsTap(const UICard& view) const {
+  if (canOpenCard && !canOpenCard()) return false;
+  if (!onTap_) return true;
+  const int cell = cellOf(view);
+  return cell >= 0 && onTap_(cell);
+}
+
+bool MemoryCardGame::CreateCardsGrid(const rules::Deal& deal) {
   const int pairs = rangeLength();
-  randomCardIndexesForGame_.clear();
-  const std::uint64_t seed =
-      dealSeed ? *dealSeed + dealCount_
-               : static_cast<std::uint64_t>(runtime().clock().now().time_since_epoch().count()) + dealCount_;
-  ++dealCount_;
-  std::mt19937_64 random(seed);
-  std::uniform_int_distribution<int> pick(0, kDeckSize - 1);
-  while (static_cast<int>(randomCardIndexesForGame_.size()) < pairs) {
-    const int index = pick(random);
-    if (std::find(randomCardIndexesForGame_.begin(), randomCardIndexesForGame_.end(), index) ==
-        randomCardIndexesForGame_.end())
-      randomCardIndexesForGame_.push_back(index);
-  }
+  randomCardIndexesForGame_ = deal.chosen;
   rt::Log::info("randomCardsForGame count " + rt::str(randomCardIndexesForGame_.size()) + " rangeLength " +
                 rt::str(pairs) + " gridCells count " + rt::str(gridCells_.size()));
 
   uiGameCards_.clear();
   cellCards_.clear();
-  for (int k : randomCardIndexesForGame_) {
-    uiGameCards_.push_back(uiCardsPool1_[static_cast<std::size_t>(k)]);
-    uiGameCards_.push_back(uiCardsPool2_[static_cast<std::size_t>(k)]);
+  // Each card's first cell takes its view from the first pool, its second from the second.
+  std::vector<bool> placed(kDeckSize, false);
+  for (int k : deal.cards) {
+    if (k < 0 || k >= kDeckSize) continue;
+    auto& pool = placed[static_cast<std::size_t>(k)] ? uiCardsPool2_ : uiCardsPool1_;
+    placed[static_cast<std::size_t>(k)] = true;
+    uiGameCards_.push_back(pool[static_cast<std::size_t>(k)]);
   }
-  ExtensionUtils::Shuffle(uiGameCards_);
 
   if (uiGameCards_.size() != gridCells_.size()) {
     rt::Log::error(ODD_GRID_ERROR);
@@ -201,14 +221,6 @@ bool MemoryCardGame::CreateCardsGrid() {
     view->rect().setAnchoredPosition(gridCells_[i]);
     view->sceneObject().setActive(true);
   }
-  if (!isTesting)
-    PlayTimer::start(
-        *this, PREVIEW_TASK, PREVIEW_TIME, [this] { return boardCovered && boardCovered(); },
-        [this] {
-          ForceTurnCardsBack();
-          return false;
-        },
-        true);
   return true;
 }
 
@@ -235,7 +247,8 @@ void MemoryCardGame::onCardMatch(const GameManager::CardList& cards, bool isMatc
       }
       std::replace(cellCards_.begin(), cellCards_.end(), handle, rt::Handle<UICard>());
     } else {
-      view->CloseCard(false, 0.0f);
+      // Forced: the rules may end a flip a frame before its animation does.
+      view->CloseCard(true, 0.0f);
     }
   }
   // Only a pair that actually left the board can end the game: a comparison of cards a
@@ -256,6 +269,7 @@ void MemoryCardGame::returnToPool(UICard& view, bool keepWorldPosition) {
 void MemoryCardGame::ResetGame() {
   rt::Log::info("ResetGame " + rt::str(uiGameCards_.size()));
   stopTask(PREVIEW_TASK);
+  onTap_ = {};
   for (const auto& handle : uiGameCards_) {
     if (auto* view = handle.get()) {
       view->ResetCard();

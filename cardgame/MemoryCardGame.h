@@ -3,9 +3,12 @@
 // them face down, clears matched pairs and turns mismatched ones back, and raises the game-over
 // event on clearing (won) or time-out (lost).
 //
-// The face-up preview lasts one second of uncovered time (see PlayTimer): a deal made or shown
-// under a cover waits, faces up (the cover hides the board), for the cover to go, and then runs
-// a whole second again.
+// A deal comes from the rules model (rules::Deal: a card per cell). The session deals its
+// games with PlayNewGame(deal, onTap): the model then ends the preview (ForceTurnCardsBack) and
+// decides every tap, which the board forwards to onTap by cell. A deal of its own
+// (PlayNewGame()) is made from a local seed and runs its own preview: one second of uncovered
+// time (see PlayTimer); a deal made or shown under a cover waits, faces up (the cover hides the
+// board), for the cover to go, and then runs a whole second again.
 //
 // Invariants: pool index i of uiCardsPool1 and uiCardsPool2 shows twin cards; no view is
 // created or destroyed after start-up; uiGameCards only refers to views from the pools.
@@ -22,6 +25,7 @@
 #include "cardgame/Deck.h"
 #include "cardgame/GameManager.h"
 #include "cardgame/PlayTimer.h"
+#include "cardgame/rules/Deal.h"
 #include "runtime/Component.h"
 #include "runtime/Event.h"
 #include "runtime/Handle.h"
@@ -71,9 +75,17 @@ class MemoryCardGame : public rt::Component {
   // Whether anything covers the board; wired by the scene set-up (empty: never covered).
   PlayTimer::CoverQuery boardCovered;
 
-  // Deals a new game and records its start time. False (with an error log) when the grid
-  // cannot be dealt; then no card is shown. REQUIRES: start-up has built the pools.
+  // Deals a new game from the next local seed and records its start time. False (with an error
+  // log) when the grid cannot be dealt; then no card is shown. REQUIRES: start-up has built the
+  // pools.
   bool PlayNewGame();
+  // The same for `deal`, whose preview and taps are the caller's: a tap that the views would
+  // take goes to onTap(cell), and turns the card only when it answers true.
+  bool PlayNewGame(const rules::Deal& deal, std::function<bool(int cell)> onTap);
+  // The seed of the next local deal: dealSeed + n for the n-th, else from the clock.
+  std::uint64_t NextLocalSeed();
+  // Turns every card on the board face down at once (the end of the preview).
+  void ForceTurnCardsBack();
   // Changes the grid for the next deal (cells, the grid's size and its fitting scale); cards
   // still on the board go back to the pool. False (nothing changes) for an odd cell count or
   // more pairs than a deck holds.
@@ -122,8 +134,8 @@ class MemoryCardGame : public rt::Component {
   void FitGrid();
   void CreateAndCacheDeck();
   void InstantiateAndCacheDeck(const CardGame::Deck& deck, std::vector<rt::Handle<UICard>>& pool);
-  bool CreateCardsGrid();
-  void ForceTurnCardsBack();
+  bool CreateCardsGrid(const rules::Deal& deal);
+  bool allowsTap(const UICard& view) const;
   void onCardMatch(const GameManager::CardList& cards, bool isMatch);
   void returnToPool(UICard& view, bool keepWorldPosition);
 
@@ -136,6 +148,7 @@ class MemoryCardGame : public rt::Component {
   rt::Vec2 fixedScreenCenter_{};
   TimePoint gameStartTime_{};
   std::uint64_t dealCount_ = 0;
+  std::function<bool(int cell)> onTap_;  // the session's, for its deal
   bool setupValid_ = true;
   rt::Subscription cardMatchSubscription_;
 };

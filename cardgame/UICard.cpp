@@ -82,8 +82,8 @@ void UICard::UpdateCardValue(const CardAssetsReference& assets) {
 }
 
 void UICard::OpenCard() {
-  const bool allowed = !canOpen || canOpen();
-  if (!MemoryCardGame::isTesting && !(cardFoldedDown_ && !tweening_ && allowed)) return;
+  // The open rule is asked only for a tap the card itself would take: it may act on it.
+  if (!MemoryCardGame::isTesting && !(cardFoldedDown_ && !tweening_ && (!canOpen || canOpen()))) return;
   cardFoldedDown_ = false;
   FlipCard();
   if (playEffect) playEffect(AudioClips::ButtonTap);

@@ -47,7 +47,8 @@ class UICard : public rt::Component, public rt::PointerHandler {
   // --- ports, handed down by the board ---
   // Plays the tap sound; empty plays nothing.
   std::function<void(AudioClips clip)> playEffect;
-  // Whether a tap may open a card now; empty always allows.
+  // Whether a tap may open the card now; asked only for a tap the card itself would take (face
+  // down, at rest), so it may act on it (the board forwards it to the rules). Empty allows.
   std::function<bool()> canOpen;
 
   bool cardFoldedDown() const { return cardFoldedDown_; }

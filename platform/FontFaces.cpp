@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <iterator>
 
 #include "runtime/Log.h"
 
@@ -40,7 +39,7 @@ FontFaces::File::~File() {
   if (hb) hb_face_destroy(hb);
 }
 
-FontFaces::FontFaces() {
+FontFaces::FontFaces(Paths paths) : paths_(std::move(paths)) {
   if (FT_Init_FreeType(&library_) != 0) {
     library_ = nullptr;
     rt::Log::error("FreeType could not be started: text in other scripts will not show");
@@ -75,10 +74,13 @@ FontFaces::File* FontFaces::file(const std::string& path) {
   auto it = files_.find(path);
   if (it != files_.end()) return it->second.get();
   std::unique_ptr<File> f;
-  std::ifstream in(path, std::ios::binary);
-  if (in) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const auto size = in ? static_cast<std::streamoff>(in.tellg()) : std::streamoff(-1);
+  if (size > 0) {
     f = std::make_unique<File>();
-    f->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    f->bytes.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(f->bytes.data()), size)) f->bytes.clear();
     hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(f->bytes.data()),
                                      static_cast<unsigned>(f->bytes.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     f->hb = hb_face_create(blob, 0);
@@ -91,7 +93,7 @@ FontFaces::File* FontFaces::file(const std::string& path) {
 
 const FontFaces::Face* FontFaces::face(Role role, int pixelSize, bool bold) {
   // Faces without a bold file of their own are emboldened when drawn.
-  std::string where = path(role, bold);
+  const std::string where = paths_(role, bold);
   const bool synthetic = bold && (role == Role::Fallback);
   if (role == Role::Emoji) bold = false;
   const auto key = std::make_tuple(static_cast<int>(role), pixelSize, bold);

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,7 +40,9 @@ class FontFaces {
     std::uint32_t glyph(std::uint32_t cp) const;
   };
 
-  FontFaces();
+  // The file each role draws from; path() (the files found at build time) unless told otherwise.
+  using Paths = std::function<std::string(Role, bool bold)>;
+  explicit FontFaces(Paths paths = &FontFaces::path);
   ~FontFaces();
   FontFaces(const FontFaces&) = delete;
   FontFaces& operator=(const FontFaces&) = delete;
@@ -57,6 +60,7 @@ class FontFaces {
   };
   File* file(const std::string& path);
 
+  Paths paths_;
   FT_Library library_ = nullptr;
   std::map<std::string, std::unique_ptr<File>> files_;  // null entry: could not be read
   std::map<std::tuple<int, int, bool>, std::unique_ptr<Face>> faces_;

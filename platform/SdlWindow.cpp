@@ -61,6 +61,17 @@ int SdlWindow::drawableHeight() const {
   return h;
 }
 
+float SdlWindow::density() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w > 0 && drawableWidth() > w) return float(drawableWidth()) / float(w);
+  float ddpi = 0;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi >= 120)
+    return std::min(ddpi / 96.0f, 4.0f);
+  return 1.0f;
+}
+
 void SdlWindow::setTextInput(bool active) {
   if (active == bool(SDL_IsTextInputActive())) return;
   if (active)

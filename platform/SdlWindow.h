@@ -58,6 +58,10 @@ class SdlWindow {
   SDL_Window* sdl() const { return window_; }
   int drawableWidth() const;
   int drawableHeight() const;
+  // Drawable pixels per density-independent unit: the system's own scale where it draws the
+  // window in more pixels than points, else the display's DPI over 96 on a dense display
+  // (120 DPI and up), else 1.
+  float density() const;
   bool visible() const { return !minimised_ && !hidden_; }
   // Asks for a new size in points; false when SDL refuses.
   bool resize(int width, int height);

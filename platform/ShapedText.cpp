@@ -422,7 +422,7 @@ ShapedText::Surfaces ShapedText::render(const std::string& text, int wrapWidth, 
       FT_Face ft = run.face->ft;
       for (const Glyph& g : run.glyphs) {
         const float gx = left + run.x + g.x, gy = baseline - g.y;
-        if (FT_Load_Glyph(ft, g.id, run.face->colour ? FT_LOAD_COLOR : FT_LOAD_DEFAULT) != 0) continue;
+        if (FT_Load_Glyph(ft, g.id, run.face->colour ? FT_LOAD_COLOR : FT_LOAD_NO_HINTING) != 0) continue;
         FT_GlyphSlot slot = ft->glyph;
         if (run.face->emboldened && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_GlyphSlot_Embolden(slot);
         if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) continue;

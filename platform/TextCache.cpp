@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/ShapedText.h"
+#include "runtime/Graphemes.h"
 #include "runtime/Log.h"
 
 #ifndef MEMORY_FONT_REGULAR
@@ -105,12 +106,11 @@ TextCache::Fitted TextCache::fit(const std::string& text, int pixelSize, bool bo
     const bool oneLine = !wrap && text.find('\n') == std::string::npos;
     bool done = false;
     if (ellipsis && oneLine) {
-      // The longest start (whole characters, trailing spaces dropped) that fits with the mark.
+      // The longest start (whole grapheme clusters, so no letter loses its marks and no
+      // joined emoji is split; trailing spaces dropped) that fits with the mark.
       std::string start = text;
       while (!start.empty() && !done) {
-        std::size_t cut = start.size() - 1;
-        while (cut > 0 && (static_cast<unsigned char>(start[cut]) & 0xC0) == 0x80) --cut;
-        start.erase(cut);
+        start.erase(rt::previousGrapheme(start, start.size()));
         while (!start.empty() && start.back() == ' ') start.pop_back();
         if (fits(start + "\u2026", pixelSize)) {
           out.text = start + "\u2026";

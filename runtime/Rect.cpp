@@ -61,7 +61,7 @@ float Rect::scaleFactor() const {
   auto* rt = Runtime::currentOrNull();
   if (auto* scaler = o->getComponent<UIScaler>(); scaler && scaler->enabled() && rt)
     return scaler->scaleFactor(static_cast<float>(rt->screenWidth()),
-                               static_cast<float>(rt->screenHeight()));
+                               static_cast<float>(rt->screenHeight()), rt->density());
   return 1.0f;
 }
 

@@ -31,6 +31,7 @@ Runtime::Runtime(RuntimeOptions options)
       scenes_(*this),
       screenWidth_(options.screenWidth > 0 ? options.screenWidth : 540),
       screenHeight_(options.screenHeight > 0 ? options.screenHeight : 960) {
+  setDensity(options.density);
   assert(!g_current && "only one Runtime may live at a time");
   g_current = this;
 }
@@ -74,6 +75,14 @@ void Runtime::setScreenSize(int width, int height) {
   }
   screenWidth_ = width;
   screenHeight_ = height;
+}
+
+void Runtime::setDensity(float d) {
+  if (!(d >= 0.5f && d <= 8.0f)) {
+    Log::error("setDensity refused: " + std::to_string(d));
+    return;
+  }
+  density_ = d;
 }
 
 void Runtime::roots(std::vector<SceneObject*>& out) const {

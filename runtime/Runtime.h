@@ -37,6 +37,7 @@ class Component;
 struct RuntimeOptions {
   int screenWidth = 540;
   int screenHeight = 960;
+  float density = 1;  // screen pixels per density-independent unit
   bool realTimeClock = false;  // true in a window: now() reads the system clock
   std::chrono::system_clock::time_point startTime = std::chrono::system_clock::now();
 };
@@ -81,6 +82,11 @@ class Runtime {
   int screenHeight() const { return screenHeight_; }
   // REQUIRES: both > 0 (others are refused with an error log).
   void setScreenSize(int width, int height);
+  // Screen pixels per density-independent unit (a desktop display's DPI over 96, a browser's
+  // device pixel ratio): what sizes meant for a finger or an eye are measured in.
+  float density() const { return density_; }
+  // REQUIRES: 0.5 <= d <= 8 (others are refused with an error log).
+  void setDensity(float d);
 
   // --- frame loop shortcuts ---
   void step(float dt) { loop_.step(dt); }
@@ -138,6 +144,7 @@ class Runtime {
   std::unique_ptr<AudioBackend> audio_;
   SceneManager scenes_;  // last: its objects may reach the services while torn down
   int screenWidth_, screenHeight_;
+  float density_ = 1;
   bool quitRequested_ = false;
   bool paused_ = false;
   std::vector<Handle<Component>> startQueue_;

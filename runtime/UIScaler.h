@@ -3,8 +3,11 @@
 // factor is exp(lerp(ln(sw / rw), ln(sh / rh), m)) for a screen of sw x sh pixels; the root
 // rect then spans the screen in UI units. In Expand mode the factor is min(sw / rw, sh / rh):
 // the reference rectangle always fits on the screen whole and the screen adds units to one
-// axis, so a layout made for the reference never runs off a screen of another shape. sortOrder orders roots when drawing (higher on top).
-// Main thread only.
+// axis, so a layout made for the reference never runs off a screen of another shape.
+// minUnitSize (density-independent units per UI unit, 0 = none) keeps a unit from getting
+// smaller than that on a small screen: sizes made for fingers and eyes hold, and the layout
+// gets fewer units to place things in instead. sortOrder orders roots when drawing (higher on
+// top). Main thread only.
 #pragma once
 
 #include "runtime/Component.h"
@@ -28,14 +31,18 @@ class UIScaler : public Component {
   void setScreenMatchMode(ScreenMatchMode mode) { mode_ = mode; }
   int sortOrder() const { return sortOrder_; }
   void setSortOrder(int order) { sortOrder_ = order; }
+  float minUnitSize() const { return minUnit_; }
+  void setMinUnitSize(float densityUnits) { minUnit_ = densityUnits > 0 ? densityUnits : 0; }
 
-  float scaleFactor(float screenWidth, float screenHeight) const;
+  // Screen pixels per UI unit; `density` is screen pixels per density-independent unit.
+  float scaleFactor(float screenWidth, float screenHeight, float density = 1) const;
 
  private:
   Vec2 reference_{1080, 1920};
   float match_ = 0.5f;
   ScreenMatchMode mode_ = ScreenMatchMode::MatchWidthOrHeight;
   int sortOrder_ = 0;
+  float minUnit_ = 0;
 };
 
 }  // namespace rt

@@ -91,7 +91,7 @@ void walkUI(Runtime& runtime, std::vector<SceneObject*>& roots, Visit&& visit) {
     auto* scaler = root->getComponent<UIScaler>();
     float sf = scaler && scaler->enabled()
                    ? scaler->scaleFactor(static_cast<float>(runtime.screenWidth()),
-                                         static_cast<float>(runtime.screenHeight()))
+                                         static_cast<float>(runtime.screenHeight()), runtime.density())
                    : 1.0f;
     UINode base;
     base.scaleFactor = sf;

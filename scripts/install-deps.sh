@@ -8,9 +8,11 @@ packages=(
   nlohmann-json3-dev libtweeny-dev libsqlite3-dev sqlite3 libpq-dev postgresql
   libcpp-httplib-dev libboost1.81-dev libssl-dev openssl
   libhiredis-dev redis-server haproxy fonts-droid-fallback libjemalloc-dev libicu-dev
+  # the game's text: shaping, bidi order, faces for other scripts and colour emoji (to play)
   libharfbuzz-dev libfreetype-dev libfribidi-dev fonts-noto-core fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev
   sox librsvg2-bin xvfb python3
+  clang libc++-dev libc++abi-dev googletest dpkg-dev debian-archive-keyring zlib1g-dev libbrotli-dev
 )
 missing=()
 for p in "${packages[@]}"; do

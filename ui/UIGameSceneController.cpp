@@ -311,6 +311,17 @@ void UIGameSceneController::ShowPauseWindow() {
   });
 }
 
+void UIGameSceneController::onApplicationPause(bool paused) {
+  if (!paused || quitting_) return;
+  const UIScreen* game = GetScreen(UIScreens::GamePlayScreen);
+  if (!game || !game->IsActive() || !GameManager::instance()) return;
+  // Shown and at rest: nothing to do. Closing (the player had just resumed) it opens again.
+  if (const UIWindow* pause = GetWindow(UIWindows::PauseWindow); pause && pause->IsActive() && !pause->fading())
+    return;
+  rt::Log::info("onApplicationPause : the game waits under the pause window");
+  ShowPauseWindow();
+}
+
 void UIGameSceneController::ClosePauseWindow() {
   HideWindow(UIWindows::PauseWindow, [](UIWindow&) {
     if (auto* session = GameManager::instance()) session->ResumeGame();

@@ -145,6 +145,9 @@ class UIGameSceneController : public UIController, public BackendPresenter {
 
   void onEnable() override;
   void onDisable() override;
+  // The app leaving the screen (focus lost, minimised, hidden) pauses a game in play as the
+  // pause control does, with the pause window, so the player comes back to it waiting.
+  void onApplicationPause(bool paused) override;
   // The back key, then the rules that keep the player from being stranded: a paused game with
   // no window left runs again, and the splash always offers a way on.
   void update() override;

@@ -30,7 +30,8 @@ bool has(const rt::SceneObject& o) {
 
 nlohmann::json screenRectOf(const rt::SceneObject& object) { return toJson(boundsOf(object.rect().screenCorners())); }
 
-nlohmann::json layoutState(rt::Runtime& runtime, const std::vector<std::pair<std::string, std::string>>& regions) {
+nlohmann::json layoutState(rt::Runtime& runtime, const std::vector<std::pair<std::string, std::string>>& regions,
+                           const TextFitter& fitter) {
   auto layers = nlohmann::json::array();
   auto controls = nlohmann::json::array();
   auto labels = nlohmann::json::array();
@@ -56,10 +57,21 @@ nlohmann::json layoutState(rt::Runtime& runtime, const std::vector<std::pair<std
     if (auto* l = o.getComponent<rt::TextLabel>(); l && l->enabled() && !l->text().empty())
     {
       const float worldScale = std::sqrt(std::fabs(n.world.a * n.world.d - n.world.b * n.world.c));
+      const float size = l->fontSize() * worldScale * n.scaleFactor;
+      float drawn = size;
+      if (fitter) {
+        // As the renderer asks: whole pixels, the box of the rect's own (unclipped) sides.
+        const auto c = n.screenCorners();
+        const float w = std::hypot(c[2].x - c[1].x, c[2].y - c[1].y), h = std::hypot(c[0].x - c[1].x, c[0].y - c[1].y);
+        drawn = static_cast<float>(fitter(l->text(), std::max(1, static_cast<int>(std::lround(size))), l->bold(),
+                                          l->wrap(), static_cast<int>(std::floor(w)), static_cast<int>(std::floor(h)),
+                                          l->ellipsis()));
+      }
       labels.push_back({{"name", (o.parent() ? o.parent()->name() + "/" : std::string()) + o.name()},
                         {"layer", layer},
                         {"rect", toJson(box)},
-                        {"size", tenth(l->fontSize() * worldScale * n.scaleFactor)},
+                        {"size", tenth(size)},
+                        {"drawn", tenth(drawn)},
                         {"text", l->text()}});
     }
   });

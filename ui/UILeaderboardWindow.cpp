@@ -125,7 +125,7 @@ void UILeaderboardWindow::Load() {
   const unsigned generation = generation_;
   const std::string statistic = RulesFor(PlayerPreference::difficulty()).highScoreStatistic;
   const int start = tab_ == Tab::Top ? static_cast<int>(rows_.size()) : 0;
-  const int count = tab_ == Tab::Top ? PAGE_SIZE : tab_ == Tab::Around ? AROUND_COUNT : FRIENDS_COUNT;
+  const int count = tab_ == Tab::Top ? ROWS_PER_PAGE : tab_ == Tab::Around ? AROUND_COUNT : FRIENDS_COUNT;
   rt::Handle<UILeaderboardWindow> self(this);
   Answer answer = [self, generation](bool success, const Rows& rows) {
     if (auto* w = self.get()) w->Answered(generation, success, rows);
@@ -163,7 +163,7 @@ void UILeaderboardWindow::Answered(unsigned generation, bool success, const Rows
     row.me = !me.empty() && row.accountId == me;
     rows_.push_back(std::move(row));
   }
-  exhausted_ = tab_ != Tab::Top || static_cast<int>(rows.size()) < PAGE_SIZE;
+  exhausted_ = tab_ != Tab::Top || static_cast<int>(rows.size()) < ROWS_PER_PAGE;
   if (rows_.empty()) ShowMessage(tab_ == Tab::Friends ? NO_FRIENDS_TEXT : EMPTY_TEXT);
   if (auto* l = list()) {
     l->CellData() = rows_;

@@ -35,7 +35,7 @@ class UILeaderboardWindow : public rt::Component {
   // offline or before a login.
   using PageSource = std::function<void(Tab tab, const std::string& statistic, int start, int count, Answer answer)>;
 
-  static constexpr int PAGE_SIZE = 20;
+  static constexpr int ROWS_PER_PAGE = 20;
   static constexpr int AROUND_COUNT = 21;
   static constexpr int FRIENDS_COUNT = 100;
   // A new page is asked for when the view is this close to the list's end (normalised).

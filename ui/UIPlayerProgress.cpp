@@ -117,6 +117,24 @@ void UIPlayerProgress::onGameOver(bool won, double /*timeTaken*/) {
     playCue(AudioClips::NewBest);
   }
   if (won) Celebrate(celebration.get(), true);
+  ShowResult();
+}
+
+// Wasted flips are a measure of memory that luck does not give; they stand over the empty
+// board until the next deal comes.
+void UIPlayerProgress::ShowResult() {
+  auto* session = GameManager::instance();
+  const rules::Game* game = session ? session->game() : nullptr;
+  auto* line = resultLine.get();
+  if (!line || !game || !game->over()) return;
+  const int wasted = game->wastedFlips();
+  line->setText(wasted == 0 ? std::string("No wasted flips")
+                            : rt::str(wasted) + (wasted == 1 ? " wasted flip" : " wasted flips"));
+  line->sceneObject().setActive(true);
+  rt::Handle<rt::TextLabel> shown(line);
+  invoke(CELEBRATION_TIME, [shown] {
+    if (auto* l = shown.get()) l->sceneObject().setActive(false);
+  });
 }
 
 void UIPlayerProgress::Celebrate(rt::SceneObject* object, bool burst) {

@@ -29,6 +29,8 @@ class UIPlayerProgress : public rt::Component {
   rt::Handle<rt::Image> levelRingFill;
   rt::Handle<rt::TextLabel> levelLabel, coinsLabel, bestLabel;
   rt::Handle<rt::SceneObject> newBestBadge, celebration;
+  // Says after each game how many flips turned a card already seen to no match.
+  rt::Handle<rt::TextLabel> resultLine;
 
   // What the heads-up display shows.
   int level() const { return level_; }
@@ -41,7 +43,7 @@ class UIPlayerProgress : public rt::Component {
   int BestScore(Difficulty board) const;
   // Reads level, coins and best again and shows them.
   void Refresh();
-  // The game-over step: XP, level-up, best score, celebrations.
+  // The game-over step: XP, level-up, best score, celebrations, the result line.
   void onGameOver(bool won, double timeTaken);
 
   void onEnable() override;
@@ -51,6 +53,7 @@ class UIPlayerProgress : public rt::Component {
 
  private:
   void Celebrate(rt::SceneObject* object, bool burst);
+  void ShowResult();
   Difficulty shownBoard() const;
 
   std::vector<rt::Subscription> subscriptions_;

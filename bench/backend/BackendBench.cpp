@@ -154,6 +154,21 @@ void BM_RankIndexAround(benchmark::State& state) {
 }
 BENCHMARK(BM_RankIndexAround)->Arg(10'000)->Arg(100'000)->Arg(1'000'000);
 
+// A score change moves one player: erase plus insert in the index.
+void BM_RankIndexUpsert(benchmark::State& state) {
+  srv::RankIndex index;
+  std::mt19937_64 rng(1);
+  const auto n = state.range(0);
+  for (std::int64_t row = 1; row <= n; ++row) index.upsert(row, static_cast<std::int64_t>(rng() % 1'000'000), row);
+  std::int64_t seq = n;
+  for (auto _ : state) {
+    std::int64_t row = 1 + static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(n));
+    index.upsert(row, static_cast<std::int64_t>(rng() % 1'000'000), ++seq);
+  }
+  benchmark::DoNotOptimize(index.size());
+}
+BENCHMARK(BM_RankIndexUpsert)->Arg(10'000)->Arg(100'000)->Arg(1'000'000);
+
 // Seeds `n` players with a HighScore each straight into a SQLite file, in one transaction.
 void seed(const std::string& path, std::int64_t n) {
   srv::SqliteConnection conn(path);

@@ -69,7 +69,7 @@ TapOutcome Game::tap(int cell, int atMs) {
   if (cell < 0 || cell >= cells()) return TapOutcome::BadCell;
   if (atMs < now_) return TapOutcome::Late;
   if (over_) return TapOutcome::Over;
-  runDue(atMs + held_, false, true);
+  runDue(atMs + held_, true, true);
   if (over_) return TapOutcome::Over;
   now_ = atMs;
   if (!previewDone_) return TapOutcome::Preview;
@@ -84,6 +84,14 @@ TapOutcome Game::tap(int cell, int atMs) {
   ++c.flips;
   startFlip(cell, CardState::Opening);
   return TapOutcome::FlipStarted;
+}
+
+std::int64_t Game::nextDueRealMs() const {
+  if (over_) return -1;
+  std::int64_t next = (!previewDone_ && previewEndsMs_ <= nextTickMs_ ? previewEndsMs_ : nextTickMs_) + held_;
+  for (const Cell& c : cells_)
+    if ((c.state == CardState::Opening || c.state == CardState::Closing) && c.endsAt < next) next = c.endsAt;
+  return next;
 }
 
 void Game::runDue(std::int64_t until, bool inclusive, bool clockRuns) {

@@ -17,8 +17,8 @@
 // both turn back at once. Every countdown second costs 2. The score starts at 100 and never goes
 // below 0. The game is won when the last pair leaves and lost when the countdown reaches 0 (at
 // the board's seconds on the game clock); a flip that ends after that compares nothing.
-// At one instant: a tap comes first, then the preview's end, then a countdown second, then the
-// flips that end then (in the order they started).
+// At one instant, what is due then comes before a tap: the preview's end, a countdown second,
+// then the flips that end then (in the order they started).
 //
 // Wasted flips: a flip that turns a card the player had turned up before in this game, and that
 // ends in a mismatch. (The preview does not count as having seen a card; a flip that makes a
@@ -49,7 +49,8 @@ const char* FaultCode(TapOutcome outcome);
 
 enum class CardState : std::int32_t { FaceUp, Opening, Closing, FaceDown, Cleared };
 
-// What happened, in order, for the views to show. atMs is the game clock.
+// What happened, in order, for the views to show: atMs is the game clock then, score and
+// secondsLeft the figures right after it.
 struct GameEvent {
   enum class Kind : std::int32_t {
     PreviewOver,  // every card starts turning face down
@@ -65,6 +66,8 @@ struct GameEvent {
   int cell = -1;
   int other = -1;
   int atMs = 0;
+  int score = 0;
+  int secondsLeft = 0;
 
   bool operator==(const GameEvent&) const = default;
 };
@@ -88,9 +91,12 @@ class Game {
   // forMs of real time pass while the game clock stands still: running flips go on and end
   // (and can end the game); nothing else moves. Things due at the current time run first.
   void hold(int forMs);
-  // A tap on `cell` at game time atMs: what is due before atMs runs first. Any outcome but
-  // FlipStarted leaves the game as it was (the clock may have moved up to atMs).
+  // A tap on `cell` at game time atMs: what is due up to and at atMs runs first. Any outcome
+  // but FlipStarted leaves the game as it was (the clock may have moved up to atMs).
   TapOutcome tap(int cell, int atMs);
+  // Real time at which the next thing is due if the clock keeps running (a flip's end, the
+  // preview's end, a countdown second); -1 when over.
+  std::int64_t nextDueRealMs() const;
 
   // The events since the last call, oldest first.
   std::vector<GameEvent> takeEvents();
@@ -129,7 +135,9 @@ class Game {
   void compare();
   void startFlip(int cell, CardState toward);
   void setScore(int value) { score_ = value < 0 ? 0 : value; }
-  void emit(GameEvent::Kind kind, int cell = -1, int other = -1) { events_.push_back({kind, cell, other, now_}); }
+  void emit(GameEvent::Kind kind, int cell = -1, int other = -1) {
+    events_.push_back({kind, cell, other, now_, score_, secondsLeft_});
+  }
   void finish(bool won, GameEvent::Kind kind);
 
   Deal deal_;

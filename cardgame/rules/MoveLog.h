@@ -3,7 +3,8 @@
 // stood still while real time, and so every running flip, went on.
 //
 // Times are milliseconds on the game clock (from the deal, uncovered time only). Taps and holds
-// are each in time order; at an equal time, taps come before a hold.
+// are each in time order; at an equal time, a hold comes before the taps (a tap right after a
+// cover goes finds the clock where the cover stopped it).
 //
 // JSON (compact; a whole Hard game is a few hundred bytes):
 //   {"v":1, "t":[cell, dt, cell, dt, ...], "h":[dt, forMs, ...], "e":endMs}

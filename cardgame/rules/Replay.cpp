@@ -8,7 +8,7 @@ std::string ApplyLog(Game& game, const MoveLog& log) {
   int lastHold = -1;
   while (t < log.taps.size() || h < log.holds.size()) {
     const bool tapNext =
-        h == log.holds.size() || (t < log.taps.size() && log.taps[t].atMs <= log.holds[h].atMs);
+        h == log.holds.size() || (t < log.taps.size() && log.taps[t].atMs < log.holds[h].atMs);
     if (tapNext) {
       const MoveLog::Tap& tap = log.taps[t++];
       if (tap.atMs > limit) return "clock";

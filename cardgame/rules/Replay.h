@@ -26,7 +26,7 @@ struct ReplayResult {
   int xp = 0;
 };
 
-// Applies the log's taps and holds to `game` in time order (at an equal time, taps first),
+// Applies the log's taps and holds to `game` in time order (at an equal time, the hold first),
 // then advances it to log.endMs. Returns "" or the fault of the first entry that cannot happen;
 // the game is then left where that entry found it. Also for a log of a game not over yet
 // (restoring a game in play).

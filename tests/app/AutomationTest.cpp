@@ -39,6 +39,8 @@ TEST(ScriptParseTest, GoodLines) {
   EXPECT_EQ(ok("help").kind, K::Help);
   EXPECT_EQ(ok("network offline").network, rt::NetworkReachability::NotReachable);
   EXPECT_EQ(ok("network carrier").network, rt::NetworkReachability::ReachableViaCarrierDataNetwork);
+  EXPECT_TRUE(ok("app background").background);
+  EXPECT_FALSE(ok("app foreground").background);
   EXPECT_EQ(ok("dump\r").kind, K::Dump);  // a script saved with Windows line ends
   EXPECT_EQ(ok("screenshot out/shot one.png").arg, "out/shot one.png");
   EXPECT_EQ(ok("quit").kind, K::Quit);
@@ -74,6 +76,7 @@ TEST(ScriptParseTest, BadLinesSayWhatIsWrong) {
       {"resize 800x600x2", "'800x600x2'"},
       {"help me", "takes no argument"},
       {"network wifi", "wifi"},
+      {"app asleep", "'asleep'"},
       {"dump now", "takes no argument"},
       {"quit please", "takes no argument"},
       {"screenshot", "needs a file name"},
@@ -120,6 +123,7 @@ class FakeHost : public AutomationHost {
   }
   std::string namedControls() override { return "PauseButton NameInput"; }
   void setNetwork(rt::NetworkReachability n) override { calls.push_back("network " + std::to_string(int(n))); }
+  void setBackground(bool b) override { calls.push_back(b ? "background" : "foreground"); }
   std::string stateJson() override { return R"({"n":)" + std::to_string(calls.size()) + "}"; }
   bool screenshot(const std::string& path, std::string& why) override {
     why = "could not write screenshot " + path;
@@ -131,14 +135,14 @@ class FakeHost : public AutomationHost {
 TEST(ScriptRunTest, CommandsRunInOrderAndTheEndRunsTheQuitSteps) {
   FakeHost host;
   std::istringstream in(
-      "wait 0.5\n\ntap PauseButton\n# note\ntype Zoë\nkey back\nkey shift+tab\nresize 900x700\nnetwork offline\ndump\n");
+      "wait 0.5\n\ntap PauseButton\n# note\ntype Zoë\nkey back\nkey shift+tab\nresize 900x700\nnetwork offline\napp background\ndump\n");
   std::ostringstream out;
   auto r = runScript(in, host, out, true);
   EXPECT_EQ(r.exitCode, 0) << r.error;
   EXPECT_EQ(host.calls, (std::vector<std::string>{"advance 500", "tap PauseButton", "type Zoë", "back",
                                                   "key " + std::to_string(int(rt::Key::Tab)) + " shift",
-                                                  "resize 900x700", "network 0"}));
-  EXPECT_EQ(out.str(), "STATE {\"n\":7}\n");
+                                                  "resize 900x700", "network 0", "background"}));
+  EXPECT_EQ(out.str(), "STATE {\"n\":8}\n");
   EXPECT_EQ(host.quits, 1);
 }
 

@@ -15,7 +15,7 @@ TEST(OptionsTest, EveryOptionIsRead) {
   std::ofstream(ca) << "-----BEGIN CERTIFICATE-----\n";
   auto p = parseOptions({"--data-dir", "/tmp/d", "--backend=http://127.0.0.1:8080", "--ca-file", ca, "--headless",
                          "--script", "-", "--network", "carrier", "--seed", "42", "--window", "720x1280",
-                         "--present-frames"});
+                         "--present-frames", "--density", "2.5"});
   std::filesystem::remove(ca);
   ASSERT_TRUE(p.options) << p.error;
   const Options& o = *p.options;
@@ -29,6 +29,7 @@ TEST(OptionsTest, EveryOptionIsRead) {
   EXPECT_EQ(o.windowWidth, 720);
   EXPECT_EQ(o.windowHeight, 1280);
   EXPECT_TRUE(o.presentFrames);
+  EXPECT_EQ(o.density, 2.5f);
 
   auto defaults = parseOptions({});
   ASSERT_TRUE(defaults.options);
@@ -38,6 +39,7 @@ TEST(OptionsTest, EveryOptionIsRead) {
   EXPECT_EQ(defaults.options->windowWidth, 540);
   EXPECT_EQ(defaults.options->windowHeight, 960);
   EXPECT_FALSE(defaults.options->network);
+  EXPECT_FALSE(defaults.options->density);
 }
 
 TEST(OptionsTest, BadCommandLinesAreRefusedNamingTheCulprit) {
@@ -53,6 +55,8 @@ TEST(OptionsTest, BadCommandLinesAreRefusedNamingTheCulprit) {
       {{"--window", "540"}, "540"},
       {{"--window", "10x10"}, "10x10"},
       {{"--window", "540x960x2"}, "540x960x2"},
+      {{"--density", "0"}, "--density must be"},
+      {{"--density", "3x"}, "3x"},
       {{"--backend", "ftp://host"}, "ftp://host"},
       {{"--ca-file", "/no/such/ca.pem"}, "/no/such/ca.pem"},
       {{"--data-dir="}, "--data-dir needs a value"},

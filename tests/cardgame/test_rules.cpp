@@ -127,14 +127,14 @@ TEST(RulesBoard, ShapesNamesAndTimes) {
 }
 
 // The preview holds the faces for 1000 ms; the turn-back flip takes 400 ms more; a tap at the
-// very instant a flip ends still finds it turning (a tap comes before what is due then).
+// very instant a flip ends finds it ended (what is due then comes first).
 TEST(RulesPlay, ThePreviewAndTheTurnBackTakeNoTaps) {
   const Deal deal = rules::DealFor(3, Difficulty::Easy);
   const struct {
     int atMs;
     TapOutcome outcome;
-  } cases[] = {{0, TapOutcome::Preview}, {999, TapOutcome::Preview}, {1000, TapOutcome::Preview},
-               {1001, TapOutcome::Flipping}, {1400, TapOutcome::Flipping}, {1401, TapOutcome::FlipStarted}};
+  } cases[] = {{0, TapOutcome::Preview}, {999, TapOutcome::Preview}, {1000, TapOutcome::Flipping},
+               {1399, TapOutcome::Flipping}, {1400, TapOutcome::FlipStarted}};
   for (const auto& c : cases) {
     Game game(deal);
     EXPECT_EQ(game.tap(0, c.atMs), c.outcome) << c.atMs;
@@ -167,7 +167,7 @@ TEST(RulesPlay, PairsScoreAndTurnBackWhenTheirFlipsEnd) {
   EXPECT_EQ(game.mismatches(), 1);
   EXPECT_TRUE(game.selection().empty());
   EXPECT_EQ(game.cardState(a), CardState::Closing);
-  EXPECT_EQ(game.tap(a, 2900), TapOutcome::Flipping);
+  EXPECT_EQ(game.tap(a, 2899), TapOutcome::Flipping);
   ASSERT_EQ(game.tap(a, 2901), TapOutcome::FlipStarted);
   ASSERT_EQ(game.tap(twin, 2950), TapOutcome::FlipStarted);
   game.advanceTo(3350);
@@ -207,8 +207,8 @@ TEST(RulesPlay, TheCountdownEndsTheGameAtItsLimitAndTheScoreStaysAtZero) {
   normal.advanceTo(44999);
   EXPECT_FALSE(normal.over());
   EXPECT_EQ(normal.secondsLeft(), 1);
-  ASSERT_EQ(normal.tap(3, 45000), TapOutcome::FlipStarted) << "a tap at the limit comes before the last second";
-  EXPECT_FALSE(normal.over());
+  ASSERT_EQ(normal.tap(3, 44999), TapOutcome::FlipStarted);
+  EXPECT_EQ(normal.tap(4, 45000), TapOutcome::Over) << "the last second comes before a tap at the limit";
   normal.advanceTo(46000);
   EXPECT_TRUE(normal.over());
   EXPECT_FALSE(normal.won());
@@ -216,7 +216,6 @@ TEST(RulesPlay, TheCountdownEndsTheGameAtItsLimitAndTheScoreStaysAtZero) {
   EXPECT_EQ(normal.score(), 10);
   EXPECT_EQ(normal.timeLeftMs(), 0);
   EXPECT_EQ(normal.cardState(3), CardState::Opening) << "a flip ending after the end compares nothing";
-  EXPECT_EQ(normal.tap(4, 46000), TapOutcome::Over);
 }
 
 // A hold stops the game clock (the countdown and the preview, which starts again after it)
@@ -415,6 +414,7 @@ TEST(RulesReplay, RandomPlayReplaysToTheSameResult) {
     while (!game.over()) {
       now += static_cast<int>(random() % 300);
       if (random() % 10 == 0) {
+        now += 1;  // a hold never shares its time with an earlier tap
         game.advanceTo(now);
         if (game.over()) break;
         const int forMs = 1 + static_cast<int>(random() % 2000);
@@ -424,7 +424,6 @@ TEST(RulesReplay, RandomPlayReplaysToTheSameResult) {
           log.holds.push_back({now, forMs});
         }
         game.hold(forMs);
-        now += 1;  // the next tap comes after the hold
         continue;
       }
       const int cell = static_cast<int>(random() % static_cast<std::uint64_t>(game.cells()));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FlowDriver.h"
+#include "cardgame/rules/Replay.h"
 
 using e2e::FlowDriver;
 using e2e::hasWindow;
@@ -78,5 +79,56 @@ TEST(GameScenarios, LoseWhenTimeRunsOut) {
   EXPECT_TRUE(over["cards"].empty());
   ASSERT_TRUE(app.send("wait 1\n"));
   EXPECT_EQ(status(app.dump()), "Starting new Game");
+  EXPECT_EQ(app.finish(), 0);
+}
+
+// Mismatches (the same pair twice: two wasted flips), a pause in mid-game and a win: the move
+// log the game recorded, replayed through the rules from the game's seed, ends exactly where the
+// game did.
+TEST(GameScenarios, TheRecordedMoveLogReplaysToTheSameEndState) {
+  e2e::DataDir data("replayed");
+  FlowDriver app({"--headless", "--data-dir", data.path().string(), "--seed", "23", "--script", "-"});
+  signUpAndCloseTutorial(app);
+  json state = waitFor(app, dealtFaceDown);
+  ASSERT_TRUE(state.is_object());
+  ASSERT_TRUE(app.send("wait 0.45\n"));
+  const auto byName = e2e::pairsOf(state);
+  ASSERT_GE(byName.size(), 2u);
+  const int a = byName.begin()->second[0];
+  const int b = std::next(byName.begin())->second[0];
+  for (int round = 0; round < 2; ++round)
+    ASSERT_TRUE(app.send("tapcell " + std::to_string(a) + "\ntapcell " + std::to_string(b) + "\nwait 0.9\n"));
+  ASSERT_TRUE(app.send("tap PauseButton\nwait 1.5\ntap ResumeButton\nwait 0.6\n"));
+  EXPECT_FALSE(hasWindow(app.dump(), "PauseWindow"));
+  for (const auto& [name, cells] : byName)
+    ASSERT_TRUE(app.send("tapcell " + std::to_string(cells[0]) + "\ntapcell " + std::to_string(cells[1]) + "\nwait 0.45\n"));
+  state = app.dump();
+  ASSERT_EQ(status(state), "You Won");
+  ASSERT_TRUE(state["game"].is_object());
+  const json& game = state["game"];
+  EXPECT_TRUE(game["over"].get<bool>());
+  EXPECT_TRUE(game["practice"].get<bool>()) << "no backend deal: a local seed";
+  EXPECT_EQ(game["board"], "Normal");
+  EXPECT_EQ(state["hud"]["wastedFlips"], 2);
+  bool resultShown = false;  // and says it over the empty board
+  for (const auto& l : state["layout"]["labels"])
+    resultShown |= l["text"].get<std::string>() == "2 wasted flips";
+  EXPECT_TRUE(resultShown);
+
+  std::string error;
+  const auto log = rules::MoveLog::fromJson(game["log"], &error);
+  ASSERT_TRUE(log.has_value()) << error;
+  EXPECT_EQ(log->taps.size(), 4u + 20u);
+  EXPECT_FALSE(log->holds.empty()) << "the pause is a hold";
+  const auto board = rules::ParseBoard(game["board"].get<std::string>());
+  ASSERT_TRUE(board.has_value());
+  const auto replayed = rules::Replay(std::stoull(game["seed"].get<std::string>()), *board, *log);
+  ASSERT_TRUE(replayed.legal) << replayed.fault;
+  EXPECT_TRUE(replayed.won);
+  EXPECT_EQ(replayed.score, state["hud"]["score"].get<int>());
+  EXPECT_EQ(replayed.mismatches, 2);
+  EXPECT_EQ(replayed.matches, 10);
+  EXPECT_EQ(replayed.wastedFlips, 2);
+  EXPECT_EQ((replayed.timeLeftMs + 999) / 1000, state["hud"]["timer"].get<int>()) << "the seconds the countdown had left";
   EXPECT_EQ(app.finish(), 0);
 }

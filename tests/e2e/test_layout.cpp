@@ -35,10 +35,45 @@ std::string show(const Box& b) {
          std::to_string(int(b.h)) + "]";
 }
 
+bool inside(const Box& inner, const Box& outer) {
+  return inner.x >= outer.x - 0.5 && inner.y >= outer.y - 0.5 && inner.x + inner.w <= outer.x + outer.w + 0.5 &&
+         inner.y + inner.h <= outer.y + outer.h + 0.5;
+}
+
+// Sizes for fingers and eyes, in density-independent units: every control can take a thumb,
+// the text on or under a control (its caption) reads at 14, any other text at 12, as drawn (a
+// text too long for its rect is drawn smaller). The faces of the cards on the board are art
+// that grows and shrinks with the board, and the ads are the ad's own.
+void checkMinimums(const json& state) {
+  const json& l = state.at("layout");
+  const double density = state["screen"]["density"].get<double>();
+  std::vector<Box> cards, controls;
+  for (const auto& c : l["cards"]) cards.push_back(box(c["rect"]));
+  for (const auto& c : l["controls"]) {
+    if (c["layer"] == "AdBanner") continue;
+    const Box b = box(c["rect"]);
+    controls.push_back(b);
+    EXPECT_GE(std::min(b.w, b.h), 48 * density - 0.5) << "control " << c["name"] << " " << show(b);
+  }
+  for (const auto& t : l["labels"]) {
+    const Box b = box(t["rect"]);
+    if (t["layer"] == "AdBanner" || t["layer"] == "AdFullScreen") continue;
+    bool onCard = false, caption = std::string(t["name"]).find("Caption") != std::string::npos;
+    for (const auto& c : cards) onCard = onCard || inside(b, c);
+    for (const auto& c : controls) caption = caption || inside(b, c);
+    if (onCard) continue;
+    const double least = (caption ? 14 : 12) * density - 0.05;
+    EXPECT_GE(t["drawn"].get<double>(), least)
+        << (caption ? "caption " : "text ") << t["name"] << " '" << t["text"].get<std::string>() << "' asked for "
+        << t["size"] << " px";
+  }
+}
+
 // The checks every phase of every size must pass.
 void checkLayout(const json& state, const std::string& phase) {
   SCOPED_TRACE(phase);
   ASSERT_TRUE(state.is_object());
+  checkMinimums(state);
   const json& l = state.at("layout");
   const double W = l["screen"][0].get<double>(), H = l["screen"][1].get<double>();
   auto onScreen = [&](const json& entry, const std::string& what) {
@@ -123,19 +158,21 @@ std::filesystem::path shoot(FlowDriver& app, const std::string& name) {
 
 struct Size {
   int w, h;
+  int density = 1;
   std::string name() const { return std::to_string(w) + "x" + std::to_string(h); }
+  std::string label() const { return name() + (density > 1 ? "at" + std::to_string(density) : ""); }
 };
 
 class LayoutAtSize : public ::testing::TestWithParam<Size> {};
 
 TEST_P(LayoutAtSize, EverythingOnScreenAndNothingUnderAnotherLayer) {
   const Size size = GetParam();
-  DataDir data("layout-" + size.name());
+  DataDir data("layout-" + size.label());
   FlowDriver app({"--headless", "--data-dir", data.path().string(), "--seed", "3", "--window", size.name(),
-                  "--script", "-"});
+                  "--density", std::to_string(size.density), "--script", "-"});
   ASSERT_TRUE(app.waitFor([](const json& s) { return hasWindow(s, "GuestLoginWindow"); }).is_object());
   ASSERT_TRUE(app.send("wait 1.5\n"));  // the strip's glide and the banner's load
-  auto shot = [&](const std::string& phase) { return shoot(app, size.name() + "-" + phase); };
+  auto shot = [&](const std::string& phase) { return shoot(app, size.label() + "-" + phase); };
   json state = app.dump();
   checkLayout(state, "sign-up");
   checkEdges(shot("signup"), state);
@@ -157,14 +194,39 @@ TEST_P(LayoutAtSize, EverythingOnScreenAndNothingUnderAnotherLayer) {
   state = app.dump();
   ASSERT_TRUE(hasWindow(state, "PauseWindow"));
   checkLayout(state, "pause");
+  checkEdges(shot("pause"), state);
+  // Every other window and a dialog, each opened from the game-play screen and closed again.
+  struct Phase {
+    const char* opens;
+    const char* window;
+    const char* closes;
+  };
+  ASSERT_TRUE(app.send("tap ResumeButton\nwait 0.5\n"));
+  for (const Phase& p : {Phase{"SettingsButton", "SettingsWindow", "SettingsCloseButton"},
+                         Phase{"LeaderboardButton", "LeaderboardWindow", "LeaderboardCloseButton"},
+                         Phase{"AchievementsButton", "AchievementsWindow", "AchievementsCloseButton"},
+                         Phase{"RestartButton", "", "DialogNoButton"}}) {
+    ASSERT_TRUE(app.send(std::string("tap ") + p.opens + "\nwait 1\n"));
+    state = app.dump();
+    if (*p.window) {
+      ASSERT_TRUE(hasWindow(state, p.window)) << p.window;
+    } else {
+      ASSERT_EQ(state["dialog"]["showing"], true);
+    }
+    checkLayout(state, p.opens);
+    checkEdges(shot(*p.window ? p.window : "dialog"), state);
+    ASSERT_TRUE(app.send(std::string("tap ") + p.closes + "\nwait 0.6\n"));
+  }
   EXPECT_EQ(app.finish(), 0);
 }
 
-// 9:16, 9:20 and 9:19.5 phones, a 3:4 tablet, 16:9 and 9:7 landscape windows, an old 2:3 phone.
+// 9:16, 9:20 and 9:19.5 phones, a 3:4 tablet, 16:9, 9:7 and 4:3 landscape windows, an old 2:3
+// phone; and a 9:19.5 phone at its own density (3 pixels to the unit).
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutAtSize,
                          ::testing::Values(Size{540, 960}, Size{720, 1600}, Size{1080, 2340}, Size{768, 1024},
-                                           Size{1280, 720}, Size{900, 700}, Size{320, 480}),
-                         [](const auto& info) { return info.param.name(); });
+                                           Size{1280, 720}, Size{900, 700}, Size{320, 480}, Size{360, 800},
+                                           Size{360, 640}, Size{720, 1280}, Size{800, 600}, Size{1080, 2340, 3}),
+                         [](const auto& info) { return info.param.label(); });
 
 TEST(LayoutResize, AGameGoesOnThroughResizesAndIsLaidOutAnewEachTime) {
   DataDir data("layout-resize");

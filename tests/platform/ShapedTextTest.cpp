@@ -8,6 +8,7 @@
 
 #include "platform/SdlRenderer.h"
 #include "platform/ShapedText.h"
+#include "runtime/Graphemes.h"
 
 #include "tests/platform/PlatformFixture.h"
 #include "tests/support/TestDir.h"
@@ -206,6 +207,22 @@ TEST_F(ShapedTextTest, TheCursorStandsOnTheSideOfTheTextItFollows) {
   EXPECT_LT(inHebrew, hebrew.x + hebrew.width - 1);
 }
 
+TEST_F(ShapedTextTest, AFaceThatIsMissingOrBrokenLeavesItsCharactersToTheNextFace) {
+  testsupport::TestDir dir{"memory-platform-faces"};
+  testing::writeFile(dir / "broken.ttf", "not a font at all");
+  for (const std::string& bad : {(dir / "absent.ttf").string(), (dir / "broken.ttf").string()}) {
+    SCOPED_TRACE(bad);
+    FontFaces without([&](Role r, bool bold) { return r == Role::Arabic ? bad : FontFaces::path(r, bold); });
+    EXPECT_EQ(without.face(Role::Arabic, kSize, false), nullptr);
+    const auto l = ShapedText(without, kSize, false).layout("\u0645\u062D\u0645\u062F", 0);
+    ASSERT_EQ(l.lines[0].runs.size(), 1u);
+    const auto& run = l.lines[0].runs[0];
+    EXPECT_NE(run.face->role, Role::Arabic);
+    EXPECT_TRUE(run.rtl);
+    for (const auto& g : run.glyphs) EXPECT_NE(g.id, 0u) << "drawn from a face that has the letters";
+  }
+}
+
 class ShapedDrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -281,6 +298,23 @@ TEST_F(ShapedDrawingTest, TheCursorBarIsDrawnWhereTheShapedTextPutsIt) {
   const auto atStart = darkColumns();
   EXPECT_GT(atStart.back(), glyphs.back()) << "right of the last glyph column";
   EXPECT_EQ(atStart.front(), glyphs.front());
+}
+
+TEST_F(ShapedDrawingTest, ACutNameKeepsWholeClustersAndTheMarkAtItsEnd) {
+  const std::string family = "\U0001F469\u200D\U0001F469\u200D\U0001F467";
+  for (const std::string& name : {family + family + family + family + family + family,
+                                  std::string("\u0928\u092E\u0938\u094D\u0924\u0947 \u0928\u092E\u0938\u094D\u0924\u0947 "
+                                              "\u0928\u092E\u0938\u094D\u0924\u0947"),
+                                  std::string("\u0645\u062D\u0645\u062F \u0645\u062D\u0645\u062F \u0645\u062D\u0645\u062F")}) {
+    const auto cut = renderer->texts().fit(name, 24, false, false, 70, 40, true);
+    ASSERT_GT(cut.text.size(), 3u) << name;
+    const std::string start = cut.text.substr(0, cut.text.size() - 3);
+    EXPECT_EQ(cut.text.substr(start.size()), "\u2026");
+    EXPECT_EQ(name.compare(0, start.size(), start), 0);
+    EXPECT_EQ(rt::nextGrapheme(name, rt::previousGrapheme(name, start.size())), start.size())
+        << "cut at a cluster boundary: " << name;
+    EXPECT_LT(start.size(), name.size());
+  }
 }
 
 }  // namespace

@@ -52,6 +52,20 @@ TEST_F(DrawTest, PaintOrderFollowsSiblingOrderParentsFirstAndSkipsInactive) {
   EXPECT_EQ(list.commands[3].quad.sprite, "a1.svg") << "a subtree moves with its parent";
 }
 
+TEST_F(DrawTest, AnEmptyLabelIsDrawnOnlyForItsCursor) {
+  auto& label = root->createChild("Field").addComponent<TextLabel>("", 30);
+  buildDrawList(rt, list);
+  EXPECT_TRUE(list.commands.empty());
+  label.setCaret(0);
+  buildDrawList(rt, list);
+  ASSERT_EQ(list.commands.size(), 1u);
+  EXPECT_EQ(list.commands[0].text.caret, 0);
+  label.setText("\u05E9\u05DC");
+  label.setCaret(2);
+  buildDrawList(rt, list);
+  EXPECT_EQ(list.commands.at(0).text.caret, 2) << "the cursor's byte goes to the renderer with the text";
+}
+
 TEST_F(DrawTest, AlphaMultipliesDownNestedGroupsAndInvisibleGraphicsAreSkipped) {
   auto& outer = root->createChild("Outer");
   outer.addComponent<AlphaGroup>(0.5f);

@@ -142,6 +142,21 @@ TEST_F(LayoutTest, UIScalerSetsTheRootsUnitsFromTheScreen) {
     EXPECT_GE(root->rect().size().x + 1e-3f, 1080) << c.w << "x" << c.h;
     EXPECT_GE(root->rect().size().y + 1e-3f, 1920) << c.w << "x" << c.h;
   }
+  // A minimum unit size holds a unit at that many density units on a small screen (the root
+  // gets fewer units), and a denser screen takes more pixels for it; a big screen keeps its fit.
+  scaler.setMinUnitSize(1.0f / 3);
+  struct Dense {
+    int w, h;
+    float density, factor;
+  };
+  for (Dense c : {Dense{360, 800, 1, 1.0f / 3}, Dense{320, 480, 1, 1.0f / 3}, Dense{320, 480, 2, 2.0f / 3},
+                  Dense{1080, 2340, 1, 1.0f}, Dense{1080, 2340, 3, 1.0f}}) {
+    rt.setScreenSize(c.w, c.h);
+    rt.setDensity(c.density);
+    EXPECT_NEAR(root->rect().scaleFactor(), c.factor, 1e-5f) << c.w << "x" << c.h << " at " << c.density;
+  }
+  rt.setDensity(1);
+  scaler.setMinUnitSize(0);
   scaler.setScreenMatchMode(UIScaler::ScreenMatchMode::MatchWidthOrHeight);
   rt.setScreenSize(540, 960);
   scaler.setMatchWidthOrHeight(0.5f);
@@ -154,5 +169,7 @@ TEST_F(LayoutTest, UIScalerSetsTheRootsUnitsFromTheScreen) {
   EXPECT_EQ(rt.screenWidth(), 540) << "a bad size leaves the screen as it was";
   scaler.setReferenceResolution({0, 10});
   EXPECT_EQ(scaler.referenceResolution(), (Vec2{1080, 1920}));
-  EXPECT_EQ(log.lines().size(), 2u);
+  rt.setDensity(0);
+  EXPECT_EQ(rt.density(), 1.0f) << "a bad density leaves it as it was";
+  EXPECT_EQ(log.lines().size(), 3u);
 }

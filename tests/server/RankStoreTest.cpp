@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -105,7 +106,15 @@ class Relay {
 };
 
 struct Stores {
-  std::string dir = testsupport::makeTempDir("memory-ranks-");
+  // Declared first so it goes last: the storage below still writes its files while it closes.
+  struct ScratchDir {
+    std::string path = testsupport::makeTempDir("memory-ranks-");
+    ~ScratchDir() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } scratch;
+  std::string dir = scratch.path;
   srv::SqliteStorage storage{dir + "/ranks.sqlite"};  // empty: the stores learn only from apply()
   std::int64_t nowMs = 1'000'000;
   std::unique_ptr<srv::RedisRanks> redis;
@@ -120,10 +129,7 @@ struct Stores {
     if (replica) rs.replicas.push_back(*srv::parseRedisUrl(replica->socketUrl()));
     redis = std::make_unique<srv::RedisRanks>(storage, addressOf(primary), rs);
   }
-  ~Stores() {
-    redis.reset();
-    std::filesystem::remove_all(dir);
-  }
+  ~Stores() { redis.reset(); }
   // Past the time in which this instance reads its own changes from the primary.
   void settle() { nowMs += srv::RedisRanksSettings{}.ownWritesMs; }
 };

@@ -84,7 +84,7 @@ TEST(LeaderboardWindow, TheTopTabLoadsPageAfterPageAsTheListScrollsAndMarksTheOw
   EXPECT_EQ(w.requests[0].tab, Tab::Top);
   EXPECT_EQ(w.requests[0].statistic, "HighScore");
   EXPECT_EQ(w.requests[0].start, 0);
-  EXPECT_EQ(w.requests[0].count, UILeaderboardWindow::PAGE_SIZE);
+  EXPECT_EQ(w.requests[0].count, UILeaderboardWindow::ROWS_PER_PAGE);
   EXPECT_TRUE(w.window->loading());
   EXPECT_TRUE(w.panel.loadingWheel->activeSelf());
 

@@ -109,7 +109,7 @@ class BaseController : public rt::Component {
   rt::Rect* contentRect() const { return scrollView_ ? scrollView_->content() : nullptr; }
 
   bool fetch() {
-    if (!scrollView_) scrollView_ = sceneObject().getComponent<rt::ScrollView>();
+    if (!scrollView_) scrollView_ = sceneObject().template getComponent<rt::ScrollView>();
     return scrollView_ && contentRect();
   }
 

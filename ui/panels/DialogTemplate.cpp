@@ -49,7 +49,7 @@ void buildDialogLayer(rt::SceneObject& root, Dialog::Layout& l, const PanelStyle
   auto ok = textButton(card, "DialogOKButton", {0, y}, {440, h}, "OK", s.teal, s.white, s, {0.5f, 0});
   auto yes = textButton(card, "DialogYesButton", {-200, y}, {360, h}, "Yes", s.teal, s.white, s, {0.5f, 0});
   auto no = textButton(card, "DialogNoButton", {200, y}, {360, h}, "No", s.coral, s.white, s, {0.5f, 0});
-  auto cancel = iconButton(card, "DialogCancelButton", {-24, -24}, 96, "art/icon_close.svg", s.slate, s, {1, 1});
+  auto cancel = iconButton(card, "DialogCancelButton", {-16, -16}, kMinTouchTarget, "art/icon_close.svg", s.slate, s, {1, 1});
   for (auto* o : {ok.object, yes.object, no.object, cancel.object}) o->setActive(false);
   // Enter answers OK, or yes: the confirming button.
   ok.object->addComponent<DefaultButton>();

@@ -2,21 +2,26 @@
 // screen, so text and buttons keep their size and the board takes whatever space is left.
 #include "ui/panels/GamePlayLayout.h"
 
+#include "runtime/SceneObject.h"
+
 #include <algorithm>
 
 namespace {
 
 constexpr float kBarHeight = 300;       // portrait heads-up display
-constexpr float kControlsHeight = 186;  // portrait controls bar
+constexpr float kControlsHeight = 214;  // portrait controls bar
 constexpr float kColumnLeft = 640;      // landscape heads-up display column
 constexpr float kColumnRight = 380;     // landscape controls columns
-constexpr float kPause = 128, kAvatar = 160, kButton = 108;
+constexpr float kPause = 144, kAvatar = 160, kButton = 144;
 constexpr float kScoreWidth = 340, kTimerLabelWidth = 140;
 constexpr float kChip = 200, kChipHeight = 76;
 constexpr float kGap = 24;
-constexpr float kButtonStep = 172;   // portrait: between the controls' centres
-constexpr float kButtonPitch = 200;  // landscape: between the controls' rows
-constexpr float kCaption = 172;
+constexpr float kButtonStep = 176;   // portrait: between the controls' centres, at most
+constexpr float kButtonPitch = 212;  // landscape: between the controls' rows
+// A portrait control's share of the bar below which its caption ("Settings" at 14 units) no
+// longer fits under it.
+constexpr float kCaptionRoom = 174;
+constexpr float kBarSide = 16;  // the controls bar's own margin
 
 void place(const rt::Handle<rt::Rect>& h, rt::Vec2 anchorMin, rt::Vec2 anchorMax, rt::Vec2 pivot, rt::Vec2 pos,
            rt::Vec2 size) {
@@ -55,13 +60,14 @@ void GamePlayLayout::portrait(rt::Vec2 s, float banner) {
   auto& p = parts_;
   place(p.topBar, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kBarHeight});
   pin(p.avatar, topLeft, {m - 6, -30}, {kAvatar, kAvatar});
-  pin(p.pause, topRight, {-m, -46}, {kPause, kPause});
+  pin(p.pause, topRight, {-m, -38}, {kPause, kPause});
   const float scoreRight = m + kPause + kGap;
-  pin(p.score, topRight, {-scoreRight, -70}, {kScoreWidth, 80});
+  pin(p.score, topRight, {-scoreRight, -40}, {kScoreWidth, 80});
   const float nameLeft = m + kAvatar + 22;
   const float nameWidth = std::max(120.0f, s.x - nameLeft - scoreRight - kScoreWidth - kGap);
   pin(p.name, topLeft, {nameLeft, -44}, {nameWidth, 64});
-  pin(p.standing, topLeft, {nameLeft, -112}, {nameWidth, 56});
+  // Under the score's line the standing may run on to the pause button.
+  pin(p.standing, topLeft, {nameLeft, -122}, {std::max(nameWidth, s.x - nameLeft - scoreRight), 56});
   place(p.timerBar, {0, 0}, {1, 0}, {0, 0}, {m, 52}, {-(2 * m + kTimerLabelWidth + 20), 44});
   pin(p.timerLabel, {1, 0}, {-m, 44}, {kTimerLabelWidth, 64});
   const float statusTop = kBarHeight + 16, statusHeight = kChipHeight;
@@ -73,11 +79,17 @@ void GamePlayLayout::portrait(rt::Vec2 s, float banner) {
 
   place(p.banner, {0, 0}, {1, 0}, bottom, {0, 0}, {0, banner});
   place(p.controls, {0, 0}, {1, 0}, bottom, {0, banner}, {0, kControlsHeight});
-  const std::size_t n = p.buttons.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const float x = (static_cast<float>(i) - (static_cast<float>(n) - 1) / 2) * kButtonStep;
-    pin(p.buttons[i], bottom, {x, 60}, {kButton, kButton});
-    if (i < p.captions.size()) pin(p.captions[i], bottom, {x, 10}, {kCaption, 46});
+  std::size_t n = p.buttons.size();
+  const float room = s.x - 2 * kBarSide;
+  const bool drop = p.dropWhenNarrow < n && n > 1 && room / static_cast<float>(n) < kCaptionRoom;
+  showControl(p.dropWhenNarrow, !drop);
+  if (drop) --n;
+  const float step = std::min(kButtonStep, room / static_cast<float>(std::max<std::size_t>(n, 1)));
+  for (std::size_t i = 0, slot = 0; i < p.buttons.size(); ++i) {
+    if (drop && i == p.dropWhenNarrow) continue;
+    const float x = (static_cast<float>(slot++) - (static_cast<float>(n) - 1) / 2) * step;
+    pin(p.buttons[i], bottom, {x, 62}, {kButton, kButton});
+    if (i < p.captions.size()) pin(p.captions[i], bottom, {x, 8}, {step, 52});
   }
   placeBoard(m / 2, banner + kControlsHeight + kGap / 2, s.x - m / 2, s.y - statusTop - statusHeight - kGap / 2);
 }
@@ -104,6 +116,7 @@ void GamePlayLayout::sideBySide(rt::Vec2 s, float banner) {
 
   place(p.banner, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, banner});
   place(p.controls, {1, 0}, {1, 1}, {1, 0}, {0, banner}, {kColumnRight, -banner});
+  showControl(p.dropWhenNarrow, true);
   // Two columns of controls, filled row by row, centred in the column's height.
   const std::size_t n = p.buttons.size();
   const float rows = static_cast<float>((n + 1) / 2);
@@ -113,9 +126,15 @@ void GamePlayLayout::sideBySide(rt::Vec2 s, float banner) {
     const float x = (i % 2 == 0 ? -1.0f : 1.0f) * kColumnRight / 4;
     const float y = first - static_cast<float>(i / 2) * kButtonPitch;
     pin(p.buttons[i], top, {x, y}, {kButton, kButton});
-    if (i < p.captions.size()) pin(p.captions[i], top, {x, y - kButton - 6}, {kColumnRight / 2, 46});
+    if (i < p.captions.size()) pin(p.captions[i], top, {x, y - kButton - 4}, {kColumnRight / 2, 52});
   }
   placeBoard(kColumnLeft + m / 2, banner + m / 2, s.x - kColumnRight - m / 2, s.y - m / 2);
+}
+
+void GamePlayLayout::showControl(std::size_t index, bool shown) {
+  for (auto* list : {&parts_.buttons, &parts_.captions})
+    if (index < list->size())
+      if (rt::Rect* r = (*list)[index].get(); r && r->sceneObject().activeSelf() != shown) r->sceneObject().setActive(shown);
 }
 
 void GamePlayLayout::placeBoard(float x0, float y0, float x1, float y1) {
@@ -125,7 +144,7 @@ void GamePlayLayout::placeBoard(float x0, float y0, float x1, float y1) {
   board->setPivot({0.5f, 0.5f});
   const rt::Vec2 centre{(x0 + x1) / 2, (y0 + y1) / 2};
   board->setAnchoredPosition(centre);
-  for (const auto& shown : {parts_.celebration, parts_.newBest}) {
+  for (const auto& shown : {parts_.celebration, parts_.newBest, parts_.result}) {
     if (rt::Rect* r = shown.get()) {
       r->setAnchors({0, 0}, {0, 0});
       r->setPivot({0.5f, 0.5f});
@@ -133,6 +152,7 @@ void GamePlayLayout::placeBoard(float x0, float y0, float x1, float y1) {
   }
   if (rt::Rect* r = parts_.celebration.get()) r->setAnchoredPosition(centre + rt::Vec2{0, 60});
   if (rt::Rect* r = parts_.newBest.get()) r->setAnchoredPosition(centre + rt::Vec2{0, -220});
+  if (rt::Rect* r = parts_.result.get()) r->setAnchoredPosition(centre + rt::Vec2{0, -40});
   if (!(boardSize_.x > 0) || !(boardSize_.y > 0)) return;
   board->setSizeDelta(boardSize_);
   const float scale = std::max(0.01f, std::min((x1 - x0) / boardSize_.x, (y1 - y0) / boardSize_.y));

@@ -4,7 +4,8 @@
 //
 // Portrait (taller than wide): the heads-up display across the top; under it the status line
 // between the coin and best-score chips; the advertising strip across the bottom and the
-// controls bar above it; the board fills the space between the status line and the controls.
+// controls bar above it (on a screen too narrow for all of them, one is left out); the board
+// fills the space between the status line and the controls.
 // Landscape: the heads-up display (chips and status line included) is a column on the left,
 // the controls two columns on the right, both above the advertising strip, and the board fills
 // the space between them. Either way the board is scaled uniformly (cards keep their aspect)
@@ -12,6 +13,8 @@
 // Main thread only.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "runtime/Component.h"
@@ -25,9 +28,12 @@ class GamePlayLayout : public rt::Component {
     rt::Handle<rt::Rect> topBar, avatar, name, standing, score, pause, timerBar, timerLabel;
     rt::Handle<rt::Rect> status, coins, best, banner, controls, board;
     // Shown over the board's centre after a game: the win's burst and the new-best badge.
-    rt::Handle<rt::Rect> celebration, newBest;
+    rt::Handle<rt::Rect> celebration, newBest, result;
     // The controls' buttons and their captions, in order.
     std::vector<rt::Handle<rt::Rect>> buttons, captions;
+    // The control (by index) left out of a portrait bar too narrow for every caption at its
+    // size; one that can be reached another way. Out of range: none.
+    std::size_t dropWhenNarrow = SIZE_MAX;
     rt::Handle<rt::TextLabel> scoreLabel, statusLabel;
   };
 
@@ -48,6 +54,7 @@ class GamePlayLayout : public rt::Component {
  private:
   void portrait(rt::Vec2 screen, float banner);
   void sideBySide(rt::Vec2 screen, float banner);
+  void showControl(std::size_t index, bool shown);
   // Centres the board in [x0, x1] x [y0, y1] (screen units, origin bottom-left).
   void placeBoard(float x0, float y0, float x1, float y1);
 

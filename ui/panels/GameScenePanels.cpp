@@ -50,6 +50,7 @@ GameScenePanels buildGameScenePanels(rt::SceneObject& canvas, const PanelStyle& 
   auto& ownScaler =
       dialogCanvas.addComponent<rt::UIScaler>(kDesignResolution, scaler ? scaler->matchWidthOrHeight() : 0.5f);
   ownScaler.setSortOrder(kDialogCanvasSortOrder);
+  ownScaler.setMinUnitSize(kDesignUnitMinDp);
   // The dialogs take the canvas's units in design measure, aspect classes included, so a dialog
   // and a window drawn together are drawn at one scale.
   if (scaler) {

@@ -92,6 +92,19 @@ ButtonParts iconButton(rt::SceneObject& parent, const std::string& name, rt::Vec
   return {&o, &b, nullptr};
 }
 
+SwitchParts switchControl(rt::SceneObject& parent, const std::string& name, rt::Vec2 pos, rt::Vec2 size,
+                          rt::Vec2 anchor, const PanelStyle& style) {
+  auto& o = node(parent, name, pos, size, anchor);
+  image(o, "", rt::Color{1, 1, 1, 0}, true);  // the target is larger than the art
+  auto& art = node(o, name + "Art", {0, 0}, {150, 80});
+  auto& base = image(art, "art/toggle_off.svg", style.white);
+  auto& b = o.addComponent<rt::Button>();
+  b.setTargetImage(&base);
+  auto& tick = stretched(art, name + "TickMark");
+  image(tick, "art/toggle_on.svg", style.white);
+  return {&o, &b, &tick};
+}
+
 WindowFrame windowFrame(rt::SceneObject& canvas, const std::string& name, float height,
                         const std::string& title, const PanelStyle& style) {
   auto& root = stretched(canvas, name);

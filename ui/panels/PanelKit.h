@@ -37,6 +37,15 @@ ButtonParts iconButton(rt::SceneObject& parent, const std::string& name, rt::Vec
                        const std::string& icon, rt::Color tint, const PanelStyle& style,
                        rt::Vec2 anchor = {0.5f, 0.5f});
 
+struct SwitchParts {
+  rt::SceneObject* object = nullptr;  // named `name`, the whole touch target
+  rt::Button* button = nullptr;
+  rt::SceneObject* tickMark = nullptr;  // the "on" art, shown while switched on
+};
+// An on/off switch: its art (150 x 80) centred in a touch target of `size`, which takes the tap.
+SwitchParts switchControl(rt::SceneObject& parent, const std::string& name, rt::Vec2 pos, rt::Vec2 size,
+                          rt::Vec2 anchor, const PanelStyle& style);
+
 struct WindowFrame {
   rt::SceneObject* root = nullptr;  // full-screen, carries the AlphaGroup
   rt::SceneObject* card = nullptr;  // the panel card; content goes here

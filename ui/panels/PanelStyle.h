@@ -7,6 +7,16 @@
 
 #include "runtime/DrawList.h"
 
+// A design unit is never drawn smaller than this many density-independent units, however small
+// the screen: there the panels get fewer units instead, and their sizes are made for it (a
+// touch target of 144 units is 48 at least, a caption of 42 is 14, body text of 36 is 12). The
+// smallest screen they are made for is 320 x 480 (960 x 1440 units).
+constexpr float kDesignUnitMinDp = 1.0f / 3.0f;
+// Sizes for fingers and eyes, in design units, that every panel keeps to.
+constexpr float kMinTouchTarget = 144;
+constexpr float kMinCaptionSize = 42;
+constexpr float kMinBodySize = 36;
+
 // #RRGGBB (and an alpha) as a runtime colour. REQUIRES: hex has 7 characters.
 rt::Color colorFromHex(const char* hex, float alpha = 1.0f);
 // The contrast ratio of two opaque colours, (L1 + 0.05) / (L2 + 0.05) of their relative
@@ -36,7 +46,7 @@ struct PanelStyle {
   rt::Color focusDark = colorFromHex("#142033");
   rt::Color focusLight = colorFromHex("#FFE27A");
 
-  // Type sizes.
+  // Type sizes: text on or under a control 42 at least, any other 36 at least.
   float titleSize = 64;
   float headingSize = 54;
   float bodySize = 42;
@@ -47,9 +57,10 @@ struct PanelStyle {
   // Spacing and control sizes.
   float margin = 40;        // screen edge to content
   float gap = 28;           // between stacked controls
-  float buttonHeight = 124;
+  // Touch targets are 144 at least (48 density-independent units, see GameScenePanels.h).
+  float buttonHeight = 144;
   float buttonWidth = 560;
-  float roundButton = 128;  // icon buttons
+  float roundButton = 144;  // icon buttons
   float windowWidth = 900;
   // The share of the screen's height kept free at the bottom for the advertising banner strip
   // (nothing tappable lies there); the scene set-up passes the ad network's own figure.

@@ -30,20 +30,15 @@ rt::TextLabel& text(rt::SceneObject& parent, const std::string& name, rt::Vec2 p
   return l;
 }
 
-// A row with an icon, a caption and a switch on the right.
-ToggleParts toggleRow(rt::SceneObject& card, const std::string& name, const std::string& icon,
-                      const std::string& caption, float y, const PanelStyle& s) {
-  auto& row = node(card, name + "Row", {0, y}, {760, 112}, kTop);
-  image(row, s.buttonSprite, s.mist);
-  image(node(row, "Icon", {36, 4}, {72, 72}, kLeft), icon, s.navy).setPreserveAspect(true);
-  text(row, "Caption", {130, 4}, {400, 70}, caption, s.bodySize, s.navy, true, kLeft, rt::TextAlign::Left);
-  auto& toggle = node(row, name, {-28, 4}, {150, 80}, kRight);
-  auto& base = image(toggle, "art/toggle_off.svg", s.white, true);
-  auto& button = toggle.addComponent<rt::Button>();
-  button.setTargetImage(&base);
-  auto& tick = stretched(toggle, name + "TickMark");
-  image(tick, "art/toggle_on.svg", s.white);
-  return {&button, &tick};
+// A tile with an icon and a switch, its caption under it; the whole tile takes the tap.
+ToggleParts toggleTile(rt::SceneObject& card, const std::string& name, const std::string& icon,
+                       const std::string& caption, float x, float y, const PanelStyle& s) {
+  auto& tile = node(card, name + "Tile", {x, y}, {272, 148}, kTop);
+  image(tile, s.buttonSprite, s.mist);
+  image(node(tile, "Icon", {18, 4}, {64, 64}, kLeft), icon, s.navy).setPreserveAspect(true);
+  auto toggle = switchControl(tile, name, {-4, 0}, {184, 144}, kRight, s);
+  text(card, name + "Caption", {x, y - 152}, {272, 50}, caption, kMinCaptionSize, s.navy, true, kTop);
+  return {toggle.button, toggle.tickMark};
 }
 
 }  // namespace
@@ -51,58 +46,56 @@ ToggleParts toggleRow(rt::SceneObject& card, const std::string& name, const std:
 SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount, const PanelStyle& s) {
   SettingsWindowPanel p;
   p.style = s;
-  auto& card = windowCard(canvas, UIWindows::SettingsWindow, 1440, "Settings", s, p.window);
-  p.music = toggleRow(card, "MusicToggle", "art/icon_music.svg", "Music", -170, s);
-  p.sfx = toggleRow(card, "SFXToggle", "art/icon_sfx.svg", "Sound effects", -296, s);
-  p.vibration = toggleRow(card, "VibrationToggle", "art/icon_vibration.svg", "Vibration", -422, s);
+  // Made to fit the smallest screen's room (960 x 1270 units over the banner) with every
+  // control a full touch target: the switches side by side, the avatars in two rows.
+  auto& card = windowCard(canvas, UIWindows::SettingsWindow, 1260, "Settings", s, p.window);
+  p.music = toggleTile(card, "MusicToggle", "art/icon_music.svg", "Music", -284, -156, s);
+  p.sfx = toggleTile(card, "SFXToggle", "art/icon_sfx.svg", "Sounds", 0, -156, s);
+  p.vibration = toggleTile(card, "VibrationToggle", "art/icon_vibration.svg", "Vibration", 284, -156, s);
 
-  text(card, "BoardHeading", {0, -566}, {780, 60}, "Board", s.bodySize, s.navy, true, kTop);
+  text(card, "BoardHeading", {0, -362}, {780, 48}, "Board, from the next deal", kMinBodySize, s.navy, true, kTop);
   const char* names[] = {"DifficultyEasy", "DifficultyNormal", "DifficultyHard"};
   const char* captions[] = {"Easy", "Normal", "Hard"};
   const char* sizes[] = {"4 x 3, 60 s", "5 x 4, 45 s", "6 x 5, 60 s"};
   for (int i = 0; i < 3; ++i) {
-    const float x = (i - 1) * 262.0f;
+    const float x = (i - 1) * 272.0f;
     p.difficultyButtons[static_cast<std::size_t>(i)] =
-        textButton(card, names[i], {x, -630}, {250, 104}, captions[i], s.mist, s.navy, s, kTop).button;
-    text(card, std::string(names[i]) + "Size", {x, -740}, {250, 44}, sizes[i], s.captionSize - 6, s.hint, true,
-         kTop);
+        textButton(card, names[i], {x, -412}, {260, 144}, captions[i], s.mist, s.navy, s, kTop).button;
+    text(card, std::string(names[i]) + "Size", {x, -558}, {260, 46}, sizes[i], kMinBodySize, s.hint, true, kTop);
   }
-  text(card, "BoardHint", {0, -790}, {780, 50}, "A new board size starts with the next deal", s.captionSize - 4,
-       s.hint, false, kTop);
 
-  text(card, "ProfileHeading", {0, -866}, {780, 60}, "Profile", s.bodySize, s.navy, true, kTop);
-  auto& field = node(card, "SettingsNameInput", {0, -936}, {720, 110}, kTop);
+  auto& field = node(card, "SettingsNameInput", {0, -614}, {720, 144}, kTop);
   image(field, s.buttonSprite, s.mist, true);
   auto& input = field.addComponent<rt::TextInput>();
   input.setCharacterLimit(16);
   auto& valueLabel = label(stretched(field, "Text", 36), "", s.bodySize, s.ink, true);
-  auto& hintLabel = label(stretched(field, "Placeholder", 36), "At least 4 letters", s.bodySize, s.hint);
+  auto& hintLabel = label(stretched(field, "Placeholder", 36), "Your name, 4 letters or more", s.bodySize, s.hint);
   input.setTextLabel(&valueLabel);
   input.setPlaceholder(&hintLabel);
   p.nameInput = &input;
 
-  // The avatars in one row (two when there are many).
-  const int perRow = std::min(avatarCount, 8);
-  const float size = 92, pitch = 100;
+  // The avatars in rows of four.
+  const int perRow = std::min(avatarCount, 4);
+  const float size = kMinTouchTarget, pitch = 160;
   for (int i = 0; i < avatarCount; ++i) {
     const int col = i % std::max(perRow, 1), row = i / std::max(perRow, 1);
     const float x = (static_cast<float>(col) - (static_cast<float>(perRow) - 1) / 2) * pitch;
-    auto& entry = node(card, "SettingsAvatar" + std::to_string(i), {x, -1076 - row * (pitch + 8)}, {size, size}, kTop);
+    auto& entry = node(card, "SettingsAvatar" + std::to_string(i), {x, -770 - row * (size + 10)}, {size, size}, kTop);
     auto& bg = image(entry, s.roundButtonSprite, s.mist, true);
     auto& b = entry.addComponent<rt::Button>();
     b.setTargetImage(&bg);
-    image(node(entry, "Picture", {0, 3}, {76, 76}), "art/avatar_" + std::to_string(i) + ".svg", s.white)
+    image(node(entry, "Picture", {0, 4}, {118, 118}), "art/avatar_" + std::to_string(i) + ".svg", s.white)
         .setPreserveAspect(true);
     p.avatarButtons.emplace_back(&b);
   }
 
   const float h = s.buttonHeight;
-  p.saveButton = textButton(card, "SaveProfileButton", {-205, 70}, {390, h}, "Save profile", s.teal, s.white, s,
+  p.saveButton = textButton(card, "SaveProfileButton", {-205, 34}, {390, h}, "Save profile", s.teal, s.white, s,
                             kBottom).button;
   // Enter saves: a name typed into the field is kept, not dropped by a close (the switches
   // apply at once either way).
   p.saveButton->sceneObject().addComponent<DefaultButton>();
-  p.closeButton = textButton(card, "SettingsCloseButton", {205, 70}, {390, h}, "Close", s.slate, s.white, s,
+  p.closeButton = textButton(card, "SettingsCloseButton", {205, 34}, {390, h}, "Close", s.slate, s.white, s,
                              kBottom).button;
   return p;
 }
@@ -110,8 +103,8 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
 AchievementsWindowPanel buildAchievementsWindow(rt::SceneObject& canvas, const PanelStyle& s) {
   AchievementsWindowPanel p;
   p.style = s;
-  auto& card = windowCard(canvas, UIWindows::AchievementsWindow, 1560, "Achievements", s, p.window);
-  auto& view = node(card, "AchievementList", {0, -160}, {820, 1180}, kTop);
+  auto& card = windowCard(canvas, UIWindows::AchievementsWindow, 1260, "Achievements", s, p.window);
+  auto& view = node(card, "AchievementList", {0, -160}, {820, 870}, kTop);
   auto& scroll = view.addComponent<rt::ScrollView>();
   image(view, "", s.mist, true).setColor({1, 1, 1, 0});  // takes the drags between rows
   auto& content = view.createChild("Content");
@@ -135,14 +128,14 @@ AchievementsWindowPanel buildAchievementsWindow(rt::SceneObject& canvas, const P
     auto& fill = image(stretched(bar, "Fill"), "art/timer_bar_fill.svg", s.white);
     fill.setFillMethod(rt::FillMethod::Horizontal);
     fill.setFillAmount(0);
-    text(row, "Progress", {452, -22}, {200, 44}, "", s.captionSize - 6, s.ink, true, kLeft, rt::TextAlign::Left);
-    auto& reward = node(row, "Reward", {-24, 8}, {160, 60}, kRight);
+    text(row, "Progress", {452, -22}, {200, 48}, "", kMinBodySize, s.ink, true, kLeft, rt::TextAlign::Left);
+    auto& reward = node(row, "Reward", {-20, 8}, {170, 60}, kRight);
     image(node(reward, "Coin", {0, 0}, {44, 44}, kLeft), "art/coin.svg", s.white);
-    text(reward, "Amount", {0, 0}, {110, 50}, "", s.captionSize - 2, s.amber, true, kRight, rt::TextAlign::Right);
+    text(reward, "Amount", {0, 0}, {122, 52}, "", kMinBodySize, s.amber, true, kRight, rt::TextAlign::Right);
     auto& done = node(row, "Done", {-40, -40}, {60, 60}, kRight);
     image(done, "art/tick.svg", s.white);
   });
-  p.closeButton = textButton(card, "AchievementsCloseButton", {0, 70}, {s.buttonWidth, s.buttonHeight}, "Close",
+  p.closeButton = textButton(card, "AchievementsCloseButton", {0, 50}, {s.buttonWidth, s.buttonHeight}, "Close",
                              s.teal, s.white, s, kBottom).button;
   p.closeButton->sceneObject().addComponent<DefaultButton>();
   return p;
@@ -179,17 +172,17 @@ AchievementRowParts AddAchievementRow(AchievementsWindowPanel& panel, int index)
 LeaderboardWindowPanel buildLeaderboardWindow(rt::SceneObject& canvas, const PanelStyle& s) {
   LeaderboardWindowPanel p;
   p.style = s;
-  auto& card = windowCard(canvas, UIWindows::LeaderboardWindow, 1600, "Leaderboard", s, p.window);
-  p.boardLabel = &text(card, "BoardName", {0, -150}, {780, 50}, "Normal board", s.captionSize, s.hint, false, kTop);
+  auto& card = windowCard(canvas, UIWindows::LeaderboardWindow, 1260, "Leaderboard", s, p.window);
+  p.boardLabel = &text(card, "BoardName", {0, -146}, {780, 48}, "Normal board", s.captionSize, s.hint, false, kTop);
   const char* names[] = {"TopTab", "AroundTab", "FriendsTab"};
   const char* captions[] = {"Top", "Around me", "Friends"};
   for (int i = 0; i < 3; ++i) {
-    auto tab = textButton(card, names[i], {(i - 1) * 270.0f, -214}, {256, 104}, captions[i], s.mist, s.navy, s, kTop);
-    tab.caption->setFontSize(s.captionSize + 2);
+    auto tab = textButton(card, names[i], {(i - 1) * 292.0f, -198}, {284, 144}, captions[i], s.mist, s.navy, s, kTop);
+    tab.caption->setFontSize(kMinCaptionSize);
     p.tabButtons[static_cast<std::size_t>(i)] = tab.button;
   }
 
-  auto& view = node(card, "LeaderboardList", {0, -340}, {820, 1040}, kTop);
+  auto& view = node(card, "LeaderboardList", {0, -354}, {820, 692}, kTop);
   image(view, "", s.mist, true);
   auto& scroll = view.addComponent<rt::ScrollView>();
   auto& content = view.createChild("Content");
@@ -214,7 +207,7 @@ LeaderboardWindowPanel buildLeaderboardWindow(rt::SceneObject& canvas, const Pan
   auto& message = node(view, "Message", {0, 0}, {760, 200});
   p.message = &label(message, "", s.bodySize, s.hint, true);
   p.message->setWrap(true);
-  p.closeButton = textButton(card, "LeaderboardCloseButton", {0, 70}, {s.buttonWidth, s.buttonHeight}, "Close",
+  p.closeButton = textButton(card, "LeaderboardCloseButton", {0, 50}, {s.buttonWidth, s.buttonHeight}, "Close",
                              s.teal, s.white, s, kBottom).button;
   p.closeButton->sceneObject().addComponent<DefaultButton>();
   return p;

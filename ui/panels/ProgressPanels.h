@@ -81,4 +81,4 @@ struct LeaderboardRowParts {
 LeaderboardRowParts FindLeaderboardRowParts(rt::SceneObject& row);
 
 // Height of one leaderboard row, in the panels' units.
-constexpr float kLeaderboardRowHeight = 120;
+constexpr float kLeaderboardRowHeight = 144;

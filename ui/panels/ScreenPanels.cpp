@@ -61,9 +61,9 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   auto& avatar = node(avatarRing, "PlayerAvatar", {0, 0}, {116, 116});
   p.localPlayerAvatarImage = &image(avatar, "art/avatar_0.svg", s.white);
   p.localPlayerAvatarImage->setPreserveAspect(true);
-  auto& badge = node(avatarRing, "LevelBadge", {6, -6}, {64, 64}, {1, 0});
+  auto& badge = node(avatarRing, "LevelBadge", {8, -8}, {76, 76}, {1, 0});
   image(badge, s.roundButtonSprite, s.gold);
-  p.levelLabel = &label(stretched(badge, "LevelLabel"), "0", s.captionSize - 6, s.navy, true);
+  p.levelLabel = &label(stretched(badge, "LevelLabel"), "0", kMinBodySize, s.navy, true);
 
   auto& name = node(bar, "PlayerName", {0, 0}, {360, 64}, topLeft);
   p.localPlayerNameLabel = &label(name, "Player", s.hudSize, s.cream, true);
@@ -115,7 +115,7 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   // The controls, kept off the strip the advertising banner takes.
   auto& banner = node(*root, "BannerStrip", {0, 0}, {1080, 0}, topLeft);
   image(banner, "", s.navy);
-  auto& controls = node(*root, "Controls", {0, 0}, {1080, 186}, topLeft);
+  auto& controls = node(*root, "Controls", {0, 0}, {1080, 214}, topLeft);
   image(controls, "", s.blue);
   struct Control {
     const char* name;
@@ -132,10 +132,10 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
       {"SettingsButton", "art/icon_settings.svg", "Settings", s.sky, &p.settingsButton},
       {"QuitButton", "art/icon_quit.svg", "Quit", s.coral, &p.quitButton}};
   for (const auto& c : list) {
-    auto b = iconButton(controls, c.name, {0, 0}, 108, c.icon, c.tint, s, topLeft);
+    auto b = iconButton(controls, c.name, {0, 0}, kMinTouchTarget, c.icon, c.tint, s, topLeft);
     *c.slot = b.button;
-    auto& caption = node(controls, std::string(c.name) + "Caption", {0, 0}, {172, 46}, topLeft);
-    label(caption, c.caption, s.captionSize - 6, s.mist);
+    auto& caption = node(controls, std::string(c.name) + "Caption", {0, 0}, {172, 52}, topLeft);
+    label(caption, c.caption, kMinCaptionSize, s.mist).setWrap(false);
     parts.buttons.push_back(&b.object->rect());
     parts.captions.push_back(&caption.rect());
   }
@@ -154,6 +154,9 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   label(node(best, "Text", {60, 8}, {440, 100}), "New best!", s.titleSize, s.navy, true);
   best.setActive(false);
   p.newBestBadge = &best;
+  auto& result = node(*root, "ResultLine", {0, -40}, {900, 70});
+  p.resultLine = &label(result, "", s.bodySize, s.cream, true);
+  result.setActive(false);
 
   auto& board = root->createChild("Board");
   p.boardArea = &board;
@@ -173,11 +176,13 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   parts.best = &bestChip.rect();
   parts.celebration = &party.rect();
   parts.newBest = &best.rect();
+  parts.result = &result.rect();
   parts.banner = &banner.rect();
   parts.controls = &controls.rect();
   parts.board = &board.rect();
   parts.scoreLabel = p.ScoreText;
   parts.statusLabel = p.statusText;
+  parts.dropWhenNarrow = 1;  // Share: the pause window offers it too
   p.layout = &root->addComponent<GamePlayLayout>(std::move(parts), s.bannerFraction, s.margin);
   return p;
 }

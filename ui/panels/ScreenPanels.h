@@ -36,6 +36,8 @@ struct GamePlayScreenPanel {
   // Hidden until a game over celebrates: a new best ("NewBestBadge") and a win ("Celebration",
   // with an AlphaGroup and star children).
   rt::Handle<rt::SceneObject> newBestBadge, celebration;
+  // Hidden until a game over: its result line ("2 wasted flips") over the empty board.
+  rt::Handle<rt::TextLabel> resultLine;
   rt::Handle<rt::Button> leaderboardButton, achievementsButton, settingsButton;
   // Parent for the memory board, drawn under the bars: the layout centres it in the space
   // between them and scales it to fit (tell it the board's size: layout->setBoardSize).

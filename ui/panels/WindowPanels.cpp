@@ -69,7 +69,7 @@ GuestLoginWindowPanel buildGuestLoginWindow(rt::SceneObject& canvas, const Panel
   p.guestAvatarDeselectedColor = s.mist;
 
   text(card, "NameHeading", {0, -660}, {780, 60}, "Your name", s.bodySize, s.navy, true);
-  auto& field = node(card, "NameInput", {0, -730}, {720, 120}, kTop);
+  auto& field = node(card, "NameInput", {0, -726}, {720, 144}, kTop);
   auto& fieldBg = image(field, s.buttonSprite, s.mist, true);
   (void)fieldBg;
   auto& input = field.addComponent<rt::TextInput>();
@@ -82,7 +82,7 @@ GuestLoginWindowPanel buildGuestLoginWindow(rt::SceneObject& canvas, const Panel
   input.setPlaceholder(&hintLabel);
   p.guestNameInputField = &input;
 
-  p.confirmButton = textButton(card, "ConfirmButton", {0, 80}, {s.buttonWidth, s.buttonHeight}, "Let's play",
+  p.confirmButton = textButton(card, "ConfirmButton", {0, 60}, {s.buttonWidth, s.buttonHeight}, "Let's play",
                                s.teal, s.white, s, kBottom)
                         .button;
   p.confirmButton->sceneObject().addComponent<DefaultButton>();
@@ -109,7 +109,7 @@ GuestAvatarEntry addGuestAvatarEntry(GuestLoginWindowPanel& panel, int index, co
 
 PauseWindowPanel buildPauseWindow(rt::SceneObject& canvas, const PanelStyle& s) {
   PauseWindowPanel p;
-  auto& card = windowCard(canvas, UIWindows::PauseWindow, 1080, "Paused", s, p.window);
+  auto& card = windowCard(canvas, UIWindows::PauseWindow, 1140, "Paused", s, p.window);
 
   struct Row {
     const char* name;
@@ -117,24 +117,19 @@ PauseWindowPanel buildPauseWindow(rt::SceneObject& canvas, const PanelStyle& s) 
     const char* caption;
     float y;
   };
-  const Row rows[] = {{"MusicToggle", "art/icon_music.svg", "Music", -220},
-                      {"SFXToggle", "art/icon_sfx.svg", "Sound effects", -360}};
+  const Row rows[] = {{"MusicToggle", "art/icon_music.svg", "Music", -190},
+                      {"SFXToggle", "art/icon_sfx.svg", "Sound effects", -356}};
   for (const auto& r : rows) {
-    auto& row = node(card, std::string(r.name) + "Row", {0, r.y}, {720, 112}, kTop);
+    auto& row = node(card, std::string(r.name) + "Row", {0, r.y}, {720, 152}, kTop);
     image(row, s.buttonSprite, s.mist);
     auto& icon = node(row, "Icon", {36, 4}, {72, 72}, {0, 0.5f});
     image(icon, r.icon, s.navy).setPreserveAspect(true);
     auto& caption = node(row, "Caption", {130, 4}, {360, 70}, {0, 0.5f});
     label(caption, r.caption, s.bodySize, s.navy, true).setAlignment(rt::TextAlign::Left);
     // The switch: "off" art underneath, the tick mark ("on" art) over it while switched on.
-    auto& toggle = node(row, r.name, {-28, 4}, {150, 80}, {1, 0.5f});
-    auto& base = image(toggle, "art/toggle_off.svg", s.white, true);
-    auto& button = toggle.addComponent<rt::Button>();
-    button.setTargetImage(&base);
-    auto& tick = stretched(toggle, std::string(r.name) + "TickMark");
-    image(tick, "art/toggle_on.svg", s.white);
-    (r.y > -300 ? p.musicToggle : p.sfxToggle) = &button;
-    (r.y > -300 ? p.toggleMusicTickMark : p.toggleSFXTickMark) = &tick;
+    auto toggle = switchControl(row, r.name, {-8, 4}, {190, 144}, {1, 0.5f}, s);
+    (r.y > -300 ? p.musicToggle : p.sfxToggle) = toggle.button;
+    (r.y > -300 ? p.toggleMusicTickMark : p.toggleSFXTickMark) = toggle.tickMark;
   }
 
   const float w = s.buttonWidth, h = s.buttonHeight, step = h + s.gap;
@@ -153,9 +148,9 @@ TutorialWindowPanel buildTutorialWindow(rt::SceneObject& canvas, const PanelStyl
   const float top = -190, pitch = 260;
   auto step = [&](int i, const std::string& line) -> rt::SceneObject& {
     auto& row = node(card, "Step" + std::to_string(i + 1), {0, top - i * pitch}, {800, 230}, kTop);
-    auto& number = node(row, "Number", {0, 0}, {64, 64}, {0, 1});
+    auto& number = node(row, "Number", {0, 0}, {72, 72}, {0, 1});
     image(number, s.roundButtonSprite, s.gold);
-    label(stretched(number, "Digit"), std::to_string(i + 1), s.captionSize, s.navy, true);
+    label(stretched(number, "Digit"), std::to_string(i + 1), kMinBodySize, s.navy, true);
     auto& words = node(row, "Text", {0, 0}, {430, 230}, {1, 0.5f});
     label(words, line, s.captionSize + 2, s.ink).setAlignment(rt::TextAlign::Left);
     return node(row, "Picture", {80, 0}, {280, 220}, {0, 0.5f});

@@ -136,6 +136,7 @@ void BackendManager::takeVerified(const backend::UpdatePlayerStatisticsResult& r
   if (r.xp || r.game) PlayerProfile::playerXP(serverXp_ + PendingXP());
   if (r.game) {
     rt::Log::info("Game verified: score " + rt::str(r.game->score) + (r.game->practice ? " (practice)" : ""));
+    lastVerified_ = r.game;
     onGameVerifiedEvent.raise(*r.game);
   }
 }

@@ -170,6 +170,8 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   int PendingBest(Difficulty board) const;
   // Deals held for `board` (ahead and batch), for the state dump.
   int HeldDeals(Difficulty board) const;
+  // The server's replay of the last finished game it answered (empty before one).
+  const std::optional<backend::GameResultRecord>& LastVerified() const { return lastVerified_; }
   // The server's replay of each finished game, as it answers (also for games sent long before).
   static inline rt::Event<const backend::GameResultRecord&> onGameVerifiedEvent;
 
@@ -203,6 +205,7 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   std::chrono::system_clock::time_point startTime_;
   int winCount_ = 0;
   int serverXp_ = 0;
+  std::optional<backend::GameResultRecord> lastVerified_;
   std::map<Difficulty, std::vector<backend::GameDealRecord>> ahead_, batch_;
   std::map<Difficulty, backend::GetDailyGameResult> daily_;
   bool loginInProgress_ = false;

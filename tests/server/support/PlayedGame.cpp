@@ -13,6 +13,15 @@ PlayedGame playGame(std::uint64_t seed, Difficulty board, std::mt19937_64& rng, 
   int now = rules::kPreviewMs + rules::kFlipMs;
   const int limit = game.shape().limitMs();
   while (!game.over() && now <= limit) {
+    // A pause at the moment of a tap comes before it, as in a log.
+    if (holds && chance(rng) < 0.03 && !game.over()) {
+      const int forMs = step(rng) * 3;
+      game.advanceTo(now);
+      if (!game.over()) {
+        game.hold(forMs);
+        out.log.holds.push_back({now, forMs});
+      }
+    }
     // Which cells could turn now; prefer a known partner of a card waiting face up.
     std::vector<int> open;
     int partner = -1;
@@ -28,14 +37,6 @@ PlayedGame playGame(std::uint64_t seed, Difficulty board, std::mt19937_64& rng, 
       if (game.tap(cell, now) == rules::TapOutcome::FlipStarted) {
         out.log.taps.push_back({cell, now});
         seenAt[game.card(cell)] = cell;
-      }
-    }
-    if (holds && chance(rng) < 0.03 && !game.over()) {
-      const int forMs = step(rng) * 3;
-      game.advanceTo(now);
-      if (!game.over()) {
-        game.hold(forMs);
-        out.log.holds.push_back({now, forMs});
       }
     }
     now += step(rng);

@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
   nlohmann-json3-dev libtweeny-dev libsqlite3-dev sqlite3 libpq-dev postgresql
   libcpp-httplib-dev libboost1.81-dev libssl-dev openssl
-  libhiredis-dev redis-server haproxy fonts-droid-fallback libjemalloc-dev libicu-dev
+  libhiredis-dev redis-server haproxy fonts-droid-fallback libjemalloc-dev libutf8proc-dev
   # the game's text: shaping, bidi order, faces for other scripts and colour emoji (to play)
   libharfbuzz-dev libfreetype-dev libfribidi-dev fonts-noto-core fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev

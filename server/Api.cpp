@@ -8,6 +8,7 @@
 #include "server/RankBoard.h"
 #include "server/ServerLog.h"
 #include "server/Tickets.h"
+#include "server/TrustedProxies.h"
 
 namespace srv {
 namespace {
@@ -50,6 +51,9 @@ Api::Api(Storage& storage, ServiceSettings settings, std::unique_ptr<RankStore> 
     : storage_(storage),
       settings_(std::move(settings)),
       throttle_(settings_.throttle),
+      addressAccounts_(settings_.newAccountsPerAddress),
+      networkAccounts_(settings_.newAccountsPerNetwork),
+      disk_(settings_.disk),
       ranks_(ranks ? std::move(ranks) : std::make_unique<RankBoard>(storage, settings_.rankRefreshMs)),
       sessions_(settings_.sessionTrustMs, settings_.sessionCacheSize),
       accounts_(settings_.accountTrustMs, settings_.accountCacheSize) {
@@ -96,6 +100,20 @@ std::int64_t Api::now() const {
 
 Status Api::ready() { return storage_.ping(); }
 
+std::string Api::readyNote() {
+  if (!disk_.low(now())) return "";
+  return "disk space low (" + std::to_string(disk_.freeBytes() / (1024 * 1024)) +
+         " MiB free): not taking new accounts or writes that grow storage";
+}
+
+std::optional<Error> Api::refuseGrowth(std::int64_t nowMs) {
+  if (!disk_.low(nowMs)) return std::nullopt;
+  Error e = Error::of(ErrorCode::DiskSpaceLow,
+                      "The game server is low on disk space: nothing new is stored for now; try again later");
+  e.details["retryAfterMs"].push_back("60000");
+  return e;
+}
+
 Status Api::maintenance() {
   std::int64_t t = now();
   auto pruned = storage_.pruneExpired(t, t - settings_.idempotencyKeepMs);
@@ -116,6 +134,11 @@ Metrics::Snapshot Api::metricsSnapshot() {
     for (const auto& [name, _] : config_.statistics) statistics.push_back(name);
   }
   s.boards = ranks_->sizes(statistics);
+  s.refusals = {{"new_accounts_per_address", refusedAddressAccounts_.load(std::memory_order_relaxed)},
+                {"new_accounts_per_network", refusedNetworkAccounts_.load(std::memory_order_relaxed)},
+                {"user_data_quota", refusedDataQuota_.load(std::memory_order_relaxed)},
+                {"disk_space_low", refusedDiskLow_.load(std::memory_order_relaxed)}};
+  s.diskFreeBytes = disk_.freeBytes();
   std::lock_guard lock(refusalsMutex_);
   s.gameRefusals.assign(refusals_.begin(), refusals_.end());
   return s;
@@ -206,7 +229,18 @@ ApiReply Api::handle(const ApiRequest& request) {
     if (request.op != "login") {
       if (Status st = authenticate(call); !st) return errorReply(st.error());
     }
+    static const std::set<std::string, std::less<>> growing = {"events/title", "events/player", "friends/add"};
+    if (growing.contains(request.op)) {
+      if (auto refused = refuseGrowth(call.nowMs)) {
+        refusedDiskLow_.fetch_add(1, std::memory_order_relaxed);
+        return errorReply(*refused);
+      }
+    }
     Result<Json> result = (this->*(it->second))(call);
+    if (!result && result.error().code == ErrorCode::UserDataQuotaExceeded)
+      refusedDataQuota_.fetch_add(1, std::memory_order_relaxed);
+    if (!result && result.error().code == ErrorCode::DiskSpaceLow && request.op != "login")
+      refusedDiskLow_.fetch_add(1, std::memory_order_relaxed);
     ApiReply reply;
     if (result) {
       Json data = Json::object();
@@ -311,8 +345,28 @@ Result<Json> Api::login(Call& call) {
     std::lock_guard lock(configMutex_);
     for (auto& [_, c] : config_.currencies) starting.push_back(c);
   }
+  // A new account costs a token of the client's address and of its network, and needs disk
+  // space. Without them the login still finds an existing account; only a creation is refused.
+  const std::string networkKey = networkOf(call.request.peer);
+  std::optional<Error> noCreation;
+  bool tokensTaken = false;
+  if (*create) {
+    if (auto low = refuseGrowth(call.nowMs)) {
+      noCreation = *low;
+    } else if (std::int64_t wait = addressAccounts_.take(call.request.peer, call.nowMs); wait > 0) {
+      noCreation = Error::of(ErrorCode::TooManyRequests, "Too many new accounts from this address; try again later");
+      noCreation->details["retryAfterMs"].push_back(std::to_string(wait));
+    } else if (std::int64_t netWait = networkAccounts_.take(networkKey, call.nowMs); netWait > 0) {
+      addressAccounts_.refund(call.request.peer);
+      noCreation = Error::of(ErrorCode::TooManyRequests, "Too many new accounts from this network; try again later");
+      noCreation->details["retryAfterMs"].push_back(std::to_string(netWait));
+      noCreation->details["network"].push_back("true");
+    } else {
+      tokensTaken = true;
+    }
+  }
   std::string ticket = newSessionTicket();
-  LoginRequestRow row{customHash, *create, newAccountId(), sha256Hex(ticket), call.nowMs,
+  LoginRequestRow row{customHash, *create && !noCreation, newAccountId(), sha256Hex(ticket), call.nowMs,
                       call.nowMs + settings_.ticketLifetimeMs};
   row.wantBalances = flagSet(infoRequest, "virtualCurrency");
   row.wantUserData = flagSet(infoRequest, "userData");
@@ -320,7 +374,19 @@ Result<Json> Api::login(Call& call) {
   row.wantTitleData = flagSet(infoRequest, "titleData");
   row.wantXp = row.wantUserData || flagSet(infoRequest, "xp");
   auto outcome = storage_.login(row, starting);
+  const bool created = outcome && outcome.value() && outcome.value()->created;
+  if (tokensTaken && !created) {
+    addressAccounts_.refund(call.request.peer);
+    networkAccounts_.refund(networkKey);
+  }
   if (!outcome) return outcome.error();
+  if (!outcome.value() && noCreation) {
+    if (noCreation->code == ErrorCode::DiskSpaceLow) refusedDiskLow_.fetch_add(1, std::memory_order_relaxed);
+    else if (noCreation->details.count("network")) refusedNetworkAccounts_.fetch_add(1, std::memory_order_relaxed);
+    else refusedAddressAccounts_.fetch_add(1, std::memory_order_relaxed);
+    noCreation->details.erase("network");
+    return *noCreation;
+  }
   if (!outcome.value())
     return refuse(Error::of(ErrorCode::AccountNotFound, "No account has this custom identifier"));
   const LoginRow& login = *outcome.value();

@@ -6,19 +6,23 @@
 // Every operation but "login" needs a valid, unexpired ticket. Thread-safe.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "server/DiskGuard.h"
 #include "server/GameDeal.h"
 #include "server/LoginThrottle.h"
 #include "server/Metrics.h"
 #include "server/RankStore.h"
 #include "server/SessionCache.h"
 #include "server/Storage.h"
+#include "server/TokenBuckets.h"
 #include "server/Validation.h"
 
 namespace srv {
@@ -31,6 +35,12 @@ struct ServiceSettings {
   std::size_t maxValueBytes = 16 * 1024;             // one user-data value
   std::size_t maxKeysPerRequest = 16;
   int maxUserDataKeysPerPlayer = 100;
+  std::int64_t maxUserDataBytesPerPlayer = 256 * 1024;  // keys and values together
+  // Accounts created from one client address, and from its network (IPv4 /24, IPv6 /64).
+  TokenBuckets::Settings newAccountsPerAddress{20, 360};
+  TokenBuckets::Settings newAccountsPerNetwork{100, 1800};
+  // Below its free-space threshold nothing that grows storage is taken (not watched by default).
+  DiskGuard::Settings disk{"", 0};
   std::size_t maxDisplayNameChars = 25;              // code points
   int maxLeaderboardResults = 100;
   int maxNewsItems = 20;
@@ -84,6 +94,8 @@ class Api {
   bool onlyReads(const std::string& op) const;
   // A storage round trip succeeds.
   Status ready();
+  // What limits the service now although it is ready ("" when nothing does), e.g. a low disk.
+  std::string readyNote();
   // Deletes what has expired (sessions, old idempotency keys); the server runs it periodically.
   Status maintenance();
   // Storage counters and rank board sizes, for the metrics.
@@ -171,9 +183,17 @@ class Api {
   static Json userDataJson(const std::map<std::string, UserDataRow>& rows);
   static Json statisticsJson(const std::vector<StatisticRow>& rows);
 
+  // The error to answer for what would grow storage while the disk is low (none when it is not).
+  std::optional<Error> refuseGrowth(std::int64_t nowMs);
+
   Storage& storage_;
   ServiceSettings settings_;
   LoginThrottle throttle_;
+  TokenBuckets addressAccounts_, networkAccounts_;
+  DiskGuard disk_;
+  // Requests refused by a quota or the disk guard, for the metrics.
+  std::atomic<std::int64_t> refusedAddressAccounts_{0}, refusedNetworkAccounts_{0}, refusedDataQuota_{0},
+      refusedDiskLow_{0};
   std::unique_ptr<RankStore> ranks_;
   SessionCache sessions_;
   struct CachedAccount {

@@ -138,8 +138,13 @@ Result<Json> Api::updateUserData(Call& call) {
   if (*permission != "Private" && *permission != "Public")
     return Error::field("permission", "permission must be Private or Public");
   Status st = storage_.updateUserData(call.rowId, entries, *permission == "Public", call.nowMs,
-                                      settings_.maxUserDataKeysPerPlayer);
-  if (!st) return st.error();
+                                      settings_.maxUserDataKeysPerPlayer, settings_.maxUserDataBytesPerPlayer,
+                                      !disk_.low(call.nowMs));
+  if (!st) {
+    Error e = st.error();
+    if (e.code == ErrorCode::DiskSpaceLow) e.details["retryAfterMs"].push_back("60000");
+    return e;
+  }
   return Json{{"updatedKeys", entries.size()}};
 }
 

@@ -24,6 +24,8 @@ std::string_view errorCodeName(ErrorCode code) {
     case ErrorCode::RequestTooLarge: return "RequestTooLarge";
     case ErrorCode::TooManyRequests: return "TooManyRequests";
     case ErrorCode::StorageBusy: return "StorageBusy";
+    case ErrorCode::UserDataQuotaExceeded: return "UserDataQuotaExceeded";
+    case ErrorCode::DiskSpaceLow: return "DiskSpaceLow";
     case ErrorCode::InternalError: return "InternalError";
     case ErrorCode::UnknownOperation: return "UnknownOperation";
     case ErrorCode::GameInvalid: return "GameInvalid";
@@ -55,11 +57,13 @@ int httpStatusFor(ErrorCode code) {
     case ErrorCode::FriendAlreadyAdded:
     case ErrorCode::GameUsed:
     case ErrorCode::InsufficientFunds: return 409;
-    case ErrorCode::RequestTooLarge: return 413;
+    case ErrorCode::RequestTooLarge:
+    case ErrorCode::UserDataQuotaExceeded: return 413;
     case ErrorCode::TooManyRequests: return 429;
     case ErrorCode::InternalError:
     case ErrorCode::UnknownError: return 500;
     case ErrorCode::StorageBusy:
+    case ErrorCode::DiskSpaceLow:
     case ErrorCode::ServiceUnavailable: return 503;
     default: return 400;
   }

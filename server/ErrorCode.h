@@ -30,7 +30,9 @@ enum class ErrorCode : int {
   FriendNotFound = 1222,
   RequestTooLarge = 1230,
   TooManyRequests = 1231,
+  UserDataQuotaExceeded = 1232,  // the player's user data would pass its byte quota
   StorageBusy = 1240,
+  DiskSpaceLow = 1241,           // the server's disk is nearly full: nothing new is stored for now
   InternalError = 1250,
   UnknownOperation = 1260,
   // Verified games: each refusal names what was wrong with the submitted game.

@@ -294,7 +294,10 @@ class Connection final : public ConnectionBase, public std::enable_shared_from_t
       return runOnWorker(
           [&server = server_] {
             Status st = server.api_.ready();
-            Answer a = textAnswer(st ? 200 : 503, st ? "ready\n" : "not ready: " + st.error().message + "\n", "ready");
+            std::string note = st ? server.api_.readyNote() : "";
+            Answer a = textAnswer(st ? 200 : 503,
+                                  st ? "ready\n" + (note.empty() ? "" : note + "\n") : "not ready: " + st.error().message + "\n",
+                                  "ready");
             if (!st) a.retryAfterSeconds = server.o_.retryAfterSeconds;
             return a;
           },

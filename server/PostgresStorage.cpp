@@ -11,7 +11,7 @@ PostgresStorage::PostgresStorage(std::string conninfo, int maxConnections, Stora
                             "SELECT setval('stat_arrival', GREATEST((SELECT last_value FROM stat_arrival), "
                             "(SELECT COALESCE(MAX(change_seq), 0) FROM statistics), "
                             "(SELECT seq FROM stat_clock WHERE id = 1)) + 1, false)",
-                            "currval('stat_arrival')"},
+                            "currval('stat_arrival')", false, "OCTET_LENGTH(data_key) + OCTET_LENGTH(value)"},
                  [conninfo, timeouts](std::string& error) -> std::unique_ptr<SqlConnection> {
                    auto conn = std::make_unique<PgConnection>(conninfo);
                    if (!conn->healthy()) {

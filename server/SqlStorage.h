@@ -39,6 +39,7 @@ struct SqlDialect {
   std::string raiseArrival;     // moves nextArrival's numbers past every stored one
   std::string lastArrival;      // the number nextArrival took last on this connection
   bool oneWriter = false;       // write transactions take turns in-process (the file allows one writer)
+  std::string userDataBytes;    // the bytes of a user_data row's key and value
 };
 
 // How long an operation may wait on the database before it answers StorageBusy (0: no limit).
@@ -84,7 +85,8 @@ class SqlStorage : public Storage {
   Result<std::map<std::string, std::int64_t>> balances(std::int64_t rowId) override;
   Result<std::vector<std::string>> appliedCurrencyKeys(std::int64_t rowId, const std::vector<std::string>& keys) override;
   Status updateUserData(std::int64_t rowId, const std::map<std::string, std::string>& data, bool isPublic,
-                        std::int64_t nowMs, int maxKeysPerPlayer) override;
+                        std::int64_t nowMs, int maxKeysPerPlayer, std::int64_t maxBytesPerPlayer = INT64_MAX,
+                        bool mayGrow = true) override;
   Result<std::map<std::string, UserDataRow>> userData(std::int64_t rowId, const std::vector<std::string>& keys,
                                                       bool publicOnly) override;
   Result<std::vector<StatisticRow>> updateStatistics(std::int64_t rowId,

@@ -209,8 +209,18 @@ Result<std::vector<std::string>> SqlStorage::appliedCurrencyKeys(std::int64_t ro
 }
 
 Status SqlStorage::updateUserData(std::int64_t rowId, const std::map<std::string, std::string>& data, bool isPublic,
-                                  std::int64_t nowMs, int maxKeysPerPlayer) {
+                                  std::int64_t nowMs, int maxKeysPerPlayer, std::int64_t maxBytesPerPlayer,
+                                  bool mayGrow) {
+  const bool sized = maxBytesPerPlayer != INT64_MAX || !mayGrow;
+  const std::string bytesSql =
+      "SELECT COUNT(*), COALESCE(SUM(" + dialect().userDataBytes + "), 0) FROM user_data WHERE account = $1";
   return transact(true, [&](Tx& tx) -> Status {
+    std::int64_t before = 0;
+    if (sized) {
+      auto r = tx.q(bytesSql, {rowId});
+      if (!r.ok()) return tx.fail(r);
+      before = r.rows.at(0).i64(1);
+    }
     for (const auto& [key, value] : data) {
       auto r = tx.q("INSERT INTO user_data (account, data_key, value, is_public, updated_ms) VALUES ($1, $2, $3, $4, $5) "
                     "ON CONFLICT (account, data_key) DO UPDATE SET value = excluded.value, "
@@ -218,10 +228,21 @@ Status SqlStorage::updateUserData(std::int64_t rowId, const std::map<std::string
                     {rowId, key, value, std::int64_t{isPublic ? 1 : 0}, nowMs});
       if (!r.ok()) return tx.fail(r);
     }
-    auto count = tx.q("SELECT COUNT(*) FROM user_data WHERE account = $1", {rowId});
+    auto count = tx.q(sized ? bytesSql : std::string("SELECT COUNT(*) FROM user_data WHERE account = $1"), {rowId});
     if (!count.ok()) return tx.fail(count);
     if (count.rows.at(0).i64(0) > maxKeysPerPlayer)
       return Error::field("data", "A player can keep at most " + std::to_string(maxKeysPerPlayer) + " user data keys");
+    if (!sized) return okStatus();
+    const std::int64_t after = count.rows.at(0).i64(1);
+    if (after > before && after > maxBytesPerPlayer) {
+      Error e = Error::of(ErrorCode::UserDataQuotaExceeded, "A player's data can take at most " +
+                                                                std::to_string(maxBytesPerPlayer) + " bytes");
+      e.details["data"].push_back(e.message);
+      return e;
+    }
+    if (after > before && !mayGrow)
+      return Error::of(ErrorCode::DiskSpaceLow, "The game server is low on disk space: only writes that store less "
+                                                "are taken for now");
     return okStatus();
   });
 }

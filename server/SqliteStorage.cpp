@@ -20,7 +20,8 @@ constexpr std::int64_t kFewFrames = 1'000;
 }  // namespace
 
 SqliteStorage::SqliteStorage(std::string path, int maxConnections, StorageTimeouts timeouts)
-    : SqlStorage(SqlDialect{"sqlite", "INTEGER PRIMARY KEY", "BEGIN IMMEDIATE", "", "", "", "", "", "", true},
+    : SqlStorage(SqlDialect{"sqlite", "INTEGER PRIMARY KEY", "BEGIN IMMEDIATE", "", "", "", "", "", "", true,
+                            "LENGTH(CAST(data_key AS BLOB)) + LENGTH(CAST(value AS BLOB))"},
                  [path, busyMs = timeouts.lockMs > 0 ? timeouts.lockMs : 24 * 3600 * 1000](
                      std::string& error) -> std::unique_ptr<SqlConnection> {
                    auto conn = std::make_unique<SqliteConnection>(path, busyMs);

@@ -215,10 +215,13 @@ class Storage {
   virtual Result<std::vector<std::string>> appliedCurrencyKeys(std::int64_t rowId,
                                                                const std::vector<std::string>& keys) = 0;
 
-  // User data. Refused whole (InvalidParams) when the player would hold more than
-  // `maxKeysPerPlayer` keys.
+  // User data. Refused whole when the player would hold more than `maxKeysPerPlayer` keys
+  // (InvalidParams); when its keys and values would take more than `maxBytesPerPlayer` bytes and
+  // more than before (UserDataQuotaExceeded: a player over a lowered quota may still shrink);
+  // and, without `mayGrow`, when they would take more bytes than before (DiskSpaceLow).
   virtual Status updateUserData(std::int64_t rowId, const std::map<std::string, std::string>& data, bool isPublic,
-                                std::int64_t nowMs, int maxKeysPerPlayer) = 0;
+                                std::int64_t nowMs, int maxKeysPerPlayer,
+                                std::int64_t maxBytesPerPlayer = INT64_MAX, bool mayGrow = true) = 0;
   // All keys when `keys` is empty; only public entries when `publicOnly`.
   virtual Result<std::map<std::string, UserDataRow>> userData(std::int64_t rowId, const std::vector<std::string>& keys,
                                                               bool publicOnly) = 0;

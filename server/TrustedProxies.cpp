@@ -80,4 +80,18 @@ std::string TrustedProxies::clientAddress(const std::string& peer, std::string_v
   return peer;
 }
 
+std::string networkOf(std::string_view address) {
+  std::array<unsigned char, 16> bytes{};
+  bool v4 = false;
+  if (!toBytes(address, bytes, v4)) return std::string(address);
+  std::string out = v4 ? "v4:" : "v6:";
+  const int from = v4 ? 12 : 0, count = v4 ? 3 : 8;  // /24 or /64
+  for (int i = from; i < from + count; ++i) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += kHex[bytes[i] >> 4];
+    out += kHex[bytes[i] & 15];
+  }
+  return out;
+}
+
 }  // namespace srv

@@ -30,4 +30,8 @@ class TrustedProxies {
   std::vector<Block> blocks_;
 };
 
+// The network a client address belongs to, as one provider hands them out: its IPv4 /24 or its
+// IPv6 /64 (the text itself when it is not an address).
+std::string networkOf(std::string_view address);
+
 }  // namespace srv

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -28,11 +29,18 @@
 
 namespace {
 
+srv::ServiceSettings withServerDefaults() {
+  srv::ServiceSettings s;
+  s.disk.minFreeBytes = 512LL * 1024 * 1024;
+  return s;
+}
+
 struct Settings {
   srv::HttpServer::Options http;
-  srv::ServiceSettings service;
+  srv::ServiceSettings service = withServerDefaults();
   std::string db = "sqlite:memory-backend.sqlite";
   int dbConnections = 16;
+  bool diskWatchGiven = false;
   srv::StorageTimeouts dbTimeouts;
   std::string ranksUrl, portFile, titleConfig, gameSecretFile;
   bool stopOnEof = false;
@@ -57,6 +65,22 @@ std::string toInt(const std::string& text, long long lo, long long hi, long long
 }
 
 // An integer option stored by `set`.
+// A rate "BURST/PER_HOUR" (e.g. 20/360); 0/0 turns the limit off.
+std::function<std::string(Settings&, const std::string&)> rate(srv::TokenBuckets::Settings srv::ServiceSettings::*field) {
+  return [field](Settings& s, const std::string& v) {
+    auto slash = v.find('/');
+    long long burst = 0, perHour = 0;
+    std::string e = slash == std::string::npos ? "needs BURST/PER_HOUR, not \"" + v + "\""
+                                               : toInt(v.substr(0, slash), 0, 1'000'000, burst);
+    if (e.empty()) e = toInt(v.substr(slash + 1), 0, 100'000'000, perHour);
+    if (e.empty()) {
+      (s.service.*field).burst = static_cast<int>(burst);
+      (s.service.*field).perHour = static_cast<int>(perHour);
+    }
+    return e;
+  };
+}
+
 template <class Set>
 std::function<std::string(Settings&, const std::string&)> integer(long long lo, long long hi, Set set) {
   return [lo, hi, set](Settings& s, const std::string& v) {
@@ -102,6 +126,30 @@ const std::vector<Option>& options() {
        [](Settings& s, const std::string& v) { s.gameSecretFile = v; return std::string(); }},
       {"--title-id", "ID", "When set, logins must name this title.",
        [](Settings& s, const std::string& v) { s.service.titleId = v; return std::string(); }},
+      {"--new-accounts-per-address", "BURST/PER_HOUR",
+       "Accounts one client address may create: BURST at once, then PER_HOUR an hour (default 20/360; 0/0: "
+       "no limit). Past it a login that would create one is answered 429 with Retry-After; existing "
+       "accounts still log in. Behind --trusted-proxy the forwarded client address counts.",
+       rate(&srv::ServiceSettings::newAccountsPerAddress)},
+      {"--new-accounts-per-network", "BURST/PER_HOUR",
+       "The same for a client's whole network, its IPv4 /24 or IPv6 /64 (default 100/1800).",
+       rate(&srv::ServiceSettings::newAccountsPerNetwork)},
+      {"--max-user-data-bytes", "N",
+       "Bytes of user data (keys and values) one player may keep (default 262144); a write past it is "
+       "answered 413 UserDataQuotaExceeded.",
+       integer(1, 1LL << 40, [](Settings& s, long long n) { s.service.maxUserDataBytesPerPlayer = n; })},
+      {"--disk-watch", "PATH",
+       "Watch the free space of the file system holding PATH (default: the SQLite database's folder; "
+       "none on PostgreSQL unless given).",
+       [](Settings& s, const std::string& v) {
+         s.service.disk.path = v;
+         s.diskWatchGiven = true;
+         return std::string();
+       }},
+      {"--disk-min-free", "MB",
+       "Below this much free space (default 512) new accounts and writes that grow storage are answered "
+       "503 DiskSpaceLow, while logins, reads and shrinking writes go on; /health/ready says so. 0: off.",
+       integer(0, 1LL << 30, [](Settings& s, long long n) { s.service.disk.minFreeBytes = n * 1024 * 1024; })},
       {"--ticket-hours", "H", "Lifetime of a session ticket in hours (default 24).",
        integer(1, 24 * 365, [](Settings& s, long long n) { s.service.ticketLifetimeMs = n * 3600 * 1000; })},
       {"--db-statement-timeout", "MS",
@@ -215,6 +263,12 @@ int main(int argc, char** argv) {
     if (std::string e = option->apply(s, value); !e.empty()) return fail(a + " " + e);
   }
   if (s.http.certPath.empty() != s.http.keyPath.empty()) return fail("--cert and --key go together");
+  if (!s.diskWatchGiven && s.db.rfind("postgres:", 0) != 0) {
+    std::string path = s.db.rfind("sqlite:", 0) == 0 ? s.db.substr(7) : s.db;
+    auto folder = std::filesystem::path(path).parent_path();
+    s.service.disk.path = folder.empty() ? "." : folder.string();
+  }
+  if (s.service.disk.minFreeBytes <= 0) s.service.disk.path.clear();
   srv::setServerLogEnabled(!s.quiet);
   srv::setServerLogFormat(s.logFormat);
   s.http.logRequests = !s.quiet;

@@ -57,7 +57,9 @@ class Server {
     if (pid_ == 0) {
       std::vector<std::string> args = {MEMORY_BACKEND_BINARY, "--port", "0", "--db", db, "--port-file", portFile,
                                        "--quiet", "--max-connections", "100000", "--max-connections-per-address",
-                                       "100000", "--idle-timeout", "120"};
+                                       "100000", "--idle-timeout", "120",
+                                       // every simulated player signs up from loopback
+                                       "--new-accounts-per-address", "0/0", "--new-accounts-per-network", "0/0"};
       args.insert(args.end(), extra.begin(), extra.end());
       std::vector<char*> argv;
       for (auto& a : args) argv.push_back(a.data());

@@ -6,11 +6,13 @@
 #include <libpq-fe.h>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <regex>
 #include <thread>
 
 #include "tests/server/support/PlayedGame.h"
@@ -62,6 +64,50 @@ std::string login(const std::string& url, const std::string& customId) {
   Answer a = call(url, "login", R"({"customId":")" + customId + R"(","createAccount":true})");
   EXPECT_EQ(a.status, 200) << a.body.dump();
   return a.status == 200 ? a.body["data"]["sessionTicket"].get<std::string>() : "";
+}
+
+// A login from `client` (the address a trusted proxy forwards) that creates the account if need be.
+Answer loginFrom(const std::string& url, const std::string& customId, const std::string& client) {
+  return call(url, "login", R"({"customId":")" + customId + R"(","createAccount":true})", "",
+              {{"X-Forwarded-For", client}});
+}
+
+std::string metrics(int port) {
+  httplib::Client client("127.0.0.1", port);
+  auto r = client.Get("/metrics");
+  return r ? r->body : "";
+}
+
+int metricsPortOf(const testsupport::ServerProcess& server) {
+  std::smatch m;
+  std::string log = server.log();
+  static const std::regex line("metrics_port=(\\d+)");
+  return std::regex_search(log, m, line) ? std::stoi(m[1]) : -1;
+}
+
+std::int64_t bytesUnder(const std::string& dir) {
+  std::int64_t total = 0;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.is_regular_file()) total += static_cast<std::int64_t>(e.file_size());
+  return total;
+}
+
+// A value of `n` bytes that does not compress away.
+std::string filler(std::size_t n, int seed) {
+  std::string out;
+  std::uint32_t x = 2463534242u + static_cast<std::uint32_t>(seed);
+  while (out.size() < n) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    out += static_cast<char>('a' + x % 26);
+  }
+  return out;
+}
+
+// A data/update body of 15 keys of 4000 bytes (60 KB: under the 64 KB body limit).
+std::string bigWrite(int round) {
+  Json data = Json::object();
+  for (int k = 0; k < 15; ++k) data["k" + std::to_string(round) + "_" + std::to_string(k)] = filler(4000, round * 100 + k);
+  return Json{{"data", data}}.dump();
 }
 
 // A lock on the tables that writes touch, held by another connection until released.
@@ -173,5 +219,158 @@ TEST_P(DatabaseStall, HealthAndCachedReadsGoOnWritesAnswer503InTimeAndTheServerR
 INSTANTIATE_TEST_SUITE_P(Storages, DatabaseStall,
                          ::testing::Values(StallCase{"sqlite", false}, StallCase{"postgres", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AccountFlood, OneAddressIsLimitedItsDiskUseStaysBoundedAndOthersStillLogIn) {
+  std::string dir = testsupport::makeTempDir("memory-flood-");
+  testsupport::ServerProcess server("sqlite:" + dir + "/db.sqlite",
+                                    {"--trusted-proxy", "127.0.0.1", "--metrics-port", "0"}, true);
+  ASSERT_TRUE(server.started());
+  const std::string url = server.url();
+  const std::string attacker = "203.0.113.7";
+  int created = 0, limited = 0, quotaRefusals = 0;
+  for (int i = 0; i < 120; ++i) {
+    Answer a = loginFrom(url, "device-flood-" + std::to_string(i), attacker);
+    if (a.status == 429) {
+      ++limited;
+      EXPECT_GE(std::stoi(a.retryAfter.empty() ? "0" : a.retryAfter), 1);
+      EXPECT_EQ(a.body["error"]["name"], "TooManyRequests");
+      continue;
+    }
+    ASSERT_EQ(a.status, 200) << a.body.dump();
+    ++created;
+    // Each account tries to store 8 x 60 KB: its 256 KiB quota stops it.
+    std::string ticket = a.body["data"]["sessionTicket"];
+    for (int round = 0; round < 8; ++round) {
+      Answer w = call(url, "data/update", bigWrite(round), ticket);
+      if (w.status == 413) {
+        EXPECT_EQ(w.body["error"]["name"], "UserDataQuotaExceeded");
+        ++quotaRefusals;
+      } else {
+        EXPECT_EQ(w.status, 200) << w.body.dump();
+      }
+    }
+  }
+  // 20 at once, then 360 an hour: the test runs for seconds, so at most one more.
+  EXPECT_GE(created, 20);
+  EXPECT_LE(created, 21);
+  EXPECT_EQ(created + limited, 120);
+  EXPECT_EQ(quotaRefusals, created * 4);  // 4 x 60 KB fit in 256 KiB, the other 4 did not
+  // An account that exists still logs in from the limited address; other addresses sign up.
+  EXPECT_EQ(loginFrom(url, "device-flood-0", attacker).status, 200);
+  EXPECT_EQ(loginFrom(url, "device-elsewhere", "198.51.100.9").status, 200);
+  // The network of the address (/24) has a budget of its own: 100 at once.
+  int networkLimited = 0;
+  for (int i = 0; i < 100; ++i) {
+    Answer a = loginFrom(url, "device-neighbour-" + std::to_string(i), "203.0.113." + std::to_string(20 + i / 20));
+    if (a.status == 429) ++networkLimited;
+  }
+  EXPECT_GE(networkLimited, 100 - (100 - created) - 1);
+  EXPECT_LE(networkLimited, 100 - (100 - created) + 1);
+
+  const std::int64_t used = bytesUnder(dir);
+  std::printf("[ flood ] 120 sign-ups from one address: %d created, %d refused 429; %d writes over quota "
+              "refused 413; database %.1f MB (unbounded: about %.0f MB)\n",
+              created, limited, quotaRefusals, used / 1e6, 120 * 8 * 60e3 / 1e6);
+  EXPECT_LT(used, 40'000'000);
+  std::string text = metrics(metricsPortOf(server));
+  EXPECT_NE(text.find("memory_backend_refused_requests_total{reason=\"new_accounts_per_address\"} " +
+                      std::to_string(limited)),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("memory_backend_refused_requests_total{reason=\"user_data_quota\"} " +
+                      std::to_string(quotaRefusals)),
+            std::string::npos);
+  EXPECT_NE(text.find("memory_backend_refused_requests_total{reason=\"new_accounts_per_network\"} " +
+                      std::to_string(networkLimited)),
+            std::string::npos);
+  server.stop();
+  fs::remove_all(dir);
+}
+
+// The database on a small tmpfs of its own (in a user and mount namespace: no root needed), or,
+// where namespaces are not allowed, on the real file system with the threshold set above its free
+// space (the probe's settings as the seam).
+TEST(LowDisk, GrowingWritesAreRefusedInTimeWhileLoginsReadsAndShrinkingWritesGoOn) {
+  std::string dir = testsupport::makeTempDir("memory-disk-");
+  const bool tmpfs = std::system("unshare -rm true >/dev/null 2>&1") == 0;
+  std::vector<std::string> launcher, args = {"--new-accounts-per-address", "0/0", "--new-accounts-per-network", "0/0",
+                                             "--metrics-port", "0"};
+  if (tmpfs) {
+    launcher = {"unshare", "-rm", "sh", "-c", "mount -t tmpfs -o size=48m memory-test " + dir + " && exec \"$0\" \"$@\""};
+    args.insert(args.end(), {"--disk-min-free", "16"});
+  } else {
+    struct statvfs st {};
+    ASSERT_EQ(statvfs(dir.c_str(), &st), 0);
+    const auto freeMb = static_cast<long long>(st.f_bavail) * static_cast<long long>(st.f_frsize) / (1024 * 1024);
+    args.insert(args.end(), {"--disk-min-free", std::to_string(freeMb + 64)});
+  }
+  testsupport::ServerProcess server("sqlite:" + dir + "/db.sqlite", args, true, launcher);
+  ASSERT_TRUE(server.started()) << server.log();
+  const std::string url = server.url();
+  // On the tmpfs this account is made while there is room; on the seam the disk is low at once.
+  Answer first = call(url, "login", R"({"customId":"device-disk-keeper","createAccount":true})");
+  std::string keeper;
+  if (first.status == 200) keeper = first.body["data"]["sessionTicket"];
+
+  int filled = 0;
+  Answer refusal;
+  if (tmpfs) {
+    ASSERT_FALSE(keeper.empty()) << first.body.dump();
+    ASSERT_EQ(call(url, "data/update", R"({"data":{"keep":")" + filler(3000, 1) + R"("}})", keeper).status, 200);
+    // Fill: new accounts, each with up to 100 keys of 4000 bytes, until the guard refuses.
+    for (int account = 0; account < 200 && refusal.status == 0; ++account) {
+      Answer a = call(url, "login", R"({"customId":"device-disk-)" + std::to_string(account) + R"(","createAccount":true})");
+      if (a.status == 503) {
+        refusal = a;
+        break;
+      }
+      ASSERT_EQ(a.status, 200) << a.body.dump();
+      std::string ticket = a.body["data"]["sessionTicket"];
+      for (int round = 0; round < 4; ++round) {
+        Answer w = call(url, "data/update", bigWrite(round), ticket);
+        if (w.status == 503) {
+          refusal = w;
+          break;
+        }
+        ASSERT_EQ(w.status, 200) << "every write before the threshold is stored, none fails: " << w.body.dump();
+        filled += 60'000;
+      }
+    }
+  } else {
+    refusal = first;
+  }
+  ASSERT_EQ(refusal.status, 503) << "the threshold was never reached";
+  EXPECT_EQ(refusal.body["error"]["name"], "DiskSpaceLow") << refusal.body.dump();
+  EXPECT_FALSE(refusal.retryAfter.empty());
+
+  // New accounts and growing writes are refused; logins, reads and shrinking writes go on.
+  EXPECT_EQ(call(url, "login", R"({"customId":"device-disk-late","createAccount":true})").status, 503);
+  Answer again = call(url, "login", R"({"customId":"device-disk-keeper","createAccount":true})");
+  if (tmpfs) {
+    ASSERT_EQ(again.status, 200) << again.body.dump();
+    std::string ticket = again.body["data"]["sessionTicket"];
+    Answer kept = call(url, "data/get", R"({"keys":["keep"]})", ticket);
+    EXPECT_EQ(kept.body["data"]["data"]["keep"]["value"], filler(3000, 1)) << "stored data damaged";
+    Answer grow = call(url, "data/update", R"({"data":{"keep":")" + filler(6000, 2) + R"("}})", ticket);
+    EXPECT_EQ(grow.status, 503);
+    EXPECT_EQ(grow.body["error"]["name"], "DiskSpaceLow");
+    EXPECT_EQ(call(url, "data/update", R"({"data":{"keep":"short"}})", ticket).status, 200);
+    EXPECT_EQ(call(url, "data/get", R"({"keys":["keep"]})", ticket).body["data"]["data"]["keep"]["value"], "short");
+    EXPECT_EQ(call(url, "events/player", R"({"eventName":"x","body":{}})", ticket).status, 503);
+    EXPECT_EQ(call(url, "stats/update", R"({"statistics":[{"name":"HighScore","value":3}]})", ticket).status, 200);
+  }
+  httplib::Client client(url);
+  auto ready = client.Get("/health/ready");
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(ready->status, 200);
+  EXPECT_NE(ready->body.find("disk space low"), std::string::npos) << ready->body;
+  std::string text = metrics(metricsPortOf(server));
+  EXPECT_NE(text.find("memory_backend_disk_free_bytes "), std::string::npos);
+  EXPECT_EQ(server.log().find("storage full"), std::string::npos) << "the disk filled up after all";
+  std::printf("[ disk ] %s: %.1f MB stored before the guard refused; ready says: %s", tmpfs ? "48 MB tmpfs" : "seam",
+              filled / 1e6, ready->body.c_str());
+  server.stop();
+  fs::remove_all(dir);
+}
 
 }  // namespace

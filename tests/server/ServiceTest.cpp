@@ -316,6 +316,21 @@ TEST_P(ServiceTest, DisplayNamesAreValidatedButNeedNotBeUnique) {
   EXPECT_EQ(call("profile/display-name", {{"displayName", "<b>Bob</b>"}}, b.ticket).status, 200);
 }
 
+TEST_P(ServiceTest, DisplayNamesAreStoredComposed) {
+  Player a = login("device-nfc");
+  const std::pair<std::string, std::string> cases[] = {
+      {"Zoe\xcc\x88", "Zo\xc3\xab"},           // e + combining diaeresis -> one letter
+      {"A\xcc\x8a", "\xc3\x85"},               // A + ring above -> Å
+      {"\xe1\x84\x92\xe1\x85\xa1\xe1\x86\xab", "\xed\x95\x9c"},  // Hangul jamo -> one syllable
+      {"Zo\xc3\xab", "Zo\xc3\xab"},            // already composed stays
+  };
+  for (const auto& [typed, stored] : cases) {
+    Reply r = call("profile/display-name", {{"displayName", typed}}, a.ticket);
+    ASSERT_EQ(r.status, 200) << r.body.dump();
+    EXPECT_EQ(r.data()["displayName"].get<std::string>(), stored);
+  }
+}
+
 TEST_P(ServiceTest, ARenameShowsOnBoardsAtOnceHereAndOnOtherInstancesOnceTheirCachedProfileIsStale) {
   Player a = login("device-rename", "Before");
   submit(a, "Trophies", 5);

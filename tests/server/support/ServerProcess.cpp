@@ -72,7 +72,8 @@ Run runBackend(const std::vector<std::string>& args) {
   return run;
 }
 
-ServerProcess::ServerProcess(const std::string& dbUrl, const std::vector<std::string>& extraArgs, bool logged) {
+ServerProcess::ServerProcess(const std::string& dbUrl, const std::vector<std::string>& extraArgs, bool logged,
+                             const std::vector<std::string>& launcher) {
   dir_ = makeTempDir("memory-server-");
   std::string portFile = dir_ + "/port";
   int pipeFds[2];
@@ -87,10 +88,11 @@ ServerProcess::ServerProcess(const std::string& dbUrl, const std::vector<std::st
     if (logged) freopen((dir_ + "/log").c_str(), "w", stderr);
     else all.push_back("--quiet");
     all.insert(all.end(), extraArgs.begin(), extraArgs.end());
+    all.insert(all.begin(), launcher.begin(), launcher.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(pipeFds[0]);

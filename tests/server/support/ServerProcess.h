@@ -24,8 +24,12 @@ Run runBackend(const std::vector<std::string>& args);
 class ServerProcess {
  public:
   // Starts the server on `dbUrl` with `extraArgs`; started() says whether it is listening.
-  // Quiet unless `logged`: then its log goes to a file that log() reads.
-  ServerProcess(const std::string& dbUrl, const std::vector<std::string>& extraArgs = {}, bool logged = false);
+  // Quiet unless `logged`: then its log goes to a file that log() reads. A `launcher` (a command
+  // found on PATH and its arguments) runs the server as its last arguments, e.g. a shell that
+  // lowers a limit first: {"sh", "-c", "ulimit -n 1024 && exec \"$0\" \"$@\""}.
+  ServerProcess(const std::string& dbUrl, const std::vector<std::string>& extraArgs = {}, bool logged = false,
+                const std::vector<std::string>& launcher = {});
+  pid_t pid() const { return pid_; }
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;

@@ -229,7 +229,8 @@ ApiReply Api::handle(const ApiRequest& request) {
     if (request.op != "login") {
       if (Status st = authenticate(call); !st) return errorReply(st.error());
     }
-    static const std::set<std::string, std::less<>> growing = {"events/title", "events/player", "friends/add"};
+    static const std::set<std::string, std::less<>> growing = {"events/title", "events/player", "friends/add",
+                                                               "game/start",   "game/batch",    "game/daily"};
     if (growing.contains(request.op)) {
       if (auto refused = refuseGrowth(call.nowMs)) {
         refusedDiskLow_.fetch_add(1, std::memory_order_relaxed);

@@ -50,7 +50,7 @@ std::string dayText(std::int64_t dayNo) {
   std::time_t seconds = static_cast<std::time_t>(dayNo * 86400);
   std::tm tm{};
   gmtime_r(&seconds, &tm);
-  char buf[16];
+  char buf[40];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
   return buf;
 }

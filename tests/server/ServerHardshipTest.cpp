@@ -357,7 +357,9 @@ TEST(LowDisk, GrowingWritesAreRefusedInTimeWhileLoginsReadsAndShrinkingWritesGoO
     EXPECT_EQ(call(url, "data/update", R"({"data":{"keep":"short"}})", ticket).status, 200);
     EXPECT_EQ(call(url, "data/get", R"({"keys":["keep"]})", ticket).body["data"]["data"]["keep"]["value"], "short");
     EXPECT_EQ(call(url, "events/player", R"({"eventName":"x","body":{}})", ticket).status, 503);
-    EXPECT_EQ(call(url, "stats/update", R"({"statistics":[{"name":"HighScore","value":3}]})", ticket).status, 200);
+    EXPECT_EQ(call(url, "game/start", R"({"board":"Normal"})", ticket).status, 503) << "a new game is a new row";
+    Answer stat = call(url, "stats/update", R"({"statistics":[{"name":"HighScore","value":3}]})", ticket);
+    EXPECT_EQ(stat.body["error"]["name"], "GameRequired") << "refused for what it is, not for the disk";
   }
   httplib::Client client(url);
   auto ready = client.Get("/health/ready");

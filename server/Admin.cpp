@@ -287,8 +287,8 @@ class Commands {
   int ban(const std::string& accountId, bool banned) {
     auto a = account(accountId);
     if (!a) return fail(err_, a.error());
-    if (Status st = storage_.setBanned(a->rowId, banned); !st) return fail(err_, st.error());
-    out_ << accountId << (banned ? " is banned; its sessions are ended\n" : " may log in again\n");
+    if (Status st = storage_.setBanned(a->rowId, banned, nowMs()); !st) return fail(err_, st.error());
+    out_ << accountId << (banned ? " is banned; its sessions are ended\n" : " may log in again (with a new login)\n");
     return 0;
   }
 

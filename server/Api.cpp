@@ -100,6 +100,17 @@ std::int64_t Api::now() const {
 
 Status Api::ready() { return storage_.ping(); }
 
+Status Api::watchRevocations() {
+  auto latest = storage_.latestRevocation();
+  if (!latest) return latest.error();
+  std::int64_t seen = revocationSeen_.exchange(*latest);
+  if (seen >= 0 && *latest != seen) {
+    sessions_.clear(now());
+    serverLog(LogLevel::Info, "sessions revoked; cached sessions dropped", {{"revocation", std::to_string(*latest)}});
+  }
+  return okStatus();
+}
+
 std::string Api::readyNote() {
   if (!disk_.low(now())) return "";
   return "disk space low (" + std::to_string(disk_.freeBytes() / (1024 * 1024)) +

@@ -94,6 +94,9 @@ class Api {
   bool onlyReads(const std::string& op) const;
   // A storage round trip succeeds.
   Status ready();
+  // A ban recorded since the last look (by any instance or the admin tool) makes this instance
+  // check every session against storage again; the server runs it a few times a second.
+  Status watchRevocations();
   // What limits the service now although it is ready ("" when nothing does), e.g. a low disk.
   std::string readyNote();
   // Deletes what has expired (sessions, old idempotency keys); the server runs it periodically.
@@ -196,6 +199,7 @@ class Api {
       refusedDiskLow_{0};
   std::unique_ptr<RankStore> ranks_;
   SessionCache sessions_;
+  std::atomic<std::int64_t> revocationSeen_{-1};  // -1: not looked yet
   struct CachedAccount {
     AccountRow account;
     std::int64_t readMs = 0;

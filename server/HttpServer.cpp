@@ -38,7 +38,6 @@ using Clock = std::chrono::steady_clock;
 using ErrorCodeT = boost::system::error_code;
 
 constexpr std::size_t kHeaderLimit = 16 * 1024;
-constexpr int kMaxRefusing = 256;          // refusals being answered at once; past it, a plain close
 constexpr int kLingerMs = 1'000;           // after the last answer, how long the peer may take to close
 constexpr int kAcceptRetryMs = 50;         // after an accept failure (out of descriptors)
 
@@ -147,6 +146,7 @@ class HttpServer::Impl {
   std::atomic<int> inFlight_{0};
   int port_ = 0;
   int metricsPort_ = -1;
+  std::string refusal_;  // the whole 503 answer refuseAtOnce() sends
 
   std::mutex stopMutex_;
   std::condition_variable stopCv_;
@@ -156,6 +156,9 @@ class HttpServer::Impl {
   Status listen(tcp::acceptor& acceptor, const std::string& host, int port, int& bound);
   void accept(tcp::acceptor& acceptor, bool metricsOnly);
   void admit(tcp::socket socket, bool metricsOnly);
+  // Past the refusals being answered in turn: the 503 in one non-blocking write, then the
+  // socket closes; no state is kept, so a flood cannot hold descriptors this way.
+  void refuseAtOnce(tcp::socket& socket);
   template <class Stream>
   void launch(Stream stream, std::string address, bool refused, bool metricsOnly);
 };
@@ -474,6 +477,10 @@ Result<int> HttpServer::Impl::bind() {
     if (!ec) tls_->use_private_key_file(o_.keyPath, ssl::context::pem, ec);
     if (ec) return Error::of(ErrorCode::InvalidParams, "cannot load the TLS certificate " + o_.certPath + " or key " + o_.keyPath);
   }
+  std::string body = errorReply(Error::of(ErrorCode::ServiceUnavailable, "The game server is at capacity; try again shortly")).body;
+  refusal_ = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nRetry-After: " +
+             std::to_string(o_.retryAfterSeconds) + "\r\nConnection: close\r\nContent-Length: " +
+             std::to_string(body.size()) + "\r\n\r\n" + body;
   if (Status st = listen(acceptor_, o_.host, o_.port, port_); !st) return st.error();
   if (o_.metricsPort >= 0) {
     if (Status st = listen(metricsAcceptor_, o_.host, o_.metricsPort, metricsPort_); !st) return st.error();
@@ -509,7 +516,7 @@ void HttpServer::Impl::admit(tcp::socket socket, bool metricsOnly) {
       reason = "per_address";
     if (reason) {
       metrics_.refused(reason);
-      if (refusing_ >= kMaxRefusing) return;  // the socket closes here
+      if (refusing_ >= o_.maxRefusing) return refuseAtOnce(socket);
       refused = true;
       ++refusing_;
     } else {
@@ -518,6 +525,19 @@ void HttpServer::Impl::admit(tcp::socket socket, bool metricsOnly) {
   }
   if (tls_) launch(beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls_), address, refused, metricsOnly);
   else launch(beast::tcp_stream(std::move(socket)), address, refused, metricsOnly);
+}
+
+void HttpServer::Impl::refuseAtOnce(tcp::socket& socket) {
+  if (tls_) return;
+  const std::string& answer = refusal_;  // a TLS client needs a handshake first: closing is all that is cheap
+  const int fd = socket.native_handle();
+  // Read what the client sent already, so that closing does not reset the connection (which
+  // could discard the answer before the client reads it).
+  char scratch[4096];
+  for (int i = 0; i < 4 && ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT) > 0; ++i) {
+  }
+  (void)::send(fd, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  ::shutdown(fd, SHUT_WR);
 }
 
 template <class Stream>
@@ -563,9 +583,16 @@ void HttpServer::Impl::run() {
 
   {
     std::unique_lock lock(stopMutex_);
+    auto nextMaintenance = std::chrono::steady_clock::now() + std::chrono::milliseconds(o_.maintenanceMs);
+    const auto poll = std::chrono::milliseconds(std::max<std::int64_t>(1, std::min(o_.revocationPollMs, o_.maintenanceMs)));
+    asio::post(*workers_, [this] { api_.watchRevocations(); });  // the starting point
     while (!stopRequested_) {
-      if (stopCv_.wait_for(lock, std::chrono::milliseconds(o_.maintenanceMs), [&] { return stopRequested_; })) break;
-      asio::post(*workers_, [this] { api_.maintenance(); });
+      if (stopCv_.wait_for(lock, poll, [&] { return stopRequested_; })) break;
+      asio::post(*workers_, [this] { api_.watchRevocations(); });
+      if (std::chrono::steady_clock::now() >= nextMaintenance) {
+        nextMaintenance += std::chrono::milliseconds(o_.maintenanceMs);
+        asio::post(*workers_, [this] { api_.maintenance(); });
+      }
     }
   }
 

@@ -42,10 +42,12 @@ class HttpServer {
     int maxConnections = 10'000;
     int maxConnectionsPerAddress = 256;  // trusted proxies are exempt
     int retryAfterSeconds = 1;           // sent with answers that refuse at a cap
+    int maxRefusing = 256;               // refusals being answered at once; past it, a plain close
     int drainMs = 5'000;
     TrustedProxies trustedProxies;
     int metricsPort = -1;     // >= 0: /metrics only on a listener of its own (0: any free port)
     std::int64_t maintenanceMs = 10 * 60'000;  // how often expired records are pruned
+    std::int64_t revocationPollMs = 250;        // how often a ban elsewhere is looked for
     bool logRequests = true;
   };
 

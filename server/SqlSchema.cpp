@@ -97,9 +97,17 @@ CREATE TABLE currency_requests (
 CREATE INDEX currency_requests_by_age ON currency_requests(created_ms);
 CREATE INDEX events_by_account ON events(account, created_ms);
 )SQL"},
+      // Bans that ended sessions, so that every instance drops the sessions it trusts.
+      {5, R"SQL(
+CREATE TABLE session_revocations (
+  id {KEY},
+  account BIGINT NOT NULL REFERENCES accounts(id),
+  at_ms BIGINT NOT NULL
+);
+)SQL"},
       // Verified games: each game handed out, refused submissions, each player's best games, the
       // XP only games raise, rewards paid once, and the secret games are signed with.
-      {4, R"SQL(
+      {6, R"SQL(
 CREATE TABLE games (
   game_id TEXT PRIMARY KEY,
   account BIGINT NOT NULL REFERENCES accounts(id),

@@ -79,7 +79,8 @@ class SqlStorage : public Storage {
   Result<std::optional<AccountRow>> accountByPublicId(const std::string& accountId) override;
   Result<std::vector<AccountRow>> accountsByRowIds(const std::vector<std::int64_t>& rowIds) override;
   Status setDisplayName(std::int64_t rowId, const std::string& name) override;
-  Status setBanned(std::int64_t rowId, bool banned) override;
+  Status setBanned(std::int64_t rowId, bool banned, std::int64_t nowMs) override;
+  Result<std::int64_t> latestRevocation() override;
   Result<CurrencyRow> changeCurrency(std::int64_t rowId, const CurrencyDef& currency, std::int64_t delta,
                                      const std::string& idempotencyKey, std::int64_t nowMs) override;
   Result<std::map<std::string, std::int64_t>> balances(std::int64_t rowId) override;

@@ -137,10 +137,24 @@ Status SqlStorage::setDisplayName(std::int64_t rowId, const std::string& name) {
   });
 }
 
-Status SqlStorage::setBanned(std::int64_t rowId, bool banned) {
+Status SqlStorage::setBanned(std::int64_t rowId, bool banned, std::int64_t nowMs) {
   return transact(true, [&](Tx& tx) -> Status {
     auto r = tx.q("UPDATE accounts SET banned = $2 WHERE id = $1", {rowId, std::int64_t{banned ? 1 : 0}});
-    return r.ok() ? okStatus() : Status(tx.fail(r));
+    if (!r.ok()) return tx.fail(r);
+    if (!banned) return okStatus();
+    auto ended = tx.q("DELETE FROM sessions WHERE account = $1", {rowId});
+    if (!ended.ok()) return tx.fail(ended);
+    auto noted = tx.q("INSERT INTO session_revocations (account, at_ms) VALUES ($1, $2)", {rowId, nowMs});
+    return noted.ok() ? okStatus() : Status(tx.fail(noted));
+  });
+}
+
+Result<std::int64_t> SqlStorage::latestRevocation() {
+  return transactValue<std::int64_t>(false, [&](Tx& tx, auto& out) -> Status {
+    auto r = tx.q("SELECT COALESCE(MAX(id), 0) FROM session_revocations");
+    if (!r.ok()) return tx.fail(r);
+    out = r.rows.at(0).i64(0);
+    return okStatus();
   });
 }
 

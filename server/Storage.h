@@ -202,8 +202,11 @@ class Storage {
   virtual Result<std::optional<AccountRow>> accountByPublicId(const std::string& accountId) = 0;
   virtual Result<std::vector<AccountRow>> accountsByRowIds(const std::vector<std::int64_t>& rowIds) = 0;
   virtual Status setDisplayName(std::int64_t rowId, const std::string& name) = 0;
-  // A banned account cannot log in, and its sessions end.
-  virtual Status setBanned(std::int64_t rowId, bool banned) = 0;
+  // A banned account cannot log in. A ban also deletes the account's sessions, so that unbanning
+  // needs a new login, and records a revocation (see latestRevocation).
+  virtual Status setBanned(std::int64_t rowId, bool banned, std::int64_t nowMs) = 0;
+  // The number of the latest revocation (0: none yet); it grows with every ban.
+  virtual Result<std::int64_t> latestRevocation() = 0;
 
   // Currency: never below 0, never above INT32_MAX; a refused change changes nothing. With an
   // `idempotencyKey`, an applied change is recorded under it in the same transaction, and a

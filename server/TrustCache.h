@@ -49,6 +49,15 @@ class TrustCache {
     shard.entries[key] = value;
   }
 
+  // Something changed many entries at `nowMs`: read every key again next time.
+  void clear(std::int64_t nowMs) {
+    for (auto& shard : shards_) {
+      std::lock_guard lock(shard.mutex);
+      shard.entries.clear();
+      shard.erasedMs = std::max(shard.erasedMs, nowMs);
+    }
+  }
+
   // This instance changed what `key` stands for at `nowMs`: read it again next time.
   void erase(const Key& key, std::int64_t nowMs) {
     Shard& shard = shardOf(key);

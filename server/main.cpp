@@ -4,8 +4,10 @@
 // that dies takes its server with it). Every start-up error is one line on standard error and
 // exit code 1.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -172,7 +174,8 @@ const std::vector<Option>& options() {
       {"--worker-wait", "MS",
        "How long a request may wait for a free worker before it is answered 503 with Retry-After (default 2000).",
        integer(1, 3'600'000, [](Settings& s, long long n) { s.http.waitTimeoutMs = static_cast<int>(n); })},
-      {"--max-connections", "N", "Open connections in total; past it new ones get 503 (default 10000).",
+      {"--max-connections", "N", "Open connections in total; past it new ones get 503 (default 10000). At start the server raises its "
+       "open-file limit to the hard limit and lowers this cap (and the next) to fit it, so the 503 comes at once.",
        integer(1, 1'000'000, [](Settings& s, long long n) { s.http.maxConnections = static_cast<int>(n); })},
       {"--max-connections-per-address", "N",
        "Open connections from one client address; past it new ones get 503 (default 256; trusted proxies are "
@@ -221,6 +224,34 @@ void printHelp() {
   std::cout << "  --help\n      Print this help and exit.\n"
                "  --version\n      Print the version and exit.\n\n"
                "endpoints: POST /api/v1/<operation>, GET /health, /health/live, /health/ready, /metrics\n";
+}
+
+// Raises the open-file limit to the hard limit and sizes the connection caps to what is left of
+// it after the descriptors the server needs besides connections, so that a connection past the
+// caps is answered 503 at once instead of an accept failing (and clients waiting in the backlog).
+void fitConnectionsToOpenFiles(Settings& s) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  if (limit.rlim_cur < limit.rlim_max) {
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? rlim_t{1} << 20 : limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  const long long files = limit.rlim_cur == RLIM_INFINITY ? 1LL << 20 : static_cast<long long>(limit.rlim_cur);
+  const long long threads = s.http.threads > 0 ? s.http.threads : std::max(4u, std::thread::hardware_concurrency());
+  // Listeners, logs, the database (PostgreSQL sockets; SQLite files, three a connection), Redis,
+  // and each event loop's own descriptors, with room to spare.
+  const long long reserve = 64 + 3 * (threads + 2) + 3 * (s.dbConnections + 8);
+  s.http.maxRefusing = static_cast<int>(std::clamp(files / 8, 8LL, 256LL));
+  const long long room = std::max(16LL, files - reserve - s.http.maxRefusing);
+  if (room < s.http.maxConnections) {
+    srv::serverLog(srv::LogLevel::Info, "connection cap fitted to the open-file limit",
+                   {{"open_files", std::to_string(files)},
+                    {"max_connections", std::to_string(room)},
+                    {"asked", std::to_string(s.http.maxConnections)}});
+    s.http.maxConnections = static_cast<int>(room);
+  }
+  s.http.maxConnectionsPerAddress = std::min(s.http.maxConnectionsPerAddress, s.http.maxConnections);
 }
 
 int fail(const std::string& message) {
@@ -272,6 +303,7 @@ int main(int argc, char** argv) {
   srv::setServerLogEnabled(!s.quiet);
   srv::setServerLogFormat(s.logFormat);
   s.http.logRequests = !s.quiet;
+  fitConnectionsToOpenFiles(s);
 
   // Block the stop signals before any thread starts so that only the waiter below takes them.
   sigset_t stopSignals;

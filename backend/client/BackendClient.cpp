@@ -232,7 +232,8 @@ struct BackendClient::Session : std::enable_shared_from_this<Session> {
         return q->json.value("permission", std::string()) == p.json.value("permission", std::string()) ? q : nullptr;
       }
       const auto* e = outbox.find(q->outboxId);
-      bool same = q->json.value("currency", std::string()) == p.json.value("currency", std::string());
+      auto field = [](const wire::Json& j, const char* name) { return j.contains(name) ? j[name].dump() : std::string(); };
+      bool same = field(q->json, "currency") == field(p.json, "currency") && field(q->json, "reason") == field(p.json, "reason");
       return e && !e->maybeSent && same ? q : nullptr;
     }
     return nullptr;

@@ -6,7 +6,13 @@
 #include <libpq-fe.h>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -268,6 +274,8 @@ TEST(AccountFlood, OneAddressIsLimitedItsDiskUseStaysBoundedAndOthersStillLogIn)
   EXPECT_LE(networkLimited, 100 - (100 - created) + 1);
 
   const std::int64_t used = bytesUnder(dir);
+  for (const char* file : {"/db.sqlite", "/db.sqlite-wal"})  // players' data: its owner's only
+    EXPECT_EQ(fs::status(dir + file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write) << file;
   std::printf("[ flood ] 120 sign-ups from one address: %d created, %d refused 429; %d writes over quota "
               "refused 413; database %.1f MB (unbounded: about %.0f MB)\n",
               created, limited, quotaRefusals, used / 1e6, 120 * 8 * 60e3 / 1e6);
@@ -371,6 +379,83 @@ TEST(LowDisk, GrowingWritesAreRefusedInTimeWhileLoginsReadsAndShrinkingWritesGoO
   EXPECT_EQ(server.log().find("storage full"), std::string::npos) << "the disk filled up after all";
   std::printf("[ disk ] %s: %.1f MB stored before the guard refused; ready says: %s", tmpfs ? "48 MB tmpfs" : "seam",
               filled / 1e6, ready->body.c_str());
+  server.stop();
+  fs::remove_all(dir);
+}
+
+// A connection from `source` (a loopback address) to the server; -1 when it cannot be opened.
+int connectFrom(const std::string& source, int port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+TEST(ConnectionFlood, AtALowOpenFileLimitConnectionsPastTheCapGet503AtOnce) {
+  // This process holds every flood connection itself: it needs more descriptors than the server.
+  rlimit own{};
+  getrlimit(RLIMIT_NOFILE, &own);
+  if (own.rlim_max < 4096) GTEST_SKIP() << "this process may open only " << own.rlim_max << " files";
+  own.rlim_cur = own.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &own);
+  std::string dir = testsupport::makeTempDir("memory-fds-");
+  testsupport::ServerProcess server("sqlite:" + dir + "/db.sqlite", {}, true,
+                                    {"sh", "-c", "ulimit -n 1024 && exec \"$0\" \"$@\""});
+  ASSERT_TRUE(server.started());
+  // Five addresses, each within the per-address cap, together past what 1,024 files allow.
+  std::vector<int> flood;
+  for (int a = 2; a <= 6; ++a)
+    for (int i = 0; i < 250; ++i) {
+      int fd = connectFrom("127.0.0." + std::to_string(a), server.port());
+      ASSERT_GE(fd, 0) << "connection " << flood.size();
+      flood.push_back(fd);
+    }
+  const std::string request = "GET /health/live HTTP/1.1\r\nHost: t\r\n\r\n";
+  for (int fd : flood) ASSERT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+  // Every connection is answered: 200 while there is room, 503 past the cap; none waits.
+  int served = 0, refused = 0, silent = 0;
+  auto start = Clock::now();
+  for (int fd : flood) {
+    std::string got;
+    auto deadline = start + std::chrono::seconds(4);
+    while (got.find("\r\n\r\n") == std::string::npos) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      pollfd p{fd, POLLIN, 0};
+      if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) break;
+      char buf[1024];
+      ssize_t n = recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      got.append(buf, static_cast<std::size_t>(n));
+    }
+    if (got.rfind("HTTP/1.1 200", 0) == 0) ++served;
+    else if (got.rfind("HTTP/1.1 503", 0) == 0) ++refused;
+    else ++silent;
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  // A normal client meanwhile: answered at once (503: every slot is taken by the flood).
+  Answer normal = get(server.url(), "/health/live");
+  for (int fd : flood) close(fd);
+  std::printf("[ fds ] 1250 connections at 1024 open files: %d served, %d refused 503, %d unanswered, all "
+              "in %.2f s; a normal client meanwhile %d in %.3f s\n",
+              served, refused, silent, seconds, normal.status, normal.seconds);
+  EXPECT_EQ(silent, 0);
+  EXPECT_GT(served, 300);
+  EXPECT_GT(refused, 0);
+  EXPECT_NE(normal.status, 0);
+  EXPECT_NE(server.log().find("connection cap fitted to the open-file limit"), std::string::npos);
+  // Once the flood is gone, the normal client is served.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(loginFrom(server.url(), "device-after-flood", "").status, 200);
   server.stop();
   fs::remove_all(dir);
 }

@@ -110,6 +110,37 @@ class ServerOps : public ::testing::Test {
   std::string dir_, db_;
 };
 
+// Two instances on one database, each having checked (and cached) the player's session: a ban
+// and unban by the admin tool end that session on both well before their cached checks would
+// lapse (5 s); only a new login gets in again.
+TEST_F(ServerOps, ABanEndsTheSessionOnEveryInstanceAtOnce) {
+  auto a = start();
+  auto b = start();
+  auto post = [](testsupport::ServerProcess& s, const std::string& op, const nlohmann::json& body,
+                 const std::string& ticket = "") {
+    httplib::Client c(s.url());
+    httplib::Headers h;
+    if (!ticket.empty()) h.emplace("Authorization", "Bearer " + ticket);
+    auto r = c.Post(("/api/v1/" + op).c_str(), h, body.dump(), "application/json");
+    return r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
+  };
+  auto in = post(*a, "login", {{"customId", "device-banned-everywhere"}, {"createAccount", true}});
+  const std::string ticket = in["data"]["sessionTicket"];
+  const std::string account = in["data"]["accountId"];
+  for (auto* s : {a.get(), b.get()}) ASSERT_TRUE(post(*s, "title/news", {{"count", 1}}, ticket).contains("data"));
+  ASSERT_TRUE(testsupport::runAdmin(db_, {"ban", account}));
+  ASSERT_TRUE(testsupport::runAdmin(db_, {"unban", account}));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  for (auto* s : {a.get(), b.get()}) {
+    nlohmann::json answer;
+    do {
+      answer = post(*s, "title/news", {{"count", 1}}, ticket);
+    } while (answer.contains("data") && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(answer["error"]["code"], 1201) << answer.dump();
+  }
+  EXPECT_TRUE(post(*b, "login", {{"customId", "device-banned-everywhere"}}).contains("data"));
+}
+
 TEST_F(ServerOps, HelpAndVersionPrintOnStandardOutput) {
   auto help = testsupport::runBackend({"--help"});
   EXPECT_EQ(help.exitCode, 0);

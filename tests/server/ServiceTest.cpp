@@ -207,20 +207,28 @@ TEST_P(ServiceTest, TicketsAreRequiredForgedOrExpiredAreRefused) {
   EXPECT_EQ(call("title/news", Json::object(), again.ticket).status, 200);
 }
 
-TEST_P(ServiceTest, ABanEndsTheAccountsSessionsOnceTheCachedCheckIsStale) {
+// A ban (from the admin tool, beside the running service) ends the player's sessions in
+// storage and, at the instance's next look for revocations, in its cache of checked sessions:
+// the old ticket stays refused after the unban, and only a new login gets in.
+TEST_P(ServiceTest, ABanEndsEverySessionAtOnceAndUnbanningNeedsANewLogin) {
   Player p = login("device-banned");
+  Player other = login("device-bystander");
+  ASSERT_TRUE(api_->watchRevocations());
+  EXPECT_EQ(call("title/news", Json::object(), p.ticket).status, 200);  // checked and cached
   auto row = storage_->accountByPublicId(p.accountId);
   ASSERT_TRUE(row && *row);
-  ASSERT_TRUE(storage_->setBanned((*row)->rowId, true));
+  ASSERT_TRUE(storage_->setBanned((*row)->rowId, true, nowMs_));
+  ASSERT_TRUE(api_->watchRevocations());
   EXPECT_EQ(call("login", {{"customId", "device-banned"}}).code(), 1002);
-  EXPECT_EQ(call("title/news", Json::object(), p.ticket).status, 200) << "checked less than the trust time ago";
+  EXPECT_EQ(call("title/news", Json::object(), p.ticket).code(), 1201) << "refused at once, not after the trust time";
+  EXPECT_EQ(call("title/news", Json::object(), other.ticket).status, 200) << "other players' sessions go on";
+
+  ASSERT_TRUE(storage_->setBanned((*row)->rowId, false, nowMs_));
+  ASSERT_TRUE(api_->watchRevocations());
   nowMs_ += srv::ServiceSettings{}.sessionTrustMs;
-  Reply refused = call("title/news", Json::object(), p.ticket);
-  EXPECT_EQ(refused.code(), 1002);
-  EXPECT_EQ(refused.status, 403);
-  ASSERT_TRUE(storage_->setBanned((*row)->rowId, false));
-  nowMs_ += srv::ServiceSettings{}.sessionTrustMs;
-  EXPECT_EQ(call("title/news", Json::object(), p.ticket).status, 200);
+  EXPECT_EQ(call("title/news", Json::object(), p.ticket).code(), 1201) << "the old ticket stays refused";
+  Player again = login("device-banned");
+  EXPECT_EQ(call("title/news", Json::object(), again.ticket).status, 200);
 }
 
 TEST_P(ServiceTest, CurrencyNeverGoesBelowZeroAndRefusalsChangeNothing) {
@@ -776,15 +784,17 @@ TEST_P(ServiceTest, AdminCommandsLookAfterPlayers) {
   std::string around = run({"leaderboard", "Trophies", "--around", c.accountId, "--size", "1"});
   EXPECT_TRUE(hasLine(around, "3 +30 +" + c.accountId + " +Carol")) << around;
 
-  // A ban refuses logins with a clear error and ends the sessions; an unban lifts it.
+  // A ban refuses logins with a clear error and ends the sessions (a renewal then hears the
+  // ban); an unban lifts it for new logins only.
   run({"ban", b.accountId});
   nowMs_ += srv::ServiceSettings{}.sessionTrustMs + 1;  // sessions checked before are read again
-  EXPECT_EQ(call("title/news", Json::object(), b.ticket).code(), 1002);
+  EXPECT_EQ(call("title/news", Json::object(), b.ticket).code(), 1201);
   Reply refused = call("login", {{"customId", "device-adm-b"}});
   EXPECT_EQ(refused.code(), 1002);
   EXPECT_NE(refused.body["error"]["message"].get<std::string>().find("banned"), std::string::npos);
   EXPECT_NE(run({"list-players"}).find("yes"), std::string::npos);
   run({"unban", b.accountId});
+  EXPECT_EQ(call("title/news", Json::object(), b.ticket).code(), 1201);
   EXPECT_EQ(call("login", {{"customId", "device-adm-b"}}).status, 200);
 
   // Resets reach the ranks of a running server.

@@ -476,6 +476,9 @@ void UIGameSceneController::WirePanels(const GameScenePanels& p) {
   Bind(login.confirmButton.get(), [this] { SubmitUserName(); });
   Bind(play.pauseButton.get(), [this] { ShowPauseWindow(); });
   Bind(play.restartButton.get(), [this] { RestartGame(); });
+  Bind(play.dailyButton.get(), [] {
+    if (auto* session = GameManager::instance()) session->RequestDailyDeal();
+  });
   Bind(play.shareButton.get(), [this] { ShareGame(); });
   Bind(play.quitButton.get(), [this] { QuitGameDialog(); });
   Bind(p.pause.resumeButton.get(), [this] { ClosePauseWindow(); });

@@ -451,6 +451,11 @@ def icons():
                               f'<path d="M20,32 L14,40 L20,48 L14,56 M76,32 L82,40 L76,48 L82,56" '
                               f'fill="none" stroke="{WHITE}" stroke-width="6" stroke-linecap="round" '
                               f'stroke-linejoin="round"/>',
+        # A calendar page with a star on it: the deal of the day.
+        "icon_daily.svg": f'<rect x="14" y="20" width="68" height="64" rx="8" {s}/>'
+                          f'<line x1="14" y1="38" x2="82" y2="38" {s}/>'
+                          f'<line x1="32" y1="10" x2="32" y2="26" {s}/><line x1="64" y1="10" x2="64" y2="26" {s}/>'
+                          f'<polygon points="{star_points(48, 61, 15, 6.5)}" fill="{WHITE}"/>',
         # A cog: eight teeth around a ring.
         "icon_settings.svg": "".join(
             f'<rect x="42" y="8" width="12" height="20" rx="3" fill="{WHITE}" '

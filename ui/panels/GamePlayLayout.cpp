@@ -70,10 +70,17 @@ void GamePlayLayout::portrait(rt::Vec2 s, float banner) {
   pin(p.standing, topLeft, {nameLeft, -122}, {std::max(nameWidth, s.x - nameLeft - scoreRight), 56});
   place(p.timerBar, {0, 0}, {1, 0}, {0, 0}, {m, 52}, {-(2 * m + kTimerLabelWidth + 20), 44});
   pin(p.timerLabel, {1, 0}, {-m, 44}, {kTimerLabelWidth, 64});
-  const float statusTop = kBarHeight + 16, statusHeight = kChipHeight;
+  // Under the bar, one row: the coins, the status line, the best score, and the daily deal's
+  // button, which rises into the bar beside the seconds (a touch target is taller than a chip,
+  // and the board keeps its height).
+  const float statusTop = kBarHeight + 16;
+  const float dailyTop = kBarHeight - 42;
+  const float statusHeight = dailyTop + kButton - statusTop;
   pin(p.coins, topLeft, {m, -statusTop}, {kChip, kChipHeight});
-  pin(p.best, topRight, {-m, -statusTop}, {kChip, kChipHeight});
-  place(p.status, {0, 1}, {1, 1}, {0.5f, 1}, {0, -statusTop - 6}, {-2 * (m + kChip + kGap), 64});
+  pin(p.daily, topRight, {-m, -dailyTop}, {kButton, kButton});
+  pin(p.best, topRight, {-(m + kButton + kGap), -statusTop}, {kChip, kChipHeight});
+  const float left = m + kChip + kGap, right = m + kButton + 2 * kGap + kChip;
+  place(p.status, {0, 1}, {1, 1}, {0.5f, 1}, {(left - right) / 2, -statusTop - 6}, {-(left + right), 64});
   if (auto* l = p.scoreLabel.get()) l->setAlignment(rt::TextAlign::Right);
   if (auto* l = p.statusLabel.get()) l->setWrap(false);
 
@@ -102,6 +109,8 @@ void GamePlayLayout::sideBySide(rt::Vec2 s, float banner) {
   place(p.topBar, {0, 0}, {0, 1}, {0, 0}, {0, banner}, {kColumnLeft, -banner});
   pin(p.avatar, topLeft, {m - 6, -34}, {kAvatar, kAvatar});
   pin(p.pause, topRight, {-m, -50}, {kPause, kPause});
+  // The daily deal's button halfway between the avatar and pause.
+  pin(p.daily, topLeft, {(m - 6 + kAvatar + kColumnLeft - m - kPause) / 2 - kButton / 2, -50}, {kButton, kButton});
   pin(p.name, topLeft, {m, -220}, {inner, 64});
   pin(p.standing, topLeft, {m, -290}, {inner, 56});
   pin(p.score, topLeft, {m, -370}, {inner, 80});

@@ -3,10 +3,11 @@
 // the screen's size changes.
 //
 // Portrait (taller than wide): the heads-up display across the top; under it the status line
-// between the coin and best-score chips; the advertising strip across the bottom and the
+// between the coin and best-score chips, and the daily deal's button; the advertising strip across the bottom and the
 // controls bar above it (on a screen too narrow for all of them, one is left out); the board
 // fills the space between the status line and the controls.
-// Landscape: the heads-up display (chips and status line included) is a column on the left,
+// Landscape: the heads-up display (chips, status line and the daily deal's button included) is
+// a column on the left,
 // the controls two columns on the right, both above the advertising strip, and the board fills
 // the space between them. Either way the board is scaled uniformly (cards keep their aspect)
 // to the largest size that fits its space, and nothing tappable lies in the advertising strip.
@@ -26,7 +27,7 @@ class GamePlayLayout : public rt::Component {
  public:
   struct Parts {
     rt::Handle<rt::Rect> topBar, avatar, name, standing, score, pause, timerBar, timerLabel;
-    rt::Handle<rt::Rect> status, coins, best, banner, controls, board;
+    rt::Handle<rt::Rect> status, coins, best, daily, banner, controls, board;
     // Shown over the board's centre after a game: the win's burst and the new-best badge.
     rt::Handle<rt::Rect> celebration, newBest, result;
     // The controls' buttons and their captions, in order.

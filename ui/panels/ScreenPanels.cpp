@@ -107,6 +107,8 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
     l.setAlignment(rt::TextAlign::Left);
     return c;
   };
+  auto daily = iconButton(*root, "DailyButton", {0, 0}, s.roundButton, "art/icon_daily.svg", s.gold, s, topLeft);
+  p.dailyButton = daily.button;
   auto& coins = chip("CoinsChip", "art/coin.svg", "0");
   auto& bestChip = chip("BestChip", "art/trophy.svg", "0");
   p.coinsLabel = coins.findChild("Value")->getComponent<rt::TextLabel>();
@@ -173,6 +175,7 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   parts.timerLabel = &seconds.rect();
   parts.status = &status.rect();
   parts.coins = &coins.rect();
+  parts.daily = &daily.object->rect();
   parts.best = &bestChip.rect();
   parts.celebration = &party.rect();
   parts.newBest = &best.rect();

@@ -38,6 +38,8 @@ struct GamePlayScreenPanel {
   rt::Handle<rt::SceneObject> newBestBadge, celebration;
   // Hidden until a game over: its result line ("2 wasted flips") over the empty board.
   rt::Handle<rt::TextLabel> resultLine;
+  // Plays the day's deal, the same for every player (the game asks the backend for it).
+  rt::Handle<rt::Button> dailyButton;
   rt::Handle<rt::Button> leaderboardButton, achievementsButton, settingsButton;
   // Parent for the memory board, drawn under the bars: the layout centres it in the space
   // between them and scales it to fit (tell it the board's size: layout->setBoardSize).

@@ -291,7 +291,7 @@ class Connection final : public ConnectionBase, public std::enable_shared_from_t
     std::string_view target(req.target().data(), req.target().size());
     target = target.substr(0, target.find('?'));
     bool get = req.method() == http::verb::get;
-    bool metricsHere = metricsOnly_ || server_.o_.metricsPort < 0;
+    const bool metricsHere = metricsOnly_ || server_.o_.metricsPort < 0;
     if (get && (target == "/health" || target == "/health/live")) return respond(textAnswer(200, "ok\n", "health"));
     if (get && target == "/health/ready") {
       return runOnWorker(
@@ -306,8 +306,14 @@ class Connection final : public ConnectionBase, public std::enable_shared_from_t
           },
           "ready");
     }
-    if (get && target == "/metrics" && metricsHere)  // counters only: answered here, whatever storage does
+    if (get && target == "/metrics" && metricsHere) {  // counters only: answered here, whatever storage does
+      if (!metricsOnly_ && !metricsAllowed(req[http::field::authorization]))
+        return respond(server_.o_.metricsToken.empty()
+                           ? errorAnswer(ErrorCode::UnknownOperation,
+                                         "/metrics is served on the metrics port, or here with its token")
+                           : errorAnswer(ErrorCode::NotAuthenticated, "/metrics needs its bearer token"));
       return respond(textAnswer(200, server_.metrics_.render(server_.api_.metricsSnapshot()), "metrics"));
+    }
     constexpr std::string_view kApi = "/api/v1/";
     if (!metricsOnly_ && req.method() == http::verb::post && target.substr(0, kApi.size()) == kApi) {
       if (!peerStillThere()) return closeNow();  // gone before we began: do not run it
@@ -326,6 +332,18 @@ class Connection final : public ConnectionBase, public std::enable_shared_from_t
           op, server_.api_.onlyReads(op));
     }
     respond(errorAnswer(ErrorCode::UnknownOperation, "No such path: " + std::string(target.substr(0, 64))));
+  }
+
+  // Whether an Authorization header value carries the metrics token (compared in constant time).
+  bool metricsAllowed(beast::string_view authorization) const {
+    const std::string& token = server_.o_.metricsToken;
+    if (token.empty()) return false;
+    const std::string expected = "Bearer " + token;
+    if (authorization.size() != expected.size()) return false;
+    unsigned char diff = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      diff |= static_cast<unsigned char>(authorization[i] ^ expected[i]);
+    return diff == 0;
   }
 
   // Whether the client is still connected. A client that only half-closed (it sent its request

@@ -1,7 +1,7 @@
 // Serves the Api over HTTP/1.1 (HTTPS when given a certificate and key): POST /api/v1/<operation>
 // with a JSON body and "Authorization: Bearer <ticket>"; GET /health and /health/live answer
 // while the process runs, GET /health/ready after a storage round trip (503 otherwise), and
-// GET /metrics the counters in the Prometheus text format (on its own port when asked).
+// GET /metrics the counters in the Prometheus text format (on its own port, or behind a token).
 //
 // Asynchronous: each of a set of threads carries its own share of the connections (given out in
 // turn as they are accepted). Requests run on a bounded pool of workers, never on those threads:
@@ -46,6 +46,9 @@ class HttpServer {
     int drainMs = 5'000;
     TrustedProxies trustedProxies;
     int metricsPort = -1;     // >= 0: /metrics only on a listener of its own (0: any free port)
+    // Without a metrics port, /metrics on the main port answers only "Authorization: Bearer
+    // <metricsToken>" (404 when there is no token: the counters are not for every client).
+    std::string metricsToken;
     std::int64_t maintenanceMs = 10 * 60'000;  // how often expired records are pruned
     std::int64_t revocationPollMs = 250;        // how often a ban elsewhere is looked for
     bool logRequests = true;

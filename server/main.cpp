@@ -194,7 +194,20 @@ const std::vector<Option>& options() {
          srv::Status st = s.http.trustedProxies.add(v);
          return st ? std::string() : "is " + st.error().message;
        }},
-      {"--metrics-port", "N", "Serve GET /metrics on this port only (default: on the main port).",
+      {"--metrics-token-file", "FILE",
+       "Serve GET /metrics on the main port to requests with \"Authorization: Bearer TOKEN\", TOKEN being "
+       "the first line of FILE (default: no token, and /metrics only on --metrics-port).",
+       [](Settings& s, const std::string& v) {
+         std::ifstream in(v);
+         std::string token;
+         std::getline(in, token);
+         while (!token.empty() && (token.back() == '\r' || token.back() == ' ')) token.pop_back();
+         if (!in && token.empty()) return std::string("cannot read " + v);
+         if (token.size() < 16) return std::string("needs a token of at least 16 characters in " + v);
+         s.http.metricsToken = token;
+         return std::string();
+       }},
+      {"--metrics-port", "N", "Serve GET /metrics on this port only, to anyone who reaches it (default: none).",
        integer(0, 65535, [](Settings& s, long long n) { s.http.metricsPort = static_cast<int>(n); })},
       {"--log-format", "text|json", "One log line per event as text (default) or as a JSON object.",
        [](Settings& s, const std::string& v) {

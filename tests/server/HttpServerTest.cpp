@@ -135,20 +135,22 @@ TEST_F(HttpServerTest, StopsPromptlyWhileAClientKeepsItsConnectionOpen) {
 TEST(HttpServerStopTest, AStopBeforeTheServerRunsIsNotLost) {
   srv::setServerLogEnabled(false);
   std::string dir = testsupport::makeTempDir("memory-stop-");
-  auto storage = srv::openStorage("sqlite:" + dir + "/db.sqlite");
-  ASSERT_TRUE(storage) << storage.error().message;
-  srv::Api api(*storage.value(), srv::ServiceSettings{});
-  ASSERT_TRUE(api.start());
-  srv::HttpServer::Options options;
-  options.port = 0;
-  srv::HttpServer server(api, options);
-  ASSERT_TRUE(server.bind());
-  server.stop();
-  auto running = std::async(std::launch::async, [&] { server.run(); });
-  bool ended = running.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-  EXPECT_TRUE(ended) << "run() ignored the earlier stop()";
-  if (!ended) server.stop();  // watchdog: never leave the test hanging
-  running.wait();
+  {  // the storage goes before its folder: its checkpointer may still open the file
+    auto storage = srv::openStorage("sqlite:" + dir + "/db.sqlite");
+    ASSERT_TRUE(storage) << storage.error().message;
+    srv::Api api(*storage.value(), srv::ServiceSettings{});
+    ASSERT_TRUE(api.start());
+    srv::HttpServer::Options options;
+    options.port = 0;
+    srv::HttpServer server(api, options);
+    ASSERT_TRUE(server.bind());
+    server.stop();
+    auto running = std::async(std::launch::async, [&] { server.run(); });
+    bool ended = running.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(ended) << "run() ignored the earlier stop()";
+    if (!ended) server.stop();  // watchdog: never leave the test hanging
+    running.wait();
+  }
   std::filesystem::remove_all(dir);
 }
 

@@ -149,7 +149,9 @@ TEST_F(ServerOps, HelpAndVersionPrintOnStandardOutput) {
                              "--ticket-hours", "--threads", "--workers", "--db-connections", "--max-connections",
                              "--max-connections-per-address", "--request-timeout", "--idle-timeout", "--trusted-proxy",
                              "--metrics-port", "--log-format", "--quiet", "--port-file", "--stop-on-stdin-eof",
-                             "--help", "--version"}) {
+                             "--worker-wait", "--db-statement-timeout", "--db-lock-timeout", "--db-pool-wait",
+                             "--new-accounts-per-address", "--new-accounts-per-network", "--max-user-data-bytes",
+                             "--disk-watch", "--disk-min-free", "--metrics-token-file", "--help", "--version"}) {
     // Each option on its own line, followed by a sentence.
     std::regex line(std::string("\n  ") + option + "( [^\n]*)?\n      [A-Z][^\n]+\\.\n");
     EXPECT_TRUE(std::regex_search(help.out, line)) << option;
@@ -313,8 +315,12 @@ TEST_F(ServerOps, PastTheCapsConnectionsAreRefusedAtOnceWith503) {
       {{"--max-connections-per-address", "3"}, 3, "per_address"},
       {{"--max-connections", "2"}, 2, "total"},
   };
+  const std::string tokenFile = dir_ + "/metrics-token";
+  std::ofstream(tokenFile) << "metrics-token-for-the-test\n";
   for (const auto& c : cases) {
-    auto server = start(c.args);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--metrics-token-file", tokenFile});
+    auto server = start(args);
     std::vector<int> held;
     for (int i = 0; i < c.allowed; ++i) {
       held.push_back(connectTo(server->port()));
@@ -345,7 +351,10 @@ TEST_F(ServerOps, PastTheCapsConnectionsAreRefusedAtOnceWith503) {
     }
     EXPECT_NE(after.find("HTTP/1.1 200"), std::string::npos) << after;
     httplib::Client client(server->url());
-    auto metrics = client.Get("/metrics");
+    client.set_keep_alive(true);  // one connection for the three: the cap may be 2
+    EXPECT_EQ(client.Get("/metrics")->status, 401);
+    EXPECT_EQ(client.Get("/metrics", {{"Authorization", "Bearer metrics-token-for-the-tesT"}})->status, 401);
+    auto metrics = client.Get("/metrics", {{"Authorization", "Bearer metrics-token-for-the-test"}});
     ASSERT_TRUE(metrics);
     EXPECT_TRUE(std::regex_search(metrics->body, std::regex("refused_connections_total\\{reason=\"" + c.reason + "\"\\} [1-9]")))
         << metrics->body;

@@ -21,11 +21,12 @@ fi
 if [ "${MEMORY_SANITIZE:-0}" != 1 ] && [ "${MEMORY_SKIP_CLANG:-0}" != 1 ]; then
   # Debian's GoogleTest and cpp-httplib are compiled for libstdc++: this build compiles
   # GoogleTest from /usr/src/googletest and uses cpp-httplib's header-only form from its Debian
-  # source package (--as-needed then drops the libstdc++ copy from the link).
+  # source package (--as-needed then drops the libstdc++ copy from the link), built with poll()
+  # as Debian builds its library (select() cannot watch descriptors past 1023).
   httplib=$("$root/scripts/source-package.sh" cpp-httplib)
   clang_dir=$root/build-clang
   "$root/scripts/build.sh" "$clang_dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    "-DCMAKE_CXX_FLAGS=-stdlib=libc++ -I$httplib" "-DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ -Wl,--as-needed" \
+    "-DCMAKE_CXX_FLAGS=-stdlib=libc++ -I$httplib -DCPPHTTPLIB_USE_POLL" "-DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ -Wl,--as-needed" \
     "-DCMAKE_CXX_STANDARD_LIBRARIES=-lz -lbrotlienc -lbrotlidec" \
     -DMEMORY_GTEST_SOURCE=/usr/src/googletest -DMEMORY_BUILD_BENCH=OFF
   (cd "$clang_dir" && ctest --output-on-failure -j"$(nproc)" --timeout 300)

@@ -25,6 +25,7 @@
 #include <unordered_map>
 
 #include "server/ServerLog.h"
+#include "server/WebRoot.h"
 
 namespace srv {
 namespace {
@@ -50,6 +51,9 @@ struct Answer {
   std::string op = "unknown";  // metrics label and log field
   std::string accountId;
   bool close = false;
+  HeaderList headers;
+  bool cors = true;      // add the CORS headers for the request's origin (a preflight has its own)
+  bool headOnly = false; // HEAD: the headers of the body, without it
 };
 
 Answer jsonAnswer(ApiReply r, std::string op) {
@@ -146,6 +150,7 @@ class HttpServer::Impl {
   std::atomic<int> inFlight_{0};
   int port_ = 0;
   int metricsPort_ = -1;
+  std::shared_ptr<const WebRoot> web_;
   std::string refusal_;  // the whole 503 answer refuseAtOnce() sends
 
   std::mutex stopMutex_;
@@ -233,6 +238,7 @@ class Connection final : public ConnectionBase, public std::enable_shared_from_t
 
   void readHead() {
     state_ = State::Reading;
+    origin_.clear();
     parser_.emplace();
     parser_->header_limit(kHeaderLimit);
     parser_->body_limit(server_.api_.settings().maxBodyBytes);
@@ -292,6 +298,24 @@ class Connection final : public ConnectionBase, public std::enable_shared_from_t
     target = target.substr(0, target.find('?'));
     bool get = req.method() == http::verb::get;
     const bool metricsHere = metricsOnly_ || server_.o_.metricsPort < 0;
+    origin_ = std::string(req[http::field::origin]);
+    if (req.method() == http::verb::options) {
+      auto method = req[http::field::access_control_request_method];
+      Answer a;
+      a.status = 204;
+      a.contentType.clear();
+      a.op = "options";
+      if (!origin_.empty() && !method.empty()) {
+        auto p = server_.o_.cors.preflight(origin_, std::string_view(method.data(), method.size()));
+        a.status = p.status;
+        a.headers = std::move(p.headers);
+        a.cors = false;
+        a.op = "preflight";
+      } else {
+        a.headers = {{"Allow", "GET, HEAD, POST, OPTIONS"}};
+      }
+      return respond(std::move(a));
+    }
     if (get && (target == "/health" || target == "/health/live")) return respond(textAnswer(200, "ok\n", "health"));
     if (get && target == "/health/ready") {
       return runOnWorker(
@@ -330,6 +354,23 @@ class Connection final : public ConnectionBase, public std::enable_shared_from_t
             return jsonAnswer(server.api_.handle(call), std::move(op));
           },
           op, server_.api_.onlyReads(op));
+    }
+    bool head = req.method() == http::verb::head;
+    if ((get || head) && server_.web_ && !metricsOnly_) {
+      std::string whole(req.target()), encodings(req[http::field::accept_encoding]), tags(req[http::field::if_none_match]);
+      return runOnWorker(
+          [web = server_.web_, whole = std::move(whole), encodings = std::move(encodings), tags = std::move(tags), head] {
+            WebRoot::Reply r = web->serve({whole, encodings, tags});
+            Answer a;
+            a.status = r.status;
+            a.contentType = std::move(r.contentType);
+            a.body = std::move(r.body);
+            a.headers = std::move(r.headers);
+            a.headOnly = head;
+            a.op = "static";
+            return a;
+          },
+          "static");
     }
     respond(errorAnswer(ErrorCode::UnknownOperation, "No such path: " + std::string(target.substr(0, 64))));
   }
@@ -406,13 +447,22 @@ class Connection final : public ConnectionBase, public std::enable_shared_from_t
       }
     }
     response_.emplace(static_cast<http::status>(answer.status), 11);
-    response_->set(http::field::content_type, answer.contentType);
+    if (!answer.contentType.empty()) response_->set(http::field::content_type, answer.contentType);
     if (answer.retryAfterSeconds > 0) response_->set(http::field::retry_after, std::to_string(answer.retryAfterSeconds));
+    for (auto& [name, value] : answer.headers) response_->insert(name, value);
+    if (answer.cors)
+      for (auto& [name, value] : server_.o_.cors.answerHeaders(origin_)) response_->insert(name, value);
     response_->body() = std::move(answer.body);
     response_->keep_alive(!closeAfter_);
     response_->prepare_payload();
+    const std::size_t bodySize = response_->body().size();
+    if (answer.headOnly) {
+      response_->body().clear();
+      response_->content_length(bodySize);
+    }
     state_ = State::Writing;
-    tcp().expires_after(std::chrono::milliseconds(server_.o_.writeTimeoutMs));
+    // A large file gets longer, at 16 KB/s at least, so a phone on a slow network still loads it.
+    tcp().expires_after(std::chrono::milliseconds(server_.o_.writeTimeoutMs + static_cast<std::int64_t>(bodySize / 16)));
     http::async_write(stream_, *response_, [self = this->shared_from_this()](ErrorCodeT ec, std::size_t) {
       self->response_.reset();
       if (ec) return self->closeNow();
@@ -456,6 +506,7 @@ class Connection final : public ConnectionBase, public std::enable_shared_from_t
   bool metricsOnly_;
   State state_ = State::Opening;
   bool closeAfter_ = false;
+  std::string origin_;  // the request's Origin header
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::optional<http::response<http::string_body>> response_;
@@ -494,6 +545,11 @@ Result<int> HttpServer::Impl::bind() {
     tls_->use_certificate_chain_file(o_.certPath, ec);
     if (!ec) tls_->use_private_key_file(o_.keyPath, ssl::context::pem, ec);
     if (ec) return Error::of(ErrorCode::InvalidParams, "cannot load the TLS certificate " + o_.certPath + " or key " + o_.keyPath);
+  }
+  if (!o_.webRoot.empty()) {
+    auto web = WebRoot::open(o_.webRoot);
+    if (!web) return web.error();
+    web_ = std::move(web.value());
   }
   std::string body = errorReply(Error::of(ErrorCode::ServiceUnavailable, "The game server is at capacity; try again shortly")).body;
   refusal_ = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nRetry-After: " +

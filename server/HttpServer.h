@@ -2,6 +2,9 @@
 // with a JSON body and "Authorization: Bearer <ticket>"; GET /health and /health/live answer
 // while the process runs, GET /health/ready after a storage round trip (503 otherwise), and
 // GET /metrics the counters in the Prometheus text format (on its own port, or behind a token).
+// With a web root, GET and HEAD of any other path serve that folder's files (server/WebRoot.h);
+// the routes above keep precedence. Answers to pages of the allowed other origins carry CORS
+// headers and their preflights are answered (server/CorsOrigins.h).
 //
 // Asynchronous: each of a set of threads carries its own share of the connections (given out in
 // turn as they are accepted). Requests run on a bounded pool of workers, never on those threads:
@@ -20,6 +23,7 @@
 #include <string>
 
 #include "server/Api.h"
+#include "server/CorsOrigins.h"
 #include "server/Metrics.h"
 #include "server/TrustedProxies.h"
 
@@ -45,6 +49,8 @@ class HttpServer {
     int maxRefusing = 256;               // refusals being answered at once; past it, a plain close
     int drainMs = 5'000;
     TrustedProxies trustedProxies;
+    std::string webRoot;      // a folder of static files to serve; empty: none
+    CorsOrigins cors;         // other origins whose pages may call the API
     int metricsPort = -1;     // >= 0: /metrics only on a listener of its own (0: any free port)
     // Without a metrics port, /metrics on the main port answers only "Authorization: Bearer
     // <metricsToken>" (404 when there is no token: the counters are not for every client).

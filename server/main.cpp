@@ -194,6 +194,22 @@ const std::vector<Option>& options() {
          srv::Status st = s.http.trustedProxies.add(v);
          return st ? std::string() : "is " + st.error().message;
        }},
+      {"--web-root", "DIR",
+       "Serve the files of a built web page in DIR at / (index.html) and the paths below it, to GET "
+       "and HEAD: with their types, ETag (304 when unchanged), Cache-Control no-cache (a year for "
+       "NAME.HASH.EXT), gzip when accepted (a NAME.gz beside the file, else compressed here), and "
+       "the cross-origin isolation headers (COOP same-origin, COEP require-corp, CORP "
+       "same-origin). Paths out of DIR are refused; the API's paths keep precedence.",
+       [](Settings& s, const std::string& v) { s.http.webRoot = v; return std::string(); }},
+      {"--cors-origin", "ORIGIN",
+       "Let pages from ORIGIN (scheme://host[:port], or * for any) call the API from a browser "
+       "(repeatable): their requests get Access-Control-Allow-Origin with that origin and Vary: "
+       "Origin, their OPTIONS preflights 204 allowing GET, HEAD, POST and the headers "
+       "Authorization and Content-Type for 7200 s; other origins' preflights get 403.",
+       [](Settings& s, const std::string& v) {
+         srv::Status st = s.http.cors.add(v);
+         return st ? std::string() : "is " + st.error().message;
+       }},
       {"--metrics-token-file", "FILE",
        "Serve GET /metrics on the main port to requests with \"Authorization: Bearer TOKEN\", TOKEN being "
        "the first line of FILE (default: no token, and /metrics only on --metrics-port).",
@@ -236,7 +252,8 @@ void printHelp() {
   }
   std::cout << "  --help\n      Print this help and exit.\n"
                "  --version\n      Print the version and exit.\n\n"
-               "endpoints: POST /api/v1/<operation>, GET /health, /health/live, /health/ready, /metrics\n";
+               "endpoints: POST /api/v1/<operation>, GET /health, /health/live, /health/ready, /metrics;\n"
+               "           with --web-root, GET and HEAD of any other path: the page's files\n";
 }
 
 // Raises the open-file limit to the hard limit and sizes the connection caps to what is left of

@@ -105,9 +105,16 @@ CREATE TABLE session_revocations (
   at_ms BIGINT NOT NULL
 );
 )SQL"},
+      // A random name for this database, made once, so that a shared rank store can tell which
+      // database it was filled from.
+      {6, R"SQL(
+CREATE TABLE storage_identity (
+  id TEXT NOT NULL
+);
+)SQL"},
       // Verified games: each game handed out, refused submissions, each player's best games, the
       // XP only games raise, rewards paid once, and the secret games are signed with.
-      {6, R"SQL(
+      {7, R"SQL(
 CREATE TABLE games (
   game_id TEXT PRIMARY KEY,
   account BIGINT NOT NULL REFERENCES accounts(id),

@@ -905,18 +905,18 @@ TEST_P(RedisRanksTest, RebuildReplacesWhateverRedisHeldWithStorage) {
 // Redis, a restore): the second refills it rather than rank its players by the first one's rows.
 TEST_P(RedisRanksTest, AnInstanceOnAnotherDatabaseRefillsARedisFilledFromTheFirst) {
   Player a = login("device-first-db");
-  submit(a, "HighScore", 10);
+  submit(a, "Trophies", 10);
   api_.reset();
   auto other = freshStorage();
   ASSERT_TRUE(other);
-  ASSERT_TRUE(other->putStatisticDef({"HighScore", srv::Aggregation::Max}));
+  ASSERT_TRUE(other->putStatisticDef({"Trophies", srv::Aggregation::Max}));
   storage_ = std::move(other);
   api_ = makeApi();
   ASSERT_TRUE(api_);
   Player b = login("device-second-db");  // the same row id as `a` had in the first database
   using Board = std::vector<std::pair<std::string, int>>;
   EXPECT_EQ(top(b), Board{}) << "the first database's value shows under the second's player";
-  submit(b, "HighScore", 3);
+  submit(b, "Trophies", 3);
   EXPECT_EQ(top(b), (Board{{b.accountId, 0}}));
 }
 

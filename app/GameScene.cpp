@@ -339,6 +339,7 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
             {"clockMs", game->nowMs()},
             {"over", game->over()},
             {"won", game->won()},
+            {"replay", session->replaying()},
             {"log", session->moveLog().toJson()}};
   });
   // What the sound player does, and the haptic requests made, so scripts can check them.

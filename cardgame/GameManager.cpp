@@ -63,6 +63,7 @@ void GameManager::schedulePlayGame(float delay) {
 void GameManager::PlayGame() {
   cancelInvoke(kPlayGameCall);
   stopTask(COUNTDOWN_TASK);
+  endReplay();
   setScore(100);
   gameOver_ = false;
   selectedCards_.clear();
@@ -88,13 +89,13 @@ void GameManager::PlayGame() {
   seed_ = signedDeal_ ? signedDeal_->seed : board->NextLocalSeed();
   rules::Deal cards = standard ? rules::DealFor(seed_, difficulty_) : rules::DealFor(seed_, shape);
   rt::Handle<GameManager> self(this);
-  auto forward = [self](int cell) { return self && self->tapCell(cell); };
-  if (!board->PlayNewGame(cards, forward)) {  // a failed deal starts no countdown
-    signedDeal_.reset();
-    return;
-  }
-  game_.emplace(std::move(cards));
+  if (!deal(cards, [self](int cell) { return self && self->tapCell(cell); })) signedDeal_.reset();
+}
 
+bool GameManager::deal(const rules::Deal& cards, std::function<bool(int)> onTap) {
+  auto* board = memoryCardGame.get();
+  if (!board || !board->PlayNewGame(cards, std::move(onTap))) return false;  // no countdown then
+  game_.emplace(cards);
   curGameTimer_ = gameTimer;
   // The new deal shows the full time at once, not the last game's value until the first tick.
   onTimerTickEvent.raise(static_cast<float>(gameTimer), static_cast<float>(curGameTimer_));
@@ -104,6 +105,57 @@ void GameManager::PlayGame() {
     if (!clockStep()) return std::nullopt;
     return 0.0f;
   });
+  return true;
+}
+
+bool GameManager::PlayReplay(std::uint64_t seed, Difficulty board, const rules::MoveLog& log) {
+  const rules::ReplayResult check = rules::Replay(seed, board, log);
+  if (!check.legal) {
+    rt::Log::error("PlayReplay: the log does not replay (" + check.fault + ")");
+    return false;
+  }
+  RestartGame();  // the game in play is abandoned, as by a restart
+  cancelInvoke(kPlayGameCall);
+  nextDifficulty_ = board;
+  applyNextDifficulty();
+  if (difficulty_ != board) return false;
+  seed_ = seed;
+  signedDeal_.reset();
+  replay_.emplace(log);
+  onStatusUpdateEvent.raise("Replay");
+  onReplayEvent.raise(true);
+  // The player's taps are refused: the replay's own reach the views through replayTapped.
+  if (!deal(rules::DealFor(seed, board), [](int) { return false; })) {
+    endReplay();
+    return false;
+  }
+  return true;
+}
+
+void GameManager::SkipReplay() {
+  if (!replay_ || !game_ || gameOver_) return;
+  replay_->skip(*game_, [this](int cell) { replayTapped(cell); });
+  runEvents();
+}
+
+void GameManager::replayStep(double dt) {
+  const int before = toMs(realSeconds_ - dt);
+  const int ms = toMs(realSeconds_) - before;
+  // The pause window stops the replay where it is.
+  if (!gamePaused_ && ms > 0) replay_->play(*game_, ms, [this](int cell) { replayTapped(cell); });
+  runEvents();
+}
+
+void GameManager::replayTapped(int cell) {
+  auto* board = memoryCardGame.get();
+  if (UICard* view = board ? board->cardAt(cell) : nullptr) view->TurnFaceUp();
+  log_.taps.push_back({cell, game_->nowMs()});
+}
+
+void GameManager::endReplay() {
+  if (!replay_) return;
+  replay_.reset();
+  onReplayEvent.raise(false);
 }
 
 void GameManager::PlayDeal(SignedDeal deal) {
@@ -143,6 +195,10 @@ bool GameManager::clockStep() {
   const double dt = std::max(0.0, now - lastStep_);
   lastStep_ = now;
   realSeconds_ += dt;
+  if (replay_) {
+    replayStep(dt);
+    return !gameOver_ && !game_->over();
+  }
   const bool isCovered = covered();
   if (!isCovered && !gamePaused_) {
     playedSeconds_ += dt;
@@ -276,7 +332,9 @@ void GameManager::onGameOver(bool won, double timeTaken) {
   stopTask(COUNTDOWN_TASK);
   onStatusUpdateEvent.raise(won ? std::string("You Won")
                                 : std::string("You Lost") + " Time Taken " + rt::str(timeTaken));
-  if (submitGame && game_ && game_->over()) {
+  if (replay_) {
+    rt::Log::info("Replay over : " + rt::str(score_));
+  } else if (submitGame && game_ && game_->over()) {
     const FinishedGame finished{difficulty_, seed_, signedDeal_, moveLog(), rules::ResultOf(*game_)};
     submitGame(highScoreStatistic_, score_, finished);
   } else if (submitStatistic) {
@@ -293,6 +351,7 @@ void GameManager::RestartGame() {
   selectedCards_.clear();
   game_.reset();
   log_ = {};
+  endReplay();
   stopTask(COUNTDOWN_TASK);
   cancelInvoke(kNewGameStatusCall);
   if (auto* board = memoryCardGame.get()) board->ResetGame();

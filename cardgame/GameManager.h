@@ -29,6 +29,7 @@
 #include "cardgame/PlayTimer.h"
 #include "cardgame/SignedDeal.h"
 #include "cardgame/rules/Game.h"
+#include "cardgame/rules/LogPlayer.h"
 #include "core/Difficulty.h"
 #include "core/GameData.h"
 #include "core/GameEnums.h"
@@ -111,6 +112,17 @@ class GameManager : public rt::Component {
   void PlayDeal(SignedDeal deal);
   // The Daily button: asks requestDailyDeal for the current board's deal of the day.
   void RequestDailyDeal();
+  // Watches a recorded game: abandons the game in play (no statistic) and plays `log` on the
+  // board from the deal of `seed`, at real speed, the player's taps refused, until its end
+  // (shown as a game's end, but nothing is submitted or awarded); a new game follows as after
+  // any game. False, changing nothing, when the log does not replay on that deal.
+  bool PlayReplay(std::uint64_t seed, Difficulty board, const rules::MoveLog& log);
+  // The ReplaySkipButton: plays the rest of the replay at once.
+  void SkipReplay();
+  // A replay is on the board (until the next deal).
+  bool replaying() const { return replay_.has_value(); }
+  // Raised when a replay starts (true) and when its board is dealt away again (false).
+  static inline rt::Event<bool> onReplayEvent;
 
   // The game in play or last played (empty before the first deal and after a restart).
   const rules::Game* game() const { return game_ ? &*game_ : nullptr; }
@@ -139,6 +151,10 @@ class GameManager : public rt::Component {
   void effect(AudioClips clip) const;
   void schedulePlayGame(float delay);
   bool clockStep();
+  void replayStep(double dt);
+  void replayTapped(int cell);
+  void endReplay();
+  bool deal(const rules::Deal& cards, std::function<bool(int)> onTap);
   void applyNextDifficulty();
   bool tapCell(int cell);
   void runEvents();
@@ -163,6 +179,7 @@ class GameManager : public rt::Component {
   std::uint64_t seed_ = 0;
   std::optional<SignedDeal> signedDeal_;
   std::optional<SignedDeal> nextDeal_;  // given by PlayDeal for the next deal
+  std::optional<rules::LogPlayer> replay_;
   double lastStep_ = 0;                 // runtime clock at the last clock step
   double playedSeconds_ = 0;            // game clock, unrounded
   double realSeconds_ = 0;              // real time since the deal, unrounded

@@ -89,6 +89,13 @@ void UICard::OpenCard() {
   if (playEffect) playEffect(AudioClips::ButtonTap);
 }
 
+void UICard::TurnFaceUp() {
+  stopAllTasks();  // a delayed close must not follow
+  cardFoldedDown_ = false;
+  FlipCard();
+  if (playEffect) playEffect(AudioClips::ButtonTap);
+}
+
 void UICard::CloseCard(bool forceFold, float delay) {
   if ((cardFoldedDown_ || tweening_) && !forceFold) return;
   if (MemoryCardGame::isTesting) return;

@@ -64,6 +64,8 @@ class UICard : public rt::Component, public rt::PointerHandler {
   void SetupCard(const CardGame::Card& card, const CardAssetsReference& assets);
   // The tap handler.
   void OpenCard();
+  // Turns face up now, whatever the card is doing (a replayed tap, which the rules have taken).
+  void TurnFaceUp();
   // Turns face down (after `delay` seconds when > 0). Ignored on a face-down or flipping card
   // unless forceFold, which also restarts a running flip.
   void CloseCard(bool forceFold, float delay = 0.0f);

@@ -91,6 +91,10 @@ void UIPlayerProgress::Refresh() {
 void UIPlayerProgress::onGameOver(bool won, double /*timeTaken*/) {
   auto* session = GameManager::instance();
   if (!session) return;
+  if (session->replaying()) {  // a watched game awards nothing
+    ShowResult();
+    return;
+  }
   const int score = session->score();
   const Difficulty board = session->difficulty();
   const int previousBest = BestScore(board);

@@ -40,6 +40,8 @@ struct GamePlayScreenPanel {
   rt::Handle<rt::TextLabel> resultLine;
   // Plays the day's deal, the same for every player (the game asks the backend for it).
   rt::Handle<rt::Button> dailyButton;
+  // In the Daily button's place while a replay plays: plays the rest at once.
+  rt::Handle<rt::Button> replaySkipButton;
   rt::Handle<rt::Button> leaderboardButton, achievementsButton, settingsButton;
   // Parent for the memory board, drawn under the bars: the layout centres it in the space
   // between them and scales it to fit (tell it the board's size: layout->setBoardSize).

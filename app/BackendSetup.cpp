@@ -54,6 +54,8 @@ BackendManager& addBackend(rt::SceneObject& parent, GameData gameData) {
     // Writes the server has not confirmed wait in the data directory until it answers again.
     manager->setClient(std::make_unique<backend::BackendClient>(makeTransport(o), rt::Runtime::current().dispatcher(),
                                                                 o.dataDir + "/backend-outbox.json"));
+    // Signed deals kept for the next runs: offline games still count.
+    manager->setDealStore(o.dataDir + "/game-deals.json");
   }
   manager->achievements = &achievements;
   manager->gameData = std::move(gameData);

@@ -3,6 +3,9 @@
 // is what the player is shown and credited with.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "backend/BackendManager.h"
 #include "backend/client/RecordsJson.h"
@@ -49,6 +52,52 @@ void BackendManager::setClient(std::unique_ptr<backend::BackendClient> client) {
   });
 }
 
+void BackendManager::setDealStore(std::string path) {
+  dealStore_ = std::move(path);
+  if (dealStore_.empty()) return;
+  std::ifstream in(dealStore_);
+  if (!in) return;
+  std::stringstream text;
+  text << in.rdbuf();
+  auto j = nlohmann::json::parse(text.str(), nullptr, false);
+  if (!j.is_object()) return;
+  dealsAccount_ = j.value("account", "");
+  for (auto* held : {&ahead_, &batch_}) {
+    const auto& part = j.value(held == &ahead_ ? "ahead" : "batch", nlohmann::json::object());
+    if (!part.is_object()) continue;
+    for (Difficulty board : kBoards) {
+      auto it = part.find(boardName(board));
+      if (it == part.end() || !it->is_array()) continue;
+      for (const auto& wire : *it) (*held)[board].push_back(backend::wire::decodeDeal(wire));
+    }
+  }
+}
+
+void BackendManager::saveDeals() const {
+  if (dealStore_.empty()) return;
+  nlohmann::json j{{"account", dealsAccount_}, {"ahead", nlohmann::json::object()}, {"batch", nlohmann::json::object()}};
+  for (const auto* held : {&ahead_, &batch_})
+    for (const auto& [board, deals] : *held) {
+      auto& list = j[held == &ahead_ ? "ahead" : "batch"][boardName(board)] = nlohmann::json::array();
+      for (const auto& d : deals) list.push_back(d.wire);
+    }
+  const std::string tmp = dealStore_ + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    out << j.dump();
+    if (!out) return;
+  }
+  std::rename(tmp.c_str(), dealStore_.c_str());
+}
+
+void BackendManager::dealsBelongTo(const std::string& accountId) {
+  if (dealsAccount_ == accountId) return;
+  ahead_.clear();
+  batch_.clear();
+  dealsAccount_ = accountId;
+  saveDeals();
+}
+
 std::optional<backend::GameDealRecord> BackendManager::TakeDeal(Difficulty board) {
   const std::int64_t now = unixSeconds();
   auto take = [&](std::vector<backend::GameDealRecord>& held) -> std::optional<backend::GameDealRecord> {
@@ -61,6 +110,7 @@ std::optional<backend::GameDealRecord> BackendManager::TakeDeal(Difficulty board
   auto deal = take(ahead_[board]);
   if (deal) fetchAhead(board);
   else deal = take(batch_[board]);
+  saveDeals();
   if (!deal) rt::Log::info("TakeDeal " + boardName(board) + ": no signed deal held, practice");
   return deal;
 }
@@ -71,20 +121,27 @@ void BackendManager::fetchAhead(Difficulty board) {
   client_->startGame(
       {boardName(board)},
       [self, board](const backend::StartGameResult& r) {
-        if (auto* m = self.get()) m->ahead_[board].push_back(r.deal);
+        if (auto* m = self.get()) {
+          m->ahead_[board].push_back(r.deal);
+          m->saveDeals();
+        }
       },
       [](const Error& e) { rt::Log::info("StartGame failed: " + e.errorMessage); });
 }
 
 void BackendManager::fetchDeals() {
   if (!gateOpen() || !client_) return;
+  dealsBelongTo(PlayerProfile::accountID());
   rt::Handle<BackendManager> self(this);
   for (Difficulty board : kBoards) {
     if (ahead_[board].empty()) fetchAhead(board);
     client_->getGameBatch(
         {boardName(board), kBatchSize},
         [self, board](const backend::GetGameBatchResult& r) {
-          if (auto* m = self.get()) m->batch_[board] = r.deals;
+          if (auto* m = self.get()) {
+            m->batch_[board] = r.deals;
+            m->saveDeals();
+          }
         },
         [](const Error& e) { rt::Log::info("GetGameBatch failed: " + e.errorMessage); });
   }
@@ -120,7 +177,7 @@ void BackendManager::SubmitGame(const std::string& statisticName, int value, con
         m->LogEvent(GameEvents::GameError,
                     EventBody("SubmitStatsError", e.errorMessage + "key " + statisticName + " value " + rt::str(value)));
         // Kept for later: shown as pending until the server answers.
-        PlayerProfile::playerXP(m->serverXp_ + m->PendingXP());
+        if (m->serverXpKnown_) PlayerProfile::playerXP(m->serverXp_ + m->PendingXP());
       });
 }
 
@@ -132,8 +189,11 @@ void BackendManager::takeVerified(const backend::UpdatePlayerStatisticsResult& r
     else *it = s;
     if (s.statisticName == Game::STATS_SCORE) winCount_ = static_cast<int>(s.value);
   }
-  if (r.xp) serverXp_ = *r.xp;
-  if (r.xp || r.game) PlayerProfile::playerXP(serverXp_ + PendingXP());
+  if (r.xp) {
+    serverXp_ = *r.xp;
+    serverXpKnown_ = true;
+  }
+  if (serverXpKnown_ && (r.xp || r.game)) PlayerProfile::playerXP(serverXp_ + PendingXP());
   if (r.game) {
     rt::Log::info("Game verified: score " + rt::str(r.game->score) + (r.game->practice ? " (practice)" : ""));
     lastVerified_ = r.game;
@@ -143,7 +203,8 @@ void BackendManager::takeVerified(const backend::UpdatePlayerStatisticsResult& r
 
 void BackendManager::onDelivered(const backend::BackendClient::DeliveredWrite& write) {
   if (write.op != "stats/update" || !write.accepted) {
-    if (write.op == "stats/update") PlayerProfile::playerXP(serverXp_ + PendingXP());  // refused: no longer pending
+    // Refused: no longer pending.
+    if (write.op == "stats/update" && serverXpKnown_) PlayerProfile::playerXP(serverXp_ + PendingXP());
     return;
   }
   auto data = nlohmann::json::parse(write.answer, nullptr, false);

@@ -236,6 +236,7 @@ void BackendManager::ProcessPlayerDataPayLoad(const backend::PlayerCombinedInfoR
   // still waiting to be verified on top; the XP achievements follow it.
   const auto* xp = GetLcoalPlayerTitleDataValue(Game::PLAYERDATA_PLAYERXP);
   serverXp_ = xp ? std::max(ParseInt(xp->value), 0) : 0;
+  serverXpKnown_ = true;
   PlayerProfile::playerXP(serverXp_ + PendingXP());
   rt::Log::info("GetAccountInfo playerXP " + rt::str(PlayerProfile::playerXP()));
   if (auto* handler = achievements.get()) handler->FollowXP(PlayerProfile::playerXP());

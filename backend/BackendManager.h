@@ -147,6 +147,9 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   void PlayCoinJingle() override;
 
   // --- verified games (BackendGames.cpp) ---
+  // The file the held deals are kept in between runs (so a run that cannot log in still deals
+  // signed games); "" keeps them for this run only. Loads what it holds.
+  void setDealStore(std::string path);
   // A signed deal for `board` held ready: one fetched ahead with game/start, else one of the
   // offline batch fetched at login. Empty when none is held (the game is then practice).
   // Taking one fetches the next.
@@ -189,6 +192,9 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   // Takes a game's verified answer into the profile.
   void takeVerified(const backend::UpdatePlayerStatisticsResult& result);
   void onDelivered(const backend::BackendClient::DeliveredWrite& write);
+  void saveDeals() const;
+  // The account logging in: deals kept for another account are dropped (they are signed for it).
+  void dealsBelongTo(const std::string& accountId);
   double secondsSinceStart() const;
   void setSplashStatus(const std::string& text) const;
   void onLoginSuccess(const backend::LoginResult& result);
@@ -205,6 +211,8 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   std::chrono::system_clock::time_point startTime_;
   int winCount_ = 0;
   int serverXp_ = 0;
+  bool serverXpKnown_ = false;  // a login or a verified game of this run told it
+  std::string dealStore_, dealsAccount_;
   std::optional<backend::GameResultRecord> lastVerified_;
   std::map<Difficulty, std::vector<backend::GameDealRecord>> ahead_, batch_;
   std::map<Difficulty, backend::GetDailyGameResult> daily_;

@@ -193,7 +193,11 @@ void BackendManager::takeVerified(const backend::UpdatePlayerStatisticsResult& r
     serverXp_ = *r.xp;
     serverXpKnown_ = true;
   }
-  if (serverXpKnown_ && (r.xp || r.game)) PlayerProfile::playerXP(serverXp_ + PendingXP());
+  if (serverXpKnown_ && (r.xp || r.game)) {
+    PlayerProfile::playerXP(serverXp_ + PendingXP());
+    // The XP goals follow the server's XP (a game verified after the login moves them too).
+    if (auto* handler = achievements.get()) handler->FollowXP(PlayerProfile::playerXP());
+  }
   if (r.game) {
     rt::Log::info("Game verified: score " + rt::str(r.game->score) + (r.game->practice ? " (practice)" : ""));
     lastVerified_ = r.game;

@@ -218,4 +218,5 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   std::map<Difficulty, backend::GetDailyGameResult> daily_;
   bool loginInProgress_ = false;
   bool reachableShown_ = true;  // what the client was last told of the network
+  std::size_t notKeptShown_ = 0;  // writes the client could not keep, as last told
 };

@@ -1,8 +1,6 @@
 #include "server/GameDeal.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include "server/Sha256.h"
 
 #include <charconv>
 #include <ctime>
@@ -130,10 +128,9 @@ bool isDailyStatistic(std::string_view name) {
 GameSigner::GameSigner(std::string secret) : secret_(std::move(secret)) {}
 
 std::string GameSigner::mac(std::string_view message) const {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  HMAC(EVP_sha256(), secret_.data(), static_cast<int>(secret_.size()),
-       reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &len);
+  // Our own HMAC-SHA-256, so the page's embedded service signs as the server does.
+  const auto digest = Sha256::hmac(secret_, message);
+  const unsigned len = static_cast<unsigned>(digest.size());
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string out(len * 2, '0');
   for (unsigned i = 0; i < len; ++i) {
@@ -153,8 +150,11 @@ std::string GameSigner::sign(const GameDeal& d, std::string_view accountId) cons
 
 bool GameSigner::verify(const GameDeal& deal, std::string_view accountId) const {
   const std::string expected = sign(deal, accountId);
-  return deal.signature.size() == expected.size() &&
-         CRYPTO_memcmp(deal.signature.data(), expected.data(), expected.size()) == 0;
+  if (deal.signature.size() != expected.size()) return false;
+  unsigned char diff = 0;  // every byte compared, so the time tells nothing of where they differ
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    diff |= static_cast<unsigned char>(deal.signature[i] ^ expected[i]);
+  return diff == 0;
 }
 
 std::uint64_t GameSigner::dailySeed(std::string_view board, std::string_view day) const {

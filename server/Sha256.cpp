@@ -1,6 +1,7 @@
 #include "server/Sha256.h"
 
 #include <algorithm>
+#include <string>
 
 namespace srv {
 namespace {
@@ -86,6 +87,29 @@ Sha256::Digest Sha256::finish() {
   for (int i = 0; i < 8; ++i)
     for (int j = 0; j < 4; ++j) out[4 * i + j] = std::uint8_t(state_[i] >> (24 - 8 * j));
   return out;
+}
+
+Sha256::Digest Sha256::hmac(std::string_view key, std::string_view message) {
+  std::array<std::uint8_t, 64> block{};
+  if (key.size() > block.size()) {
+    auto d = of(key);
+    std::copy(d.begin(), d.end(), block.begin());
+  } else {
+    std::copy(key.begin(), key.end(), block.begin());
+  }
+  std::string inner(64, '\0'), outer(64, '\0');
+  for (std::size_t i = 0; i < 64; ++i) {
+    inner[i] = static_cast<char>(block[i] ^ 0x36);
+    outer[i] = static_cast<char>(block[i] ^ 0x5c);
+  }
+  Sha256 in;
+  in.update(inner);
+  in.update(message);
+  auto innerDigest = in.finish();
+  Sha256 out;
+  out.update(outer);
+  out.update(std::string_view(reinterpret_cast<const char*>(innerDigest.data()), innerDigest.size()));
+  return out.finish();
 }
 
 }  // namespace srv

@@ -22,6 +22,8 @@ class Sha256 {
     h.update(bytes);
     return h.finish();
   }
+  // HMAC-SHA-256 of `message` under `key`.
+  static Digest hmac(std::string_view key, std::string_view message);
 
  private:
   void block(const std::uint8_t* p);

@@ -61,6 +61,19 @@ TEST(Sha256, MatchesOpenSslAcrossBlockBoundariesAndPieces) {
   }
 }
 
+TEST(Sha256, HmacMatchesPublishedVectors) {
+  struct Case {
+    std::string key, message;
+    const char* mac;
+  } cases[] = {
+      {std::string(20, '\x0b'), "Hi There", "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+      {"Jefe", "what do ya want for nothing?", "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+      {std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First",
+       "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(hex(srv::Sha256::hmac(c.key, c.message)), c.mac) << c.message;
+}
+
 TEST(Tickets, RandomHexHasTheLengthAskedAndVaries) {
   EXPECT_EQ(srv::randomHex(300).size(), 600u);  // more than one getentropy call
   EXPECT_NE(srv::newSessionTicket(), srv::newSessionTicket());

@@ -226,21 +226,15 @@ const tests = {
         const won = await game.winBoard();
         check(won.hud.status === 'You Won', `the game is won (${won.hud.status})`);
         const score = won.hud.score;
-        // Another player asks the same backend for its board.
-        const post = async (op, body, ticket) => {
-          const r = await fetch(`${api.origin}/api/v1/${op}`, {
-            method: 'POST', body: JSON.stringify(body),
-            headers: { 'Content-Type': 'application/json', ...(ticket ? { Authorization: 'Bearer ' + ticket } : {}) },
-          });
-          return r.json();
-        };
-        const login = await post('login', { customId: 'web-test-reader-' + (cross ? 'x' : 's'), createAccount: true });
-        const ticket = login.data.sessionTicket;
+        // The backend's own board, as the game's leaderboard window loads it from there.
         let values = [];
-        for (let i = 0; i < 50 && !values.includes(score); i++) {
-          await game.run('wait 0.2');
-          const board = await post('leaderboard/top', { statistic: 'HighScore', maxResults: 10 }, ticket);
-          values = (board.data && board.data.leaderboard || []).map((e) => e.value);
+        await game.run('wait 2');
+        await game.closeAdIfShowing();
+        await game.touchControl('LeaderboardButton');
+        for (let i = 0; i < 30 && !values.includes(score); i++) {
+          await game.run('tap TopTab\nwait 0.5');
+          const s = await game.waitFor('the leaderboard loaded', (s) => s.leaderboard && s.leaderboard.loading === false, 10);
+          values = (s.leaderboard.rows || []).filter((r) => r.me).map((r) => r.value);
         }
         check(values.includes(score), `the high score ${score} is on the backend's board (${values})`);
       });

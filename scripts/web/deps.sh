@@ -11,25 +11,8 @@ jobs=${MEMORY_WEB_JOBS:-6}
 # Debian source package -> what the game links.
 sources=(zlib libpng1.6 freetype harfbuzz fribidi utf8proc libsdl2 libsdl2-ttf libsdl2-image libsdl2-mixer sqlite3)
 
-# A private apt configuration: a deb-src line for the machine's own Debian archive; the system's
-# sources and lists stay untouched.
-apt_dir=$cache_root/apt
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-. /etc/os-release
-suite=${VERSION_CODENAME:-bookworm}
-mirror=$(grep -hs '^URIs:' /etc/apt/sources.list.d/*.sources | awk '{print $2}' | grep -m1 '/debian/\?$' || true)
-[ -n "$mirror" ] || mirror=$(grep -hs '^deb ' /etc/apt/sources.list | awk '{print $2}' | grep -m1 '/debian/\?$' || true)
-[ -n "$mirror" ] || mirror=http://deb.debian.org/debian
-keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-echo "deb-src [signed-by=$keyring] $mirror $suite main" > "$apt_dir/sources.list"
-echo "deb-src [signed-by=$keyring] $mirror $suite-updates main" >> "$apt_dir/sources.list"
-apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=-"
-          -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o "APT::Get::List-Cleanup=0" -o "APT::Sandbox::User=root")
-# Refresh the private lists at most once a day.
-if [ -z "$(find "$apt_dir/lists" -maxdepth 1 -name '*Sources*' -mtime -1 2>/dev/null | head -1)" ]; then
-  echo "web deps: reading the source lists of $mirror $suite" >&2
-  apt-get "${apt_opts[@]}" update -qq >&2
-fi
+. "$here/../private-apt.sh"
+private_apt "$cache_root/apt"
 versions=()
 for s in "${sources[@]}"; do
   v=$(apt-cache "${apt_opts[@]}" showsrc "$s" 2>/dev/null | awk '/^Version:/{print $2}' | sort -V | tail -1)

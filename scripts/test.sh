@@ -6,7 +6,7 @@
 # (MEMORY_SKIP_CLANG=1 leaves that out while iterating; CI always runs it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" all
 if [ "${MEMORY_SANITIZE:-0}" = 1 ]; then
   dir=$root/build-asan
   "$root/scripts/build.sh" "$dir" -DMEMORY_SANITIZE=ON -DMEMORY_BUILD_BENCH=OFF

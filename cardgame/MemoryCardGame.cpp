@@ -18,6 +18,8 @@
 
 namespace {
 constexpr int kDeckSize = 52;
+// The end of a lost game's reveal.
+constexpr const char* kRevealCall = "ClearRevealedBoard";
 }
 
 int MemoryCardGame::rangeLength() const {
@@ -269,6 +271,7 @@ void MemoryCardGame::returnToPool(UICard& view, bool keepWorldPosition) {
 void MemoryCardGame::ResetGame() {
   rt::Log::info("ResetGame " + rt::str(uiGameCards_.size()));
   stopTask(PREVIEW_TASK);
+  cancelInvoke(kRevealCall);
   onTap_ = {};
   for (const auto& handle : uiGameCards_) {
     if (auto* view = handle.get()) {
@@ -291,8 +294,12 @@ void MemoryCardGame::ClearCell(int cell) {
 }
 
 void MemoryCardGame::OnTimeOut(double time) {
-  ResetGame();
+  stopTask(PREVIEW_TASK);
+  onTap_ = [](int) { return false; };  // the game is over: nothing more turns
+  for (const auto& handle : uiGameCards_)
+    if (auto* view = handle.get()) view->Reveal();
   onGameOverEvent.raise(false, time);
+  invoke(kRevealCall, LOSS_REVEAL_TIME, [this] { ResetGame(); });
 }
 
 UICard* MemoryCardGame::cardAt(int cell) const {

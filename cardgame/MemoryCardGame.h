@@ -90,8 +90,10 @@ class MemoryCardGame : public rt::Component {
   // still on the board go back to the pool. False (nothing changes) for an odd cell count or
   // more pairs than a deck holds.
   bool SetGridSize(rt::Vec2 size);
-  // Clears the board and raises the game-over event with a loss and `time`.
+  // A loss: every card left turns face up, the game-over event is raised with `time`, and
+  // LOSS_REVEAL_TIME later the board is cleared (a deal before then clears it too).
   void OnTimeOut(double time);
+  static constexpr float LOSS_REVEAL_TIME = 1.2f;
   // Returns every view still on the board to the pool (flips stopped, face up, at rest) and
   // drops a pending turn-back, without an event.
   void ResetGame();

@@ -123,7 +123,7 @@ void UICard::FlipCard() {
     second.ease(rt::EaseType::EaseOutBack).onEnd([this] {
       tweening_ = false;
       flipTween_ = 0;
-      if (!cardFoldedDown_) onCardSelectedEvent.raise(this);
+      if (!cardFoldedDown_ && !revealed_) onCardSelectedEvent.raise(this);
     });
     flipTween_ = second.id();
   });
@@ -142,6 +142,7 @@ void UICard::HideCard(std::function<void(UICard*)> callback) {
 }
 
 void UICard::ResetCard() {
+  revealed_ = false;
   runtime().tweener().cancel(this);
   stopAllTasks();
   tweening_ = false;
@@ -150,6 +151,14 @@ void UICard::ResetCard() {
   if (auto* g = canvasGroup_.get()) g->setAlpha(1.0f);
   setBackVisible(false);
   cardFoldedDown_ = false;
+}
+
+void UICard::Reveal() {
+  if (!cardFoldedDown_) return;
+  stopAllTasks();
+  cardFoldedDown_ = false;
+  revealed_ = true;  // shown, not selected: its flip raises no selection
+  FlipCard();
 }
 
 void UICard::ShowFaceDown() {

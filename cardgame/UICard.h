@@ -76,6 +76,8 @@ class UICard : public rt::Component, public rt::PointerHandler {
   void ResetCard();
   // At rest, face down, without animation (a game brought back where it stood).
   void ShowFaceDown();
+  // Turns face up without a sound (the board shows what was left of a lost game).
+  void Reveal();
 
   void onPointerClick(const rt::PointerEvent&) override { OpenCard(); }
 
@@ -86,6 +88,7 @@ class UICard : public rt::Component, public rt::PointerHandler {
 
   bool cardFoldedDown_ = false;
   bool tweening_ = false;
+  bool revealed_ = false;  // turned up by Reveal (until the next reset)
   rt::Handle<rt::Rect> myRect_;
   rt::Handle<rt::AlphaGroup> canvasGroup_;
   std::optional<CardGame::Card> card_;

@@ -7,7 +7,7 @@
 # MEMORY_WEB_TESTS=1, last, the browser build and its tests in chromium (scripts/test-web.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" all
 if [ "${MEMORY_SANITIZE:-0}" = 1 ]; then
   dir=$root/build-asan
   "$root/scripts/build.sh" "$dir" -DMEMORY_SANITIZE=ON -DMEMORY_BUILD_BENCH=OFF

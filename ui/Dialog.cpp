@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "runtime/Format.h"
+#include "runtime/Image.h"
+#include "ui/DefaultButton.h"
 #include "runtime/Log.h"
 #include "runtime/Runtime.h"
 #include "ui/DialogSound.h"
@@ -71,8 +73,9 @@ void Dialog::Show(const std::string& titleText, const std::string& bodyText, con
 }
 
 void Dialog::Show(const std::string& titleText, const std::string& bodyText, const std::string& yesText,
-                  const std::string& noText, bool showCancelButton) {
+                  const std::string& noText, bool showCancelButton, bool destructive) {
   ForceHideDialog();
+  styleAnswers(destructive);
   showingDialog_ = true;
   ++dialogSerial_;
   setActive(layout_.cancelButton, showCancelButton);
@@ -84,6 +87,17 @@ void Dialog::Show(const std::string& titleText, const std::string& bodyText, con
   setText(layout_.yesButtonText, yesText);
   setText(layout_.noButtonText, noText);
   fadeLayer(dialogFade_, layout_.dialogAlpha, 0, 1, [this] { setActive(layout_.dialogPanel, true); }, {});
+}
+
+void Dialog::styleAnswers(bool destructive) {
+  auto* yes = layout_.yesButton ? layout_.yesButton->sceneObject().getComponent<rt::Image>() : nullptr;
+  auto* no = layout_.noButton ? layout_.noButton->sceneObject().getComponent<rt::Image>() : nullptr;
+  if (!yes || !no) return;
+  if (!answerColors_) answerColors_ = {yes->color(), no->color()};
+  yes->setColor(destructive ? answerColors_->second : answerColors_->first);
+  no->setColor(destructive ? answerColors_->first : answerColors_->second);
+  if (auto* d = layout_.yesButton->sceneObject().getComponent<DefaultButton>()) d->setEnabled(!destructive);
+  if (auto* d = layout_.noButton->sceneObject().getComponent<DefaultButton>()) d->setEnabled(destructive);
 }
 
 void Dialog::OnButtonYes() {

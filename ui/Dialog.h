@@ -12,7 +12,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "runtime/AlphaGroup.h"
 #include "runtime/Button.h"
@@ -62,8 +64,10 @@ class Dialog : public rt::Component {
 
   void Show(const std::string& titleText, const std::string& bodyText, const std::string& okText,
             bool autoClose = false);
+  // With `destructive`, yes takes the coral of a destructive action and no (the safe choice)
+  // the confirming teal and the default.
   void Show(const std::string& titleText, const std::string& bodyText, const std::string& yesText,
-            const std::string& noText, bool showCancelButton = false);
+            const std::string& noText, bool showCancelButton = false, bool destructive = false);
   void ShowLoading(const std::string& status, bool hideLoadingWheel = false, bool showCancelButton = false);
   void HideLoading();
   void UpdateLoadingScreenText(const std::string& status);
@@ -96,6 +100,7 @@ class Dialog : public rt::Component {
   }
   // A linear TWEENSPEED fade of one layer's alpha group; replaces that layer's pending fade.
   // A non-null `mirror` follows the alpha too (the loading overlay's alphaProp).
+  void styleAnswers(bool destructive);
   void fadeLayer(rt::TweenHandle& slot, const rt::Handle<rt::AlphaGroup>& group, float from, float to,
                  std::function<void()> begin, std::function<void()> end, float* mirror = nullptr);
 
@@ -106,6 +111,7 @@ class Dialog : public rt::Component {
   bool answered_ = false;  // the current dialog has been answered and is fading out
   int dialogSerial_ = 0;
   float alphaProp_ = 0;
+  std::optional<std::pair<rt::Color, rt::Color>> answerColors_;  // yes's and no's own tints
   rt::TweenHandle dialogFade_, loadingFade_, toastFade_;
   std::vector<rt::Subscription> buttonSubscriptions_;
 };

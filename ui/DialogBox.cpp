@@ -52,7 +52,7 @@ void DialogBox::Show(DialogRequest r) {
     Dialog* box = view();
     if (!box || box->showingDialog()) return;
     box->callback = std::move(r.callback);
-    box->Show(r.title, r.body, r.yes, r.no, r.cancelControl);
+    box->Show(r.title, r.body, r.yes, r.no, r.cancelControl, r.destructive);
     return;
   }
   uisound::playSlide();

@@ -30,6 +30,10 @@ struct DialogRequest {
   // One-button dialogs only: the button is hidden and the dialog cancels itself
   // AUTO_CLOSE_DELAY seconds later (a dropped request sets no timer).
   bool autoClose = false;
+  // Two-button dialogs only: the first button does something that cannot be undone (quit,
+  // restart): it takes the destructive style and the second, safe choice is the default
+  // (Enter, the first key focus).
+  bool destructive = false;
   Dialog::Callback callback{};  // (response, didCancel); may be empty
 };
 

@@ -224,12 +224,17 @@ void UIGameSceneController::QuitApp() {
 
 // --- the game-play screen ---
 
-void UIGameSceneController::onBackendSetupCompleteEvent(bool /*success*/) {
+void UIGameSceneController::onBackendSetupCompleteEvent(bool /*success*/) { RefreshStanding(); }
+
+void UIGameSceneController::RefreshStanding() {
   auto* backend = BackendManager::instance();
   if (!backend) return;
+  // The board in play (before the first deal, the one the next deal is on: Normal until chosen).
+  auto* session = GameManager::instance();
+  const std::string statistic = session ? session->highScoreStatistic() : std::string(Game::STATS_HIGHSCORE);
   rt::Handle<UIGameSceneController> self(this);
   backend->GetLeaderboardAroundCurrentUser(
-      Game::STATS_HIGHSCORE, 1, [self](bool success, const BackendManager::LeaderboardEntries& entries) {
+      statistic, 1, [self](bool success, const BackendManager::LeaderboardEntries& entries) {
         auto* c = self.get();
         if (!c || !success || entries.empty()) return;
         SetLabel(c->localPlayerStatsLabel, "Standing: " + rt::str(entries.front().position + 1));
@@ -250,6 +255,12 @@ void UIGameSceneController::onScoreUpdate(float score) {
 void UIGameSceneController::onStatusUpdate(const std::string& status) {
   hudStatus_ = status;
   SetLabel(statusText, status);
+  // A game's end reads at a glance: a win in gold, a loss in coral; the next line as before.
+  if (auto* l = statusText.get()) {
+    if (!statusColor_) statusColor_ = l->color();
+    const bool won = status.rfind("You Won", 0) == 0, lost = status.rfind("You Lost", 0) == 0;
+    l->setColor(won ? kWonColor : lost ? kLostColor : *statusColor_);
+  }
 }
 
 // While a replay plays, the Daily button's place holds the replay's Skip.
@@ -262,6 +273,8 @@ void UIGameSceneController::onGameOver(bool /*won*/, double /*timeTaken*/) {
   rt::Log::info("UI onGameOver");
   if (auto* session = GameManager::instance(); session && session->replaying()) return;
   invoke(RATE_DELAY, [this] { Rate(); });
+  // Once the game's score has reached the board, the standing it gives.
+  invoke(STANDING_DELAY, [this] { RefreshStanding(); });
   invoke(GAMEOVER_INTERSTITIAL_DELAY, [this] { ShowInterstitial(); });
 }
 
@@ -348,14 +361,17 @@ void UIGameSceneController::ToggleSFX() {
 
 void UIGameSceneController::RestartGame() {
   rt::Handle<UIGameSceneController> self(this);
-  DialogBox::Show("Restart Game", "Are you sure you want to restart?\n Current game will get reset", "Restart",
-                  "Cancel", [self](bool restart, bool /*didCancel*/) {
+  DialogRequest request{"Restart Game", "Are you sure you want to restart?\n Current game will get reset", "Restart",
+                        "Cancel"};
+  request.destructive = true;
+  request.callback = [self](bool restart, bool /*didCancel*/) {
                     auto* c = self.get();
                     if (!c || !restart) return;
                     c->ClosePauseWindow();
                     c->ShowInterstitial();
                     if (auto* session = GameManager::instance()) session->RestartGame();
-                  });
+                  };
+  DialogBox::Show(std::move(request));
 }
 
 std::string UIGameSceneController::ShareTitle(const std::string& productName) {
@@ -384,14 +400,15 @@ void UIGameSceneController::ShareGame() {
 void UIGameSceneController::QuitGameDialog() {
   invoke(QUIT_INTERSTITIAL_DELAY, [this] { ShowInterstitial(); });
   rt::Handle<UIGameSceneController> self(this);
-  DialogBox::Show(
-      "Quit Game", "Are you sure you \nwant to quit the game?", "Quit", "Cancel",
-      [self](bool quit, bool /*didCancel*/) {
-        auto* c = self.get();
-        if (!c || !quit) return;
-        DialogBox::ShowLoadingScreen("Quitting game...");
-        c->invoke(QUIT_DELAY, [c] { c->QuitApp(); });
-      });
+  DialogRequest request{"Quit Game", "Are you sure you \nwant to quit the game?", "Quit", "Cancel"};
+  request.destructive = true;  // Quit in the destructive style; Cancel, the safe choice, is the default
+  request.callback = [self](bool quit, bool /*didCancel*/) {
+    auto* c = self.get();
+    if (!c || !quit) return;
+    DialogBox::ShowLoadingScreen("Quitting game...");
+    c->invoke(QUIT_DELAY, [c] { c->QuitApp(); });
+  };
+  DialogBox::Show(std::move(request));
 }
 
 void UIGameSceneController::HandleBack() {

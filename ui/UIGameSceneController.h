@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ class UIGameSceneController : public UIController, public BackendPresenter {
  public:
   static constexpr float TUTORIAL_DELAY = 1.5f;
   static constexpr float RATE_DELAY = 1.0f;
+  static constexpr float STANDING_DELAY = 1.5f;
   static constexpr float GAMEOVER_INTERSTITIAL_DELAY = 0.5f;
   static constexpr float QUIT_INTERSTITIAL_DELAY = 0.7f;
   static constexpr float QUIT_DELAY = 0.5f;
@@ -103,6 +105,8 @@ class UIGameSceneController : public UIController, public BackendPresenter {
 
   // --- event handlers ---
   void onBackendSetupCompleteEvent(bool success);  // the standing
+  // Asks the board in play for the player's place and shows it ("Standing: N").
+  void RefreshStanding();
   void onTimerTick(float gameTimer, float ticks);
   void onScoreUpdate(float score);
   void onStatusUpdate(const std::string& status);
@@ -165,6 +169,9 @@ class UIGameSceneController : public UIController, public BackendPresenter {
   rt::Subscription setupCompleteSubscription_;  // OnBackendSetupComplete; removes itself
   std::vector<rt::Subscription> controlSubscriptions_;
   float hudTimer_ = 0, hudScore_ = 0;
+  std::optional<rt::Color> statusColor_;  // the status line's own colour, for lines between games
+  static constexpr rt::Color kWonColor{0.949f, 0.702f, 0.239f, 1};  // the art's gold
+  static constexpr rt::Color kLostColor{0.949f, 0.478f, 0.420f, 1};  // its coral
   std::string hudStatus_;
   rt::Handle<rt::Button> dailyButton_, replaySkipButton_;
 };

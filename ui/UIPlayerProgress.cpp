@@ -120,7 +120,8 @@ void UIPlayerProgress::onGameOver(bool won, double /*timeTaken*/) {
       playCue(AudioClips::LevelUp);
     });
   }
-  if (score > 0 && score > previousBest) {
+  // Only an earlier best beaten is a new one: a first game on a board has nothing to beat.
+  if (previousBest > 0 && score > previousBest) {
     rt::Log::info("New best " + rt::str(score) + " on " + toString(board));
     Celebrate(newBestBadge.get(), false);
     playCue(AudioClips::NewBest);

@@ -196,6 +196,8 @@ TEST_F(Board, GameOverIsRaisedOnceForAClearedBoardAndOnceForATimeOut) {
   ASSERT_EQ(ends.size(), 1u);
   EXPECT_FALSE(ends[0].first);
   EXPECT_EQ(ends[0].second, 45);
+  EXPECT_EQ(grid->childCount(), 4u) << "a lost board shows its cards a moment";
+  advance(MemoryCardGame::LOSS_REVEAL_TIME + 0.05);
   EXPECT_EQ(grid->childCount(), 0u);
 }
 

@@ -113,6 +113,8 @@ TEST_F(Session, RunningOutOfTimeLosesWithTheFullGameTime) {
   ASSERT_EQ(statistics.size(), 1u);
   EXPECT_EQ(statistics[0], std::make_pair(std::string("HighScore"), 10));
   EXPECT_EQ(ticks.size(), 1u + 45u);  // the deal's, then one a second
+  EXPECT_FALSE(board->uiGameCards().empty()) << "the cards left show their faces a moment";
+  advance(MemoryCardGame::LOSS_REVEAL_TIME);
   EXPECT_TRUE(board->uiGameCards().empty());
 
   // Over: a selection no longer compares.

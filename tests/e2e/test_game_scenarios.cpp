@@ -76,9 +76,13 @@ TEST(GameScenarios, LoseWhenTimeRunsOut) {
   EXPECT_EQ(status(over), "You Lost Time Taken 45");
   EXPECT_EQ(over["hud"]["score"], 10);  // 100 less two for each of the 45 seconds
   EXPECT_EQ(over["hud"]["timer"], 0);
-  EXPECT_TRUE(over["cards"].empty());
-  ASSERT_TRUE(app.send("wait 1\n"));
-  EXPECT_EQ(status(app.dump()), "Starting new Game");
+  // The cards left turn face up for a moment, so the player sees where the pairs were.
+  ASSERT_EQ(over["cards"].size(), 20u);
+  for (const auto& c : over["cards"]) EXPECT_FALSE(c["faceDown"].get<bool>()) << c;
+  ASSERT_TRUE(app.send("wait 1.3\n"));
+  json later = app.dump();
+  EXPECT_EQ(status(later), "Starting new Game");
+  EXPECT_TRUE(later["cards"].empty()) << "then they go";
   EXPECT_EQ(app.finish(), 0);
 }
 

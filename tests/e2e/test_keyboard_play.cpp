@@ -195,15 +195,15 @@ void playWithKeysOnly(const std::string& window) {
   EXPECT_EQ(cellOf(focusOf(s)), at);
   EXPECT_EQ(status(s), "You Won");
 
-  // Escape offers to quit: the dialog takes the focus on its confirming button (an ad that
-  // comes with it goes with Escape first).
+  // Escape offers to quit: the dialog takes the focus on its default, the safe choice (Cancel;
+  // Quit is destructive), and an ad that comes with it goes with Escape first.
   ASSERT_TRUE(app.send("key back\nwait 1\n"));
   if (app.dump()["ads"]["showing"].get<bool>()) {
     ASSERT_TRUE(app.send("key back\nwait 0.6\n"));
   }
   s = app.dump();
   ASSERT_TRUE(s["dialog"]["showing"].get<bool>());
-  EXPECT_EQ(focusOf(s), "DialogYesButton");
+  EXPECT_EQ(focusOf(s), "DialogNoButton");
   checkRing(app, "dialog");
   EXPECT_EQ(app.finish(), 0);
 }

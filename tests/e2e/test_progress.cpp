@@ -104,7 +104,7 @@ TEST(Progress, AWonGameRaisesXPByItsScoreAndTheHeadsUpDisplayShowsLevelCoinsAndB
   json toast = app.waitFor([](const json& s) { return s["toast"]["showing"] == true; }, 3, 0.1);
   ASSERT_TRUE(toast.is_object());
   EXPECT_EQ(toast["toast"]["text"], "Level " + std::to_string(levelFor(score)) + "!");
-  EXPECT_NE(app.log().find("New best " + std::to_string(score) + " on Normal"), std::string::npos);
+  EXPECT_EQ(app.log().find("New best "), std::string::npos) << "a first game on a board has no earlier best to beat";
   EXPECT_EQ(app.finish(), 0);
 }
 

@@ -93,6 +93,14 @@ TEST_F(PlayerProgress, OfflineTheBestScoreIsTheDevicesOwnPerBoardAndANewOneIsCel
   loseOnTime();
   EXPECT_EQ(PlayerPreference::bestScore(Difficulty::Normal), 10);
   EXPECT_EQ(best->text(), "10");
+  EXPECT_FALSE(badge->activeSelf()) << "a first game on a board has no earlier best to beat";
+  EXPECT_EQ(played("FX/NewBest"), 0);
+
+  // An earlier, lower best beaten is a new one.
+  PlayerPreference::bestScore(Difficulty::Normal, 4);
+  advance(2.0);
+  loseOnTime();
+  EXPECT_EQ(PlayerPreference::bestScore(Difficulty::Normal), 10);
   EXPECT_TRUE(badge->activeSelf());
   EXPECT_EQ(played("FX/NewBest"), 1);
   advance(UIPlayerProgress::CELEBRATION_TIME + 0.1);

@@ -51,9 +51,10 @@ void buildDialogLayer(rt::SceneObject& root, Dialog::Layout& l, const PanelStyle
   auto no = textButton(card, "DialogNoButton", {200, y}, {360, h}, "No", s.coral, s.white, s, {0.5f, 0});
   auto cancel = iconButton(card, "DialogCancelButton", {-16, -16}, kMinTouchTarget, "art/icon_close.svg", s.slate, s, {1, 1});
   for (auto* o : {ok.object, yes.object, no.object, cancel.object}) o->setActive(false);
-  // Enter answers OK, or yes: the confirming button.
+  // Enter answers OK, or yes: the confirming button; no instead when yes is destructive.
   ok.object->addComponent<DefaultButton>();
   yes.object->addComponent<DefaultButton>();
+  no.object->addComponent<DefaultButton>().setEnabled(false);
   l.okButton = ok.button;
   l.yesButton = yes.button;
   l.noButton = no.button;

@@ -358,6 +358,31 @@ TEST_F(Manager, AddingFriendsAdvancesTheFriendAchievementsAndRefreshesTheList) {
   EXPECT_EQ(added, std::make_pair(true, std::string("success")));
 }
 
+// The server made the friend but its answer never came: adding again answers "already a
+// friend", and the reward is paid from the friend list, once.
+TEST_F(Manager, AFriendWhoseAddAnswerWasLostIsRewardedFromTheFriendList) {
+  build();
+  peer("device-friend-2");
+  const std::string friendId = peerAccount;
+  loginAndSettle();
+  bool made = false;
+  manager->client()->addFriend({friendId}, [&](const auto&) { made = true; }, nullptr);  // unheard by the game
+  ASSERT_TRUE(pumpUntil([&] { return made; }));
+  const int coinsBefore = PlayerProfile::totalCoins();
+  std::optional<std::pair<bool, std::string>> added;
+  manager->AddFriend(friendId, [&](bool ok, const std::string& text) { added = {ok, text}; });
+  settle();
+  ASSERT_TRUE(added);
+  EXPECT_FALSE(added->first);
+  const auto& records = handler->achievementsData()->achievements;
+  EXPECT_TRUE(records[0].completed);        // add1friend
+  EXPECT_EQ(records[1].completedSteps, 1);  // add10friends
+  EXPECT_EQ(PlayerProfile::totalCoins(), coinsBefore + 50);
+  manager->GetFriendsList({});
+  settle();
+  EXPECT_EQ(records[1].completedSteps, 1) << "paid once";
+}
+
 TEST_F(Manager, NewsEventsAndOtherPlayersData) {
   build();
   std::optional<bool> news;

@@ -101,7 +101,6 @@ std::string etagOf(const fs::path& file, const char* variant) {
 
 // Whether an If-None-Match list names `etag` (weak comparison, as for GET).
 bool matches(std::string_view list, std::string_view etag) {
-  std::string_view bare = etag;
   std::size_t pos = 0;
   while (pos < list.size()) {
     std::size_t end = list.find(',', pos);
@@ -110,7 +109,7 @@ bool matches(std::string_view list, std::string_view etag) {
     while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
     while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
     if (item.substr(0, 2) == "W/") item.remove_prefix(2);
-    if (item == "*" || item == bare) return true;
+    if (item == "*" || item == etag) return true;
     pos = end + 1;
   }
   return false;

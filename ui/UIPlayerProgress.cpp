@@ -57,6 +57,11 @@ void UIPlayerProgress::update() {
   const bool connected = Game::isConnectedToInternet();
   if (shownBoard() != board_ || connected != connectedShown_) Refresh();
   connectedShown_ = connected;
+  auto* backend = BackendManager::instance();
+  const bool pending = backend && backend->UnsyncedWrites() > 0;
+  if (pending != pendingSync_)
+    if (auto* mark = pendingSyncMark.get()) mark->setActive(pending);
+  pendingSync_ = pending;
 }
 
 Difficulty UIPlayerProgress::shownBoard() const {

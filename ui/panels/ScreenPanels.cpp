@@ -64,6 +64,10 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   auto& badge = node(avatarRing, "LevelBadge", {8, -8}, {76, 76}, {1, 0});
   image(badge, s.roundButtonSprite, s.gold);
   p.levelLabel = &label(stretched(badge, "LevelLabel"), "0", kMinBodySize, s.navy, true);
+  auto& pending = node(avatarRing, "PendingSyncMark", {-4, -4}, {40, 40}, {1, 1});
+  image(pending, s.roundButtonSprite, s.teal);
+  pending.setActive(false);
+  p.pendingSyncMark = &pending;
 
   auto& name = node(bar, "PlayerName", {0, 0}, {360, 64}, topLeft);
   p.localPlayerNameLabel = &label(name, "Player", s.hudSize, s.cream, true);

@@ -36,6 +36,8 @@ struct GamePlayScreenPanel {
   // Hidden until a game over celebrates: a new best ("NewBestBadge") and a win ("Celebration",
   // with an AlphaGroup and star children).
   rt::Handle<rt::SceneObject> newBestBadge, celebration;
+  // A small dot on the avatar ring, hidden until progress waits to reach the server.
+  rt::Handle<rt::SceneObject> pendingSyncMark;
   // Hidden until a game over: its result line ("2 wasted flips") over the empty board.
   rt::Handle<rt::TextLabel> resultLine;
   // Plays the day's deal, the same for every player (the game asks the backend for it).

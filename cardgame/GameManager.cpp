@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cardgame/KeptGame.h"
 #include "cardgame/MemoryCardGame.h"
 #include "cardgame/UICard.h"
 #include "core/Game.h"
@@ -19,6 +20,9 @@
 namespace {
 constexpr const char* kPlayGameCall = "PlayGame";
 constexpr const char* kNewGameStatusCall = "StatusStartingNewGame";
+// Real time a resumed game holds its clock before it shows: every flip the kill caught ends in
+// it, as it would have while the app was gone (a flip takes kFlipMs, a pair two of them).
+constexpr int kResumeSettleMs = 1000;
 }  // namespace
 
 void GameManager::awake() {
@@ -61,6 +65,10 @@ void GameManager::schedulePlayGame(float delay) {
 }
 
 void GameManager::PlayGame() {
+  if (!firstDealDone_) {
+    firstDealDone_ = true;
+    if (resumeKept()) return;
+  }
   cancelInvoke(kPlayGameCall);
   stopTask(COUNTDOWN_TASK);
   endReplay();
@@ -89,7 +97,10 @@ void GameManager::PlayGame() {
   seed_ = signedDeal_ ? signedDeal_->seed : board->NextLocalSeed();
   rules::Deal cards = standard ? rules::DealFor(seed_, difficulty_) : rules::DealFor(seed_, shape);
   rt::Handle<GameManager> self(this);
-  if (!deal(cards, [self](int cell) { return self && self->tapCell(cell); })) signedDeal_.reset();
+  if (!deal(cards, [self](int cell) { return self && self->tapCell(cell); }))
+    signedDeal_.reset();
+  else
+    keep();
 }
 
 bool GameManager::deal(const rules::Deal& cards, std::function<bool(int)> onTap) {
@@ -156,6 +167,89 @@ void GameManager::endReplay() {
   if (!replay_) return;
   replay_.reset();
   onReplayEvent.raise(false);
+}
+
+void GameManager::keep() {
+  if (!keepGame || !game_ || gameOver_ || game_->over() || replay_) return;  // a replay is not the player's
+  if (game_->shape() != rules::BoardFor(difficulty_)) return;  // a developer's grid
+  keepGame(KeptGame{difficulty_, seed_, signedDeal_, moveLog()}.toJson().dump());
+  keptAt_ = realSeconds_;
+}
+
+void GameManager::forget() {
+  if (keepGame) keepGame("");
+}
+
+bool GameManager::resumeKept() {
+  const std::string text = keptGame ? keptGame() : std::string();
+  if (text.empty()) return false;
+  std::string why = "it does not play on its deal";
+  auto kept = KeptGame::fromJson(nlohmann::json::parse(text, nullptr, false), &why);
+  std::optional<rules::Game> game = kept ? kept->replay() : std::nullopt;
+  auto* board = memoryCardGame.get();
+  if (game) {
+    // The kept game's board now; a board chosen for the next deal still comes after it.
+    const std::optional<Difficulty> chosen = nextDifficulty_;
+    nextDifficulty_ = kept->board;
+    applyNextDifficulty();
+    if (chosen && *chosen != difficulty_) nextDifficulty_ = chosen;
+  }
+  if (!game || !board || difficulty_ != kept->board) {
+    rt::Log::info("ResumeKept : the kept game is dropped, " + why);
+    forget();
+    return false;
+  }
+  rules::MoveLog log = kept->log;
+  // The hold starts after the last tap's time, as every hold does (the log's order at a tie).
+  if (!log.taps.empty() && log.taps.back().atMs >= game->nowMs()) game->advanceTo(log.taps.back().atMs + 1);
+  if (!log.holds.empty() && log.holds.back().atMs == game->nowMs()) {
+    log.holds.back().forMs += kResumeSettleMs;
+  } else {
+    log.holds.push_back({game->nowMs(), kResumeSettleMs});
+  }
+  game->hold(kResumeSettleMs);
+  game->takeEvents();
+  const rules::Deal cards = rules::DealFor(kept->seed, kept->board);
+  rt::Handle<GameManager> self(this);
+  if (game->over() || !board->PlayNewGame(cards, [self](int cell) { return self && self->tapCell(cell); })) {
+    rt::Log::info("ResumeKept : the kept game had ended");
+    forget();
+    return false;
+  }
+  selectedCards_.clear();
+  for (int cell = 0; cell < game->cells(); ++cell) {
+    const rules::CardState state = game->cardState(cell);
+    if (state == rules::CardState::Cleared) board->ClearCell(cell);
+    if (state == rules::CardState::FaceDown)
+      if (UICard* view = board->cardAt(cell)) view->ShowFaceDown();
+  }
+  for (int cell : game->selection()) selectedCards_.emplace_back(board->cardAt(cell));
+
+  cancelInvoke(kPlayGameCall);
+  stopTask(COUNTDOWN_TASK);
+  gameOver_ = false;
+  onStatusUpdateEvent.raise("");
+  seed_ = kept->seed;
+  signedDeal_ = kept->deal;
+  log_ = std::move(log);
+  game_.emplace(std::move(*game));
+  curGameTimer_ = game_->secondsLeft();
+  setScore(game_->score());
+  onTimerTickEvent.raise(static_cast<float>(gameTimer), static_cast<float>(curGameTimer_));
+  lastStep_ = runtime().clock().time();
+  playedSeconds_ = tickPhase_ = game_->nowMs() / 1000.0;
+  realSeconds_ = static_cast<double>(game_->realMs()) / 1000.0;
+  // It waits for its player; the preview, if the kill caught it, starts its second again.
+  gamePaused_ = true;
+  startTask(COUNTDOWN_TASK, 0.0f, [this]() -> std::optional<float> {
+    if (!clockStep()) return std::nullopt;
+    return 0.0f;
+  });
+  keep();
+  rt::Log::info("ResumeKept : " + std::string(rules::BoardName(difficulty_)) + " at " + rt::str(game_->nowMs()) +
+                " ms, " + rt::str(curGameTimer_) + " s left, score " + rt::str(score_));
+  if (showRestored) showRestored();
+  return true;
 }
 
 void GameManager::PlayDeal(SignedDeal deal) {
@@ -227,6 +321,7 @@ bool GameManager::clockStep() {
   }
   runEvents();
   if (gameOver_ || !game_ || game_->over()) return false;
+  if (realSeconds_ - keptAt_ >= 1.0) keep();
   if (!isCovered && !gamePaused_) {
     const std::int64_t due = game_->nextDueRealMs();
     if (due >= 0) runtime().frames().wakeAt(now + static_cast<double>(due - game_->realMs()) / 1000.0);
@@ -254,6 +349,7 @@ bool GameManager::tapCell(int cell) {
   const int at = game_->nowMs();
   if (game_->tap(cell, at) != rules::TapOutcome::FlipStarted) return false;
   log_.taps.push_back({cell, at});
+  keep();
   return true;
 }
 
@@ -262,7 +358,9 @@ void GameManager::runEvents() {
   auto* board = memoryCardGame.get();
   auto view = [board](int cell) { return rt::Handle<UICard>(board ? board->cardAt(cell) : nullptr); };
   using Kind = rules::GameEvent::Kind;
+  bool changed = false;
   for (const rules::GameEvent& e : game_->takeEvents()) {
+    changed = changed || e.kind == Kind::Tick || e.kind == Kind::Matched || e.kind == Kind::Mismatched;
     switch (e.kind) {
       case Kind::PreviewOver:
         if (board) board->ForceTurnCardsBack();
@@ -300,6 +398,7 @@ void GameManager::runEvents() {
     }
     if (gameOver_) break;
   }
+  if (changed) keep();
 }
 
 void GameManager::onCardSelected(UICard* card) {
@@ -328,6 +427,7 @@ void GameManager::onCardSelected(UICard* card) {
 void GameManager::onGameOver(bool won, double timeTaken) {
   effect(won ? AudioClips::LevelWin : AudioClips::LevelLose);
   gameOver_ = true;
+  forget();
   selectedCards_.clear();
   stopTask(COUNTDOWN_TASK);
   onStatusUpdateEvent.raise(won ? std::string("You Won")
@@ -347,6 +447,7 @@ void GameManager::onGameOver(bool won, double timeTaken) {
 }
 
 void GameManager::RestartGame() {
+  forget();
   gameOver_ = false;
   selectedCards_.clear();
   game_.reset();

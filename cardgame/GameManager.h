@@ -76,6 +76,15 @@ class GameManager : public rt::Component {
   // Asks for the day's deal of a board (the Daily button); the answer comes back through
   // PlayDeal. Empty: there is no daily deal to ask for.
   std::function<void(Difficulty board)> requestDailyDeal;
+  // Keeps the game in play across a kill: called with its KeptGame JSON at the deal, at every
+  // accepted tap, countdown second and comparison, and every second of real time besides;
+  // with "" when there is no game to keep (it ended or was abandoned). Empty: nothing kept.
+  std::function<void(const std::string& kept)> keepGame;
+  // What keepGame last kept ("" for nothing); read once, for the run's first deal.
+  std::function<std::string()> keptGame;
+  // A kept game came back: it waits, paused, for its player (the interface shows its pause
+  // window). Empty: it just waits.
+  std::function<void()> showRestored;
   // Shows a game notification as a toast; empty logs it instead.
   std::function<void(const std::string& message, float showDuration)> showToast;
   // The backend's set-up-complete event: a second after it a game starts. Null: never.
@@ -106,7 +115,10 @@ class GameManager : public rt::Component {
   void RestartGame();
   void PauseGame() { gamePaused_ = true; }
   void ResumeGame() { gamePaused_ = false; }
-  // Starts a game now: score 100, empty status, a fresh deal, the countdown.
+  // Starts a game now: score 100, empty status, a fresh deal, the countdown. The run's first
+  // deal brings back the kept game instead when there is one that still plays: its board as it
+  // stood (pairs found gone, the rest face down, a card waiting for its twin face up; all face
+  // up when it was kept in its preview), its score and clock, paused.
   void PlayGame();
   // Abandons the game in play (no statistic) and starts one on `deal` at once, on its board.
   void PlayDeal(SignedDeal deal);
@@ -145,6 +157,8 @@ class GameManager : public rt::Component {
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
+  // A player who quits ends the game: only a kill (the system's, a crash) leaves one kept.
+  void onApplicationQuit() override { forget(); }
 
  private:
   void setScore(int value);
@@ -159,6 +173,9 @@ class GameManager : public rt::Component {
   bool tapCell(int cell);
   void runEvents();
   void recordHold(int atMs, int forMs);
+  void keep();
+  void forget();
+  bool resumeKept();
   static int toMs(double seconds);
 
   static inline rt::Handle<GameManager> instance_;
@@ -184,4 +201,6 @@ class GameManager : public rt::Component {
   double playedSeconds_ = 0;            // game clock, unrounded
   double realSeconds_ = 0;              // real time since the deal, unrounded
   double tickPhase_ = 0;                // uncovered seconds, paused ones too (paused ticks)
+  double keptAt_ = 0;                   // realSeconds_ when the game was last kept
+  bool firstDealDone_ = false;          // the run's first deal (which may resume) has been made
 };

@@ -152,6 +152,12 @@ void UICard::ResetCard() {
   cardFoldedDown_ = false;
 }
 
+void UICard::ShowFaceDown() {
+  ResetCard();
+  cardFoldedDown_ = true;
+  setBackVisible(true);
+}
+
 void UICard::setBackVisible(bool visible) {
   if (auto* back = cardBGImage.get()) back->sceneObject().setActive(visible);
 }

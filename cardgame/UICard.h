@@ -74,6 +74,8 @@ class UICard : public rt::Component, public rt::PointerHandler {
   // At rest, face up, without animation: a running flip, fade or delayed close is dropped (it
   // would otherwise finish on the next deal), scale and opacity are restored, the back hidden.
   void ResetCard();
+  // At rest, face down, without animation (a game brought back where it stood).
+  void ShowFaceDown();
 
   void onPointerClick(const rt::PointerEvent&) override { OpenCard(); }
 

@@ -344,7 +344,7 @@ rules::MoveLog GameManager::moveLog() const {
 }
 
 bool GameManager::tapCell(int cell) {
-  if (!game_ || gameOver_ || game_->over()) return false;
+  if (!game_ || game_->over() || !takesTaps()) return false;
   // Everything due at the last step's time has run: the tap comes after it, as in a replay.
   const int at = game_->nowMs();
   if (game_->tap(cell, at) != rules::TapOutcome::FlipStarted) return false;

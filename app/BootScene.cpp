@@ -10,6 +10,8 @@
 
 #include "backend/BackendManager.h"
 #include "backend/EventBody.h"
+#include "player/PlayRecord.h"
+#include "player/PlayerPreference.h"
 #include "platform/haptics/SdlHaptics.h"
 #include "runtime/Image.h"
 #include "runtime/SceneObject.h"
@@ -21,6 +23,7 @@
 #include "runtime/Haptics.h"
 #include "services/notifications/DesktopPresenter.h"
 #include "services/notifications/NotificationCenter.h"
+#include "services/notifications/UserTimerScheduler.h"
 #include "ui/layout/RotateTransform.h"
 #include "ui/layout/UIBootScene.h"
 
@@ -33,8 +36,17 @@ void installDeviceServices(rt::Runtime& runtime) {
     auto dataDir = std::filesystem::path(runtime.settings().path()).parent_path();
     file = notifications::NotificationCenter::defaultPath(dataDir);
   }
-  notifications::NotificationCenter::install(std::make_unique<notifications::NotificationCenter>(
-      file, std::make_unique<notifications::DesktopPresenter>()));
+  auto center = std::make_unique<notifications::NotificationCenter>(
+      file, std::make_unique<notifications::DesktopPresenter>());
+#ifndef __EMSCRIPTEN__
+  // Only a windowed session on a player's own data folder hands reminders to the user's
+  // service manager: headless runs (scripts, tests) and runs in memory leave the user's
+  // configuration alone.
+  if (!file.empty() && runtime.clock().realTime())
+    center->setSystemScheduler(std::make_unique<notifications::UserTimerScheduler>(
+        notifications::UserTimerScheduler::Options{.configHome = notifications::UserTimerScheduler::defaultConfigHome()}));
+#endif
+  notifications::NotificationCenter::install(std::move(center));
   // A window means a real device session; headless runs keep the recording service.
   if (runtime.clock().realTime()) haptics::install(std::make_unique<platform::SdlHaptics>());
 }
@@ -68,9 +80,15 @@ void buildBootScene(rt::Scene& scene) {
   scene.createObject("AdsManager").addComponent<AdsManager>();
   auto& reminders = scene.createObject("LocalNotificationHandler");
   // Its analytics event goes to the backend manager once one lives.
-  reminders.addComponent<LocalNotificationHandler>().logEvent = [](GameEvents event, const std::string& key,
-                                                                   const std::string& value) {
+  auto& handler = reminders.addComponent<LocalNotificationHandler>();
+  handler.logEvent = [](GameEvents event, const std::string& key, const std::string& value) {
     if (auto* m = BackendManager::instance()) m->LogEvent(event, EventBody(key, value));
+  };
+  handler.playerState = [] {
+    ReminderState state;
+    state.coins = PlayerPreference::coins();
+    state.dailyDays = PlayRecord::dailyDays(PlayRecord::load());
+    return state;
   };
   reminders.keepAcrossScenes();
 }

@@ -37,6 +37,7 @@
 #include "runtime/Input.h"
 #include "runtime/Log.h"
 #include "runtime/SceneObject.h"
+#include "runtime/SettingsStore.h"
 #include "runtime/TextLabel.h"
 #include "runtime/UIScaler.h"
 #include "services/SoundManager.h"
@@ -56,6 +57,7 @@ namespace app {
 namespace {
 
 constexpr rt::Color kFelt{0.05f, 0.30f, 0.22f, 1};
+constexpr const char* kKeptGameKey = "keptGame";
 // Above every canvas, the ad overlays' included.
 constexpr int kFocusSortOrder = 2000;
 
@@ -186,6 +188,19 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
     if (auto* m = BackendManager::instance()) m->SubmitStatistic(name, value);
   };
   session.showToast = [](const std::string& message, float duration) { DialogBox::ShowToastMessage(message, duration); };
+  // The game in play is kept in the settings store, which commits each frame's changes at its
+  // end: a kill loses at most the frame it lands in.
+  rt::Runtime* run = &scene.runtime();
+  session.keepGame = [run](const std::string& kept) {
+    if (kept.empty())
+      run->settings().deleteKey(kKeptGameKey);
+    else
+      run->settings().setString(kKeptGameKey, kept);
+  };
+  session.keptGame = [run] { return run->settings().getString(kKeptGameKey); };
+  session.showRestored = [run] {
+    if (auto* c = sceneController(*run)) c->ShowPauseWindow();
+  };
   session.backendSetupComplete = &BackendManager::onBackendSetupCompleteEvent;
   // The game's own clock (countdown, score drain, preview) waits while anything covers the board.
   rt::Handle<BoardCover> cover(&game.addComponent<BoardCover>());
@@ -299,6 +314,7 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
             {"clockMs", game->nowMs()},
             {"over", game->over()},
             {"won", game->won()},
+            {"replay", session->replaying()},
             {"log", session->moveLog().toJson()}};
   });
   // What the sound player does, and the haptic requests made, so scripts can check them.

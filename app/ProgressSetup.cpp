@@ -35,6 +35,7 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   progress.newBestBadge = play.newBestBadge;
   progress.celebration = play.celebration;
   progress.resultLine = play.resultLine;
+  progress.pendingSyncMark = play.pendingSyncMark;
 
   auto& settings = object.addComponent<UISettingsWindow>();
   settings.controller = &controller;
@@ -71,7 +72,11 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
 nlohmann::json progressHud(rt::Runtime& runtime) {
   auto* p = progressPart<UIPlayerProgress>(runtime);
   if (!p) return nlohmann::json::object();
-  return {{"level", p->level()}, {"levelProgress", p->ringFill()}, {"coins", p->coins()}, {"best", p->best()}};
+  return {{"level", p->level()},
+          {"levelProgress", p->ringFill()},
+          {"coins", p->coins()},
+          {"best", p->best()},
+          {"pendingSync", p->pendingSync()}};
 }
 
 void addProgressState(AppHooks& hooks, rt::Runtime& runtime) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cardgame/KeptGame.h"
 #include "cardgame/MemoryCardGame.h"
 #include "cardgame/UICard.h"
 #include "core/Game.h"
@@ -19,6 +20,9 @@
 namespace {
 constexpr const char* kPlayGameCall = "PlayGame";
 constexpr const char* kNewGameStatusCall = "StatusStartingNewGame";
+// Real time a resumed game holds its clock before it shows: every flip the kill caught ends in
+// it, as it would have while the app was gone (a flip takes kFlipMs, a pair two of them).
+constexpr int kResumeSettleMs = 1000;
 }  // namespace
 
 void GameManager::awake() {
@@ -61,8 +65,13 @@ void GameManager::schedulePlayGame(float delay) {
 }
 
 void GameManager::PlayGame() {
+  if (!firstDealDone_) {
+    firstDealDone_ = true;
+    if (resumeKept()) return;
+  }
   cancelInvoke(kPlayGameCall);
   stopTask(COUNTDOWN_TASK);
+  endReplay();
   setScore(100);
   gameOver_ = false;
   selectedCards_.clear();
@@ -88,13 +97,16 @@ void GameManager::PlayGame() {
   seed_ = signedDeal_ ? signedDeal_->seed : board->NextLocalSeed();
   rules::Deal cards = standard ? rules::DealFor(seed_, difficulty_) : rules::DealFor(seed_, shape);
   rt::Handle<GameManager> self(this);
-  auto forward = [self](int cell) { return self && self->tapCell(cell); };
-  if (!board->PlayNewGame(cards, forward)) {  // a failed deal starts no countdown
+  if (!deal(cards, [self](int cell) { return self && self->tapCell(cell); }))
     signedDeal_.reset();
-    return;
-  }
-  game_.emplace(std::move(cards));
+  else
+    keep();
+}
 
+bool GameManager::deal(const rules::Deal& cards, std::function<bool(int)> onTap) {
+  auto* board = memoryCardGame.get();
+  if (!board || !board->PlayNewGame(cards, std::move(onTap))) return false;  // no countdown then
+  game_.emplace(cards);
   curGameTimer_ = gameTimer;
   // The new deal shows the full time at once, not the last game's value until the first tick.
   onTimerTickEvent.raise(static_cast<float>(gameTimer), static_cast<float>(curGameTimer_));
@@ -104,6 +116,140 @@ void GameManager::PlayGame() {
     if (!clockStep()) return std::nullopt;
     return 0.0f;
   });
+  return true;
+}
+
+bool GameManager::PlayReplay(std::uint64_t seed, Difficulty board, const rules::MoveLog& log) {
+  const rules::ReplayResult check = rules::Replay(seed, board, log);
+  if (!check.legal) {
+    rt::Log::error("PlayReplay: the log does not replay (" + check.fault + ")");
+    return false;
+  }
+  RestartGame();  // the game in play is abandoned, as by a restart
+  cancelInvoke(kPlayGameCall);
+  nextDifficulty_ = board;
+  applyNextDifficulty();
+  if (difficulty_ != board) return false;
+  seed_ = seed;
+  signedDeal_.reset();
+  replay_.emplace(log);
+  onStatusUpdateEvent.raise("Replay");
+  onReplayEvent.raise(true);
+  // The player's taps are refused: the replay's own reach the views through replayTapped.
+  if (!deal(rules::DealFor(seed, board), [](int) { return false; })) {
+    endReplay();
+    return false;
+  }
+  return true;
+}
+
+void GameManager::SkipReplay() {
+  if (!replay_ || !game_ || gameOver_) return;
+  replay_->skip(*game_, [this](int cell) { replayTapped(cell); });
+  runEvents();
+}
+
+void GameManager::replayStep(double dt) {
+  const int before = toMs(realSeconds_ - dt);
+  const int ms = toMs(realSeconds_) - before;
+  // The pause window stops the replay where it is.
+  if (!gamePaused_ && ms > 0) replay_->play(*game_, ms, [this](int cell) { replayTapped(cell); });
+  runEvents();
+}
+
+void GameManager::replayTapped(int cell) {
+  auto* board = memoryCardGame.get();
+  if (UICard* view = board ? board->cardAt(cell) : nullptr) view->TurnFaceUp();
+  log_.taps.push_back({cell, game_->nowMs()});
+}
+
+void GameManager::endReplay() {
+  if (!replay_) return;
+  replay_.reset();
+  onReplayEvent.raise(false);
+}
+
+void GameManager::keep() {
+  if (!keepGame || !game_ || gameOver_ || game_->over() || replay_) return;  // a replay is not the player's
+  if (game_->shape() != rules::BoardFor(difficulty_)) return;  // a developer's grid
+  keepGame(KeptGame{difficulty_, seed_, signedDeal_, moveLog()}.toJson().dump());
+  keptAt_ = realSeconds_;
+}
+
+void GameManager::forget() {
+  if (keepGame) keepGame("");
+}
+
+bool GameManager::resumeKept() {
+  const std::string text = keptGame ? keptGame() : std::string();
+  if (text.empty()) return false;
+  std::string why = "it does not play on its deal";
+  auto kept = KeptGame::fromJson(nlohmann::json::parse(text, nullptr, false), &why);
+  std::optional<rules::Game> game = kept ? kept->replay() : std::nullopt;
+  auto* board = memoryCardGame.get();
+  if (game) {
+    // The kept game's board now; a board chosen for the next deal still comes after it.
+    const std::optional<Difficulty> chosen = nextDifficulty_;
+    nextDifficulty_ = kept->board;
+    applyNextDifficulty();
+    if (chosen && *chosen != difficulty_) nextDifficulty_ = chosen;
+  }
+  if (!game || !board || difficulty_ != kept->board) {
+    rt::Log::info("ResumeKept : the kept game is dropped, " + why);
+    forget();
+    return false;
+  }
+  rules::MoveLog log = kept->log;
+  // The hold starts after the last tap's time, as every hold does (the log's order at a tie).
+  if (!log.taps.empty() && log.taps.back().atMs >= game->nowMs()) game->advanceTo(log.taps.back().atMs + 1);
+  if (!log.holds.empty() && log.holds.back().atMs == game->nowMs()) {
+    log.holds.back().forMs += kResumeSettleMs;
+  } else {
+    log.holds.push_back({game->nowMs(), kResumeSettleMs});
+  }
+  game->hold(kResumeSettleMs);
+  game->takeEvents();
+  const rules::Deal cards = rules::DealFor(kept->seed, kept->board);
+  rt::Handle<GameManager> self(this);
+  if (game->over() || !board->PlayNewGame(cards, [self](int cell) { return self && self->tapCell(cell); })) {
+    rt::Log::info("ResumeKept : the kept game had ended");
+    forget();
+    return false;
+  }
+  selectedCards_.clear();
+  for (int cell = 0; cell < game->cells(); ++cell) {
+    const rules::CardState state = game->cardState(cell);
+    if (state == rules::CardState::Cleared) board->ClearCell(cell);
+    if (state == rules::CardState::FaceDown)
+      if (UICard* view = board->cardAt(cell)) view->ShowFaceDown();
+  }
+  for (int cell : game->selection()) selectedCards_.emplace_back(board->cardAt(cell));
+
+  cancelInvoke(kPlayGameCall);
+  stopTask(COUNTDOWN_TASK);
+  gameOver_ = false;
+  onStatusUpdateEvent.raise("");
+  seed_ = kept->seed;
+  signedDeal_ = kept->deal;
+  log_ = std::move(log);
+  game_.emplace(std::move(*game));
+  curGameTimer_ = game_->secondsLeft();
+  setScore(game_->score());
+  onTimerTickEvent.raise(static_cast<float>(gameTimer), static_cast<float>(curGameTimer_));
+  lastStep_ = runtime().clock().time();
+  playedSeconds_ = tickPhase_ = game_->nowMs() / 1000.0;
+  realSeconds_ = static_cast<double>(game_->realMs()) / 1000.0;
+  // It waits for its player; the preview, if the kill caught it, starts its second again.
+  gamePaused_ = true;
+  startTask(COUNTDOWN_TASK, 0.0f, [this]() -> std::optional<float> {
+    if (!clockStep()) return std::nullopt;
+    return 0.0f;
+  });
+  keep();
+  rt::Log::info("ResumeKept : " + std::string(rules::BoardName(difficulty_)) + " at " + rt::str(game_->nowMs()) +
+                " ms, " + rt::str(curGameTimer_) + " s left, score " + rt::str(score_));
+  if (showRestored) showRestored();
+  return true;
 }
 
 void GameManager::PlayDeal(SignedDeal deal) {
@@ -143,6 +289,10 @@ bool GameManager::clockStep() {
   const double dt = std::max(0.0, now - lastStep_);
   lastStep_ = now;
   realSeconds_ += dt;
+  if (replay_) {
+    replayStep(dt);
+    return !gameOver_ && !game_->over();
+  }
   const bool isCovered = covered();
   if (!isCovered && !gamePaused_) {
     playedSeconds_ += dt;
@@ -171,6 +321,7 @@ bool GameManager::clockStep() {
   }
   runEvents();
   if (gameOver_ || !game_ || game_->over()) return false;
+  if (realSeconds_ - keptAt_ >= 1.0) keep();
   if (!isCovered && !gamePaused_) {
     const std::int64_t due = game_->nextDueRealMs();
     if (due >= 0) runtime().frames().wakeAt(now + static_cast<double>(due - game_->realMs()) / 1000.0);
@@ -198,6 +349,7 @@ bool GameManager::tapCell(int cell) {
   const int at = game_->nowMs();
   if (game_->tap(cell, at) != rules::TapOutcome::FlipStarted) return false;
   log_.taps.push_back({cell, at});
+  keep();
   return true;
 }
 
@@ -206,7 +358,9 @@ void GameManager::runEvents() {
   auto* board = memoryCardGame.get();
   auto view = [board](int cell) { return rt::Handle<UICard>(board ? board->cardAt(cell) : nullptr); };
   using Kind = rules::GameEvent::Kind;
+  bool changed = false;
   for (const rules::GameEvent& e : game_->takeEvents()) {
+    changed = changed || e.kind == Kind::Tick || e.kind == Kind::Matched || e.kind == Kind::Mismatched;
     switch (e.kind) {
       case Kind::PreviewOver:
         if (board) board->ForceTurnCardsBack();
@@ -244,6 +398,7 @@ void GameManager::runEvents() {
     }
     if (gameOver_) break;
   }
+  if (changed) keep();
 }
 
 void GameManager::onCardSelected(UICard* card) {
@@ -272,11 +427,14 @@ void GameManager::onCardSelected(UICard* card) {
 void GameManager::onGameOver(bool won, double timeTaken) {
   effect(won ? AudioClips::LevelWin : AudioClips::LevelLose);
   gameOver_ = true;
+  forget();
   selectedCards_.clear();
   stopTask(COUNTDOWN_TASK);
   onStatusUpdateEvent.raise(won ? std::string("You Won")
                                 : std::string("You Lost") + " Time Taken " + rt::str(timeTaken));
-  if (submitGame && game_ && game_->over()) {
+  if (replay_) {
+    rt::Log::info("Replay over : " + rt::str(score_));
+  } else if (submitGame && game_ && game_->over()) {
     const FinishedGame finished{difficulty_, seed_, signedDeal_, moveLog(), rules::ResultOf(*game_)};
     submitGame(highScoreStatistic_, score_, finished);
   } else if (submitStatistic) {
@@ -289,10 +447,12 @@ void GameManager::onGameOver(bool won, double timeTaken) {
 }
 
 void GameManager::RestartGame() {
+  forget();
   gameOver_ = false;
   selectedCards_.clear();
   game_.reset();
   log_ = {};
+  endReplay();
   stopTask(COUNTDOWN_TASK);
   cancelInvoke(kNewGameStatusCall);
   if (auto* board = memoryCardGame.get()) board->ResetGame();

@@ -29,6 +29,7 @@
 #include "cardgame/PlayTimer.h"
 #include "cardgame/SignedDeal.h"
 #include "cardgame/rules/Game.h"
+#include "cardgame/rules/LogPlayer.h"
 #include "core/Difficulty.h"
 #include "core/GameData.h"
 #include "core/GameEnums.h"
@@ -75,6 +76,15 @@ class GameManager : public rt::Component {
   // Asks for the day's deal of a board (the Daily button); the answer comes back through
   // PlayDeal. Empty: there is no daily deal to ask for.
   std::function<void(Difficulty board)> requestDailyDeal;
+  // Keeps the game in play across a kill: called with its KeptGame JSON at the deal, at every
+  // accepted tap, countdown second and comparison, and every second of real time besides;
+  // with "" when there is no game to keep (it ended or was abandoned). Empty: nothing kept.
+  std::function<void(const std::string& kept)> keepGame;
+  // What keepGame last kept ("" for nothing); read once, for the run's first deal.
+  std::function<std::string()> keptGame;
+  // A kept game came back: it waits, paused, for its player (the interface shows its pause
+  // window). Empty: it just waits.
+  std::function<void()> showRestored;
   // Shows a game notification as a toast; empty logs it instead.
   std::function<void(const std::string& message, float showDuration)> showToast;
   // The backend's set-up-complete event: a second after it a game starts. Null: never.
@@ -105,12 +115,26 @@ class GameManager : public rt::Component {
   void RestartGame();
   void PauseGame() { gamePaused_ = true; }
   void ResumeGame() { gamePaused_ = false; }
-  // Starts a game now: score 100, empty status, a fresh deal, the countdown.
+  // Starts a game now: score 100, empty status, a fresh deal, the countdown. The run's first
+  // deal brings back the kept game instead when there is one that still plays: its board as it
+  // stood (pairs found gone, the rest face down, a card waiting for its twin face up; all face
+  // up when it was kept in its preview), its score and clock, paused.
   void PlayGame();
   // Abandons the game in play (no statistic) and starts one on `deal` at once, on its board.
   void PlayDeal(SignedDeal deal);
   // The Daily button: asks requestDailyDeal for the current board's deal of the day.
   void RequestDailyDeal();
+  // Watches a recorded game: abandons the game in play (no statistic) and plays `log` on the
+  // board from the deal of `seed`, at real speed, the player's taps refused, until its end
+  // (shown as a game's end, but nothing is submitted or awarded); a new game follows as after
+  // any game. False, changing nothing, when the log does not replay on that deal.
+  bool PlayReplay(std::uint64_t seed, Difficulty board, const rules::MoveLog& log);
+  // The ReplaySkipButton: plays the rest of the replay at once.
+  void SkipReplay();
+  // A replay is on the board (until the next deal).
+  bool replaying() const { return replay_.has_value(); }
+  // Raised when a replay starts (true) and when its board is dealt away again (false).
+  static inline rt::Event<bool> onReplayEvent;
 
   // The game in play or last played (empty before the first deal and after a restart).
   const rules::Game* game() const { return game_ ? &*game_ : nullptr; }
@@ -133,16 +157,25 @@ class GameManager : public rt::Component {
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
+  // A player who quits ends the game: only a kill (the system's, a crash) leaves one kept.
+  void onApplicationQuit() override { forget(); }
 
  private:
   void setScore(int value);
   void effect(AudioClips clip) const;
   void schedulePlayGame(float delay);
   bool clockStep();
+  void replayStep(double dt);
+  void replayTapped(int cell);
+  void endReplay();
+  bool deal(const rules::Deal& cards, std::function<bool(int)> onTap);
   void applyNextDifficulty();
   bool tapCell(int cell);
   void runEvents();
   void recordHold(int atMs, int forMs);
+  void keep();
+  void forget();
+  bool resumeKept();
   static int toMs(double seconds);
 
   static inline rt::Handle<GameManager> instance_;
@@ -163,8 +196,11 @@ class GameManager : public rt::Component {
   std::uint64_t seed_ = 0;
   std::optional<SignedDeal> signedDeal_;
   std::optional<SignedDeal> nextDeal_;  // given by PlayDeal for the next deal
+  std::optional<rules::LogPlayer> replay_;
   double lastStep_ = 0;                 // runtime clock at the last clock step
   double playedSeconds_ = 0;            // game clock, unrounded
   double realSeconds_ = 0;              // real time since the deal, unrounded
   double tickPhase_ = 0;                // uncovered seconds, paused ones too (paused ticks)
+  double keptAt_ = 0;                   // realSeconds_ when the game was last kept
+  bool firstDealDone_ = false;          // the run's first deal (which may resume) has been made
 };

@@ -280,6 +280,16 @@ void MemoryCardGame::ResetGame() {
   cellCards_.clear();
 }
 
+void MemoryCardGame::ClearCell(int cell) {
+  UICard* view = cardAt(cell);
+  if (!view || uiGameCards_.size() <= 1) return;
+  const rt::Handle<UICard> handle(view);
+  view->ResetCard();
+  returnToPool(*view, false);
+  uiGameCards_.erase(std::remove(uiGameCards_.begin(), uiGameCards_.end(), handle), uiGameCards_.end());
+  cellCards_[static_cast<std::size_t>(cell)] = {};
+}
+
 void MemoryCardGame::OnTimeOut(double time) {
   ResetGame();
   onGameOverEvent.raise(false, time);

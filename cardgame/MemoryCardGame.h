@@ -95,6 +95,9 @@ class MemoryCardGame : public rt::Component {
   // Returns every view still on the board to the pool (flips stopped, face up, at rest) and
   // drops a pending turn-back, without an event.
   void ResetGame();
+  // Takes the view in `cell` off the board at once, without a fade or an event (a pair found
+  // before a game was brought back). The last view is never taken this way.
+  void ClearCell(int cell);
 
   // Pairs per game: floor(columns * rows * 0.5).
   int rangeLength() const;

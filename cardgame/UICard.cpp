@@ -89,6 +89,13 @@ void UICard::OpenCard() {
   if (playEffect) playEffect(AudioClips::ButtonTap);
 }
 
+void UICard::TurnFaceUp() {
+  stopAllTasks();  // a delayed close must not follow
+  cardFoldedDown_ = false;
+  FlipCard();
+  if (playEffect) playEffect(AudioClips::ButtonTap);
+}
+
 void UICard::CloseCard(bool forceFold, float delay) {
   if ((cardFoldedDown_ || tweening_) && !forceFold) return;
   if (MemoryCardGame::isTesting) return;
@@ -143,6 +150,12 @@ void UICard::ResetCard() {
   if (auto* g = canvasGroup_.get()) g->setAlpha(1.0f);
   setBackVisible(false);
   cardFoldedDown_ = false;
+}
+
+void UICard::ShowFaceDown() {
+  ResetCard();
+  cardFoldedDown_ = true;
+  setBackVisible(true);
 }
 
 void UICard::setBackVisible(bool visible) {

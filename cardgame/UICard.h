@@ -64,6 +64,8 @@ class UICard : public rt::Component, public rt::PointerHandler {
   void SetupCard(const CardGame::Card& card, const CardAssetsReference& assets);
   // The tap handler.
   void OpenCard();
+  // Turns face up now, whatever the card is doing (a replayed tap, which the rules have taken).
+  void TurnFaceUp();
   // Turns face down (after `delay` seconds when > 0). Ignored on a face-down or flipping card
   // unless forceFold, which also restarts a running flip.
   void CloseCard(bool forceFold, float delay = 0.0f);
@@ -72,6 +74,8 @@ class UICard : public rt::Component, public rt::PointerHandler {
   // At rest, face up, without animation: a running flip, fade or delayed close is dropped (it
   // would otherwise finish on the next deal), scale and opacity are restored, the back hidden.
   void ResetCard();
+  // At rest, face down, without animation (a game brought back where it stood).
+  void ShowFaceDown();
 
   void onPointerClick(const rt::PointerEvent&) override { OpenCard(); }
 

@@ -18,7 +18,10 @@
 # MEMORY_CLUSTER_REPLICAS (read replicas of Redis for the leaderboard windows; default 3),
 # MEMORY_CLUSTER_ARGS (more arguments for every instance, after "--threads T --db-connections T"
 # with T twice the cores; e.g. "--threads 16"),
-# MEMORY_CLUSTER_PG_ARGS (more PostgreSQL settings, e.g. "-c log_min_duration_statement=50").
+# MEMORY_CLUSTER_PG_ARGS (more PostgreSQL settings, e.g. "-c log_min_duration_statement=50"),
+# MEMORY_CLUSTER_WEB_ROOT (the built browser page every instance serves at /, so the balancer's
+# one URL gives the game and its backend; default build-web/ when it holds an index.html, "" for
+# none).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${MEMORY_CLUSTER_DIR:-${TMPDIR:-/tmp}/memory-cluster}
@@ -94,6 +97,7 @@ start_instance() {
   # (and connections) as cores keep the cores busy (a tenth to a fifth more logins and "Score"
   # submissions per second than one per core, bench/backend/RESULTS.md).
   extra+=(--threads "$INSTANCE_THREADS" --db-connections "$INSTANCE_THREADS")
+  [ -z "${WEB_ROOT:-}" ] || extra+=(--web-root "$WEB_ROOT")
   # shellcheck disable=SC2206
   extra+=(${MEMORY_CLUSTER_ARGS:-})
   nohup "$bin" serve --host 127.0.0.1 --port "$port" --db "$DB_URL" --ranks "$RANKS_URL" --quiet "${extra[@]}" \
@@ -125,6 +129,11 @@ cmd_start() {
   PG_PORT=$(free_port)
   REDIS_PORT=$(free_port)
   BALANCER_PORT=${MEMORY_CLUSTER_PORT:-$(free_port)}
+  local web=""
+  [ ! -f "$root/build-web/index.html" ] || web=$root/build-web
+  web=${MEMORY_CLUSTER_WEB_ROOT-$web}
+  [ -z "$web" ] || [ -d "$web" ] || die "MEMORY_CLUSTER_WEB_ROOT $web is not a folder"
+  [ -z "$web" ] || web=$(cd "$web" && pwd)
   as_postgres "$pgbin/initdb" -D "$dir/pg" -A trust -U postgres -E UTF8 --locale=C --no-sync >/dev/null
   # Room for every instance's pool, the million-player tables in memory, and checkpoints spaced
   # out (each first write of a page after one logs the whole page).
@@ -164,6 +173,7 @@ cmd_start() {
     echo "BALANCER_PORT=$BALANCER_PORT"
     echo "DB_URL='$DB_URL'"
     echo "RANKS_URL='$RANKS_URL'"
+    echo "WEB_ROOT='$web'"
     for i in $(seq "$n"); do echo "INSTANCE_PORT_$i=$(free_port)"; done
   } >"$env_file"
   # shellcheck disable=SC1090
@@ -209,6 +219,7 @@ EOF
   haproxy -f "$dir/haproxy.cfg" -D -p "$dir/haproxy.pid" || die "HAProxy did not start"
   wait_healthy "$BALANCER_PORT" "$(head -1 "$dir/haproxy.pid")" || die "the balancer does not answer"
   echo "balancer: http://127.0.0.1:$BALANCER_PORT  ($n instances; settings in $env_file)"
+  [ -z "${WEB_ROOT:-}" ] || echo "the game: http://127.0.0.1:$BALANCER_PORT/  (from $WEB_ROOT)"
 }
 
 load_env() {

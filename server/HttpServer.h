@@ -38,7 +38,7 @@ class HttpServer {
     std::string keyPath;
     int threads = 0;          // I/O threads; 0: one per core, at least four
     int workers = 64;         // the pools running requests (a quarter for those that only read)
-    int waitTimeoutMs = 2'000;   // how long a request may wait for a free worker
+    int waitTimeoutMs = 1'000;   // how long a request may wait for a free worker
     int headTimeoutMs = 10'000;  // the whole request head (and a new connection's TLS handshake)
     int bodyTimeoutMs = 10'000;  // the whole request body
     int idleTimeoutMs = 5'000;   // a kept-alive connection waiting for its next request

@@ -452,8 +452,15 @@ Status RedisRanks::fill(bool clear) {
     from = changes->back().seq;
   }
   if (auto r = run({"SET", settings_.prefix + "synced", std::to_string(*high)}); !r) return r.error();
-  if (auto r = run({"SET", settings_.prefix + "filled", runId}); !r) return r.error();
+  if (auto r = run({"SET", settings_.prefix + "filled", fillStamp(runId)}); !r) return r.error();
   return okStatus();
+}
+
+std::string RedisRanks::fillStamp(const std::string& runId) const { return runId + "/" + storage_.identity(); }
+
+bool RedisRanks::filledFromElsewhere(const std::string& stamp) const {
+  auto slash = stamp.find('/');
+  return slash != std::string::npos && stamp.substr(slash + 1) != storage_.identity();
 }
 
 Status RedisRanks::rebuild() {
@@ -470,19 +477,23 @@ Status RedisRanks::start() {
   if (!probe.healthy()) return Error::of(ErrorCode::ServiceUnavailable, "the rank store cannot be reached: " + probe.error());
   auto filled = probe.command({"GET", settings_.prefix + "filled"});
   if (!filled) return filled.error();
-  if (filled->text != probe.runId()) {
-    // The first instance on this Redis fills it; the others wait for that to finish.
+  const std::string stamp = fillStamp(probe.runId());
+  if (filled->text != stamp) {
+    // The first instance on this Redis fills it; the others wait for that to finish. Boards
+    // filled from another database are cleared first: they rank that database's players.
+    const bool elsewhere = filledFromElsewhere(filled->text);
+    if (elsewhere) serverLog(LogLevel::Warn, "the rank store holds another database's ranks: filling it again");
     for (int attempt = 0; attempt < 600; ++attempt) {
       auto held = lock();
       if (!held) return held.error();
       if (*held) {
-        Status st = fill(false);
+        Status st = fill(elsewhere);
         unlock();
         if (!st) return st;
         break;
       }
       auto again = run({"GET", settings_.prefix + "filled"});
-      if (again && again->text == probe.runId()) break;
+      if (again && again->text == stamp) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
@@ -529,11 +540,11 @@ Status RedisRanks::maintain() {
   RedisConnection probe(primary_.address, settings_.timeoutMs);
   auto filled = probe.command({"GET", settings_.prefix + "filled"});
   if (!filled) return filled.error();
-  if (overflowed || filled->text != probe.runId()) {
+  if (overflowed || filled->text != fillStamp(probe.runId())) {
     auto held = lock();
     if (!held) return held.error();
     if (!*held) return okStatus();  // another instance is at it
-    Status st = fill(false);
+    Status st = fill(filledFromElsewhere(filled->text));
     unlock();
     if (!st && overflowed) {
       std::lock_guard lock(pendingMutex_);

@@ -122,6 +122,10 @@ class RedisRanks final : public RankStore {
   void sendQueued();
   // Fills from storage while holding the lock; `clear` first deletes the configured boards.
   Status fill(bool clear);
+  // What `filled` holds once this instance filled the store: the Redis run and this storage.
+  std::string fillStamp(const std::string& runId) const;
+  // Whether a `filled` stamp names another storage than this instance's.
+  bool filledFromElsewhere(const std::string& stamp) const;
   Status catchUp();
   Result<bool> lock();
   void unlock();

@@ -105,6 +105,13 @@ CREATE TABLE session_revocations (
   at_ms BIGINT NOT NULL
 );
 )SQL"},
+      // A random name for this database, made once, so that a shared rank store can tell which
+      // database it was filled from.
+      {6, R"SQL(
+CREATE TABLE storage_identity (
+  id TEXT NOT NULL
+);
+)SQL"},
   };
   return migrations;
 }

@@ -6,6 +6,7 @@
 
 #include "server/ServerLog.h"
 #include "server/SqlSchema.h"
+#include "server/Tickets.h"
 
 namespace srv {
 namespace {
@@ -385,7 +386,16 @@ Status SqlStorage::open() {
     // Numbers taken by arrival in an earlier run must stay below the counter's next ones.
     auto r = tx.q("UPDATE stat_clock SET seq = (SELECT MAX(change_seq) FROM statistics) "
                   "WHERE id = 1 AND seq < (SELECT COALESCE(MAX(change_seq), 0) FROM statistics)");
-    return r.ok() ? okStatus() : Status(tx.fail(r));
+    if (!r.ok()) return tx.fail(r);
+    auto id = tx.q("SELECT id FROM storage_identity");
+    if (!id.ok()) return tx.fail(id);
+    if (!id.rows.empty()) {
+      identity_ = id.rows[0].str(0);
+      return okStatus();
+    }
+    identity_ = newAccountId() + newAccountId();
+    auto made = tx.q("INSERT INTO storage_identity (id) VALUES ($1)", {identity_});
+    return made.ok() ? okStatus() : Status(tx.fail(made));
   });
 }
 

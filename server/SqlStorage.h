@@ -111,6 +111,7 @@ class SqlStorage : public Storage {
   Status ping() override;
   Result<std::int64_t> pruneExpired(std::int64_t nowMs, std::int64_t keysBeforeMs) override;
   StorageCounters counters() const override;
+  std::string identity() const override { return identity_; }
 
   // One transaction's view of its connection. A failed statement is remembered so that the
   // transaction can be rolled back and, when the failure is transient, run again.
@@ -207,6 +208,7 @@ class SqlStorage : public Storage {
   void release(std::unique_ptr<SqlConnection> conn, bool write);
 
   SqlDialect dialect_;
+  std::string identity_;  // read (or made) by open()
   bool byArrival_ = false;
   // By arrival: the statistic upserts for each aggregation (indexed by Aggregation), and the
   // requests waiting for a batch.

@@ -9,11 +9,13 @@ namespace {
 
 constexpr auto kCheckpointInterval = std::chrono::milliseconds(100);
 // Under steady writes a checkpoint never catches up with the writer, and the log can only start
-// over from its beginning once one has. Past this many frames (4 KiB pages: 256 MiB) a checkpoint
-// therefore holds writes off for its last few frames and two flushes: a pause of a few
-// milliseconds (20-40 on this project's shared test machine), once every few seconds at the most
-// sustained write rate.
-constexpr std::int64_t kLogFramesLimit = 65'536;
+// over from its beginning once one has. Past this many frames (4 KiB pages: 128 MiB) a checkpoint
+// therefore holds writes off for its last frames and two flushes, and empties the log file: a
+// pause of a few milliseconds, up to some hundred at the most sustained write rate, once every
+// few seconds. Catching up first (the writer going on) stops at the hard limit (192 MiB), so the
+// file stays within about 256 MiB however fast the writer appends.
+constexpr std::int64_t kLogFramesLimit = 32'768;
+constexpr std::int64_t kLogFramesHardLimit = 49'152;
 constexpr int kCatchUpPasses = 4;
 constexpr std::int64_t kFewFrames = 1'000;
 
@@ -65,10 +67,14 @@ void SqliteStorage::checkpointLoop() {
       for (int pass = 0; pass < kCatchUpPasses; ++pass) {
         std::int64_t before = frames;
         frames = passive();
-        if (frames < 0 || frames - before < kFewFrames) break;
+        if (frames < 0 || frames - before < kFewFrames || frames >= kLogFramesHardLimit) break;
       }
+      // With writes held off, TRUNCATE copies the rest, waits (briefly: reads are single
+      // statements) for readers still on the log, and empties the file: the log starts over at
+      // its beginning and its size on disk is bounded, where a passive checkpoint let a busy
+      // reader keep the writer appending past the limit.
       auto paused = pauseWrites();
-      passive();
+      conn->run("PRAGMA wal_checkpoint(TRUNCATE)", {});
     }
     lock.lock();
   }

@@ -209,6 +209,8 @@ class Storage {
   // `keysBeforeMs`; returns the number of rows deleted.
   virtual Result<std::int64_t> pruneExpired(std::int64_t nowMs, std::int64_t keysBeforeMs) = 0;
   virtual StorageCounters counters() const { return {}; }
+  // A name of this database that no other has (empty when the storage has none).
+  virtual std::string identity() const { return ""; }
 };
 
 }  // namespace srv

@@ -166,7 +166,7 @@ const std::vector<Option>& options() {
        "/health/live, /metrics and reading go on while the database stalls. 0 means the default.",
        integer(0, 4096, [](Settings& s, long long n) { s.http.workers = n > 0 ? static_cast<int>(n) : 64; })},
       {"--worker-wait", "MS",
-       "How long a request may wait for a free worker before it is answered 503 with Retry-After (default 2000).",
+       "How long a request may wait for a free worker before it is answered 503 with Retry-After (default 1000).",
        integer(1, 3'600'000, [](Settings& s, long long n) { s.http.waitTimeoutMs = static_cast<int>(n); })},
       {"--max-connections", "N", "Open connections in total; past it new ones get 503 (default 10000). At start the server raises its "
        "open-file limit to the hard limit and lowers this cap (and the next) to fit it, so the 503 comes at once.",

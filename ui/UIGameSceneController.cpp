@@ -50,6 +50,7 @@ void UIGameSceneController::onEnable() {
   eventSubscriptions_.clear();
   eventSubscriptions_.push_back(GameManager::onTimerTickEvent.add([this](float t, float left) { onTimerTick(t, left); }));
   eventSubscriptions_.push_back(GameManager::onStatusUpdateEvent.add([this](const std::string& s) { onStatusUpdate(s); }));
+  eventSubscriptions_.push_back(GameManager::onReplayEvent.add([this](bool on) { ShowReplayControls(on); }));
   eventSubscriptions_.push_back(GameManager::onScoreUpdateEvent.add([this](float s) { onScoreUpdate(s); }));
   eventSubscriptions_.push_back(MemoryCardGame::onGameOverEvent.add([this](bool won, double t) { onGameOver(won, t); }));
   eventSubscriptions_.push_back(
@@ -251,8 +252,15 @@ void UIGameSceneController::onStatusUpdate(const std::string& status) {
   SetLabel(statusText, status);
 }
 
+// While a replay plays, the Daily button's place holds the replay's Skip.
+void UIGameSceneController::ShowReplayControls(bool replaying) {
+  if (auto* b = dailyButton_.get()) b->sceneObject().setActive(!replaying);
+  if (auto* b = replaySkipButton_.get()) b->sceneObject().setActive(replaying);
+}
+
 void UIGameSceneController::onGameOver(bool /*won*/, double /*timeTaken*/) {
   rt::Log::info("UI onGameOver");
+  if (auto* session = GameManager::instance(); session && session->replaying()) return;
   invoke(RATE_DELAY, [this] { Rate(); });
   invoke(GAMEOVER_INTERSTITIAL_DELAY, [this] { ShowInterstitial(); });
 }
@@ -479,6 +487,11 @@ void UIGameSceneController::WirePanels(const GameScenePanels& p) {
   Bind(play.dailyButton.get(), [] {
     if (auto* session = GameManager::instance()) session->RequestDailyDeal();
   });
+  Bind(play.replaySkipButton.get(), [] {
+    if (auto* session = GameManager::instance()) session->SkipReplay();
+  });
+  dailyButton_ = play.dailyButton;
+  replaySkipButton_ = play.replaySkipButton;
   Bind(play.shareButton.get(), [this] { ShareGame(); });
   Bind(play.quitButton.get(), [this] { QuitGameDialog(); });
   Bind(p.pause.resumeButton.get(), [this] { ClosePauseWindow(); });

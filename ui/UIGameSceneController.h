@@ -106,6 +106,7 @@ class UIGameSceneController : public UIController, public BackendPresenter {
   void onTimerTick(float gameTimer, float ticks);
   void onScoreUpdate(float score);
   void onStatusUpdate(const std::string& status);
+  void ShowReplayControls(bool replaying);
   void onGameOver(bool won, double timeTaken);
 
   // --- game-play controls ---
@@ -164,4 +165,5 @@ class UIGameSceneController : public UIController, public BackendPresenter {
   std::vector<rt::Subscription> controlSubscriptions_;
   float hudTimer_ = 0, hudScore_ = 0;
   std::string hudStatus_;
+  rt::Handle<rt::Button> dailyButton_, replaySkipButton_;
 };

@@ -57,6 +57,11 @@ void UIPlayerProgress::update() {
   const bool connected = Game::isConnectedToInternet();
   if (shownBoard() != board_ || connected != connectedShown_) Refresh();
   connectedShown_ = connected;
+  auto* backend = BackendManager::instance();
+  const bool pending = backend && backend->UnsyncedWrites() > 0;
+  if (pending != pendingSync_)
+    if (auto* mark = pendingSyncMark.get()) mark->setActive(pending);
+  pendingSync_ = pending;
 }
 
 Difficulty UIPlayerProgress::shownBoard() const {
@@ -91,6 +96,10 @@ void UIPlayerProgress::Refresh() {
 void UIPlayerProgress::onGameOver(bool won, double /*timeTaken*/) {
   auto* session = GameManager::instance();
   if (!session) return;
+  if (session->replaying()) {  // a watched game awards nothing
+    ShowResult();
+    return;
+  }
   const int score = session->score();
   const Difficulty board = session->difficulty();
   const int previousBest = BestScore(board);

@@ -3,7 +3,8 @@
 // announces a level-up with a toast ("Level N!") and a cue, keeps the best score of each board
 // (the backend's high-score statistic while logged in, the device's own best otherwise), and
 // celebrates a new best and a win in the two seconds before the next deal. It keeps the level
-// ring, level number, coin balance and best score on the heads-up display up to date.
+// ring, level number, coin balance and best score on the heads-up display up to date, and a
+// small mark on the avatar while progress waits to reach the server.
 //
 // Views are observers of objects the scene owns; a missing one is skipped. Main thread only.
 #pragma once
@@ -31,12 +32,15 @@ class UIPlayerProgress : public rt::Component {
   rt::Handle<rt::SceneObject> newBestBadge, celebration;
   // Says after each game how many flips turned a card already seen to no match.
   rt::Handle<rt::TextLabel> resultLine;
+  // Shown while writes wait for the server (the outbox is not empty).
+  rt::Handle<rt::SceneObject> pendingSyncMark;
 
   // What the heads-up display shows.
   int level() const { return level_; }
   int coins() const { return coins_; }
   int best() const { return best_; }
   float ringFill() const { return ring_; }
+  bool pendingSync() const { return pendingSync_; }
 
   // The best score of `board`: the high-score statistic while logged in (with this run's
   // scores), the device's best otherwise.
@@ -60,6 +64,7 @@ class UIPlayerProgress : public rt::Component {
   std::array<int, 3> runBest_{};  // scores submitted in this run, per board
   int level_ = 0, coins_ = 0, best_ = 0;
   Difficulty board_ = Difficulty::Normal;  // whose best is shown
+  bool pendingSync_ = false;
   bool connectedShown_ = true;               // the network when the display was last refreshed
   float ring_ = 0;
 };

@@ -160,7 +160,10 @@ bool UISettingsWindow::SaveProfile() {
   if (auto* img = playerAvatarImage.get();
       img && selectedAvatar_ >= 0 && selectedAvatar_ < static_cast<int>(avatarSprites.size()))
     img->setSprite(avatarSprites[static_cast<std::size_t>(selectedAvatar_)]);
-  DialogBox::ShowToastMessage("Profile saved", 2.0f);
+  // "Saved" only for what is on the device and queued for the server; the profile's mark shows
+  // until the server has it.
+  const bool queued = backend && backend->CanKeepWrites();
+  DialogBox::ShowToastMessage(queued ? "Profile saved" : "Profile saved on this device only", 2.0f);
   Close();
   return true;
 }

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "backend/client/AnswerBounds.h"
 #include "backend/client/Outbox.h"
 #include "backend/client/RecordsJson.h"
 #include "server/DisplayNameRule.h"
@@ -57,9 +58,10 @@ std::string newIdempotencyKey() {
   return key;
 }
 
-// The service's answer shape: {"data": {...}} on success, {"error": {...}} otherwise.
+// The service's answer shape: {"data": {...}} on success, {"error": {...}} otherwise. An answer
+// past the shape limits is not the service's.
 wire::Json serviceJson(const TransportReply& reply) {
-  if (!reply.reached) return {};
+  if (!reply.reached || !answerOutOfBounds(reply.body).empty()) return {};
   auto json = wire::Json::parse(reply.body, nullptr, false);
   if (!json.is_object()) return {};
   if (reply.status == 200 && json.contains("data") && json["data"].is_object()) return json;
@@ -639,6 +641,7 @@ BackendError errorFromReply(const TransportReply& reply, const std::string& wher
   }
   e.error = reply.status == 413 ? BackendErrorCode::RequestTooLarge : BackendErrorCode::ServiceUnavailable;
   e.errorMessage = "Unexpected answer from the game server at " + where + " (HTTP " + std::to_string(reply.status) + ")";
+  if (auto why = answerOutOfBounds(reply.body); !why.empty()) e.errorMessage += ": " + why;
   return e;
 }
 
@@ -658,15 +661,23 @@ void BackendClient::call(const char* op, const Req& request, OnSuccess<Res> onSu
   p->body = body.dump(-1, ' ', false, wire::Json::error_handler_t::replace);
   p->json = std::move(body);
   p->chain = chainOf(p->op, p->json);
+  int asked = -1;  // the rows a leaderboard request asks for
+  if constexpr (requires { request.maxResultsCount; }) asked = std::max(0, static_cast<int>(request.maxResultsCount));
   rt::Dispatcher* dispatcher = &dispatcher_;
   dispatcher->expect();  // lets a headless run wait for the answer
   // Runs on a worker with the session locked; decoding happens there, the callback on the main thread.
-  p->report = [dispatcher, session = session_.get(), where = transport_->describe(), login = std::move(login),
+  p->report = [dispatcher, asked, session = session_.get(), where = transport_->describe(), login = std::move(login),
                onSuccess = std::move(onSuccess), onError = std::move(onError)](const TransportReply& reply) {
+    (void)asked;
     auto json = serviceJson(reply);
     if (json.contains("data")) {
       Res result{};
       wire::decode(json["data"], result);
+      if constexpr (std::is_same_v<Res, GetLeaderboardResult>) {
+        // No more rows than were asked for, whatever the answer holds.
+        if (asked >= 0 && result.leaderboard.size() > static_cast<std::size_t>(asked))
+          result.leaderboard.resize(static_cast<std::size_t>(asked));
+      }
       bool whole = true;
       if constexpr (std::is_same_v<Res, LoginResult>) {
         whole = !result.sessionTicket.empty() && !result.accountId.empty();

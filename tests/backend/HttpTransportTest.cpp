@@ -118,6 +118,67 @@ TEST(HttpTransportTest, AnswersPastTheSizeLimitAreRefused) {
   }
 }
 
+// The size cap alone does not bound what an answer costs once parsed: nesting and list lengths
+// are capped too, and a leaderboard never brings more rows than were asked for.
+TEST(HttpTransportTest, AnswersPastTheShapeLimitsAreRefusedAndLeaderboardsCutToWhatWasAsked) {
+  std::mutex mutex;
+  std::string canned;
+  FakePeer peer([&](FakePeer&, int fd) {
+    HttpExchange request;
+    while (FakePeer::readRequest(fd, request)) {
+      std::lock_guard lock(mutex);
+      if (!FakePeer::writeAll(fd, canned)) return;
+    }
+  });
+  auto serve = [&](const std::string& body) {
+    std::lock_guard lock(mutex);
+    canned = FakePeer::answer(200, body);
+  };
+  std::string emptyRows;
+  for (int i = 0; i < 10001; ++i) emptyRows += i ? ",{}" : "{}";
+  struct Case {
+    std::string body;
+    const char* mentions;
+  } cases[] = {
+      {R"({"data":{"news":)" + std::string(2'000'000, '[') + "}}", "nests deeper than 32 levels"},
+      {R"({"data":{"news":[)" + emptyRows + "]}}", "more than 10000 entries"},
+      {R"({"data":{"news":[{"title":"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[,,,"}]}})", nullptr},
+  };
+  for (const auto& c : cases) {
+    serve(c.body);
+    auto r = newsFrom(testsupport::httpOptions(peer.url()));
+    if (!c.mentions) {
+      EXPECT_TRUE(r.result) << "brackets inside strings do not count";
+      continue;
+    }
+    ASSERT_TRUE(r.error) << c.mentions;
+    EXPECT_EQ(r.error->error, BackendErrorCode::ServiceUnavailable);
+    EXPECT_NE(r.error->errorMessage.find(c.mentions), std::string::npos) << r.error->errorMessage;
+  }
+
+  std::string rows;
+  for (int i = 0; i < 50; ++i)
+    rows += std::string(i ? "," : "") + R"({"position":)" + std::to_string(i) + R"(,"value":1,"accountId":"A"})";
+  serve(R"({"data":{"leaderboard":[)" + rows + "]}}");
+  rt::Dispatcher dispatcher;
+  BackendClient client(std::make_unique<HttpTransport>(testsupport::httpOptions(peer.url())), dispatcher);
+  GetLeaderboardRequest asked;
+  asked.statisticName = "HighScore";
+  asked.maxResultsCount = 5;
+  auto top = await<GetLeaderboardResult>(dispatcher, [&](auto ok, auto err) { client.getLeaderboard(asked, ok, err); });
+  ASSERT_TRUE(top.result);
+  EXPECT_EQ(top.result->leaderboard.size(), 5u);
+
+  // A login "success" that carries no session is no login.
+  serve(R"({"data":{"accountId":"A","newlyCreated":false}})");
+  auto in = await<LoginResult>(dispatcher, [&](auto ok, auto err) {
+    client.loginWithCustomId(testsupport::guestLogin("device-no-ticket"), ok, err);
+  });
+  ASSERT_TRUE(in.error);
+  EXPECT_EQ(in.error->error, BackendErrorCode::ServiceUnavailable);
+  EXPECT_FALSE(client.isLoggedIn());
+}
+
 TEST(HttpTransportTest, QuittingWithARequestInFlightTakesUnderASecondAndStaysSilent) {
   std::atomic<bool> received{false};
   FakePeer peer([&](FakePeer&, int fd) {

@@ -129,3 +129,77 @@ TEST_F(PlayedRules, RandomPlayThroughTheViewsReplaysToTheSameResult) {
   EXPECT_GT(checked, 4) << "the games were played, not only timed out";
   EXPECT_GT(held, 4) << "and held now and then";
 }
+
+// A finished game, watched again: the board plays its log at the speed it was played (holds
+// included), takes none of the watcher's taps, ends where the game ended and submits nothing;
+// Skip gets there at once; a log that does not replay is refused.
+TEST_F(PlayedRules, AReplayPlaysTheGameAgainAtRealSpeedAndEndsWhereItEnded) {
+  // The game to watch: pairs found one after another, a mismatch and a cover on the way.
+  bool covered = false;
+  session->boardCovered = board->boardCovered = [&] { return covered; };
+  playAndWaitFaceDown();
+  const rules::Game& played = *session->game();
+  const int a = 0, other = [&] {
+    for (int c = 1; c < 20; ++c)
+      if (played.card(c) != played.card(a)) return c;
+    return -1;
+  }();
+  board->cardAt(a)->OpenCard();
+  board->cardAt(other)->OpenCard();
+  advance(0.9);
+  covered = true;
+  advance(2);
+  covered = false;
+  for (int c = 0; c < 20; ++c) {
+    if (played.cardState(c) != rules::CardState::FaceDown) continue;
+    for (int d = c + 1; d < 20; ++d)
+      if (played.card(d) == played.card(c)) {
+        board->cardAt(c)->OpenCard();
+        board->cardAt(d)->OpenCard();
+        advance(0.45);
+      }
+  }
+  ASSERT_EQ(finished.size(), 1u);
+  const FinishedGame original = finished[0].second;
+  ASSERT_TRUE(original.local.won);
+  const std::int64_t playedMs = played.realMs();
+  advance(2.05);  // the next deal
+
+  rules::MoveLog forged = original.log;
+  forged.taps[1].atMs = 900;  // in the preview
+  EXPECT_FALSE(session->PlayReplay(original.seed, Difficulty::Normal, forged));
+  EXPECT_FALSE(session->replaying());
+
+  ASSERT_TRUE(session->PlayReplay(original.seed, Difficulty::Normal, original.log));
+  EXPECT_TRUE(session->replaying());
+  EXPECT_EQ(statuses.back(), "Replay");
+  EXPECT_EQ(session->game()->deal().cards, rules::DealFor(original.seed, Difficulty::Normal).cards);
+  advance(1.5);
+  UICard* watcherTap = nullptr;  // a card the watcher taps is left alone
+  for (int c = 0; c < 20 && !watcherTap; ++c)
+    if (session->game()->cardState(c) == rules::CardState::FaceDown) watcherTap = board->cardAt(c);
+  ASSERT_NE(watcherTap, nullptr);
+  watcherTap->OpenCard();
+  EXPECT_TRUE(watcherTap->cardFoldedDown());
+
+  const double start = runtime->clock().time() - 1.5;
+  ASSERT_TRUE(runtime->loop().advanceUntil([&] { return session->gameOver(); }, 120));
+  EXPECT_NEAR((runtime->clock().time() - start) * 1000, static_cast<double>(playedMs), 50) << "at real speed";
+  EXPECT_EQ(session->score(), original.local.score);
+  EXPECT_EQ(session->game()->wastedFlips(), original.local.wastedFlips);
+  EXPECT_EQ(session->game()->endMs(), original.log.endMs);
+  EXPECT_EQ(statuses.back(), "You Won");
+  EXPECT_EQ(finished.size(), 1u) << "a watched game submits nothing";
+  EXPECT_TRUE(statistics.empty());
+  advance(2.05);
+  EXPECT_FALSE(session->replaying()) << "a game of one's own follows";
+  EXPECT_EQ(session->score(), 100);
+
+  ASSERT_TRUE(session->PlayReplay(original.seed, Difficulty::Normal, original.log));
+  advance(0.5);
+  session->SkipReplay();
+  advance(0.05);
+  EXPECT_TRUE(session->gameOver());
+  EXPECT_EQ(session->score(), original.local.score);
+  EXPECT_EQ(finished.size(), 1u);
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cardgame/rules/Game.h"
+#include "cardgame/rules/LogPlayer.h"
 #include "cardgame/rules/MoveLog.h"
 #include "cardgame/rules/Random.h"
 #include "cardgame/rules/Replay.h"
@@ -441,5 +442,23 @@ TEST(RulesReplay, RandomPlayReplaysToTheSameResult) {
     EXPECT_EQ(r.matches, expected.matches) << round;
     EXPECT_EQ(r.mismatches, expected.mismatches) << round;
     EXPECT_EQ(r.wastedFlips, expected.wastedFlips) << round;
+
+    // Played back a frame's worth at a time, or partly and then skipped: the same game.
+    for (const bool skipping : {false, true}) {
+      Game again(rules::DealFor(seed, board));
+      rules::LogPlayer player(*parsed);
+      std::size_t taps = 0;
+      auto tapped = [&](int) { ++taps; };
+      for (int slices = 0; !player.done(again) && slices < 100000; ++slices) {
+        player.play(again, 1 + static_cast<int>(random() % 40), tapped);
+        if (skipping && again.realMs() > 5000) player.skip(again, tapped);
+      }
+      ASSERT_TRUE(again.over()) << round;
+      EXPECT_EQ(taps, log.taps.size()) << round;
+      EXPECT_EQ(again.endMs(), log.endMs) << round;
+      EXPECT_EQ(again.score(), expected.score) << round;
+      EXPECT_EQ(again.wastedFlips(), expected.wastedFlips) << round;
+      EXPECT_EQ(again.realMs(), game.realMs()) << round;
+    }
   }
 }

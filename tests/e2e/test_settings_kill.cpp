@@ -95,11 +95,16 @@ TEST(SettingsOnDisk, AKillAtAnyMomentLosesAtMostTheLastSecond) {
     app.send("key back\nwait 0.6\ntap PauseButton\nwait 0.4\ntap MusicToggle\n");
     remember(seen, app.dump());
 
-    // Busy when it dies: a burst of switch changes, each saved at the end of its frame, then a
-    // game running on.
+    // Busy when it dies: a burst of switch changes, each saved at the end of its frame, then the
+    // frames of a game that runs a second and waits paused. A killed game comes back at the next
+    // start where it stood, so one game lasts through every run: paused, it never ends (a game
+    // over would change the XP where no STATE line showed it).
     std::string burst;
     for (int i = 0; i < 40; ++i) burst += "tap SFXToggle\nwait 0.05\n";
-    app.send(burst + "tap ResumeButton\nwait 30\n");
+    app.send(burst + "tap ResumeButton\nwait 1\ntap PauseButton\nwait 29\n");
+    // No STATE line shows the effects switch from here on: a kill in the burst (which, saving
+    // each frame, can take more than a second) leaves it as far as the burst got.
+    seen.erase("isSFXEnabled");
     std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1400)(random)));
     app.killNow();
     killedAt = Clock::now();

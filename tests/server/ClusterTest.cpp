@@ -82,9 +82,14 @@ TEST(ClusterTest, InstancesBehindTheBalancerAgreeAndLoseNothingWhenOneDiesAndRed
   fs::permissions(cluster.dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                    fs::perms::others_read | fs::perms::others_exec);  // PostgreSQL runs as its own user
   cluster.script = std::string(source) + "/scripts/cluster.sh";
+  // The browser page the instances serve beside the API.
+  const std::string page = "<!doctype html><title>Memory</title><canvas id=game></canvas>";
+  fs::create_directories(cluster.dir + "/web");
+  std::ofstream(cluster.dir + "/web/index.html") << page;
   // A fast upkeep and a short lag keep the catching up within the test's seconds.
   cluster.env = "MEMORY_CLUSTER_DIR='" + cluster.dir + "/c' MEMORY_BACKEND='" + testsupport::backendBinary() +
-                "' MEMORY_CLUSTER_FAST=1 MEMORY_CLUSTER_RANKS='upkeep-ms=100&lag-ms=300'";
+                "' MEMORY_CLUSTER_FAST=1 MEMORY_CLUSTER_RANKS='upkeep-ms=100&lag-ms=300' MEMORY_CLUSTER_WEB_ROOT='" +
+                cluster.dir + "/web'";
   auto log = [&] {
     std::ifstream in(cluster.dir + "/script.log");
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -94,6 +99,15 @@ TEST(ClusterTest, InstancesBehindTheBalancerAgreeAndLoseNothingWhenOneDiesAndRed
   for (std::string line; std::getline(envFile, line);)
     if (auto eq = line.find('='); eq != std::string::npos) cluster.settings[line.substr(0, eq)] = line.substr(eq + 1);
   const int balancer = cluster.port("BALANCER_PORT");
+  // One URL gives the game and its backend: the page comes through the balancer, isolated.
+  for (int i = 0; i < 4; ++i) {  // whichever instance answers
+    auto res = client(balancer)->Get("/");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body, page);
+    EXPECT_EQ(res->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_EQ(res->get_header_value("Cross-Origin-Embedder-Policy"), "require-corp");
+  }
 
   struct Player {
     std::string ticket, accountId;

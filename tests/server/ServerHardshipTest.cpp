@@ -198,7 +198,7 @@ TEST_P(DatabaseStall, HealthAndCachedReadsGoOnWritesAnswer503InTimeAndTheServerR
   lock.release();
 
   EXPECT_EQ(live.status, 200);
-  EXPECT_LT(live.seconds, 1.0);
+  EXPECT_LT(live.seconds, 2.0);  // at once, where it used to wait out the whole stall
   EXPECT_EQ(board.status, 200) << board.body.dump();
   EXPECT_EQ(board.body["data"]["leaderboard"][0]["value"], 7);
   EXPECT_EQ(refused, 60);

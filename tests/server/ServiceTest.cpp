@@ -898,6 +898,25 @@ TEST_P(RedisRanksTest, RebuildReplacesWhateverRedisHeldWithStorage) {
   EXPECT_EQ(board(call("leaderboard/top", {{"statistic", "HighScore"}}, a.ticket, "p1", other.get())).size(), 2u);
 }
 
+// One Redis, two databases one after the other (a staging instance pointed at production's
+// Redis, a restore): the second refills it rather than rank its players by the first one's rows.
+TEST_P(RedisRanksTest, AnInstanceOnAnotherDatabaseRefillsARedisFilledFromTheFirst) {
+  Player a = login("device-first-db");
+  submit(a, "HighScore", 10);
+  api_.reset();
+  auto other = freshStorage();
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(other->putStatisticDef({"HighScore", srv::Aggregation::Max}));
+  storage_ = std::move(other);
+  api_ = makeApi();
+  ASSERT_TRUE(api_);
+  Player b = login("device-second-db");  // the same row id as `a` had in the first database
+  using Board = std::vector<std::pair<std::string, int>>;
+  EXPECT_EQ(top(b), Board{}) << "the first database's value shows under the second's player";
+  submit(b, "HighScore", 3);
+  EXPECT_EQ(top(b), (Board{{b.accountId, 0}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Storages, RedisRanksTest, ::testing::Values("sqlite_redis", "postgres_redis"),
                          [](const auto& info) { return info.param; });
 

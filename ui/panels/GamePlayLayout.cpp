@@ -78,6 +78,7 @@ void GamePlayLayout::portrait(rt::Vec2 s, float banner) {
   const float statusHeight = dailyTop + kButton - statusTop;
   pin(p.coins, topLeft, {m, -statusTop}, {kChip, kChipHeight});
   pin(p.daily, topRight, {-m, -dailyTop}, {kButton, kButton});
+  pin(p.replaySkip, topRight, {-m, -dailyTop}, {kButton, kButton});
   pin(p.best, topRight, {-(m + kButton + kGap), -statusTop}, {kChip, kChipHeight});
   const float left = m + kChip + kGap, right = m + kButton + 2 * kGap + kChip;
   place(p.status, {0, 1}, {1, 1}, {0.5f, 1}, {(left - right) / 2, -statusTop - 6}, {-(left + right), 64});
@@ -110,7 +111,9 @@ void GamePlayLayout::sideBySide(rt::Vec2 s, float banner) {
   pin(p.avatar, topLeft, {m - 6, -34}, {kAvatar, kAvatar});
   pin(p.pause, topRight, {-m, -50}, {kPause, kPause});
   // The daily deal's button halfway between the avatar and pause.
-  pin(p.daily, topLeft, {(m - 6 + kAvatar + kColumnLeft - m - kPause) / 2 - kButton / 2, -50}, {kButton, kButton});
+  const float dailyLeft = (m - 6 + kAvatar + kColumnLeft - m - kPause) / 2 - kButton / 2;
+  pin(p.daily, topLeft, {dailyLeft, -50}, {kButton, kButton});
+  pin(p.replaySkip, topLeft, {dailyLeft, -50}, {kButton, kButton});
   pin(p.name, topLeft, {m, -220}, {inner, 64});
   pin(p.standing, topLeft, {m, -290}, {inner, 56});
   pin(p.score, topLeft, {m, -370}, {inner, 80});

@@ -27,7 +27,7 @@ class GamePlayLayout : public rt::Component {
  public:
   struct Parts {
     rt::Handle<rt::Rect> topBar, avatar, name, standing, score, pause, timerBar, timerLabel;
-    rt::Handle<rt::Rect> status, coins, best, daily, banner, controls, board;
+    rt::Handle<rt::Rect> status, coins, best, daily, replaySkip, banner, controls, board;
     // Shown over the board's centre after a game: the win's burst and the new-best badge.
     rt::Handle<rt::Rect> celebration, newBest, result;
     // The controls' buttons and their captions, in order.

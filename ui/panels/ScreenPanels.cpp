@@ -64,6 +64,10 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   auto& badge = node(avatarRing, "LevelBadge", {8, -8}, {76, 76}, {1, 0});
   image(badge, s.roundButtonSprite, s.gold);
   p.levelLabel = &label(stretched(badge, "LevelLabel"), "0", kMinBodySize, s.navy, true);
+  auto& pending = node(avatarRing, "PendingSyncMark", {-4, -4}, {40, 40}, {1, 1});
+  image(pending, s.roundButtonSprite, s.teal);
+  pending.setActive(false);
+  p.pendingSyncMark = &pending;
 
   auto& name = node(bar, "PlayerName", {0, 0}, {360, 64}, topLeft);
   p.localPlayerNameLabel = &label(name, "Player", s.hudSize, s.cream, true);
@@ -109,6 +113,10 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   };
   auto daily = iconButton(*root, "DailyButton", {0, 0}, s.roundButton, "art/icon_daily.svg", s.gold, s, topLeft);
   p.dailyButton = daily.button;
+  auto skip = textButton(*root, "ReplaySkipButton", {0, 0}, {s.roundButton, s.roundButton}, "Skip", s.coral, s.white, s,
+                         topLeft);
+  p.replaySkipButton = skip.button;
+  skip.object->setActive(false);
   auto& coins = chip("CoinsChip", "art/coin.svg", "0");
   auto& bestChip = chip("BestChip", "art/trophy.svg", "0");
   p.coinsLabel = coins.findChild("Value")->getComponent<rt::TextLabel>();
@@ -176,6 +184,7 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   parts.status = &status.rect();
   parts.coins = &coins.rect();
   parts.daily = &daily.object->rect();
+  parts.replaySkip = &skip.object->rect();
   parts.best = &bestChip.rect();
   parts.celebration = &party.rect();
   parts.newBest = &best.rect();

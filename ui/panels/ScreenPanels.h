@@ -36,10 +36,14 @@ struct GamePlayScreenPanel {
   // Hidden until a game over celebrates: a new best ("NewBestBadge") and a win ("Celebration",
   // with an AlphaGroup and star children).
   rt::Handle<rt::SceneObject> newBestBadge, celebration;
+  // A small dot on the avatar ring, hidden until progress waits to reach the server.
+  rt::Handle<rt::SceneObject> pendingSyncMark;
   // Hidden until a game over: its result line ("2 wasted flips") over the empty board.
   rt::Handle<rt::TextLabel> resultLine;
   // Plays the day's deal, the same for every player (the game asks the backend for it).
   rt::Handle<rt::Button> dailyButton;
+  // In the Daily button's place while a replay plays: plays the rest at once.
+  rt::Handle<rt::Button> replaySkipButton;
   rt::Handle<rt::Button> leaderboardButton, achievementsButton, settingsButton;
   // Parent for the memory board, drawn under the bars: the layout centres it in the space
   // between them and scales it to fit (tell it the board's size: layout->setBoardSize).

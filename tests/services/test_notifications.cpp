@@ -218,7 +218,7 @@ TEST(ReminderPlan, LocalHourAcrossADaylightSavingChange) {
   // Central Europe moves to summer time on 2024-03-31 at 01:00 UTC: 18:00 local is 16:00 UTC.
   setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
   tzset();
-  const TimePoint saturdayNoonUtc = std::chrono::sys_days{std::chrono::year{2024} / 3 / 30} + 12h;
+  const TimePoint saturdayNoonUtc = TimePoint(std::chrono::hours(24 * 19812))  /* 2024-03-30 */ + 12h;
   const ReminderPlan p = reminders::plan(saturdayNoonUtc + 8h, -1, {}, {});  // 21:00 local on Saturday
   EXPECT_EQ(p.fireTime, saturdayNoonUtc + 24h + 4h);
   setenv("TZ", "UTC0", 1);

@@ -21,6 +21,8 @@ using notifications::UserTimerScheduler;
 
 namespace {
 
+const notifications::TimePoint kJan4{std::chrono::hours(24 * 20822)};  // 2027-01-04 00:00 UTC
+
 std::string readFile(const fs::path& p) {
   std::ifstream in(p);
   std::stringstream s;
@@ -81,7 +83,7 @@ TEST_F(UserTimerTest, WritesPrivateUnitsWithTheTextPassedThroughUnchanged) {
   UserTimerScheduler timer(options());
   Notification n;
   n.id = 3;
-  n.fireTime = std::chrono::sys_days{std::chrono::year{2027} / 1 / 4} + 17h + 30s;
+  n.fireTime = kJan4 + 17h + 30s;
   n.title = "Memory";
   n.message = "50% off $HOME \"quoted\" \\ back;\nrm -rf ~ %h `id` $(id)";
   timer.sync({n});
@@ -121,9 +123,9 @@ TEST_F(UserTimerTest, EarliestPendingIsWrittenAndNothingPendingRemovesTheTimer) 
   UserTimerScheduler timer(options());
   Notification late, early;
   late.id = 1;
-  late.fireTime = std::chrono::sys_days{std::chrono::year{2027} / 1 / 5} + 18h;
+  late.fireTime = (kJan4 + 24h) + 18h;
   early.id = 2;
-  early.fireTime = std::chrono::sys_days{std::chrono::year{2027} / 1 / 4} + 18h;
+  early.fireTime = kJan4 + 18h;
   early.message = "early";
   timer.sync({late, early});
   EXPECT_NE(readFile(timer.timerFile()).find("OnCalendar=2027-01-04 18:00:00 UTC"), std::string::npos);

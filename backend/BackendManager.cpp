@@ -41,6 +41,11 @@ void BackendManager::update() {
   const bool reachable = Game::isConnectedToInternet();
   if (client_ && reachable != reachableShown_) client_->setReachable(reachable);
   reachableShown_ = reachable;
+  // A long outage filled the unsent writes: the player hears that progress may not reach the server.
+  const std::size_t notKept = client_ ? client_->writesNotKept() : 0;
+  if (notKept > notKeptShown_)
+    if (auto* p = presenter.get()) p->notify("Too much progress waits for the server: some may not be kept");
+  notKeptShown_ = notKept;
 }
 
 bool BackendManager::gateOpen() const { return Game::isConnectedToInternet() && loggedInToCurrentSession; }

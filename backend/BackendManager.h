@@ -170,4 +170,5 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   int winCount_ = 0;
   bool loginInProgress_ = false;
   bool reachableShown_ = true;  // what the client was last told of the network
+  std::size_t notKeptShown_ = 0;  // writes the client could not keep, as last told
 };

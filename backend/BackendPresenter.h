@@ -23,4 +23,6 @@ class BackendPresenter {
   virtual void hideLoadingOverlay() = 0;
   // The jingle of a coin change made offline.
   virtual void playCoinSound() = 0;
+  // A short message that goes by itself (a toast).
+  virtual void notify(const std::string& text) = 0;
 };

@@ -524,6 +524,8 @@ void UIGameSceneController::hideLoadingOverlay() {
   if (DialogBox::showingLoadingScreen()) DialogBox::HideLoadingScreen();
 }
 
+void UIGameSceneController::notify(const std::string& text) { DialogBox::ShowToastMessage(text, 3.0f); }
+
 void UIGameSceneController::playCoinSound() {
   if (auto* sound = SoundManager::instance()) sound->PlayOneShot(AudioClips::CoinJingle, 1.0f);
 }

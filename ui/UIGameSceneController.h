@@ -143,6 +143,7 @@ class UIGameSceneController : public UIController, public BackendPresenter {
              std::function<void()> onClose) override;
   void hideLoadingOverlay() override;
   void playCoinSound() override;
+  void notify(const std::string& text) override;
 
   void onEnable() override;
   void onDisable() override;

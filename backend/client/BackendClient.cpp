@@ -162,6 +162,7 @@ struct BackendClient::Session : std::enable_shared_from_this<Session> {
   Ms probeAtMs = 0;                           // parked writes wait until then (steady clock)
   Outbox outbox;
   bool reachable = true;  // the device's network, as the game last said
+  std::size_t notKept = 0;
   RetryPolicy policy;
   DeliveredSink delivered;
   WallClock wallClock = systemMs;
@@ -261,6 +262,7 @@ struct BackendClient::Session : std::enable_shared_from_this<Session> {
         p->outboxId = *id;
       } else {
         rt::Log::error("Unsent writes list is full: " + p->op + " is sent once, and lost if that fails");
+        ++notKept;
       }
       if (p->outboxId && ticket.empty()) park(*p, unreached("not logged in; the write waits for the next login"));
     }
@@ -391,6 +393,7 @@ struct BackendClient::Session : std::enable_shared_from_this<Session> {
   }
 
   void tellDelivered(const Pending& p, const TransportReply& reply, bool accepted) {
+    if (accepted) rt::Log::info("An unsent " + p.op + " reached the server");
     if (!delivered || !dispatcher) return;
     auto json = serviceJson(reply);
     DeliveredWrite w{p.op, p.body, accepted,
@@ -579,6 +582,11 @@ bool BackendClient::isLoggedIn() const {
 std::size_t BackendClient::unsentWrites() const {
   std::lock_guard lock(session_->mutex);
   return session_->outbox.entries().size();
+}
+
+std::size_t BackendClient::writesNotKept() const {
+  std::lock_guard lock(session_->mutex);
+  return session_->notKept;
 }
 
 std::vector<std::string> BackendClient::keptWrites(const std::string& op) const {

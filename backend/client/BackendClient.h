@@ -75,6 +75,8 @@ class BackendClient {
   bool isLoggedIn() const;
   // Writes kept for sending again (from this run or an earlier one, of every account).
   std::size_t unsentWrites() const;
+  // Writes that should have been kept but found the outbox full (sent once, lost if that fails).
+  std::size_t writesNotKept() const;
   // The kept bodies of `op` that belong to the account logged in (or the last one), oldest first.
   std::vector<std::string> keptWrites(const std::string& op) const;
   void setRetryPolicy(const RetryPolicy& policy);

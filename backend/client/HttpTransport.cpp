@@ -1,57 +1,241 @@
-// cpp-httplib carries the requests; it has no whole-request deadline, so a watchdog thread
-// shuts a worker's socket down when its request overruns, and the answer is read through a
-// receiver that stops at the size limit.
+// Beast over Asio carries the requests: each worker runs its own io_context and keeps its own
+// connection alive between requests. One deadline covers a whole request (connect, handshake,
+// send, the whole answer), and the parser caps the answer's head as well as its body, so a
+// peer that sends an endless head or trickles bytes costs neither memory nor more than the
+// deadline. Destruction stops every worker's loop, so blocked requests end at once unheard.
 #include "backend/client/HttpTransport.h"
 
-#include <httplib.h>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 namespace backend {
 namespace {
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
-}
+using ErrorCode = boost::system::error_code;
 
-struct HttpTransport::Shared {
-  struct Slot {
-    std::optional<Clock::time_point> deadline;  // set while the worker's request runs
-    bool overran = false;
-  };
-  explicit Shared(Options o) : options(std::move(o)) {}
-
-  const Options options;
-  std::vector<std::unique_ptr<httplib::Client>> clients;  // one per worker; stop() is thread-safe
-  std::mutex mutex;
-  std::condition_variable wake;  // a new deadline, or closing
-  std::vector<Slot> slots;
-  bool closing = false;
-  bool watchdogDone = false;
-  std::condition_variable watchdogExited;
-  std::mutex doneMutex;  // held while a reply is handed over, so closing waits for it
-  bool closed = false;
+struct Url {
+  bool tls = false;
+  std::string host, port;
+  bool valid = false;
 };
 
-HttpTransport::HttpTransport(Options options) : shared_(std::make_shared<Shared>(std::move(options))) {
-  const auto& o = shared_->options;
-  const std::size_t workers = static_cast<std::size_t>(std::max(1, o.workers));
-  for (std::size_t i = 0; i < workers; ++i) {
-    auto cli = std::make_unique<httplib::Client>(o.baseUrl);
-    cli->set_keep_alive(true);
-    cli->set_tcp_nodelay(true);
-    cli->set_connection_timeout(std::chrono::milliseconds(o.connectTimeoutMs));
-    cli->set_read_timeout(std::chrono::milliseconds(o.deadlineMs));
-    cli->set_write_timeout(std::chrono::milliseconds(o.deadlineMs));
-    if (!o.caCertPath.empty()) cli->set_ca_cert_path(o.caCertPath.c_str());
-    cli->enable_server_certificate_verification(true);
-    shared_->clients.push_back(std::move(cli));
+Url parseUrl(const std::string& url) {
+  Url u;
+  std::string rest;
+  if (url.rfind("https://", 0) == 0) {
+    u.tls = true;
+    rest = url.substr(8);
+  } else if (url.rfind("http://", 0) == 0) {
+    rest = url.substr(7);
+  } else {
+    return u;
   }
-  shared_->slots.resize(workers);
-  watchdog_ = std::thread([shared = shared_] { watch(shared); });
-  queue_ = std::make_unique<WorkQueue>(static_cast<int>(workers), std::chrono::milliseconds(o.quitWaitMs));
+  if (auto slash = rest.find('/'); slash != std::string::npos) rest.resize(slash);
+  if (rest.empty()) return u;
+  if (rest.front() == '[') {  // [v6]:port
+    auto close = rest.find(']');
+    if (close == std::string::npos) return u;
+    u.host = rest.substr(1, close - 1);
+    if (close + 1 < rest.size() && rest[close + 1] == ':') u.port = rest.substr(close + 2);
+  } else if (auto colon = rest.rfind(':'); colon != std::string::npos) {
+    u.host = rest.substr(0, colon);
+    u.port = rest.substr(colon + 1);
+  } else {
+    u.host = rest;
+  }
+  if (u.port.empty()) u.port = u.tls ? "443" : "80";
+  u.valid = !u.host.empty();
+  return u;
+}
+
+bool isAddress(const std::string& host) {
+  ErrorCode ec;
+  asio::ip::make_address(host, ec);
+  return !ec;
+}
+
+}  // namespace
+
+// One worker's loop and connection. Touched only by its worker, except stop().
+struct Connection {
+  asio::io_context ioc;
+  std::optional<beast::tcp_stream> plain;
+  std::optional<beast::ssl_stream<beast::tcp_stream>> secure;
+  beast::flat_buffer buffer;
+  bool open = false;
+
+  beast::tcp_stream& tcpLayer() { return secure ? beast::get_lowest_layer(*secure) : *plain; }
+  void close() {
+    ErrorCode ec;
+    if (secure) beast::get_lowest_layer(*secure).socket().close(ec);
+    if (plain) plain->socket().close(ec);
+    secure.reset();
+    plain.reset();
+    buffer.clear();
+    open = false;
+  }
+};
+
+struct HttpTransport::Shared {
+  explicit Shared(Options o) : options(std::move(o)), url(parseUrl(options.baseUrl)), tls(ssl::context::tls_client) {
+    tls.set_verify_mode(ssl::verify_peer);
+    ErrorCode ec;
+    if (!options.caCertPath.empty()) tls.load_verify_file(options.caCertPath, ec);
+    else tls.set_default_verify_paths(ec);
+  }
+
+  const Options options;
+  const Url url;
+  ssl::context tls;
+  std::vector<std::unique_ptr<Connection>> connections;  // one per worker
+  std::mutex doneMutex;  // held while a reply is handed over, so closing waits for it
+  bool closed = false;
+  std::atomic<bool> stopping{false};
+
+  TransportReply exchange(Connection& c, const TransportRequest& request);
+  // One try on `c`; `sentNothing` tells whether it failed before any byte of the request left.
+  TransportReply attempt(Connection& c, const TransportRequest& request, Clock::time_point deadline, bool& reusedAndLost);
+};
+
+TransportReply HttpTransport::Shared::exchange(Connection& c, const TransportRequest& request) {
+  if (!url.valid) {
+    TransportReply r;
+    r.failure = "invalid server address";
+    return r;
+  }
+  const auto deadline = Clock::now() + std::chrono::milliseconds(options.deadlineMs);
+  bool reusedAndLost = false;
+  TransportReply reply = attempt(c, request, deadline, reusedAndLost);
+  // A kept-alive connection the server closed meanwhile fails at once: one fresh try.
+  if (reusedAndLost && Clock::now() < deadline) reply = attempt(c, request, deadline, reusedAndLost);
+  return reply;
+}
+
+TransportReply HttpTransport::Shared::attempt(Connection& c, const TransportRequest& request,
+                                              Clock::time_point deadline, bool& reusedAndLost) {
+  TransportReply reply;
+  const bool reused = c.open;
+  reusedAndLost = false;
+  c.ioc.restart();
+  if (stopping) {
+    reply.failure = "the transport is closing";
+    return reply;
+  }
+  ErrorCode failure;
+  const char* stage = "";
+  auto fail = [&](const ErrorCode& ec, const char* where) {
+    if (!failure) {
+      failure = ec;
+      stage = where;
+    }
+  };
+
+  if (!c.open) {
+    c.close();
+    if (url.tls) c.secure.emplace(c.ioc, tls);
+    else c.plain.emplace(c.ioc);
+    tcp::resolver resolver(c.ioc);
+    auto& layer = c.tcpLayer();
+    layer.expires_at(std::min(deadline, Clock::now() + std::chrono::milliseconds(options.connectTimeoutMs)));
+    resolver.async_resolve(url.host, url.port, [&](const ErrorCode& ec, tcp::resolver::results_type results) {
+      if (ec) return fail(ec, "resolve");
+      layer.async_connect(results, [&](const ErrorCode& ec2, const tcp::endpoint&) {
+        if (ec2) return fail(ec2, "connect");
+        layer.socket().set_option(tcp::no_delay(true));
+        if (!c.secure) {
+          c.open = true;
+          return;
+        }
+        if (!isAddress(url.host)) SSL_set_tlsext_host_name(c.secure->native_handle(), url.host.c_str());
+        c.secure->set_verify_callback(ssl::host_name_verification(url.host));
+        layer.expires_at(deadline);
+        c.secure->async_handshake(ssl::stream_base::client, [&](const ErrorCode& ec3) {
+          if (ec3) return fail(ec3, "handshake");
+          c.open = true;
+        });
+      });
+    });
+    c.ioc.run();
+    if (failure) {
+      reply.connectFailed = std::string(stage) != "handshake" && failure != beast::error::timeout;
+      reply.failure = failure == beast::error::timeout
+                          ? "no complete answer within " + std::to_string(options.deadlineMs) + " ms"
+                          : std::string(stage) + ": " + failure.message();
+      c.close();
+      return reply;
+    }
+    c.ioc.restart();
+  }
+
+  http::request<http::string_body> req{http::verb::post, "/api/v1/" + request.op, 11};
+  req.set(http::field::host, url.host);
+  req.set(http::field::content_type, "application/json");
+  if (!request.ticket.empty()) req.set(http::field::authorization, "Bearer " + request.ticket);
+  req.keep_alive(true);
+  req.body() = request.body;
+  req.prepare_payload();
+  http::response_parser<http::string_body> parser;
+  parser.header_limit(static_cast<std::uint32_t>(kMaxHeadBytes));
+  parser.body_limit(options.maxAnswerBytes);
+  bool anyAnswer = false;
+
+  auto run = [&](auto& stream) {
+    c.tcpLayer().expires_at(deadline);
+    http::async_write(stream, req, [&](const ErrorCode& ec, std::size_t) {
+      if (ec) return fail(ec, "send");
+      c.tcpLayer().expires_at(deadline);
+      http::async_read(stream, c.buffer, parser, [&](const ErrorCode& ec2, std::size_t n) {
+        anyAnswer = n > 0 || parser.got_some();
+        if (ec2) fail(ec2, "answer");
+      });
+    });
+    c.ioc.run();
+  };
+  if (c.secure) run(*c.secure);
+  else run(*c.plain);
+
+  if (failure) {
+    c.close();
+    if (failure == beast::error::timeout) {
+      reply.failure = "no complete answer within " + std::to_string(options.deadlineMs) + " ms";
+    } else if (failure == http::error::body_limit) {
+      reply.failure = "the answer is larger than " + std::to_string(options.maxAnswerBytes) + " bytes";
+    } else if (failure == http::error::header_limit) {
+      reply.failure = "the answer's head is larger than " + std::to_string(kMaxHeadBytes) + " bytes";
+    } else {
+      reusedAndLost = reused && !anyAnswer;
+      reply.failure = std::string(stage) + ": " + failure.message();
+    }
+    return reply;
+  }
+  auto res = parser.release();
+  reply.reached = true;
+  reply.status = static_cast<int>(res.result_int());
+  reply.body = std::move(res.body());
+  if (!res.keep_alive()) c.close();
+  return reply;
+}
+
+HttpTransport::HttpTransport(Options options) : shared_(std::make_shared<Shared>(std::move(options))) {
+  const std::size_t workers = static_cast<std::size_t>(std::max(1, shared_->options.workers));
+  for (std::size_t i = 0; i < workers; ++i) shared_->connections.push_back(std::make_unique<Connection>());
+  queue_ = std::make_unique<WorkQueue>(static_cast<int>(workers), std::chrono::milliseconds(shared_->options.quitWaitMs));
 }
 
 HttpTransport::~HttpTransport() {
@@ -59,106 +243,20 @@ HttpTransport::~HttpTransport() {
     std::lock_guard lock(shared_->doneMutex);
     shared_->closed = true;  // from here no reply reaches the caller
   }
-  {
-    std::lock_guard lock(shared_->mutex);
-    shared_->closing = true;
-  }
-  shared_->wake.notify_all();  // the watchdog cuts every socket, then leaves
+  shared_->stopping = true;
+  for (auto& c : shared_->connections) c->ioc.stop();  // thread-safe; a request in flight ends now
   queue_.reset();
-  std::unique_lock lock(shared_->mutex);
-  bool out = shared_->watchdogExited.wait_for(lock, std::chrono::milliseconds(200), [&] { return shared_->watchdogDone; });
-  lock.unlock();
-  out ? watchdog_.join() : watchdog_.detach();
 }
 
 std::string HttpTransport::describe() const { return shared_->options.baseUrl; }
 
-void HttpTransport::watch(const std::shared_ptr<Shared>& shared) {
-  std::unique_lock lock(shared->mutex);
-  while (!shared->closing) {
-    std::optional<Clock::time_point> next;
-    std::vector<httplib::Client*> cut;
-    const auto now = Clock::now();
-    for (std::size_t i = 0; i < shared->slots.size(); ++i) {
-      auto& slot = shared->slots[i];
-      if (!slot.deadline || slot.overran) continue;
-      if (*slot.deadline <= now) {
-        slot.overran = true;
-        cut.push_back(shared->clients[i].get());
-      } else if (!next || *slot.deadline < *next) {
-        next = slot.deadline;
-      }
-    }
-    if (!cut.empty()) {
-      // stop() can wait for a connect in progress; never hold the lock the workers need.
-      lock.unlock();
-      for (auto* cli : cut) cli->stop();
-      lock.lock();
-      continue;
-    }
-    if (next) shared->wake.wait_until(lock, *next);
-    else shared->wake.wait(lock);
-  }
-  lock.unlock();
-  for (auto& cli : shared->clients) cli->stop();
-  lock.lock();
-  shared->watchdogDone = true;
-  shared->watchdogExited.notify_all();
-}
-
 void HttpTransport::send(TransportRequest request, Done done) {
   queue_->push([shared = shared_, request = std::move(request), done = std::move(done)](int worker) {
-    const auto& o = shared->options;
-    auto& cli = *shared->clients[static_cast<std::size_t>(worker)];
-    auto& slot = shared->slots[static_cast<std::size_t>(worker)];
-    TransportReply reply;
-    if (!cli.is_valid()) {
-      reply.failure = "invalid server address";
-    } else {
-      httplib::Request req;
-      req.method = "POST";
-      req.path = "/api/v1/" + request.op;
-      req.body = request.body;
-      req.headers.emplace("Content-Type", "application/json");
-      if (!request.ticket.empty()) req.headers.emplace("Authorization", "Bearer " + request.ticket);
-      std::string answer;
-      bool tooLarge = false;
-      req.response_handler = [&](const httplib::Response& res) {
-        tooLarge = res.has_header("Content-Length") &&
-                   res.get_header_value<std::uint64_t>("Content-Length") > o.maxAnswerBytes;
-        return !tooLarge;
-      };
-      req.content_receiver = [&](const char* data, std::size_t size, std::uint64_t, std::uint64_t) {
-        tooLarge = answer.size() + size > o.maxAnswerBytes;
-        if (!tooLarge) answer.append(data, size);
-        return !tooLarge;
-      };
-      {
-        std::lock_guard lock(shared->mutex);
-        slot.deadline = Clock::now() + std::chrono::milliseconds(o.deadlineMs);
-        slot.overran = false;
-      }
-      shared->wake.notify_all();
-      auto res = cli.send(req);
-      bool overran = false;
-      {
-        std::lock_guard lock(shared->mutex);
-        overran = slot.overran;
-        slot.deadline.reset();
-      }
-      if (res && !tooLarge) {  // complete, even if the watchdog fired just after
-        reply.reached = true;
-        reply.status = res->status;
-        reply.body = std::move(answer);
-      } else if (overran) {
-        reply.failure = "no complete answer within " + std::to_string(o.deadlineMs) + " ms";
-      } else if (tooLarge) {
-        reply.failure = "the answer is larger than " + std::to_string(o.maxAnswerBytes) + " bytes";
-      } else {
-        reply.failure = httplib::to_string(res.error());
-        reply.connectFailed = res.error() == httplib::Error::Connection;
-      }
+    {
+      std::lock_guard lock(shared->doneMutex);
+      if (shared->closed) return;
     }
+    TransportReply reply = shared->exchange(*shared->connections[static_cast<std::size_t>(worker)], request);
     std::lock_guard lock(shared->doneMutex);
     if (!shared->closed) done(std::move(reply));
   });

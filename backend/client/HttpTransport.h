@@ -1,13 +1,12 @@
 // Transport to a running memory-backend over HTTP or HTTPS: a few worker threads, each with
 // its own kept-alive connection. Each request has one deadline for all of it (connect, send,
-// the whole answer), answers past a size limit are refused, and destruction waits at most
-// `quitWaitMs` for requests still in the network: their late answers are dropped.
+// the whole answer); answers whose head or body pass their size limits are refused; and
+// destruction ends the requests still in the network at once: their answers are dropped.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "backend/client/Transport.h"
 #include "backend/client/WorkQueue.h"
@@ -16,11 +15,12 @@ namespace backend {
 
 class HttpTransport final : public Transport {
  public:
+  static constexpr std::size_t kMaxHeadBytes = 16 * 1024;  // status line and headers together
   struct Options {
     std::string baseUrl;  // "http://host:port" or "https://host:port"
     int workers = 2;
-    int connectTimeoutMs = 3000;
-    int deadlineMs = 10000;                      // whole request, however slowly bytes arrive
+    int connectTimeoutMs = 3000;                   // within the deadline
+    int deadlineMs = 10000;                        // whole request, however slowly bytes arrive
     std::size_t maxAnswerBytes = 4 * 1024 * 1024;  // larger answers are refused
     int quitWaitMs = 800;
     std::string caCertPath;  // HTTPS: trust this certificate file instead of the system's
@@ -33,10 +33,7 @@ class HttpTransport final : public Transport {
 
  private:
   struct Shared;  // owned with the workers, which may outlive the transport when blocked
-  static void watch(const std::shared_ptr<Shared>& shared);
-
   std::shared_ptr<Shared> shared_;
-  std::thread watchdog_;            // cuts requests past their deadline
   std::unique_ptr<WorkQueue> queue_;
 };
 

@@ -96,6 +96,29 @@ TEST(HttpTransportTest, TheDeadlineCoversTheWholeAnswerHowEverSlowlyItComes) {
   }
 }
 
+// The head is capped as the body is: endless header lines, or one endless line, end the request
+// with a clear error as soon as the cap is passed, not when memory runs out.
+TEST(HttpTransportTest, AnswersWithAHeadPastItsLimitAreRefused) {
+  for (bool oneLine : {false, true}) {
+    FakePeer peer([&](FakePeer& self, int fd) {
+      HttpExchange request;
+      if (!FakePeer::readRequest(fd, request)) return;
+      if (!FakePeer::writeAll(fd, oneLine ? "HTTP/1.1 200 OK\r\nX-Long: " : "HTTP/1.1 200 OK\r\n")) return;
+      const std::string block = oneLine ? std::string(16 * 1024, 'a') : [] {
+        std::string lines;
+        for (int i = 0; i < 1000; ++i) lines += "X-Line: yyyyyyyy\r\n";
+        return lines;
+      }();
+      while (!self.stopping() && FakePeer::writeAll(fd, block)) {
+      }
+    });
+    auto r = newsFrom(testsupport::httpOptions(peer.url()));
+    ASSERT_TRUE(r.error) << oneLine;
+    EXPECT_EQ(r.error->error, BackendErrorCode::ServiceUnavailable);
+    EXPECT_NE(r.error->errorMessage.find("head is larger than 16384 bytes"), std::string::npos) << r.error->errorMessage;
+  }
+}
+
 TEST(HttpTransportTest, AnswersPastTheSizeLimitAreRefused) {
   for (bool announced : {true, false}) {
     FakePeer peer([&](FakePeer& self, int fd) {

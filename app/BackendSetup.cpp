@@ -54,6 +54,8 @@ BackendManager& addBackend(rt::SceneObject& parent, GameData gameData) {
     // Writes the server has not confirmed wait in the data directory until it answers again.
     manager->setClient(std::make_unique<backend::BackendClient>(makeTransport(o), rt::Runtime::current().dispatcher(),
                                                                 o.dataDir + "/backend-outbox.json"));
+    // Signed deals kept for the next runs: offline games still count.
+    manager->setDealStore(o.dataDir + "/game-deals.json");
   }
   manager->achievements = &achievements;
   manager->gameData = std::move(gameData);
@@ -64,6 +66,25 @@ BackendManager& addBackend(rt::SceneObject& parent, GameData gameData) {
 void addBackendState(AppHooks& hooks) {
   hooks.state.addSection("coins", [] { return PlayerProfile::totalCoins(); });
   hooks.state.addSection("xp", [] { return PlayerProfile::playerXP(); });
+  // Verified games: deals held, games waiting for the server, and its last replayed result.
+  hooks.state.addSection("verified", [] {
+    nlohmann::json out = nlohmann::json::object();
+    auto* m = BackendManager::instance();
+    nlohmann::json held = nlohmann::json::object();
+    for (Difficulty d : {Difficulty::Easy, Difficulty::Normal, Difficulty::Hard})
+      held[toString(d)] = m ? m->HeldDeals(d) : 0;
+    out["heldDeals"] = held;
+    out["pendingGames"] = m ? m->PendingGames() : 0;
+    out["pendingXP"] = m ? m->PendingXP() : 0;
+    const auto last = m ? m->LastVerified() : std::nullopt;
+    if (last)
+      out["last"] = {{"score", last->score},           {"won", last->won},
+                     {"matches", last->matches},       {"mismatches", last->mismatches},
+                     {"wastedFlips", last->wastedFlips}, {"xp", last->xp},
+                     {"practice", last->practice}};
+    else out["last"] = nullptr;
+    return out;
+  });
 }
 
 }  // namespace app

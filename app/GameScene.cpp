@@ -22,6 +22,7 @@
 #include "backend/BackendManager.h"
 #include "cardgame/CardAssetsReference.h"
 #include "cardgame/CardTemplate.h"
+#include "cardgame/FinishedGame.h"
 #include "cardgame/GameManager.h"
 #include "cardgame/MemoryCardGame.h"
 #include "cardgame/UICard.h"
@@ -119,6 +120,44 @@ class ButtonTapHaptics : public rt::Component {
   rt::Subscription tapped_;
 };
 
+SignedDeal signedDeal(const backend::GameDealRecord& d) {
+  return SignedDeal{parseDifficulty(d.board).value_or(Difficulty::Normal), d.seed, d.gameId, d.daily, d.wire};
+}
+
+// The session deals from the server's signed deals and sends each finished one back with its
+// log; the server's replay is what counts. Without a signed deal a game is practice.
+void wireVerifiedGames(GameManager& session) {
+  rt::Handle<GameManager> handle(&session);
+  session.takeDeal = [](Difficulty board) -> std::optional<SignedDeal> {
+    auto* m = BackendManager::instance();
+    auto deal = m ? m->TakeDeal(board) : std::nullopt;
+    if (!deal) return std::nullopt;
+    return signedDeal(*deal);
+  };
+  session.submitGame = [](const std::string& name, int value, const FinishedGame& game) {
+    auto* m = BackendManager::instance();
+    if (!m) return;
+    if (game.practice()) {
+      rt::Log::info("SubmitStats practice game, not counted : " + name + " " + rt::str(value));
+      // Only a player who has a backend account learns why the game did not count.
+      if (PlayerPreference::isLoggedIn()) DialogBox::ShowToastMessage("Practice game: not counted", 2.0f);
+      return;
+    }
+    m->SubmitGame(name, value, game.deal->wire, game.log);
+  };
+  session.requestDailyDeal = [handle](Difficulty board) {
+    auto* m = BackendManager::instance();
+    if (!m) return;
+    m->RequestDailyDeal(board, [handle](std::optional<backend::GameDealRecord> deal) {
+      if (!deal) {
+        DialogBox::ShowToastMessage("The daily deal needs a connection", 2.0f);
+        return;
+      }
+      if (auto* s = handle.get()) s->PlayDeal(signedDeal(*deal));
+    });
+  };
+}
+
 MemoryCardGame* board() {
   auto* session = GameManager::instance();
   return session ? session->memoryCardGame.get() : nullptr;
@@ -187,6 +226,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   session.submitStatistic = [](const std::string& name, int value) {
     if (auto* m = BackendManager::instance()) m->SubmitStatistic(name, value);
   };
+  wireVerifiedGames(session);
   session.showToast = [](const std::string& message, float duration) { DialogBox::ShowToastMessage(message, duration); };
   // The game in play is kept in the settings store, which commits each frame's changes at its
   // end: a kill loses at most the frame it lands in.

@@ -207,14 +207,9 @@ void BackendManager::ProcessPlayerDataPayLoad(const backend::PlayerCombinedInfoR
   completeTitleData = payload.titleData.value_or(std::map<std::string, std::string>{});
   completePlayerStatistics = payload.playerStatistics.value_or(std::vector<backend::StatisticValue>{});
 
-  // Wins.
+  // Wins: counted by the server from verified games ("Score" is absent before the first).
   GetPlayerStatisticValue(Game::STATS_SCORE, [this](bool found, float value) {
-    if (found) {
-      winCount_ = static_cast<int>(value);
-    } else {
-      winCount_ = 0;
-      SubmitStatistic(Game::STATS_SCORE, 0);
-    }
+    winCount_ = found ? static_cast<int>(value) : 0;
   });
 
   // Achievements.
@@ -242,16 +237,16 @@ void BackendManager::ProcessPlayerDataPayLoad(const backend::PlayerCombinedInfoR
     UpdateUserData(Game::PLAYERDATA_GUESTAVATARID, rt::str(guestAvatarIndex), false);
   }
 
-  // XP: the stored value (with what this device kept for the account) replaces the in-memory
-  // one; the XP achievements follow it.
-  if (const auto* xp = GetLcoalPlayerTitleDataValue(Game::PLAYERDATA_PLAYERXP)) {
-    PlayerProfile::playerXP(ParseInt(xp->value));
-    rt::Log::info("GetAccountInfo playerXP " + rt::str(PlayerProfile::playerXP()));
-  } else {
-    UpdateUserData(Game::PLAYERDATA_PLAYERXP, "0", true);
-  }
+  // XP: the server's (it counts the games it verified; absent before the first), with the games
+  // still waiting to be verified on top; the XP achievements follow it.
+  const auto* xp = GetLcoalPlayerTitleDataValue(Game::PLAYERDATA_PLAYERXP);
+  serverXp_ = xp ? std::max(ParseInt(xp->value), 0) : 0;
+  serverXpKnown_ = true;
+  PlayerProfile::playerXP(serverXp_ + PendingXP());
+  rt::Log::info("GetAccountInfo playerXP " + rt::str(PlayerProfile::playerXP()));
   if (auto* handler = achievements.get()) handler->FollowXP(PlayerProfile::playerXP());
 
+  fetchDeals();
   rt::Log::info("ProcessPlayerDataPayLoad took " + rt::str(secondsSinceStart()) + " seconds");
 
   auto version = completeTitleData.find(TITLEDATA_GAMEVERSION);
@@ -272,6 +267,7 @@ std::string BackendManager::GetLocalPlayerTitleData(const std::string& key) cons
 }
 
 void BackendManager::ChangeVirtualCurrency(const std::string& currencyCode, int amount, bool add,
+                                           const std::string& reason,
                                            std::function<void(int)> onSuccess,
                                            std::function<void(const std::string&)> onError) {
   if (!client_) return;
@@ -282,7 +278,7 @@ void BackendManager::ChangeVirtualCurrency(const std::string& currencyCode, int 
     if (onError) onError(e.errorMessage);
   };
   if (add) {
-    client_->addUserVirtualCurrency({currencyCode, amount}, ok, fail);
+    client_->addUserVirtualCurrency({currencyCode, amount, reason}, ok, fail);
   } else {
     client_->subtractUserVirtualCurrency({currencyCode, amount}, ok, fail);
   }

@@ -22,6 +22,7 @@
 #include "backend/EventBody.h"
 #include "backend/FakeProfile.h"
 #include "backend/client/BackendClient.h"
+#include "cardgame/rules/MoveLog.h"
 #include "core/GameData.h"
 #include "core/GameEnums.h"
 #include "core/SingletonTemplate.h"
@@ -56,7 +57,7 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   // Where the player sees the manager's work (the game scene controller); may be empty.
   rt::Handle<BackendPresenter> presenter;
   // The client that carries every request; null leaves the backend unreachable.
-  void setClient(std::unique_ptr<backend::BackendClient> client) { client_ = std::move(client); }
+  void setClient(std::unique_ptr<backend::BackendClient> client);
   backend::BackendClient* client() const { return client_.get(); }
 
   // --- state ---
@@ -140,10 +141,42 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   int ProfileAvatarIndex() const override { return guestAvatarIndex; }
   std::string ProfileAvatarURL() const override { return profileURL; }
   int ProfileWinCount() const override { return winCount_; }
-  void ChangeVirtualCurrency(const std::string& currencyCode, int amount, bool add,
+  void ChangeVirtualCurrency(const std::string& currencyCode, int amount, bool add, const std::string& reason,
                              std::function<void(int)> onSuccess,
                              std::function<void(const std::string&)> onError) override;
   void PlayCoinJingle() override;
+
+  // --- verified games (BackendGames.cpp) ---
+  // The file the held deals are kept in between runs (so a run that cannot log in still deals
+  // signed games); "" keeps them for this run only. Loads what it holds.
+  void setDealStore(std::string path);
+  // A signed deal for `board` held ready: one fetched ahead with game/start, else one of the
+  // offline batch fetched at login. Empty when none is held (the game is then practice).
+  // Taking one fetches the next.
+  std::optional<backend::GameDealRecord> TakeDeal(Difficulty board);
+  // A finished game on a signed deal: sent as SubmitStatistic sends a statistic (same log lines)
+  // with the deal and the move log, and kept until the server answers. The server's replay
+  // becomes the shown result, its XP the profile's, its statistics the stored ones.
+  void SubmitGame(const std::string& statisticName, int value, const nlohmann::json& dealWire,
+                  const rules::MoveLog& log);
+  // Today's shared deal of `board` (game/daily); `onDeal` runs on the main thread, empty on failure.
+  void RequestDailyDeal(Difficulty board, std::function<void(std::optional<backend::GameDealRecord>)> onDeal);
+  // The best game of a player on `board` (daily "": overall; playerId "" with a day: that day's winner).
+  using GetReplay = std::function<void(bool success, const backend::GetGameReplayResult& replay)>;
+  void FetchReplay(const std::string& playerId, Difficulty board, const std::string& daily, GetReplay callback);
+  // The daily board of `board` as the last game/daily answered (empty before one did).
+  std::optional<backend::GetDailyGameResult> DailyBoard(Difficulty board) const;
+  // Finished games kept until the server verifies them, and the XP and best scores they bring
+  // by the device's own replay (shown, marked as pending, until the server answers).
+  int PendingGames() const;
+  int PendingXP() const;
+  int PendingBest(Difficulty board) const;
+  // Deals held for `board` (ahead and batch), for the state dump.
+  int HeldDeals(Difficulty board) const;
+  // The server's replay of the last finished game it answered (empty before one).
+  const std::optional<backend::GameResultRecord>& LastVerified() const { return lastVerified_; }
+  // The server's replay of each finished game, as it answers (also for games sent long before).
+  static inline rt::Event<const backend::GameResultRecord&> onGameVerifiedEvent;
 
   void awake() override;
   void onEnable() override;
@@ -153,6 +186,15 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
 
  private:
   bool gateOpen() const;
+  // At login: a deal ahead for each board and the offline batches.
+  void fetchDeals();
+  void fetchAhead(Difficulty board);
+  // Takes a game's verified answer into the profile.
+  void takeVerified(const backend::UpdatePlayerStatisticsResult& result);
+  void onDelivered(const backend::BackendClient::DeliveredWrite& write);
+  void saveDeals() const;
+  // The account logging in: deals kept for another account are dropped (they are signed for it).
+  void dealsBelongTo(const std::string& accountId);
   double secondsSinceStart() const;
   void setSplashStatus(const std::string& text) const;
   void onLoginSuccess(const backend::LoginResult& result);
@@ -168,6 +210,12 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   rt::Subscription loginSubscription_;
   std::chrono::system_clock::time_point startTime_;
   int winCount_ = 0;
+  int serverXp_ = 0;
+  bool serverXpKnown_ = false;  // a login or a verified game of this run told it
+  std::string dealStore_, dealsAccount_;
+  std::optional<backend::GameResultRecord> lastVerified_;
+  std::map<Difficulty, std::vector<backend::GameDealRecord>> ahead_, batch_;
+  std::map<Difficulty, backend::GetDailyGameResult> daily_;
   bool loginInProgress_ = false;
   bool reachableShown_ = true;  // what the client was last told of the network
   std::size_t notKeptShown_ = 0;  // writes the client could not keep, as last told

@@ -96,7 +96,7 @@ void AchievementsHandler::completionSteps(const AchievementData& record) {
   if (!def) return;  // no reward and no save; the record stays completed in memory
   const Achievement paid = *def;  // a subscriber may change the definitions
   onAchievementComplete.raise(paid);
-  PlayerProfile::AddCoins(paid.completionReward);
+  PlayerProfile::AddCoins(paid.completionReward, "achievement:" + paid.achievementID);
   SaveAchievementsData();
 }
 

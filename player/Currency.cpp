@@ -17,10 +17,10 @@ Currency::Currency(int initialCoins) : totalCoins_(std::max(initialCoins, 0)) {
 
 void Currency::totalCoins(int value) { totalCoins_ = std::max(value, 0); }
 
-void Currency::AddCoins(int amount) { change(amount, true); }
-void Currency::SubtractCoins(int amount) { change(amount, false); }
+void Currency::AddCoins(int amount, const std::string& reason) { change(amount, true, reason); }
+void Currency::SubtractCoins(int amount) { change(amount, false, ""); }
 
-void Currency::change(int amount, bool add) {
+void Currency::change(int amount, bool add, const std::string& reason) {
   const int old = totalCoins_;
   const long long next = static_cast<long long>(old) + (add ? amount : -static_cast<long long>(amount));
   totalCoins_ = static_cast<int>(std::clamp<long long>(next, 0, std::numeric_limits<int>::max()));
@@ -33,7 +33,7 @@ void Currency::change(int amount, bool add) {
     OnPlayerCoinsUpdatedEvent.raise(old, totalCoins_);
   }
   if (services) {
-    services->ChangeVirtualCurrency(Game::CURRENCY_COINS, amount, add,
+    services->ChangeVirtualCurrency(Game::CURRENCY_COINS, amount, add, reason,
                                     add ? AddCoinsSuccess : SubtractCoinsSuccess,
                                     add ? AddCoinsError : SubtractCoinsError);
   }

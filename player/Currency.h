@@ -24,7 +24,8 @@ class Currency {
   // Stores the value (negative as 0) and raises nothing.
   void totalCoins(int value);
 
-  void AddCoins(int amount);
+  // `reason`: what pays the coins (see PlayerProfileServices::ChangeVirtualCurrency).
+  void AddCoins(int amount, const std::string& reason = "");
   void SubtractCoins(int amount);
 
   // Answers of the backend requests; they only log, so they outlive any one Currency.
@@ -34,7 +35,7 @@ class Currency {
   static void SubtractCoinsError(const std::string& errorMessage);
 
  private:
-  void change(int amount, bool add);
+  void change(int amount, bool add, const std::string& reason);
 
   int totalCoins_ = 0;
 };

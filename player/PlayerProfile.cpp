@@ -53,10 +53,8 @@ void PlayerProfile::playerXP(int value) {
   xp_ = std::max(value, 0);
   xpSet_ = true;
   rt::Log::info("Player XP Modified : " + rt::str(xp_));
-  // Also offline: the backend keeps the write for the account's next login, so the next online
-  // start counts this XP instead of the server's older value.
+  // Only kept here: the server counts XP from the games it verifies and answers its total.
   PlayerPreference::playerXP(xp_);
-  if (auto* s = Services()) s->UpdateUserData(Game::PLAYERDATA_PLAYERXP, rt::str(xp_), true);
   onPlayerXPModifiedEvent.raise(xp_);
 }
 
@@ -84,13 +82,13 @@ void PlayerProfile::UpdatePlayerXP(int amount, bool increase) {
     achievements->IncrementAchievement(id, amount);
 }
 
-void PlayerProfile::AddCoins(int amount) { changeCoins(amount, true); }
+void PlayerProfile::AddCoins(int amount, const std::string& reason) { changeCoins(amount, true, reason); }
 void PlayerProfile::SubtractCoins(int amount) { changeCoins(amount, false); }
 
-void PlayerProfile::changeCoins(int amount, bool add) {
+void PlayerProfile::changeCoins(int amount, bool add, const std::string& reason) {
   touch();
   if (connected() && currency_) {
-    add ? currency_->AddCoins(amount) : currency_->SubtractCoins(amount);
+    add ? currency_->AddCoins(amount, reason) : currency_->SubtractCoins(amount);
     return;
   }
   // The stored balance stays at 0 or more, as the connected balance does.

@@ -44,7 +44,8 @@ class PlayerProfile {
   static void UpdatePlayerXP(int amount, bool increase);
   // Connected with a balance: through Currency. Otherwise (offline, or no balance object yet)
   // the "coins" preference changes and the jingle plays; it never goes below 0.
-  static void AddCoins(int amount);
+  // `reason`: what pays the coins, e.g. "achievement:rateus" (the server pays only what it can check).
+  static void AddCoins(int amount, const std::string& reason = "");
   static void SubtractCoins(int amount);
 
   static void GetProfileImage(const std::string& accountID, int avatarIndex,
@@ -67,7 +68,7 @@ class PlayerProfile {
   static void Reset();
 
  private:
-  static void changeCoins(int amount, bool add);
+  static void changeCoins(int amount, bool add, const std::string& reason = "");
 
   static inline std::unique_ptr<Currency> currency_;
   static inline std::string accountID_;

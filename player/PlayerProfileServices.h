@@ -28,8 +28,9 @@ class PlayerProfileServices {
   virtual void GetProfileImage(const std::string& accountID, int avatarIndex, ImageCallback callback) = 0;
   virtual void GetLocalPlayerProfileImage(ImageCallback callback) = 0;
   // Adds (add) or subtracts `amount` of `currencyCode` on the backend; exactly one of the two
-  // callbacks runs later, with the server's balance or the error message.
-  virtual void ChangeVirtualCurrency(const std::string& currencyCode, int amount, bool add,
+  // callbacks runs later, with the server's balance or the error message. An addition names
+  // what pays it (`reason`, e.g. "achievement:rateus"): the server pays only rewards it can check.
+  virtual void ChangeVirtualCurrency(const std::string& currencyCode, int amount, bool add, const std::string& reason,
                                      std::function<void(int balance)> onSuccess,
                                      std::function<void(const std::string& errorMessage)> onError) = 0;
   virtual void PlayCoinJingle() = 0;

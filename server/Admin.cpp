@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/GameReplay.h"
 #include "server/StorageUrl.h"
 #include "server/Validation.h"
 
@@ -43,6 +44,15 @@ const char* kUsage =
     "      Let the player log in again.\n"
     "  reset-statistic STATISTIC ACCOUNT_ID|--all\n"
     "      Set one player's value, or everyone's, back to 0 (with --ranks, the shared ranks follow).\n"
+    "  grant-coins ACCOUNT_ID CURRENCY AMOUNT\n"
+    "      Add coins to a player's balance (a negative AMOUNT takes them away; never below 0).\n"
+    "\n"
+    "verified games:\n"
+    "  games ACCOUNT_ID [--limit N]\n"
+    "      List the games handed out to a player (newest first) and the submissions refused.\n"
+    "  replay GAME_ID\n"
+    "      Replay a submitted game: its deal, every tap and what the replay gives.\n"
+    "\n"
     "  rebuild-ranks\n"
     "      With --ranks: fill the shared rank store again from storage.\n"
     "\n"
@@ -215,6 +225,65 @@ class Commands {
     return 0;
   }
 
+  int grantCoins(const std::string& accountId, const std::string& code, const std::string& amountText) {
+    long long amount = 0;
+    if (!parseCount(amountText, -std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max(),
+                    amount))
+      return failText(err_, "AMOUNT must be an integer from -2147483647 to 2147483647");
+    auto a = account(accountId);
+    if (!a) return fail(err_, a.error());
+    auto defs = storage_.currencyDefs();
+    if (!defs) return fail(err_, defs.error());
+    auto def = std::find_if(defs->begin(), defs->end(), [&](const CurrencyDef& d) { return d.code == code; });
+    if (def == defs->end()) return failText(err_, "no currency is called " + code);
+    auto changed = storage_.changeCurrency(a->rowId, *def, amount, {}, nowMs());
+    if (!changed) return fail(err_, changed.error());
+    if (changed->outcome != CurrencyChange::Applied)
+      return failText(err_, "the balance of " + code + " is " + std::to_string(changed->balance) +
+                                "; the change would take it out of 0..2147483647");
+    out_ << accountId << " has " << changed->balance << " " << code << "\n";
+    return 0;
+  }
+
+  int games(const std::vector<std::string>& cmd) {
+    if (cmd.size() < 2) return usage();
+    std::map<std::string, std::string> named;
+    if (!namedArgs(cmd, 2, named)) return usage();
+    long long limit = 50;
+    for (auto& [name, value] : named)
+      if (name != "--limit" || !parseCount(value, 1, 10000, limit)) return usage();
+    auto a = account(cmd[1]);
+    if (!a) return fail(err_, a.error());
+    auto rows = storage_.gamesOf(a->rowId, static_cast<int>(limit));
+    if (!rows) return fail(err_, rows.error());
+    auto refused = storage_.gameRefusals(a->rowId, static_cast<int>(limit));
+    if (!refused) return fail(err_, refused.error());
+    out_ << "GAME_ID                          BOARD   DAILY       ISSUED             SUBMITTED          SCORE  NOTE\n";
+    for (const auto& g : *rows) {
+      char line[160];
+      std::snprintf(line, sizeof line, "%-32s %-7s %-11s %-18s %-18s %-6s %s", g.gameId.c_str(), g.board.c_str(),
+                    g.daily.empty() ? "-" : g.daily.c_str(), isoTime(g.issuedMs).c_str(), isoTime(g.usedMs).c_str(),
+                    g.usedMs ? std::to_string(g.score).c_str() : "-",
+                    g.practice ? "practice" : g.batch ? "offline batch" : "");
+      out_ << line << "\n";
+    }
+    if (rows->empty()) out_ << "(no games handed out)\n";
+    out_ << "\nrefused submissions: " << refused->size() << "\n";
+    for (const auto& f : *refused)
+      out_ << isoTime(f.createdMs) << "  " << (f.gameId.empty() ? "-" : f.gameId) << "  " << f.reason << "  "
+           << f.detail << "\n";
+    return 0;
+  }
+
+  int replay(const std::string& gameId) {
+    auto g = storage_.game(gameId);
+    if (!g) return fail(err_, g.error());
+    if (!*g) return failText(err_, "no game has the id " + gameId);
+    if ((*g)->usedMs == 0) return failText(err_, "game " + gameId + " has not been submitted");
+    out_ << replayReport(**g);
+    return 0;
+  }
+
   int ban(const std::string& accountId, bool banned) {
     auto a = account(accountId);
     if (!a) return fail(err_, a.error());
@@ -291,6 +360,9 @@ int runAdminCommand(Storage& storage, const std::vector<std::string>& cmd, std::
   if (c == "leaderboard") return commands.leaderboard(cmd);
   if ((c == "ban" || c == "unban") && cmd.size() == 2) return commands.ban(cmd[1], c == "ban");
   if (c == "reset-statistic" && cmd.size() == 3) return commands.resetStatistic(cmd[1], cmd[2]);
+  if (c == "grant-coins" && cmd.size() == 4) return commands.grantCoins(cmd[1], cmd[2], cmd[3]);
+  if (c == "games") return commands.games(cmd);
+  if (c == "replay" && cmd.size() == 2) return commands.replay(cmd[1]);
   return commands.usage();
 }
 

@@ -76,6 +76,10 @@ Api::Api(Storage& storage, ServiceSettings settings, std::unique_ptr<RankStore> 
       {"title/data", &Api::titleData},
       {"events/title", &Api::writeTitleEvent},
       {"events/player", &Api::writePlayerEvent},
+      {"game/start", &Api::gameStart},
+      {"game/batch", &Api::gameBatch},
+      {"game/daily", &Api::gameDaily},
+      {"game/replay", &Api::gameReplay},
   };
 }
 
@@ -146,11 +150,22 @@ Metrics::Snapshot Api::metricsSnapshot() {
                 {"user_data_quota", refusedDataQuota_.load(std::memory_order_relaxed)},
                 {"disk_space_low", refusedDiskLow_.load(std::memory_order_relaxed)}};
   s.diskFreeBytes = disk_.freeBytes();
+  std::lock_guard lock(refusalsMutex_);
+  s.gameRefusals.assign(refusals_.begin(), refusals_.end());
   return s;
 }
 
 Status Api::start() {
   if (Status st = reloadConfig(); !st) return st;
+  std::string secret = settings_.gameSecret;
+  if (secret.empty()) {
+    // Made once and kept with the data, so every instance on this storage signs alike.
+    auto stored = storage_.gameSecret(randomHex(32));
+    if (!stored) return stored.error();
+    secret = std::move(stored.value());
+  }
+  if (secret.size() < 32) return Error::of(ErrorCode::InvalidParams, "the game secret must be at least 32 bytes");
+  signer_ = std::make_unique<GameSigner>(std::move(secret));
   return ranks_->start();
 }
 
@@ -189,6 +204,8 @@ Result<StatisticDef> Api::statistic(const std::string& name) {
   auto def = configured(&Config::statistics, name);
   if (!def) return def.error();
   if (*def) return **def;
+  // Every day's daily boards exist without configuration; a game writes each player's once.
+  if (isDailyStatistic(name)) return StatisticDef{name, Aggregation::Max};
   Error e = Error::of(ErrorCode::UnknownStatistic, "Unknown statistic: " + name);
   e.details["statistic"].push_back(e.message);
   return e;
@@ -223,7 +240,8 @@ ApiReply Api::handle(const ApiRequest& request) {
     if (request.op != "login") {
       if (Status st = authenticate(call); !st) return errorReply(st.error());
     }
-    static const std::set<std::string, std::less<>> growing = {"events/title", "events/player", "friends/add"};
+    static const std::set<std::string, std::less<>> growing = {"events/title", "events/player", "friends/add",
+                                                               "game/start",   "game/batch",    "game/daily"};
     if (growing.contains(request.op)) {
       if (auto refused = refuseGrowth(call.nowMs)) {
         refusedDiskLow_.fetch_add(1, std::memory_order_relaxed);
@@ -366,6 +384,7 @@ Result<Json> Api::login(Call& call) {
   row.wantUserData = flagSet(infoRequest, "userData");
   row.wantStatistics = flagSet(infoRequest, "statistics");
   row.wantTitleData = flagSet(infoRequest, "titleData");
+  row.wantXp = row.wantUserData || flagSet(infoRequest, "xp");
   auto outcome = storage_.login(row, starting);
   const bool created = outcome && outcome.value() && outcome.value()->created;
   if (tokensTaken && !created) {
@@ -439,7 +458,14 @@ Json Api::playerInfo(const LoginRow& login, const Json& req) {
     info["virtualCurrency"] = vc;
   }
   if (want("titleData")) info["titleData"] = login.titleData;
-  if (want("userData")) info["userData"] = userDataJson(login.userData);
+  if (want("userData")) {
+    // XP is the server's: the entry the game reads it from holds what verified games gave.
+    auto rows = login.userData;
+    if (login.xp) rows[kXpKey] = UserDataRow{std::to_string(*login.xp), login.account.lastLoginMs, true};
+    else rows.erase(kXpKey);
+    info["userData"] = userDataJson(rows);
+  }
+  if (want("userData") || want("xp")) info["xp"] = login.xp.value_or(0);
   if (want("statistics")) info["statistics"] = statisticsJson(login.statistics);
   return info;
 }

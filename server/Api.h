@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "server/DiskGuard.h"
+#include "server/GameDeal.h"
 #include "server/LoginThrottle.h"
 #include "server/Metrics.h"
 #include "server/RankStore.h"
@@ -53,6 +54,13 @@ struct ServiceSettings {
   int maxEventsPerPlayerPerHour = 1000;
   LoginThrottle::Settings throttle;
   std::function<std::int64_t()> clock;               // ms since epoch; the system clock when empty
+  // The key games are signed with (at least 32 bytes); when empty, the one kept in storage (made
+  // on the first start). Never logged.
+  std::string gameSecret;
+  std::int64_t gameLifetimeMs = 24LL * 3600 * 1000;        // a game from game/start
+  std::int64_t batchGameLifetimeMs = 7LL * 24 * 3600 * 1000;  // a game handed out for offline play
+  std::int64_t dailyGraceMs = 3600 * 1000;                 // a daily game may be submitted this long after its day
+  int maxBatchGames = 10;                                  // unplayed offline games per player and board
 };
 
 struct ApiRequest {
@@ -132,6 +140,8 @@ class Api {
   Result<Json> addCurrency(Call& call);
   Result<Json> subtractCurrency(Call& call);
   Result<Json> changeCurrency(Call& call, bool add);
+  // currency/add: an achievement's reward named by "reason", checked and paid once.
+  Result<Json> payReward(Call& call, const CurrencyDef& def, std::int64_t amount, const std::string& key);
   Result<Json> updateUserData(Call& call);
   Result<Json> getUserData(Call& call);
   Result<Json> updateDisplayName(Call& call);
@@ -148,7 +158,23 @@ class Api {
   Result<Json> writeTitleEvent(Call& call);
   Result<Json> writePlayerEvent(Call& call);
   Result<Json> writeEvent(Call& call, bool player);
+  Result<Json> gameStart(Call& call);
+  Result<Json> gameBatch(Call& call);
+  Result<Json> gameDaily(Call& call);
+  Result<Json> gameReplay(Call& call);
 
+  // A new game on `board` for the caller, signed, with its row to store.
+  std::pair<GameDeal, GameRow> newGame(const Call& call, const std::string& board, std::uint64_t seed,
+                                       std::int64_t expiresMs, const std::string& daily, bool batch) const;
+  GameDeal dealOf(const GameRow& row, const std::string& accountId) const;
+  // stats/update with a game: checks and replays it, then writes what the replay gives.
+  Result<Json> submitGame(Call& call, const Json& game, std::vector<std::pair<StatisticDef, std::int64_t>> posted);
+  // Records and counts a refused game, then answers `e`.
+  Error refuseGame(const Call& call, const Json& game, const std::string& gameId, Error e);
+  // The user-data key XP is read under; only the server writes it.
+  static constexpr const char* kXpKey = "playerXP";
+  // Statistics only a verified game may write.
+  static bool isGameStatistic(const std::string& name);
   // The statistic, window size and profile constraints every leaderboard request names.
   Result<BoardQuery> boardQuery(const Json& body);
   // Leaderboard entries for rank entries, with the asked-for profile parts.
@@ -183,6 +209,9 @@ class Api {
   Config config_;
   std::int64_t configLoadedMs_ = 0;
   std::map<std::string, Handler> handlers_;
+  std::unique_ptr<GameSigner> signer_;
+  mutable std::mutex refusalsMutex_;
+  std::map<std::string, std::int64_t> refusals_;  // refused games by error name
 };
 
 // JSON text as the service sends and stores it (invalid UTF-8 is replaced, never an exception).

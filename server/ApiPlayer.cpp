@@ -13,6 +13,29 @@ constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kEventQuotaWindowMs = 3600'000;
 
+// The coins a client may ask for: each achievement's reward, paid once per account and only
+// when the server can see the achievement reached. Any other amount is the admin tool's.
+enum class RewardCheck { Friends, Xp, Once };
+struct Reward {
+  std::string_view achievement;
+  RewardCheck check;
+  std::int64_t target;
+  std::int64_t coins;
+};
+constexpr Reward kRewards[] = {
+    {"add1friend", RewardCheck::Friends, 1, 50},    {"add10friends", RewardCheck::Friends, 10, 200},
+    {"add25friends", RewardCheck::Friends, 25, 500}, {"rateus", RewardCheck::Once, 1, 100},
+    {"score2000xp", RewardCheck::Xp, 2000, 100},     {"score5000xp", RewardCheck::Xp, 5000, 250},
+    {"score10000xp", RewardCheck::Xp, 10000, 500},
+};
+constexpr std::string_view kAchievementReason = "achievement:";
+
+Error rewardRefused(std::string message) {
+  Error e = Error::of(ErrorCode::RewardRefused, std::move(message));
+  e.details["reason"].push_back(e.message);
+  return e;
+}
+
 }  // namespace
 
 Json Api::userDataJson(const std::map<std::string, UserDataRow>& rows) {
@@ -45,6 +68,7 @@ Result<Json> Api::changeCurrency(Call& call, bool add) {
     return Error::field("idempotencyKey", "idempotencyKey must be 8 to 64 letters, digits, '_' or '-'");
   auto def = currency(*code);
   if (!def) return def.error();
+  if (add) return payReward(call, *def, *amount, *key);
   std::int64_t delta = add ? *amount : -*amount;
   auto changed = storage_.changeCurrency(call.rowId, *def, delta, *key, call.nowMs);
   if (!changed) return changed.error();
@@ -62,6 +86,38 @@ Result<Json> Api::changeCurrency(Call& call, bool add) {
   return Json{{"currency", *code}, {"balance", changed->balance}, {"balanceChange", delta}};
 }
 
+Result<Json> Api::payReward(Call& call, const CurrencyDef& def, std::int64_t amount, const std::string& key) {
+  auto reason = optionalText(call.body, "reason", 64, TextRule::Token);
+  if (!reason) return reason.error();
+  if (reason->empty()) return rewardRefused("Coins are added only as a reward: name its reason");
+  const Reward* reward = nullptr;
+  if (reason->starts_with(kAchievementReason))
+    for (const auto& r : kRewards)
+      if (reason->substr(kAchievementReason.size()) == r.achievement) reward = &r;
+  if (!reward) return rewardRefused("No reward is paid for " + *reason);
+  if (amount != reward->coins)
+    return rewardRefused("The reward for " + *reason + " is " + std::to_string(reward->coins) + " coins");
+  if (reward->check == RewardCheck::Friends) {
+    auto friends = storage_.friendRowIds(call.rowId);
+    if (!friends) return friends.error();
+    if (static_cast<std::int64_t>(friends->size()) < reward->target)
+      return rewardRefused("The player has " + std::to_string(friends->size()) + " friends, fewer than " +
+                           std::to_string(reward->target));
+  } else if (reward->check == RewardCheck::Xp) {
+    auto xp = storage_.xp(call.rowId);
+    if (!xp) return xp.error();
+    if (xp->value_or(0) < reward->target)
+      return rewardRefused("The player has " + std::to_string(xp->value_or(0)) + " XP, less than " +
+                           std::to_string(reward->target));
+  }
+  auto paid = storage_.payReward(call.rowId, def, *reason, reward->coins, key, call.nowMs);
+  if (!paid) return paid.error();
+  return Json{{"currency", def.code},
+              {"balance", paid->balance},
+              {"balanceChange", paid->repeated ? 0 : reward->coins},
+              {"repeated", paid->repeated}};
+}
+
 Result<Json> Api::updateUserData(Call& call) {
   auto data = call.body.find("data");
   if (data == call.body.end() || !data->is_object() || data->empty())
@@ -71,6 +127,7 @@ Result<Json> Api::updateUserData(Call& call) {
   std::map<std::string, std::string> entries;
   for (auto& [key, value] : data->items()) {
     if (Status st = checkText(key, "data", 1, settings_.maxKeyBytes, TextRule::NoControl); !st) return st.error();
+    if (key == kXpKey) return Error::field("data", std::string(kXpKey) + " is kept by the server: verified games raise it");
     if (!value.is_string()) return Error::field("data", "Value of " + key + " must be a string");
     std::string text = value.get<std::string>();
     if (Status st = checkText(text, "data", 0, settings_.maxValueBytes, TextRule::Any); !st) return st.error();
@@ -112,6 +169,12 @@ Result<Json> Api::getUserData(Call& call) {
   // Other players see public entries only.
   auto rows = storage_.userData(rowId, *keys, !own);
   if (!rows) return rows.error();
+  if (keys->empty() || std::find(keys->begin(), keys->end(), kXpKey) != keys->end()) {
+    auto xp = storage_.xp(rowId);
+    if (!xp) return xp.error();
+    if (*xp) (*rows)[kXpKey] = UserDataRow{std::to_string(**xp), call.nowMs, true};
+    else rows->erase(kXpKey);  // written by a client before XP was the server's
+  }
   return Json{{"accountId", publicId}, {"data", userDataJson(*rows)}};
 }
 
@@ -143,22 +206,34 @@ Result<Json> Api::updateDisplayName(Call& call) {
 }
 
 Result<Json> Api::updateStatistics(Call& call) {
+  auto game = call.body.find("game");
+  const bool withGame = game != call.body.end() && !game->is_null();
+  static const Json kNone = Json::array();
   auto list = call.body.find("statistics");
-  if (list == call.body.end() || !list->is_array() || list->empty())
+  const bool listed = list != call.body.end();
+  // With a game the list may be empty or left out: the server knows what the game writes.
+  if (listed ? !list->is_array() || (list->empty() && !withGame) : !withGame)
     return Error::field("statistics", "statistics must be a non-empty list");
-  if (list->size() > settings_.maxKeysPerRequest)
+  const Json& items = listed ? *list : kNone;
+  if (items.size() > settings_.maxKeysPerRequest)
     return Error::field("statistics", "At most " + std::to_string(settings_.maxKeysPerRequest) + " statistics per request");
   std::vector<std::pair<StatisticDef, std::int64_t>> updates;
-  for (const auto& item : *list) {
+  for (const auto& item : items) {
     if (!item.is_object()) return Error::field("statistics", "Each statistic must be an object");
     auto name = textField(item, "name", 1, settings_.maxKeyBytes, TextRule::NoControl);
     if (!name) return name.error();
     auto value = intField(item, "value", kInt32Min, kInt32Max);
     if (!value) return value.error();
+    if (!withGame && isGameStatistic(*name)) {
+      Error e = Error::of(ErrorCode::GameRequired, *name + " is written only by a verified game: submit it with its game");
+      e.details["statistics"].push_back(e.message);
+      return e;
+    }
     auto def = statistic(*name);
     if (!def) return def.error();
     updates.emplace_back(*def, *value);
   }
+  if (withGame) return submitGame(call, *game, std::move(updates));
   std::vector<StatChange> changes;
   auto rows = storage_.updateStatistics(call.rowId, updates, changes);
   if (!rows) return rows.error();

@@ -28,6 +28,15 @@ std::string_view errorCodeName(ErrorCode code) {
     case ErrorCode::DiskSpaceLow: return "DiskSpaceLow";
     case ErrorCode::InternalError: return "InternalError";
     case ErrorCode::UnknownOperation: return "UnknownOperation";
+    case ErrorCode::GameInvalid: return "GameInvalid";
+    case ErrorCode::GameNotYours: return "GameNotYours";
+    case ErrorCode::GameUsed: return "GameUsed";
+    case ErrorCode::GameExpired: return "GameExpired";
+    case ErrorCode::GameIllegal: return "GameIllegal";
+    case ErrorCode::GameMismatch: return "GameMismatch";
+    case ErrorCode::GameRequired: return "GameRequired";
+    case ErrorCode::GameNotFound: return "GameNotFound";
+    case ErrorCode::RewardRefused: return "RewardRefused";
   }
   return "UnknownError";
 }
@@ -38,11 +47,15 @@ int httpStatusFor(ErrorCode code) {
     case ErrorCode::NotAuthenticated:
     case ErrorCode::SessionExpired:
     case ErrorCode::InvalidUsernameOrPassword: return 401;
-    case ErrorCode::AccountBanned: return 403;
+    case ErrorCode::AccountBanned:
+    case ErrorCode::GameNotYours:
+    case ErrorCode::RewardRefused: return 403;
     case ErrorCode::AccountNotFound:
     case ErrorCode::FriendNotFound:
+    case ErrorCode::GameNotFound:
     case ErrorCode::UnknownOperation: return 404;
     case ErrorCode::FriendAlreadyAdded:
+    case ErrorCode::GameUsed:
     case ErrorCode::InsufficientFunds: return 409;
     case ErrorCode::RequestTooLarge:
     case ErrorCode::UserDataQuotaExceeded: return 413;

@@ -35,6 +35,16 @@ enum class ErrorCode : int {
   DiskSpaceLow = 1241,           // the server's disk is nearly full: nothing new is stored for now
   InternalError = 1250,
   UnknownOperation = 1260,
+  // Verified games: each refusal names what was wrong with the submitted game.
+  GameInvalid = 1300,     // not a deal this server signed (tampered seed, fields or signature)
+  GameNotYours = 1301,    // issued to another player
+  GameUsed = 1302,        // already submitted with another log
+  GameExpired = 1303,     // submitted after its validity
+  GameIllegal = 1304,     // the log cannot happen (details name the fault)
+  GameMismatch = 1305,    // a posted value differs from the server's replay
+  GameRequired = 1306,    // a statistic only a verified game may write
+  GameNotFound = 1307,    // no such game (replays)
+  RewardRefused = 1310,   // a coin change the server cannot check
 };
 
 std::string_view errorCodeName(ErrorCode code);

@@ -86,6 +86,14 @@ std::string Metrics::render(const Snapshot& extra) const {
          "# TYPE memory_backend_storage_statistic_batch_requests_total counter\n"
          "memory_backend_storage_statistic_batch_requests_total "
       << extra.storage.statisticBatchRequests << "\n";
+  out << "# HELP memory_backend_game_refusals_total Submitted games refused, by the error answered.\n"
+         "# TYPE memory_backend_game_refusals_total counter\n";
+  for (const char* reason : {"GameInvalid", "GameNotYours", "GameUsed", "GameExpired", "GameIllegal", "GameMismatch"}) {
+    std::int64_t n = 0;
+    for (const auto& [name, count] : extra.gameRefusals)
+      if (name == reason) n = count;
+    out << "memory_backend_game_refusals_total{reason=\"" << reason << "\"} " << n << "\n";
+  }
   out << "# HELP memory_backend_rank_board_players Players ranked on each statistic's board.\n"
          "# TYPE memory_backend_rank_board_players gauge\n";
   for (const auto& [name, size] : extra.boards) {

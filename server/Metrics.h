@@ -35,6 +35,7 @@ class Metrics {
     // Requests the service refused to protect itself, by reason (a bounded set of names).
     std::vector<std::pair<std::string, std::int64_t>> refusals;
     std::int64_t diskFreeBytes = -1;  // of the watched file system (-1: not watched)
+    std::vector<std::pair<std::string, std::int64_t>> gameRefusals;  // refused games by error name
   };
   std::string render(const Snapshot& extra) const;
 

@@ -112,6 +112,59 @@ CREATE TABLE storage_identity (
   id TEXT NOT NULL
 );
 )SQL"},
+      // Verified games: each game handed out, refused submissions, each player's best games, the
+      // XP only games raise, rewards paid once, and the secret games are signed with.
+      {7, R"SQL(
+CREATE TABLE games (
+  game_id TEXT PRIMARY KEY,
+  account BIGINT NOT NULL REFERENCES accounts(id),
+  board TEXT NOT NULL,
+  seed TEXT NOT NULL,
+  daily TEXT NOT NULL,
+  batch INTEGER NOT NULL,
+  issued_ms BIGINT NOT NULL,
+  expires_ms BIGINT NOT NULL,
+  used_ms BIGINT,
+  practice INTEGER NOT NULL DEFAULT 0,
+  score BIGINT NOT NULL DEFAULT 0,
+  log TEXT NOT NULL DEFAULT '',
+  result TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX games_by_account ON games(account, board, issued_ms);
+CREATE TABLE game_refusals (
+  id {KEY},
+  account BIGINT NOT NULL REFERENCES accounts(id),
+  game_id TEXT NOT NULL,
+  reason TEXT NOT NULL,
+  detail TEXT NOT NULL,
+  body TEXT NOT NULL,
+  created_ms BIGINT NOT NULL
+);
+CREATE INDEX game_refusals_by_account ON game_refusals(account, created_ms);
+CREATE TABLE best_games (
+  account BIGINT NOT NULL REFERENCES accounts(id),
+  board TEXT NOT NULL,
+  daily TEXT NOT NULL,
+  game_id TEXT NOT NULL REFERENCES games(game_id),
+  score BIGINT NOT NULL,
+  PRIMARY KEY (account, board, daily)
+);
+CREATE TABLE account_xp (
+  account BIGINT PRIMARY KEY REFERENCES accounts(id),
+  xp BIGINT NOT NULL
+);
+CREATE TABLE rewards_paid (
+  account BIGINT NOT NULL REFERENCES accounts(id),
+  reason TEXT NOT NULL,
+  amount BIGINT NOT NULL,
+  paid_ms BIGINT NOT NULL,
+  PRIMARY KEY (account, reason)
+);
+CREATE TABLE server_secrets (
+  name TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+)SQL"},
   };
   return migrations;
 }

@@ -109,6 +109,20 @@ class SqlStorage : public Storage {
   Result<std::optional<std::int64_t>> boardPosition(const std::string& statistic, std::int64_t rowId) override;
   Result<std::vector<std::int64_t>> playersWithStatistic(const std::string& statistic) override;
   Status ping() override;
+  Result<std::string> gameSecret(const std::string& candidate) override;
+  Status issueGames(const std::vector<GameRow>& games) override;
+  Result<std::vector<GameRow>> openGames(std::int64_t rowId, const std::string& board, bool batch,
+                                         const std::string& daily, std::int64_t nowMs, int limit) override;
+  Result<std::optional<GameRow>> game(const std::string& gameId) override;
+  Result<GameRecordRow> recordGame(const GameRecordRequest& req, std::vector<StatChange>& changes) override;
+  Status recordGameRefusal(const GameRefusalRow& refusal) override;
+  Result<std::vector<GameRow>> gamesOf(std::int64_t rowId, int limit) override;
+  Result<std::vector<GameRefusalRow>> gameRefusals(std::int64_t rowId, int limit) override;
+  Result<std::optional<GameRow>> bestGame(std::int64_t rowId, const std::string& board,
+                                          const std::string& daily) override;
+  Result<std::optional<std::int64_t>> xp(std::int64_t rowId) override;
+  Result<CurrencyRow> payReward(std::int64_t rowId, const CurrencyDef& currency, const std::string& reason,
+                                std::int64_t amount, const std::string& idempotencyKey, std::int64_t nowMs) override;
   Result<std::int64_t> pruneExpired(std::int64_t nowMs, std::int64_t keysBeforeMs) override;
   StorageCounters counters() const override;
   std::string identity() const override { return identity_; }
@@ -200,6 +214,9 @@ class SqlStorage : public Storage {
   void writeArrivalBatch(const std::vector<ArrivalJob*>& batch);
   // The upsert for each aggregation: of one row, or of a batch given as arrays.
   static std::vector<std::string> arrivalUpserts(const SqlDialect& d, bool batched);
+  // Applies each update inside `tx` (a game's transaction), as updateStatistics does alone.
+  Status upsertStatistics(Tx& tx, std::int64_t rowId, const std::vector<std::pair<StatisticDef, std::int64_t>>& updates,
+                          std::vector<StatisticRow>& rows, std::vector<StatChange>& changes);
   void writerLoop();
   void writeBatch(const std::vector<std::shared_ptr<WriteJob>>& batch);
   // A connection from the pool; writes may hold only some of them, so that reads still find one

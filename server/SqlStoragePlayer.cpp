@@ -69,6 +69,7 @@ Result<std::optional<LoginRow>> SqlStorage::login(const LoginRequestRow& req, co
     if (req.wantStatistics)
       batch.push_back({"SELECT name, value, version FROM statistics WHERE account = $1 ORDER BY name", {id}});
     if (req.wantTitleData) batch.push_back({"SELECT data_key, value FROM title_data", {}});
+    if (req.wantXp) batch.push_back({"SELECT xp FROM account_xp WHERE account = $1", {id}});
     // The session, the reads and the commit: one round trip after the account's.
     auto results = tx.allAndCommit(batch);
     for (const auto& r : results)
@@ -82,6 +83,8 @@ Result<std::optional<LoginRow>> SqlStorage::login(const LoginRequestRow& req, co
       for (auto& row : results[next++].rows) login.statistics.push_back({row.str(0), row.i64(1), row.i64(2)});
     if (req.wantTitleData)
       for (auto& row : results[next++].rows) login.titleData[row.str(0)] = row.str(1);
+    if (req.wantXp)
+      for (auto& row : results[next++].rows) login.xp = row.i64(0);
     out = std::move(login);
     return okStatus();
   });

@@ -75,6 +75,7 @@ struct LoginRequestRow {
   std::int64_t expiresMs = 0;
   // What the login answers besides the account, read in the same transaction.
   bool wantBalances = false, wantUserData = false, wantStatistics = false, wantTitleData = false;
+  bool wantXp = false;
 };
 
 struct LoginRow {
@@ -84,6 +85,7 @@ struct LoginRow {
   std::map<std::string, UserDataRow> userData;
   std::vector<StatisticRow> statistics;
   std::map<std::string, std::string> titleData;
+  std::optional<std::int64_t> xp;  // with wantXp; empty before the first verified game
 };
 
 struct SessionRow {
@@ -112,6 +114,60 @@ struct BoardRow {
 };
 
 enum class AccountOrder { LastLogin, Name };
+
+// A game the server handed out, and once submitted what its replay gave.
+struct GameRow {
+  std::string gameId;
+  std::int64_t rowId = 0;  // the player it was issued to
+  std::string board;       // "Easy", "Normal" or "Hard"
+  std::string seed;        // decimal text (a full 64-bit number)
+  std::string daily;       // "" or the UTC day of the shared deal
+  bool batch = false;      // handed out for offline play
+  std::int64_t issuedMs = 0;
+  std::int64_t expiresMs = 0;
+  std::int64_t usedMs = 0;  // 0: not submitted yet
+  bool practice = false;    // submitted, but counted nowhere (a later daily attempt)
+  std::int64_t score = 0;
+  std::string log;     // the submitted move log (JSON text), "" until used
+  std::string result;  // the replay's result (JSON text), "" until used
+};
+
+// A submitted game the server refused, kept for review.
+struct GameRefusalRow {
+  std::int64_t rowId = 0;  // who submitted it
+  std::string gameId;      // as submitted (may name no game)
+  std::string reason;      // the error code's name
+  std::string detail;
+  std::string body;        // the submitted game (JSON text, bounded by the request size)
+  std::int64_t createdMs = 0;
+};
+
+// What a verified game writes, all in one transaction with claiming the game.
+struct GameRecordRequest {
+  std::string gameId;
+  std::int64_t rowId = 0;
+  std::int64_t nowMs = 0;
+  std::string board;
+  std::string daily;            // "" or the day of a daily deal
+  std::string dailyStatistic;   // the daily board (with `daily`): only the player's first game writes it
+  std::string log, result;      // JSON text
+  std::int64_t score = 0;
+  std::int64_t xp = 0;
+  // Written unless the game is practice (the daily board's statistic is added by the storage).
+  std::vector<std::pair<StatisticDef, std::int64_t>> statistics;
+};
+
+// Recorded: written now. Repeated: this player submitted this game with this log before (the
+// stored result is answered, nothing is written). Used: submitted before with another log.
+// NotYours: issued to another player. Unknown: never issued here.
+enum class GameClaim { Recorded, Repeated, Used, NotYours, Unknown };
+struct GameRecordRow {
+  GameClaim outcome = GameClaim::Recorded;
+  bool practice = false;
+  std::vector<StatisticRow> statistics;
+  std::int64_t xp = 0;     // the account's XP after the game
+  std::string result;      // with Repeated: the stored result
+};
 
 // What the storage has run into since it opened, for the server's metrics.
 struct StorageCounters {
@@ -195,6 +251,34 @@ class Storage {
   virtual Result<std::int64_t> eventCount() = 0;
   // Events the player wrote after `sinceMs`.
   virtual Result<std::int64_t> playerEventsSince(std::int64_t rowId, std::int64_t sinceMs) = 0;
+
+  // Verified games. The secret they are signed with: the stored one, or `candidate` stored now
+  // when there is none (concurrent first starts agree on one).
+  virtual Result<std::string> gameSecret(const std::string& candidate) = 0;
+  virtual Status issueGames(const std::vector<GameRow>& games) = 0;
+  // The player's games on `board` not submitted and not expired at `nowMs`, oldest first: batch
+  // games when `batch`, else those of the daily deal `daily`.
+  virtual Result<std::vector<GameRow>> openGames(std::int64_t rowId, const std::string& board, bool batch,
+                                                 const std::string& daily, std::int64_t nowMs, int limit) = 0;
+  virtual Result<std::optional<GameRow>> game(const std::string& gameId) = 0;
+  // Claims the game for the player (unless it was used) and, unless it is practice, writes its
+  // statistics, XP and best-game record; `changes` as updateStatistics.
+  virtual Result<GameRecordRow> recordGame(const GameRecordRequest& req, std::vector<StatChange>& changes) = 0;
+  virtual Status recordGameRefusal(const GameRefusalRow& refusal) = 0;
+  // Newest first.
+  virtual Result<std::vector<GameRow>> gamesOf(std::int64_t rowId, int limit) = 0;
+  virtual Result<std::vector<GameRefusalRow>> gameRefusals(std::int64_t rowId, int limit) = 0;
+  // The player's best game on `board` (daily "": every regular game; else that day's board).
+  virtual Result<std::optional<GameRow>> bestGame(std::int64_t rowId, const std::string& board,
+                                                  const std::string& daily) = 0;
+  // The account's XP, which only verified games raise (empty before the first).
+  virtual Result<std::optional<std::int64_t>> xp(std::int64_t rowId) = 0;
+  // Pays a reward once per account and `reason`: the balance rises by `amount` and the reason
+  // is recorded, in one transaction; paid before, nothing changes and `repeated` is set. An
+  // `idempotencyKey` is recorded as changeCurrency records it (a login can learn it was applied).
+  virtual Result<CurrencyRow> payReward(std::int64_t rowId, const CurrencyDef& currency, const std::string& reason,
+                                        std::int64_t amount, const std::string& idempotencyKey,
+                                        std::int64_t nowMs) = 0;
 
   // Operations (admin tool and server upkeep).
   virtual Result<std::vector<AccountRow>> listAccounts(AccountOrder order, std::int64_t offset, int limit) = 0;

@@ -27,8 +27,8 @@ struct TitleConfig {
   std::vector<News> news;
 };
 
-// The game's configuration: "HighScore", "HighScoreEasy" and "HighScoreHard" by max, "Score" by
-// sum, and "CN" starting at 1000 (the coins a fresh installation shows).
+// The game's configuration: "HighScore", "HighScoreEasy" and "HighScoreHard" by max, "Score" (wins)
+// by sum, "WastedFlips" (of the last verified game) by last, and "CN" starting at 1000 (the coins a fresh installation shows).
 const TitleConfig& builtInTitleConfig();
 
 // Reads and checks a configuration; errors name the file's offending entry.

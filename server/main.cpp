@@ -20,6 +20,7 @@
 
 #include "server/Admin.h"
 #include "server/HttpServer.h"
+#include "server/GameDeal.h"
 #include "server/ServerLog.h"
 #include "server/StorageUrl.h"
 #include "server/TitleConfig.h"
@@ -43,7 +44,7 @@ struct Settings {
   int dbConnections = 16;
   bool diskWatchGiven = false;
   srv::StorageTimeouts dbTimeouts;
-  std::string ranksUrl, portFile, titleConfig;
+  std::string ranksUrl, portFile, titleConfig, gameSecretFile;
   bool stopOnEof = false;
   bool quiet = false;
   srv::LogFormat logFormat = srv::LogFormat::Text;
@@ -120,6 +121,11 @@ const std::vector<Option>& options() {
        "JSON title configuration (statistics, currencies, titleData, news) applied at start-up, "
        "idempotently; without it an empty database gets the game's built-in configuration.",
        [](Settings& s, const std::string& v) { s.titleConfig = v; return std::string(); }},
+      {"--game-secret-file", "FILE",
+       "The key verified games are signed with: FILE holds at least 32 bytes (keep it readable by the "
+       "server alone, and the same on every instance). Default: a random key made on the first start "
+       "and kept in the database.",
+       [](Settings& s, const std::string& v) { s.gameSecretFile = v; return std::string(); }},
       {"--title-id", "ID", "When set, logins must name this title.",
        [](Settings& s, const std::string& v) { s.service.titleId = v; return std::string(); }},
       {"--new-accounts-per-address", "BURST/PER_HOUR",
@@ -342,6 +348,11 @@ int main(int argc, char** argv) {
     auto loaded = srv::loadTitleConfig(s.titleConfig);
     if (!loaded) return fail(loaded.error().message);
     titleConfig = std::move(loaded.value());
+  }
+  if (!s.gameSecretFile.empty()) {
+    auto secret = srv::readGameSecretFile(s.gameSecretFile);
+    if (!secret) return fail(secret.error().message);
+    s.service.gameSecret = std::move(secret.value());
   }
   auto storage = srv::openStorage(s.db, s.dbConnections, s.dbTimeouts);
   if (!storage) return fail("cannot open the database: " + storage.error().message);  // never the URL: it may hold a password

@@ -771,6 +771,18 @@ void BackendClient::writeTitleEvent(const WriteEventRequest& r, OnSuccess<WriteE
 void BackendClient::writePlayerEvent(const WriteEventRequest& r, OnSuccess<WriteEventResult> s, OnError e) {
   call("events/player", r, std::move(s), std::move(e));
 }
+void BackendClient::startGame(const StartGameRequest& r, OnSuccess<StartGameResult> s, OnError e) {
+  call("game/start", r, std::move(s), std::move(e));
+}
+void BackendClient::getGameBatch(const GetGameBatchRequest& r, OnSuccess<GetGameBatchResult> s, OnError e) {
+  call("game/batch", r, std::move(s), std::move(e));
+}
+void BackendClient::getDailyGame(const GetDailyGameRequest& r, OnSuccess<GetDailyGameResult> s, OnError e) {
+  call("game/daily", r, std::move(s), std::move(e));
+}
+void BackendClient::getGameReplay(const GetGameReplayRequest& r, OnSuccess<GetGameReplayResult> s, OnError e) {
+  call("game/replay", r, std::move(s), std::move(e));
+}
 
 std::string BackendClient::displayNameProblem(std::string_view name) {
   return std::string(srv::displayNameFaultMessage(srv::displayNameFault(name)));

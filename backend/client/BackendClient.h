@@ -115,6 +115,12 @@ class BackendClient {
   void getTitleData(const GetTitleDataRequest& request, OnSuccess<GetTitleDataResult> onSuccess, OnError onError);
   void writeTitleEvent(const WriteEventRequest& request, OnSuccess<WriteEventResult> onSuccess, OnError onError);
   void writePlayerEvent(const WriteEventRequest& request, OnSuccess<WriteEventResult> onSuccess, OnError onError);
+  // Verified games: a signed deal now, a batch for offline play, the day's shared deal, and a
+  // player's best game to watch.
+  void startGame(const StartGameRequest& request, OnSuccess<StartGameResult> onSuccess, OnError onError);
+  void getGameBatch(const GetGameBatchRequest& request, OnSuccess<GetGameBatchResult> onSuccess, OnError onError);
+  void getDailyGame(const GetDailyGameRequest& request, OnSuccess<GetDailyGameResult> onSuccess, OnError onError);
+  void getGameReplay(const GetGameReplayRequest& request, OnSuccess<GetGameReplayResult> onSuccess, OnError onError);
 
  private:
   struct Session;  // shared with in-flight requests, so a reply never touches a gone client

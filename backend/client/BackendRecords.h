@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace backend {
 
 // Which profile parts an answer carries beside the account identifier.
@@ -91,6 +93,7 @@ struct LoginResult {
 struct AddUserVirtualCurrencyRequest {
   std::string virtualCurrency;
   int amount = 0;
+  std::string reason;  // what pays it, e.g. "achievement:rateus"; the server pays only what it can check
 };
 struct SubtractUserVirtualCurrencyRequest {
   std::string virtualCurrency;
@@ -131,11 +134,74 @@ struct StatisticUpdate {
   int value = 0;
   std::optional<std::int64_t> version;  // accepted for symmetry; the server keeps its own
 };
+// A game the server signed: what the deal is made from, and the deal exactly as the server sent
+// it (`wire`), to be sent back with the finished game.
+struct GameDealRecord {
+  std::string gameId;
+  std::string board;  // "Easy", "Normal" or "Hard"
+  std::uint64_t seed = 0;
+  std::string daily;  // "" or the UTC day of the shared daily deal
+  std::int64_t expiresAt = 0;  // unix seconds
+  nlohmann::json wire;
+};
+// What the server's replay of a finished game gave.
+struct GameResultRecord {
+  int score = 0;
+  bool won = false;
+  int timeLeftMs = 0;
+  int matches = 0;
+  int mismatches = 0;
+  int wastedFlips = 0;
+  int xp = 0;
+  bool practice = false;  // counted nowhere (a later attempt at the daily deal)
+  bool repeated = false;  // submitted before: this is the stored result
+};
+
 struct UpdatePlayerStatisticsRequest {
   std::vector<StatisticUpdate> statistics;
+  // A finished game: {"deal": the signed deal, "log": its move log}. The server replays it and
+  // writes what the replay gives.
+  std::optional<nlohmann::json> game;
 };
 struct UpdatePlayerStatisticsResult {
   std::vector<StatisticValue> statistics;  // the stored values after aggregation
+  std::optional<GameResultRecord> game;    // with a game: the server's replay
+  std::optional<int> xp;                   // with a game: the account's XP after it
+};
+
+struct StartGameRequest {
+  std::string board;
+};
+struct StartGameResult {
+  GameDealRecord deal;
+};
+struct GetGameBatchRequest {
+  std::string board;
+  int count = 10;
+};
+struct GetGameBatchResult {
+  std::vector<GameDealRecord> deals;
+};
+struct GetDailyGameRequest {
+  std::string board;
+};
+struct GetDailyGameResult {
+  GameDealRecord deal;
+  std::int64_t resetsAt = 0;       // unix seconds of the next 00:00 UTC
+  std::string statistic;           // today's daily board
+  std::string previousStatistic;   // yesterday's
+};
+struct GetGameReplayRequest {
+  std::string playerId;  // empty with a day: that day's winner
+  std::string board;
+  std::string daily;     // "" for the player's best regular game
+};
+struct GetGameReplayResult {
+  GameDealRecord deal;  // without a signature
+  nlohmann::json log;
+  GameResultRecord result;
+  std::string playerId;
+  std::string displayName;
 };
 
 struct GetPlayerStatisticsRequest {

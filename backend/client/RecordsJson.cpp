@@ -80,7 +80,11 @@ Json encode(const LoginWithCustomIdRequest& r) {
                 {"statistics", p.getPlayerStatistics},
                 {"profileConstraints", constraints(p.profileConstraints)}}}};
 }
-Json encode(const AddUserVirtualCurrencyRequest& r) { return Json{{"currency", r.virtualCurrency}, {"amount", r.amount}}; }
+Json encode(const AddUserVirtualCurrencyRequest& r) {
+  Json j{{"currency", r.virtualCurrency}, {"amount", r.amount}};
+  if (!r.reason.empty()) j["reason"] = r.reason;
+  return j;
+}
 Json encode(const SubtractUserVirtualCurrencyRequest& r) {
   return Json{{"currency", r.virtualCurrency}, {"amount", r.amount}};
 }
@@ -92,7 +96,15 @@ Json encode(const UpdateUserTitleDisplayNameRequest& r) { return Json{{"displayN
 Json encode(const UpdatePlayerStatisticsRequest& r) {
   Json list = Json::array();
   for (auto& s : r.statistics) list.push_back({{"name", s.statisticName}, {"value", s.value}});
-  return Json{{"statistics", list}};
+  Json j{{"statistics", list}};
+  if (r.game) j["game"] = *r.game;
+  return j;
+}
+Json encode(const StartGameRequest& r) { return Json{{"board", r.board}}; }
+Json encode(const GetGameBatchRequest& r) { return Json{{"board", r.board}, {"count", r.count}}; }
+Json encode(const GetDailyGameRequest& r) { return Json{{"board", r.board}}; }
+Json encode(const GetGameReplayRequest& r) {
+  return Json{{"playerId", r.playerId}, {"board", r.board}, {"daily", r.daily}};
 }
 Json encode(const GetPlayerStatisticsRequest& r) { return Json{{"names", r.statisticNames}}; }
 Json encode(const GetLeaderboardRequest& r) {
@@ -159,7 +171,61 @@ void decode(const Json& j, GetUserDataResult& r) {
   r.data = userData(member(j, "data"));
 }
 void decode(const Json& j, UpdateUserTitleDisplayNameResult& r) { r.displayName = get<std::string>(j, "displayName"); }
-void decode(const Json& j, UpdatePlayerStatisticsResult& r) { r.statistics = statistics(member(j, "statistics")); }
+void decode(const Json& j, UpdatePlayerStatisticsResult& r) {
+  r.statistics = statistics(member(j, "statistics"));
+  if (j.is_object() && j.contains("game")) r.game = decodeGameResult(j["game"]);
+  if (j.is_object() && j.contains("xp")) r.xp = get<int>(j, "xp");
+}
+
+GameDealRecord decodeDeal(const Json& j) {
+  GameDealRecord d;
+  d.gameId = get<std::string>(j, "gameId");
+  d.board = get<std::string>(j, "board");
+  d.daily = get<std::string>(j, "daily");
+  d.expiresAt = get<std::int64_t>(j, "expiresAt");
+  const std::string seed = get<std::string>(j, "seed");
+  try {
+    d.seed = seed.empty() ? 0 : std::stoull(seed);
+  } catch (const std::exception&) {
+    d.seed = 0;
+  }
+  d.wire = j.is_object() ? j : Json::object();
+  return d;
+}
+
+GameResultRecord decodeGameResult(const Json& j) {
+  GameResultRecord g;
+  g.score = get<int>(j, "score");
+  g.won = get<bool>(j, "won");
+  g.timeLeftMs = get<int>(j, "timeLeftMs");
+  g.matches = get<int>(j, "matches");
+  g.mismatches = get<int>(j, "mismatches");
+  g.wastedFlips = get<int>(j, "wastedFlips");
+  g.xp = get<int>(j, "xp");
+  g.practice = get<bool>(j, "practice");
+  g.repeated = get<bool>(j, "repeated");
+  return g;
+}
+
+void decode(const Json& j, StartGameResult& r) { r.deal = decodeDeal(member(j, "deal")); }
+void decode(const Json& j, GetGameBatchResult& r) {
+  const Json& list = member(j, "deals");
+  if (list.is_array())
+    for (const auto& d : list) r.deals.push_back(decodeDeal(d));
+}
+void decode(const Json& j, GetDailyGameResult& r) {
+  r.deal = decodeDeal(member(j, "deal"));
+  r.resetsAt = get<std::int64_t>(j, "resetsAt");
+  r.statistic = get<std::string>(j, "statistic");
+  r.previousStatistic = get<std::string>(j, "previousStatistic");
+}
+void decode(const Json& j, GetGameReplayResult& r) {
+  r.deal = decodeDeal(member(j, "deal"));
+  r.log = member(j, "log");
+  r.result = decodeGameResult(member(j, "result"));
+  r.playerId = get<std::string>(j, "playerId");
+  r.displayName = get<std::string>(j, "displayName");
+}
 void decode(const Json& j, GetPlayerStatisticsResult& r) { r.statistics = statistics(member(j, "statistics")); }
 void decode(const Json& j, GetLeaderboardResult& r) {
   const Json& list = member(j, "leaderboard");

@@ -27,6 +27,10 @@ Json encode(const GetFriendsListRequest& r);
 Json encode(const GetTitleNewsRequest& r);
 Json encode(const GetTitleDataRequest& r);
 Json encode(const WriteEventRequest& r);
+Json encode(const StartGameRequest& r);
+Json encode(const GetGameBatchRequest& r);
+Json encode(const GetDailyGameRequest& r);
+Json encode(const GetGameReplayRequest& r);
 
 void decode(const Json& j, LoginResult& r);
 void decode(const Json& j, ModifyUserVirtualCurrencyResult& r);
@@ -41,5 +45,11 @@ void decode(const Json& j, GetFriendsListResult& r);
 void decode(const Json& j, GetTitleNewsResult& r);
 void decode(const Json& j, GetTitleDataResult& r);
 void decode(const Json& j, WriteEventResult& r);
+void decode(const Json& j, StartGameResult& r);
+void decode(const Json& j, GetGameBatchResult& r);
+void decode(const Json& j, GetDailyGameResult& r);
+void decode(const Json& j, GetGameReplayResult& r);
+GameDealRecord decodeDeal(const Json& j);
+GameResultRecord decodeGameResult(const Json& j);
 
 }  // namespace backend::wire

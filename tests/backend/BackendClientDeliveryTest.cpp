@@ -49,7 +49,7 @@ class DeliveryTest : public ::testing::Test {
     dir_ = testsupport::makeTempDir("memory-delivery-");
     db_ = "sqlite:" + dir_ + "/server.sqlite";
     ASSERT_TRUE(testsupport::runAdmin(db_, {"set-currency", "CN", "100"}));
-    ASSERT_TRUE(testsupport::runAdmin(db_, {"set-statistic", "HighScore", "max"}));
+    ASSERT_TRUE(testsupport::runAdmin(db_, {"set-statistic", "Trophies", "max"}));
     server_ = std::make_unique<testsupport::ServerProcess>(db_);
     ASSERT_TRUE(server_->started());
   }
@@ -123,9 +123,9 @@ TEST_F(DeliveryTest, ARefusedTicketIsRenewedOnceAndTheRequestReplayedOnce) {
   std::optional<GetTitleNewsResult> news;
   std::optional<ModifyUserVirtualCurrencyResult> paid;
   c.getTitleNews({1}, [&](const auto& r) { news = r; }, nullptr);
-  c.addUserVirtualCurrency({"CN", 5}, [&](const auto& r) { paid = r; }, nullptr);
+  c.subtractUserVirtualCurrency({"CN", 5}, [&](const auto& r) { paid = r; }, nullptr);
   ASSERT_TRUE(testsupport::drainUntil(dispatcher_, [&] { return news && paid; }));
-  EXPECT_EQ(paid->balance, start + 5);
+  EXPECT_EQ(paid->balance, start - 5);
   EXPECT_EQ(count(file, "logins"), 1) << "both refused requests share one renewal";
 
   // Now every new session vanishes at once: one renewal, one replay, then the refusal shows.
@@ -242,12 +242,12 @@ TEST_F(DeliveryTest, ACurrencyChangeWhoseAnswerWasLostPaysOnceWhenSentAgain) {
   login(*c, "device-once");
   proxy.dropNextWriteAnswer();  // the server pays, the answer never arrives; the lane tries again
   auto paid = await<ModifyUserVirtualCurrencyResult>(
-      dispatcher_, [&](auto ok, auto err) { c->addUserVirtualCurrency({"CN", 50}, ok, err); });
+      dispatcher_, [&](auto ok, auto err) { c->subtractUserVirtualCurrency({"CN", 50}, ok, err); });
   ASSERT_TRUE(paid.result);
-  EXPECT_EQ(paid.result->balance, 150);
+  EXPECT_EQ(paid.result->balance, 50);
   EXPECT_EQ(c->unsentWrites(), 0u);
   EXPECT_EQ(proxy.reached().size(), 2u);
-  EXPECT_EQ(accountState("device-once", "").first, 150);
+  EXPECT_EQ(accountState("device-once", "").first, 50);
 }
 
 // One kind of write fails (the proxy answers 503 for it, or the server's answers to it are lost)
@@ -258,9 +258,9 @@ TEST_F(DeliveryTest, OneFailingKindOfWriteNeitherFailsNorBlocksTheOthers) {
     const char* failing;
     Proxy::Fault fault;
   } cases[] = {
-      {"data/update", Proxy::Fault::Answer503},       {"currency/add", Proxy::Fault::Answer503},
+      {"data/update", Proxy::Fault::Answer503},       {"currency/subtract", Proxy::Fault::Answer503},
       {"stats/update", Proxy::Fault::Answer503},      {"events/title", Proxy::Fault::Answer503},
-      {"profile/display-name", Proxy::Fault::Answer503}, {"currency/add", Proxy::Fault::DropAnswer},
+      {"profile/display-name", Proxy::Fault::Answer503}, {"currency/subtract", Proxy::Fault::DropAnswer},
   };
   int n = 0;
   for (const auto& k : cases) {
@@ -283,9 +283,9 @@ TEST_F(DeliveryTest, OneFailingKindOfWriteNeitherFailsNorBlocksTheOthers) {
     };
     for (int round = 1; round <= 2; ++round) {
       const std::string r = std::to_string(round);
-      c->updateUserData({{{"playerXP", r}}, UserDataPermission::Private}, ok, err("data/update"));
-      c->addUserVirtualCurrency({"CN", 10 * round}, ok, err("currency/add"));
-      c->updatePlayerStatistics({{{"HighScore", 100 * round, std::nullopt}}}, ok, err("stats/update"));
+      c->updateUserData({{{"note", r}}, UserDataPermission::Private}, ok, err("data/update"));
+      c->subtractUserVirtualCurrency({"CN", 10 * round}, ok, err("currency/subtract"));
+      c->updatePlayerStatistics({{{"Trophies", 100 * round, std::nullopt}}, std::nullopt}, ok, err("stats/update"));
       c->writeTitleEvent({"Login", {{"round", r}}}, ok, err("events/title"));
       c->updateUserTitleDisplayName({"Name" + r}, ok, err("profile/display-name"));
     }
@@ -296,7 +296,7 @@ TEST_F(DeliveryTest, OneFailingKindOfWriteNeitherFailsNorBlocksTheOthers) {
     auto reached = proxy.reached();
     std::map<std::string, std::vector<nlohmann::json>> byOp;
     for (auto& [op, body] : reached) byOp[op].push_back(body);
-    for (const char* op : {"data/update", "currency/add", "stats/update", "events/title", "profile/display-name"}) {
+    for (const char* op : {"data/update", "currency/subtract", "stats/update", "events/title", "profile/display-name"}) {
       if (op == failing && k.fault == Proxy::Fault::Answer503) {
         EXPECT_TRUE(byOp[op].empty()) << op;
         continue;
@@ -304,9 +304,9 @@ TEST_F(DeliveryTest, OneFailingKindOfWriteNeitherFailsNorBlocksTheOthers) {
       if (op == failing) continue;  // answers lost: it reached the server, perhaps more than once
       if (std::string(op) == "data/update") {
         ASSERT_EQ(byOp[op].size(), 2u);
-        EXPECT_EQ(byOp[op][0]["data"]["playerXP"], "1");
-        EXPECT_EQ(byOp[op][1]["data"]["playerXP"], "2");
-      } else if (std::string(op) == "currency/add") {
+        EXPECT_EQ(byOp[op][0]["data"]["note"], "1");
+        EXPECT_EQ(byOp[op][1]["data"]["note"], "2");
+      } else if (std::string(op) == "currency/subtract") {
         ASSERT_EQ(byOp[op].size(), 2u);
         EXPECT_EQ(byOp[op][0]["amount"], 10);
         EXPECT_EQ(byOp[op][1]["amount"], 20);
@@ -333,8 +333,8 @@ TEST_F(DeliveryTest, OneFailingKindOfWriteNeitherFailsNorBlocksTheOthers) {
       EXPECT_EQ(after[i].first, failing);
       late.push_back(after[i].second);
     }
-    auto [coins, xp] = accountState(id, "playerXP");
-    EXPECT_EQ(coins, 130) << "each coin change paid once";
+    auto [coins, xp] = accountState(id, "note");
+    EXPECT_EQ(coins, 70) << "each coin change paid once";
     EXPECT_EQ(xp, "2");
     if (k.fault == Proxy::Fault::Answer503) {
       // A user-data key's latest value replaces what waits; the others go one by one (a coin
@@ -352,10 +352,10 @@ TEST_F(DeliveryTest, WritesMadeOfflineSurviveARestartAndArriveInOrder) {
     login(*c, "device-offline");
     server_->stop();
     auto add = await<ModifyUserVirtualCurrencyResult>(
-        dispatcher_, [&](auto ok, auto err) { c->addUserVirtualCurrency({"CN", 50}, ok, err); });
+        dispatcher_, [&](auto ok, auto err) { c->addUserVirtualCurrency({"CN", 100, "achievement:rateus"}, ok, err); });
     ASSERT_TRUE(add.error);
     EXPECT_EQ(add.error->error, BackendErrorCode::ServiceUnavailable);
-    // Only in this order does the subtraction succeed (100 + 50 - 120) and "v2" stay.
+    // Only in this order does the subtraction succeed (100 + 100 - 120) and "v2" stay.
     for (auto* value : {"v1", "v2"}) {
       if (std::string(value) == "v2") c->subtractUserVirtualCurrency({"CN", 120}, nullptr, nullptr);
       auto wrote = await<UpdateUserDataResult>(dispatcher_, [&](auto ok, auto err) {
@@ -378,10 +378,10 @@ TEST_F(DeliveryTest, WritesMadeOfflineSurviveARestartAndArriveInOrder) {
   EXPECT_EQ(c->unsentWrites(), 3u);
   auto in = login(*c, "device-offline");
   // The login already shows the kept writes.
-  EXPECT_EQ(in.infoResultPayload.userVirtualCurrency->at("CN"), 30);
+  EXPECT_EQ(in.infoResultPayload.userVirtualCurrency->at("CN"), 80);
   EXPECT_EQ(in.infoResultPayload.userData->at("k").value, "v2");
   ASSERT_TRUE(testsupport::drainUntil(dispatcher_, [&] { return c->unsentWrites() == 0; }));
-  EXPECT_EQ(accountState("device-offline", "k"), std::make_pair(30, std::string("v2")));
+  EXPECT_EQ(accountState("device-offline", "k"), std::make_pair(80, std::string("v2")));
 }
 
 // The server paid a change whose answers were all lost; the app quits and starts again: the
@@ -394,15 +394,15 @@ TEST_F(DeliveryTest, CoinsAfterALostAnswerAndARestartShowTheServersBalance) {
     login(*c, "device-lost");
     proxy.fail("currency/add", Proxy::Fault::DropAnswer);
     auto lost = await<ModifyUserVirtualCurrencyResult>(
-        dispatcher_, [&](auto ok, auto err) { c->addUserVirtualCurrency({"CN", 50}, ok, err); });
+        dispatcher_, [&](auto ok, auto err) { c->addUserVirtualCurrency({"CN", 100, "achievement:rateus"}, ok, err); });
     ASSERT_TRUE(lost.error);
     EXPECT_EQ(c->unsentWrites(), 1u);
   }
   auto c = client(server_->url(), outbox);
   auto in = login(*c, "device-lost");
-  EXPECT_EQ(in.infoResultPayload.userVirtualCurrency->at("CN"), 150);
+  EXPECT_EQ(in.infoResultPayload.userVirtualCurrency->at("CN"), 200);
   EXPECT_EQ(c->unsentWrites(), 0u) << "the server had it: nothing left to send";
-  EXPECT_EQ(accountState("device-lost", "").first, 150);
+  EXPECT_EQ(accountState("device-lost", "").first, 200);
 }
 
 // The device id changes (a new account logs in on the same device): the old account's kept
@@ -415,7 +415,7 @@ TEST_F(DeliveryTest, KeptWritesBelongToTheirAccountAndExpire) {
     auto c = client(proxy.url(), outbox);
     login(*c, "device-old");
     proxy.fail("*", Proxy::Fault::Answer503);
-    c->addUserVirtualCurrency({"CN", 40}, nullptr, nullptr);
+    c->addUserVirtualCurrency({"CN", 100, "achievement:rateus"}, nullptr, nullptr);
     c->updateUserData({{{"k", "old"}}, UserDataPermission::Private}, nullptr, nullptr);
     ASSERT_TRUE(testsupport::drainUntil(dispatcher_, [&] { return c->unsentWrites() == 2; }));
   }
@@ -433,10 +433,10 @@ TEST_F(DeliveryTest, KeptWritesBelongToTheirAccountAndExpire) {
   {
     auto c = client(server_->url(), outbox);
     auto in = login(*c, "device-old");
-    EXPECT_EQ(in.infoResultPayload.userVirtualCurrency->at("CN"), 140);
+    EXPECT_EQ(in.infoResultPayload.userVirtualCurrency->at("CN"), 200);
     ASSERT_TRUE(testsupport::drainUntil(dispatcher_, [&] { return c->unsentWrites() == 0; }));
   }
-  EXPECT_EQ(accountState("device-old", "k"), std::make_pair(140, std::string("old")));
+  EXPECT_EQ(accountState("device-old", "k"), std::make_pair(200, std::string("old")));
 
   // Made now, found eight days later.
   {
@@ -444,7 +444,7 @@ TEST_F(DeliveryTest, KeptWritesBelongToTheirAccountAndExpire) {
     auto c = client(proxy.url(), outbox);
     login(*c, "device-old");
     proxy.fail("*", Proxy::Fault::Answer503);
-    c->addUserVirtualCurrency({"CN", 5}, nullptr, nullptr);
+    c->subtractUserVirtualCurrency({"CN", 5}, nullptr, nullptr);
     ASSERT_TRUE(testsupport::drainUntil(dispatcher_, [&] { return c->unsentWrites() == 1; }));
   }
   rt::LogCapture log;
@@ -456,7 +456,7 @@ TEST_F(DeliveryTest, KeptWritesBelongToTheirAccountAndExpire) {
   login(*c, "device-old");
   ASSERT_TRUE(testsupport::drainUntil(dispatcher_, [&] { return c->unsentWrites() == 0; }));
   EXPECT_TRUE(log.contains("older than the server keeps its keys"));
-  EXPECT_EQ(accountState("device-old", "").first, 140);
+  EXPECT_EQ(accountState("device-old", "").first, 200);
 }
 
 }  // namespace

@@ -2,13 +2,16 @@
 // and HTTP to a real memory-backend on loopback, on SQLite and on PostgreSQL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 
 #include "backend/client/BackendClient.h"
 #include "backend/client/EmbeddedTransport.h"
 #include "backend/client/HttpTransport.h"
 #include "server/ServerLog.h"
 #include "tests/backend/support/ClientAwait.h"
+#include "tests/server/support/PlayedGame.h"
 #include "tests/server/support/ServerProcess.h"
 #include "tests/server/support/TestPostgres.h"
 
@@ -95,9 +98,13 @@ TEST_P(BackendClientTest, PlayerIsCreatedPaidRankedAndBefriended) {
   EXPECT_EQ(named.result->displayName, "Anna");
 
   auto paid = run<ModifyUserVirtualCurrencyResult>(
-      [&](auto ok, auto err) { a.addUserVirtualCurrency({"CN", 50}, ok, err); });
+      [&](auto ok, auto err) { a.addUserVirtualCurrency({"CN", 100, "achievement:rateus"}, ok, err); });
   ASSERT_TRUE(paid.result);
-  EXPECT_EQ(paid.result->balance, 150);
+  EXPECT_EQ(paid.result->balance, 200);
+  auto unpaid = run<ModifyUserVirtualCurrencyResult>(
+      [&](auto ok, auto err) { a.addUserVirtualCurrency({"CN", 50, ""}, ok, err); });
+  ASSERT_TRUE(unpaid.error);
+  EXPECT_EQ(unpaid.error->httpCode, 403) << "coins come only as a reward the server can check";
   auto overdrawn = run<ModifyUserVirtualCurrencyResult>(
       [&](auto ok, auto err) { a.subtractUserVirtualCurrency({"CN", 500}, ok, err); });
   ASSERT_TRUE(overdrawn.error);
@@ -106,26 +113,44 @@ TEST_P(BackendClientTest, PlayerIsCreatedPaidRankedAndBefriended) {
 
   auto wrote = run<UpdateUserDataResult>([&](auto ok, auto err) {
     a.updateUserData({{{"guestAvatarID", "2"}}, UserDataPermission::Public}, ok, err);
-    a.updateUserData({{{"playerXP", "0"}}, UserDataPermission::Private}, nullptr, nullptr);
+    a.updateUserData({{{"note", "0"}}, UserDataPermission::Private}, nullptr, nullptr);
   });
   ASSERT_TRUE(wrote.result);
 
-  auto submitted = run<UpdatePlayerStatisticsResult>(
-      [&](auto ok, auto err) { a.updatePlayerStatistics({{{"HighScore", 120, std::nullopt}}}, ok, err); });
-  ASSERT_TRUE(submitted.result);
-  ASSERT_EQ(submitted.result->statistics.size(), 1u);
-  EXPECT_EQ(submitted.result->statistics[0].value, 120);
+  // A verified game: a signed deal, played, sent back with its log; the server's replay answers.
+  std::mt19937_64 rng(11);
+  auto playVerified = [&](BackendClient& who, double skill) {
+    auto started = run<StartGameResult>([&](auto ok, auto err) { who.startGame({"Normal"}, ok, err); });
+    EXPECT_TRUE(started.result);
+    if (!started.result) return std::pair<int, std::optional<UpdatePlayerStatisticsResult>>{0, std::nullopt};
+    auto game = testsupport::playGame(started.result->deal.seed, Difficulty::Normal, rng, skill);
+    UpdatePlayerStatisticsRequest request;
+    request.statistics = {{"HighScore", game.result.score, std::nullopt}};
+    request.game = nlohmann::json{{"deal", started.result->deal.wire}, {"log", game.log.toJson()}};
+    auto submitted = run<UpdatePlayerStatisticsResult>([&](auto ok, auto err) { who.updatePlayerStatistics(request, ok, err); });
+    return std::pair{game.result.score, submitted.result};
+  };
+  auto [scoreA, submitted] = playVerified(a, 0.2);
+  ASSERT_TRUE(submitted);
+  ASSERT_TRUE(submitted->game);
+  EXPECT_EQ(submitted->game->score, scoreA);
+  EXPECT_EQ(submitted->xp, std::optional<int>(scoreA));
+  auto high = std::find_if(submitted->statistics.begin(), submitted->statistics.end(),
+                           [](const StatisticValue& s) { return s.statisticName == "HighScore"; });
+  ASSERT_NE(high, submitted->statistics.end());
+  EXPECT_EQ(high->value, scoreA);
 
   auto loginB = run<LoginResult>([&](auto ok, auto err) { b.loginWithCustomId(guestLogin("device-client-b"), ok, err); });
   ASSERT_TRUE(loginB.result);
-  run<UpdatePlayerStatisticsResult>(
-      [&](auto ok, auto err) { b.updatePlayerStatistics({{{"HighScore", 200, std::nullopt}}}, ok, err); });
+  auto [scoreB, submittedB] = playVerified(b, 1.0);
+  ASSERT_TRUE(submittedB);
+  const bool aAhead = scoreA >= scoreB;  // on a tie, who reached it first
 
   GetLeaderboardAroundPlayerRequest around{"HighScore", "", 1, {true, true, false, false}};
   auto standing = run<GetLeaderboardResult>([&](auto ok, auto err) { a.getLeaderboardAroundPlayer(around, ok, err); });
   ASSERT_TRUE(standing.result);
   ASSERT_EQ(standing.result->leaderboard.size(), 1u);
-  EXPECT_EQ(standing.result->leaderboard[0].position, 1);
+  EXPECT_EQ(standing.result->leaderboard[0].position, aAhead ? 0 : 1);
   EXPECT_EQ(standing.result->leaderboard[0].displayName, "Anna");
   EXPECT_EQ(standing.result->leaderboard[0].profile.displayName, std::optional<std::string>("Anna"));
 
@@ -140,11 +165,11 @@ TEST_P(BackendClientTest, PlayerIsCreatedPaidRankedAndBefriended) {
       [&](auto ok, auto err) { a.getFriendLeaderboardAroundPlayer({"HighScore", 10, {}}, ok, err); });
   ASSERT_TRUE(friendBoard.result);
   ASSERT_EQ(friendBoard.result->leaderboard.size(), 2u);
-  EXPECT_EQ(friendBoard.result->leaderboard[0].accountId, loginB.result->accountId);
+  EXPECT_EQ(friendBoard.result->leaderboard[aAhead ? 1 : 0].accountId, loginB.result->accountId);
 
   // B sees A's public avatar, not A's private XP.
   auto seen = run<GetUserDataResult>(
-      [&](auto ok, auto err) { b.getUserData({loginA.result->accountId, {"guestAvatarID", "playerXP"}}, ok, err); });
+      [&](auto ok, auto err) { b.getUserData({loginA.result->accountId, {"guestAvatarID", "note"}}, ok, err); });
   ASSERT_TRUE(seen.result);
   EXPECT_EQ(seen.result->data.size(), 1u);
   EXPECT_EQ(seen.result->data.at("guestAvatarID").value, "2");

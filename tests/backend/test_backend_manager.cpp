@@ -27,14 +27,15 @@ TEST_F(Manager, FirstLoginOfANewDeviceWritesTheDefaults) {
   EXPECT_TRUE(PlayerPreference::isLoggedIn());
   EXPECT_EQ(writesOf("guestAvatarID"), (std::vector<std::string>{"2", "2"}));
   EXPECT_EQ(writesOf("adsRemoved"), std::vector<std::string>{"false"});
-  EXPECT_EQ(writesOf("playerXP"), std::vector<std::string>{"0"});
+  EXPECT_TRUE(writesOf("playerXP").empty()) << "XP and wins are the server's";
   ASSERT_EQ(writesOf("achievements").size(), 1u);
   EXPECT_EQ(nlohmann::json::parse(writesOf("achievements")[0])["achievements"].size(), 7u);
-  auto stats = recorder->bodies("stats/update");
-  ASSERT_EQ(stats.size(), 1u);
-  EXPECT_EQ(stats[0]["statistics"][0]["name"], "Score");
-  EXPECT_EQ(stats[0]["statistics"][0]["value"], 0);
+  EXPECT_TRUE(recorder->bodies("stats/update").empty());
   EXPECT_EQ(manager->winCount(), 0);
+  EXPECT_EQ(PlayerProfile::playerXP(), 0);
+  // Signed deals held for play: one ahead and an offline batch per board.
+  EXPECT_EQ(recorder->bodies("game/batch").size(), 3u);
+  EXPECT_EQ(manager->HeldDeals(Difficulty::Hard), 11);
   EXPECT_EQ(PlayerProfile::totalCoins(), 1000);  // the built-in starting "CN" balance: a fresh installation keeps its coins
   EXPECT_EQ(PlayerPreference::coins(), 1000);
   EXPECT_EQ(Game::remoteGameVersion, 7);
@@ -54,24 +55,28 @@ TEST_F(Manager, FirstLoginOfANewDeviceWritesTheDefaults) {
 }
 
 TEST_F(Manager, ReturningLoginTakesStoredAvatarXPAchievementsAndWins) {
+  int xp = 0, wins = 0;
   {
     build();  // seed the account as an earlier run would have left it
     auto& p = peer("device-0000000000000000000000000001");
     peerWrite(p, {{"guestAvatarID", "5"}}, true);
-    peerWrite(p, {{"playerXP", "250"},
-                  {"adsRemoved", "true"},
+    peerWrite(p, {{"adsRemoved", "true"},
                   {"achievements",
                    R"({"achievements":[{"achievementID":"add1friend","completedSteps":1,"stepsToComplete":1,"completed":true}]})"}});
-    peerStat(p, "Score", 7);
+    for (double skill : {0.1, 1.0, 1.0}) {
+      auto g = peerGame(p, skill);
+      xp += g.result.xp;
+      wins += g.result.won ? 1 : 0;
+    }
   }
   loginAndSettle();
   EXPECT_FALSE(manager->isNewAccount);
   EXPECT_EQ(manager->guestAvatarIndex, 5);
   EXPECT_TRUE(writesOf("guestAvatarID").empty());
   EXPECT_TRUE(writesOf("adsRemoved").empty());
-  EXPECT_EQ(PlayerProfile::playerXP(), 250);
-  EXPECT_EQ(writesOf("playerXP"), std::vector<std::string>{"250"});
-  EXPECT_EQ(manager->winCount(), 7);
+  EXPECT_EQ(PlayerProfile::playerXP(), xp) << "the server's, from the games it verified";
+  EXPECT_TRUE(writesOf("playerXP").empty());
+  EXPECT_EQ(manager->winCount(), wins);
   EXPECT_TRUE(recorder->bodies("stats/update").empty());
   ASSERT_TRUE(handler->achievementsData());
   ASSERT_EQ(handler->achievementsData()->achievements.size(), 1u);
@@ -80,21 +85,15 @@ TEST_F(Manager, ReturningLoginTakesStoredAvatarXPAchievementsAndWins) {
 }
 
 TEST_F(Manager, StoredValuesThatDoNotReadAsNumbersBecomeZero) {
-  struct Case {
-    const char* avatar;
-    const char* xp;
-  };
-  for (Case c : {Case{"-3", "x"}, Case{"abc", "12abc"}, Case{"", "-40"}}) {
-    SCOPED_TRACE(std::string(c.avatar) + " / " + c.xp);
+  for (const char* avatar : {"-3", "abc", "12abc", ""}) {
+    SCOPED_TRACE(avatar);
     TearDown();
     SetUp();
     build();
     auto& p = peer("device-0000000000000000000000000001");
-    peerWrite(p, {{"guestAvatarID", c.avatar}, {"playerXP", c.xp}});
+    peerWrite(p, {{"guestAvatarID", avatar}});
     loginAndSettle();
     EXPECT_EQ(manager->guestAvatarIndex, 0);
-    EXPECT_EQ(PlayerProfile::playerXP(), 0);
-    EXPECT_EQ(writesOf("playerXP"), std::vector<std::string>{"0"});
   }
 }
 
@@ -179,7 +178,7 @@ TEST_F(Manager, NothingIsSentBeforeTheLoginOrWhileOffline) {
   int callbacks = 0;
   auto count = [&](auto&&...) { ++callbacks; };
   auto everything = [&] {
-    manager->SubmitStatistic("HighScore", 120);
+    manager->SubmitStatistic("Trophies", 120);
     manager->UpdateUserData("k", "v", true);
     manager->LogEvent(GameEvents::ShareGame, EventBody("ShareGame", "true"));
     manager->UpdateUserTitleDisplayName("Anna");
@@ -255,20 +254,27 @@ TEST_F(Manager, WriteRetries) {
 TEST_F(Manager, StatisticsAndLeaderboardsWithTheirFailureEvents) {
   build();
   loginAndSettle();
-  manager->SubmitStatistic("HighScore", 120);
-  settle();
+  std::vector<backend::GameResultRecord> verified;
+  auto sub = BackendManager::onGameVerifiedEvent.add([&](const backend::GameResultRecord& r) { verified.push_back(r); });
+  const auto game = playVerified();
+  const int score = game.result.score;
+  ASSERT_EQ(verified.size(), 1u);
+  EXPECT_EQ(verified[0].score, score);
+  EXPECT_EQ(verified[0].xp, game.result.xp);
+  EXPECT_EQ(PlayerProfile::playerXP(), game.result.xp) << "the server's XP";
   std::optional<std::pair<bool, int>> got;
   manager->GetPlayerStatistic("HighScore", [&](bool ok, int v) { got = {ok, v}; });
   ASSERT_TRUE(pumpUntil([&] { return got.has_value(); }));
-  EXPECT_EQ(*got, std::make_pair(true, 120));
+  EXPECT_EQ(*got, std::make_pair(true, score));
 
   std::optional<std::pair<bool, float>> local;
   manager->GetPlayerStatisticValue("Score", [&](bool ok, float v) { local = {ok, v}; });
-  EXPECT_EQ(*local, std::make_pair(false, -1.0f));  // loaded at login: the new player had none
+  // Wins: none at login, then the server's count after the verified game.
+  EXPECT_EQ(*local, std::make_pair(true, game.result.won ? 1.0f : 0.0f));
 
   std::optional<bool> standing;
   manager->GetLeaderboardAroundCurrentUser("HighScore", 1, [&](bool ok, const auto& entries) {
-    standing = ok && entries.size() == 1 && entries[0].position == 0 && entries[0].statValue == 120;
+    standing = ok && entries.size() == 1 && entries[0].position == 0 && entries[0].statValue == score;
   });
   ASSERT_TRUE(pumpUntil([&] { return standing.has_value(); }));
   EXPECT_TRUE(*standing);
@@ -278,8 +284,7 @@ TEST_F(Manager, StatisticsAndLeaderboardsWithTheirFailureEvents) {
   recorder->failNext("stats/update", 3);  // every try of the lane fails: the statistic is kept
   std::optional<bool> top;
   manager->GetTopPlayersLeaderboard("HighScore", 10, [&](bool ok, const auto& entries) { top = ok || !entries.empty(); });
-  manager->SubmitStatistic("HighScore", 120);
-  settle();
+  auto second = playVerified();
   EXPECT_EQ(top, false);
   std::map<std::string, std::string> events;
   for (const auto& b : recorder->bodies("events/title")) {
@@ -287,30 +292,31 @@ TEST_F(Manager, StatisticsAndLeaderboardsWithTheirFailureEvents) {
     for (auto& [k, v] : b["body"].items()) events[k] = v;
   }
   EXPECT_EQ(events["GetTopPlayersLeaderboardError"], "Injected");
-  EXPECT_EQ(events["SubmitStatsError"], "Injectedkey HighScore value 120");
+  EXPECT_EQ(events["SubmitStatsError"], "Injectedkey HighScore value " + std::to_string(second.result.score));
 }
 
 TEST_F(Manager, FakeOpponentsSkipThePlayerAndFillInTheirAvatars) {
   build();
-  std::vector<std::string> others;
+  std::vector<std::pair<int, std::string>> others;  // score, account
   for (int i = 0; i < 3; ++i) {
     auto& p = peer("device-other-" + std::to_string(i));
-    others.push_back(peerAccount);
-    peerStat(p, "HighScore", 100 + 10 * i);
+    others.emplace_back(peerGame(p).result.score, peerAccount);
     if (i == 1) peerWrite(p, {{"guestAvatarID", "4"}}, true);
   }
+  const std::string withAvatar = others[1].second;
+  // Board order: higher first, on a tie who reached it first.
+  std::stable_sort(others.begin(), others.end(), [](auto& a, auto& b) { return a.first > b.first; });
   loginAndSettle();
-  manager->SubmitStatistic("HighScore", 115);
-  settle();
+  playVerified();
   manager->GetLeaderboardForFakeMP();
   settle();
   ASSERT_TRUE(manager->fakeProfiles);
   ASSERT_EQ(manager->fakeProfiles->size(), 3u);
   const auto& list = *manager->fakeProfiles;
-  EXPECT_EQ(list[0]->accountID, others[2]);  // leaderboard order: 120, (115 = player), 110, 100
-  EXPECT_EQ(list[1]->accountID, others[1]);
-  EXPECT_EQ(list[1]->guestAvatarID, 4);
-  EXPECT_EQ(list[2]->guestAvatarID, 0);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(list[i]->accountID, others[i].second);  // in board order, without the player
+    EXPECT_EQ(list[i]->guestAvatarID, others[i].second == withAvatar ? 4 : 0);
+  }
 
   recorder->failNext("leaderboard/around", 1);
   manager->GetLeaderboardForFakeMP();

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "runtime/Runtime.h"
 #include "runtime/SceneObject.h"
 #include "server/ServerLog.h"
+#include "tests/server/support/PlayedGame.h"
 #include "tests/server/support/TestPostgres.h"
 #include "ui/DialogBox.h"
 #include "ui/UIGameSceneController.h"
@@ -122,6 +124,7 @@ class BackendManagerFixture : public ::testing::Test {
     o.settings.titleId = kTitle;
     o.settings.rankRefreshMs = 0;
     o.titleData = {{BackendManager::TITLEDATA_GAMEVERSION, "7"}};
+    o.statistics.push_back({"Trophies", srv::Aggregation::Max});  // one any client may write
     return std::make_unique<backend::EmbeddedTransport>(o);
   }
 
@@ -235,6 +238,31 @@ class BackendManagerFixture : public ::testing::Test {
     c.updatePlayerStatistics(r, [&](const auto&) { done = true; }, [&](const auto& e) { ADD_FAILURE() << e.errorMessage; done = true; });
     wait(done);
   }
+  // A verified game of the peer: a signed deal, played, sent with its log.
+  testsupport::PlayedGame peerGame(backend::BackendClient& c, double skill = 0.6) {
+    bool done = false;
+    testsupport::PlayedGame game;
+    c.startGame({"Normal"}, [&](const backend::StartGameResult& r) {
+      game = testsupport::playGame(r.deal.seed, Difficulty::Normal, rng, skill);
+      backend::UpdatePlayerStatisticsRequest u;
+      u.statistics.push_back({"HighScore", game.result.score, std::nullopt});
+      u.game = nlohmann::json{{"deal", r.deal.wire}, {"log", game.log.toJson()}};
+      c.updatePlayerStatistics(u, [&](const auto&) { done = true; },
+                               [&](const auto& e) { ADD_FAILURE() << e.errorMessage; done = true; });
+    }, [&](const auto& e) { ADD_FAILURE() << e.errorMessage; done = true; });
+    wait(done);
+    return game;
+  }
+  // A verified game of the player, on a deal the manager holds, submitted as the game does.
+  testsupport::PlayedGame playVerified(double skill = 0.6) {
+    auto deal = manager->TakeDeal(Difficulty::Normal);
+    EXPECT_TRUE(deal.has_value()) << "the login fetched deals ahead";
+    if (!deal) return {};
+    auto game = testsupport::playGame(deal->seed, Difficulty::Normal, rng, skill);
+    manager->SubmitGame("HighScore", game.result.score, deal->wire, game.log);
+    settle();
+    return game;
+  }
   std::map<std::string, backend::UserDataRecord> peerRead(backend::BackendClient& c) {
     bool done = false;
     std::map<std::string, backend::UserDataRecord> out;
@@ -244,6 +272,7 @@ class BackendManagerFixture : public ::testing::Test {
     return out;
   }
 
+  std::mt19937_64 rng{2027};
   std::string dir;
   std::unique_ptr<rt::Runtime> runtime;
   rt::FakeDevice* device = nullptr;

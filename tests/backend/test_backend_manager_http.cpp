@@ -25,18 +25,17 @@ TEST_F(BackendManagerFixture, LogsInSubmitsAndReadsNewsOverHttp) {
   loginAndSettle();
   EXPECT_EQ(setupResults, std::vector<bool>{true});
   EXPECT_EQ(PlayerProfile::totalCoins(), 1000);
-  EXPECT_EQ(writesOf("playerXP"), std::vector<std::string>{"0"});
+  EXPECT_TRUE(writesOf("playerXP").empty());
 
-  manager->SubmitStatistic("HighScore", 130);
+  const int score = playVerified().result.score;
   std::optional<std::pair<bool, int>> high;
-  settle();
   manager->GetPlayerStatistic("HighScore", [&](bool ok, int v) { high = {ok, v}; });
   std::optional<std::pair<std::string, std::string>> news;
   manager->FetchTitleNews([&](bool ok, const std::string& t, const std::string& b) {
     if (ok) news = {t, b};
   });
   settle();
-  EXPECT_EQ(high, std::make_pair(true, 130));
+  EXPECT_EQ(high, std::make_pair(true, score));
   EXPECT_EQ(news, std::make_pair(std::string("Welcome"), std::string("Have fun")));
 }
 

@@ -107,7 +107,7 @@ TEST(GameScenarios, TheRecordedMoveLogReplaysToTheSameEndState) {
   ASSERT_TRUE(state["game"].is_object());
   const json& game = state["game"];
   EXPECT_TRUE(game["over"].get<bool>());
-  EXPECT_TRUE(game["practice"].get<bool>()) << "no backend deal: a local seed";
+  EXPECT_FALSE(game["practice"].get<bool>()) << "dealt from a deal the backend signed";
   EXPECT_EQ(game["board"], "Normal");
   EXPECT_EQ(state["hud"]["wastedFlips"], 2);
   bool resultShown = false;  // and says it over the empty board

@@ -9,8 +9,8 @@ namespace {
 
 using Profile = ProfileFixture;
 
-// XP is one value in both modes: every assignment goes to the preference and to the backend
-// (which keeps what it cannot send), so an offline game's XP is counted at the next start.
+// XP is one value in both modes, kept in the preference; the backend is never told it (the
+// server counts XP itself from the games it verifies).
 TEST_F(Profile, NegativeXPIsStoredAsZeroAndKeptInBothModes) {
   std::vector<int> events;
   auto sub = PlayerProfile::onPlayerXPModifiedEvent.add([&](int xp) { events.push_back(xp); });
@@ -19,8 +19,6 @@ TEST_F(Profile, NegativeXPIsStoredAsZeroAndKeptInBothModes) {
   EXPECT_EQ(PlayerProfile::playerXP(), 25) << "before the first assignment: the kept value";
   PlayerProfile::playerXP(-5);
   EXPECT_EQ(PlayerProfile::playerXP(), 0);
-  EXPECT_EQ(written("playerXP"), std::vector<std::string>{"0"});
-  EXPECT_TRUE(std::get<2>(services.writes.back()));
 
   PlayerProfile::playerXP(40);
   EXPECT_EQ(PlayerPreference::playerXP(), 40);
@@ -28,7 +26,7 @@ TEST_F(Profile, NegativeXPIsStoredAsZeroAndKeptInBothModes) {
   online(false);
   PlayerProfile::playerXP(70);
   EXPECT_EQ(PlayerPreference::playerXP(), 70);
-  EXPECT_EQ(written("playerXP"), (std::vector<std::string>{"0", "40", "70"}));
+  EXPECT_TRUE(written("playerXP").empty());
   online(true);
   EXPECT_EQ(PlayerProfile::playerXP(), 70);
   EXPECT_EQ(events, (std::vector<int>{0, 40, 70}));

@@ -21,6 +21,7 @@ struct RecordingServices : rt::Trackable, PlayerProfileServices {
   AchievementsHandler* handler = nullptr;
   std::vector<std::tuple<std::string, std::string, bool>> writes;    // key, value, private
   std::vector<std::pair<int, bool>> currencyChanges;                 // amount, add
+  std::vector<std::string> currencyReasons;                           // what paid each change
   int jingles = 0;
 
   bool ProfileLoggedIn() const override { return loggedIn; }
@@ -31,9 +32,10 @@ struct RecordingServices : rt::Trackable, PlayerProfileServices {
   int ProfileWinCount() const override { return 2; }
   void GetProfileImage(const std::string&, int, ImageCallback cb) override { cb("image"); }
   void GetLocalPlayerProfileImage(ImageCallback cb) override { cb("image"); }
-  void ChangeVirtualCurrency(const std::string&, int amount, bool add, std::function<void(int)>,
+  void ChangeVirtualCurrency(const std::string&, int amount, bool add, const std::string& reason, std::function<void(int)>,
                              std::function<void(const std::string&)>) override {
     currencyChanges.emplace_back(amount, add);
+    currencyReasons.push_back(reason);
   }
   void PlayCoinJingle() override { ++jingles; }
 };

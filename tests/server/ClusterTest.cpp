@@ -60,10 +60,10 @@ std::unique_ptr<httplib::Client> client(int port) {
   return c;
 }
 
-// (account, value) in board order, as one instance answers the top of "Score".
+// (account, value) in board order, as one instance answers the top of "Wins".
 std::vector<std::pair<std::string, std::int64_t>> topOf(int port, const std::string& ticket) {
   auto c = client(port);
-  auto [status, body] = post(*c, "leaderboard/top", {{"statistic", "Score"}, {"maxResults", 100}}, ticket);
+  auto [status, body] = post(*c, "leaderboard/top", {{"statistic", "Wins"}, {"maxResults", 100}}, ticket);
   std::vector<std::pair<std::string, std::int64_t>> out;
   if (status != 200) return out;
   for (auto& e : body["data"]["leaderboard"]) out.emplace_back(e["accountId"], e["value"]);
@@ -87,9 +87,11 @@ TEST(ClusterTest, InstancesBehindTheBalancerAgreeAndLoseNothingWhenOneDiesAndRed
   fs::create_directories(cluster.dir + "/web");
   std::ofstream(cluster.dir + "/web/index.html") << page;
   // A fast upkeep and a short lag keep the catching up within the test's seconds.
+  // A sum any client may write ("Score" is written by verified games only).
+  std::ofstream(cluster.dir + "/title.json") << R"({"statistics": {"Wins": "sum"}})";
   cluster.env = "MEMORY_CLUSTER_DIR='" + cluster.dir + "/c' MEMORY_BACKEND='" + testsupport::backendBinary() +
                 "' MEMORY_CLUSTER_FAST=1 MEMORY_CLUSTER_RANKS='upkeep-ms=100&lag-ms=300' MEMORY_CLUSTER_WEB_ROOT='" +
-                cluster.dir + "/web'";
+                cluster.dir + "/web' MEMORY_CLUSTER_ARGS='--title-config " + cluster.dir + "/title.json'";
   auto log = [&] {
     std::ifstream in(cluster.dir + "/script.log");
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -136,11 +138,11 @@ TEST(ClusterTest, InstancesBehindTheBalancerAgreeAndLoseNothingWhenOneDiesAndRed
       auto c = client(balancer);
       for (int round = 0; round < rounds(i); ++round) {
         int value = 1 + (round + i) % 3;
-        auto [status, body] = post(*c, "stats/update", {{"statistics", {{{"name", "Score"}, {"value", value}}}}}, p.ticket);
+        auto [status, body] = post(*c, "stats/update", {{"statistics", {{{"name", "Wins"}, {"value", value}}}}}, p.ticket);
         (status == 200 ? p.acknowledged : p.uncertain) += value;
         if (status != 200) c = client(balancer);  // the balancer may have closed it
         if (round % 4 == 0 &&
-            post(*c, "leaderboard/around", {{"statistic", "Score"}, {"maxResults", 5}}, p.ticket).first == 200)
+            post(*c, "leaderboard/around", {{"statistic", "Wins"}, {"maxResults", 5}}, p.ticket).first == 200)
           ++rankAnswers;
         ++done;
       }
@@ -166,7 +168,7 @@ TEST(ClusterTest, InstancesBehindTheBalancerAgreeAndLoseNothingWhenOneDiesAndRed
     auto c = client(balancer);
     std::int64_t acknowledged = 0, total = 0;
     for (auto& p : players) {
-      auto [status, body] = post(*c, "stats/get", {{"names", {"Score"}}}, p.ticket);
+      auto [status, body] = post(*c, "stats/get", {{"names", {"Wins"}}}, p.ticket);
       ASSERT_EQ(status, 200) << body.dump();
       std::int64_t value = body["data"]["statistics"][0]["value"];
       EXPECT_GE(value, p.acknowledged) << p.accountId;

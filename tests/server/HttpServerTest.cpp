@@ -16,6 +16,7 @@
 #include "server/HttpServer.h"
 #include "server/ServerLog.h"
 #include "server/StorageUrl.h"
+#include "tests/server/support/PlayedGame.h"
 #include "tests/server/support/ServerProcess.h"
 #include "tests/server/support/TestPostgres.h"
 
@@ -67,10 +68,22 @@ TEST_F(HttpServerTest, PlayerLogsInPaysAndIsRankedOverHttp) {
   auto [s2, over] = post("currency/subtract", R"({"currency":"CN","amount":7})", ticket);
   EXPECT_EQ(s2, 409);
   EXPECT_EQ(over["error"]["code"], 1210);
-  EXPECT_EQ(post("stats/update", R"({"statistics":[{"name":"HighScore","value":42}]})", ticket).first, 200);
-  auto [s3, board] = post("leaderboard/around", R"({"statistic":"HighScore","maxResults":1})", ticket);
-  EXPECT_EQ(s3, 200);
-  EXPECT_EQ(board["data"]["leaderboard"][0]["value"], 42);
+  // A score reaches the board only with the game it came from, replayed by the server.
+  EXPECT_EQ(post("stats/update", R"({"statistics":[{"name":"HighScore","value":42}]})", ticket).second["error"]["code"],
+            1306);
+  auto [s3, started] = post("game/start", R"({"board":"Normal"})", ticket);
+  ASSERT_EQ(s3, 200) << started.dump();
+  const Json deal = started["data"]["deal"];
+  std::mt19937_64 rng(7);
+  auto game = testsupport::playGame(std::stoull(deal["seed"].get<std::string>()), Difficulty::Normal, rng);
+  Json submission{{"statistics", {{{"name", "HighScore"}, {"value", game.result.score}}}},
+                  {"game", {{"deal", deal}, {"log", game.log.toJson()}}}};
+  auto [s4, verified] = post("stats/update", submission.dump(), ticket);
+  ASSERT_EQ(s4, 200) << verified.dump();
+  EXPECT_EQ(verified["data"]["game"]["score"], game.result.score);
+  auto [s5, board] = post("leaderboard/around", R"({"statistic":"HighScore","maxResults":1})", ticket);
+  EXPECT_EQ(s5, 200);
+  EXPECT_EQ(board["data"]["leaderboard"][0]["value"], game.result.score);
 }
 
 TEST_F(HttpServerTest, BadRequestsGetJsonErrorsWithMatchingStatus) {

@@ -21,6 +21,7 @@
 #include <regex>
 #include <thread>
 
+#include "tests/server/support/PlayedGame.h"
 #include "tests/server/support/ServerProcess.h"
 #include "tests/server/support/TestPostgres.h"
 
@@ -170,7 +171,15 @@ TEST_P(DatabaseStall, HealthAndCachedReadsGoOnWritesAnswer503InTimeAndTheServerR
   const std::string url = server.url();
   std::string ticket = login(url, "device-stall-1");
   ASSERT_EQ(call(url, "data/update", R"({"data":{"k":"before"}})", ticket).status, 200);
-  ASSERT_EQ(call(url, "stats/update", R"({"statistics":[{"name":"HighScore","value":7}]})", ticket).status, 200);
+  // A board value from a real game, which the server replays.
+  Answer started = call(url, "game/start", R"({"board":"Normal"})", ticket);
+  ASSERT_EQ(started.status, 200) << started.body.dump();
+  const Json deal = started.body["data"]["deal"];
+  std::mt19937_64 rng(3);
+  const auto game = testsupport::playGame(std::stoull(deal["seed"].get<std::string>()), Difficulty::Normal, rng);
+  const Json submission{{"statistics", {{{"name", "HighScore"}, {"value", game.result.score}}}},
+                        {"game", {{"deal", deal}, {"log", game.log.toJson()}}}};
+  ASSERT_EQ(call(url, "stats/update", submission.dump(), ticket).status, 200);
 
   HeldLock lock = hold();
   // More writers than there are workers for writes: some wait on the lock, the rest for a worker.
@@ -200,7 +209,7 @@ TEST_P(DatabaseStall, HealthAndCachedReadsGoOnWritesAnswer503InTimeAndTheServerR
   EXPECT_EQ(live.status, 200);
   EXPECT_LT(live.seconds, 2.0);  // at once, where it used to wait out the whole stall
   EXPECT_EQ(board.status, 200) << board.body.dump();
-  EXPECT_EQ(board.body["data"]["leaderboard"][0]["value"], 7);
+  EXPECT_EQ(board.body["data"]["leaderboard"][0]["value"], game.result.score);
   EXPECT_EQ(refused, 60);
   EXPECT_LT(slowest, 10.0) << "past the client's deadline";
   std::printf("[ stall ] %s: live %.3f s, cached board %.3f s, 60 writes refused, slowest %.2f s\n",
@@ -356,7 +365,9 @@ TEST(LowDisk, GrowingWritesAreRefusedInTimeWhileLoginsReadsAndShrinkingWritesGoO
     EXPECT_EQ(call(url, "data/update", R"({"data":{"keep":"short"}})", ticket).status, 200);
     EXPECT_EQ(call(url, "data/get", R"({"keys":["keep"]})", ticket).body["data"]["data"]["keep"]["value"], "short");
     EXPECT_EQ(call(url, "events/player", R"({"eventName":"x","body":{}})", ticket).status, 503);
-    EXPECT_EQ(call(url, "stats/update", R"({"statistics":[{"name":"HighScore","value":3}]})", ticket).status, 200);
+    EXPECT_EQ(call(url, "game/start", R"({"board":"Normal"})", ticket).status, 503) << "a new game is a new row";
+    Answer stat = call(url, "stats/update", R"({"statistics":[{"name":"HighScore","value":3}]})", ticket);
+    EXPECT_EQ(stat.body["error"]["name"], "GameRequired") << "refused for what it is, not for the disk";
   }
   httplib::Client client(url);
   auto ready = client.Get("/health/ready");

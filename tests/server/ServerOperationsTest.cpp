@@ -210,11 +210,12 @@ TEST_F(ServerOps, AnEmptyDatabaseGetsTheBuiltInTitleAndAGivenOneIsAppliedOnce) {
     Json j = Json::parse(login->body);
     EXPECT_EQ(j["data"]["playerInfo"]["virtualCurrency"]["CN"], 1000);
     httplib::Headers auth{{"Authorization", "Bearer " + j["data"]["sessionTicket"].get<std::string>()}};
-    for (const char* stat : {"HighScore", "HighScoreEasy", "HighScoreHard", "Score"}) {
+    // Configured, and written by verified games only.
+    for (const char* stat : {"HighScore", "HighScoreEasy", "HighScoreHard", "Score", "WastedFlips"}) {
       auto r = client.Post("/api/v1/stats/update", auth,
                            Json{{"statistics", {{{"name", stat}, {"value", 5}}}}}.dump(), "application/json");
       ASSERT_TRUE(r);
-      EXPECT_EQ(r->status, 200) << stat << r->body;
+      EXPECT_EQ(Json::parse(r->body)["error"]["code"], 1306) << stat << r->body;
     }
   }
   std::string file = dir_ + "/title.json";
@@ -236,7 +237,9 @@ TEST_F(ServerOps, AnEmptyDatabaseGetsTheBuiltInTitleAndAGivenOneIsAppliedOnce) {
 }
 
 TEST_F(ServerOps, ReadinessAndMetrics) {
-  auto server = start({"--metrics-port", "0"}, true);
+  const std::string secret = "the-game-secret-of-this-test-0123456789";
+  std::ofstream(dir_ + "/game.key") << secret << "\n";
+  auto server = start({"--metrics-port", "0", "--game-secret-file", dir_ + "/game.key"}, true);
   httplib::Client client(server->url());
   EXPECT_EQ(client.Get("/health")->status, 200);
   EXPECT_EQ(client.Get("/health/live")->status, 200);
@@ -246,7 +249,7 @@ TEST_F(ServerOps, ReadinessAndMetrics) {
   ASSERT_TRUE(login);
   std::string ticket = Json::parse(login->body)["data"]["sessionTicket"];
   client.Post("/api/v1/stats/update", httplib::Headers{{"Authorization", "Bearer " + ticket}},
-              R"({"statistics":[{"name":"HighScore","value":9}]})", "application/json");
+              R"({"game":{"deal":{"gameId":"forged"},"log":{}}})", "application/json");
   client.Post("/api/v1/no/such", "{}", "application/json");
 
   std::smatch m;
@@ -259,11 +262,12 @@ TEST_F(ServerOps, ReadinessAndMetrics) {
   EXPECT_EQ(metrics->status, 200);
   const std::string& text = metrics->body;
   for (const char* expected : {"memory_backend_requests_total{op=\"login\",status=\"200\"} 1\n",
-                               "memory_backend_requests_total{op=\"stats/update\",status=\"200\"} 1\n",
+                               "memory_backend_requests_total{op=\"stats/update\",status=\"400\"} 1\n",
                                "memory_backend_requests_total{op=\"unknown\",status=\"404\"} 2\n",  // with /metrics
                                "memory_backend_request_duration_seconds_count{op=\"login\"} 1\n",
                                "memory_backend_request_duration_seconds_bucket{op=\"login\",le=\"+Inf\"} 1\n",
-                               "memory_backend_rank_board_players{statistic=\"HighScore\"} 1\n",
+                               "memory_backend_game_refusals_total{reason=\"GameInvalid\"} 1\n",
+                               "memory_backend_game_refusals_total{reason=\"GameUsed\"} 0\n",
                                "memory_backend_refused_connections_total{reason=\"total\"} 0\n",
                                "memory_backend_storage_errors_total 0\n"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
@@ -275,7 +279,8 @@ TEST_F(ServerOps, ReadinessAndMetrics) {
   std::string accountId = Json::parse(login->body)["data"]["accountId"];
   EXPECT_TRUE(std::regex_search(log, std::regex("Z INFO request op=login status=200 ms=[0-9.]+ account=" + accountId)))
       << log;
-  EXPECT_TRUE(std::regex_search(log, std::regex("INFO request op=stats/update status=200 ms=[0-9.]+ account=" + accountId)));
+  EXPECT_TRUE(std::regex_search(log, std::regex("INFO request op=stats/update status=400 ms=[0-9.]+ account=" + accountId)));
+  EXPECT_EQ(log.find(secret), std::string::npos);
   EXPECT_EQ(log.find(ticket), std::string::npos);
   EXPECT_EQ(log.find("device-metrics"), std::string::npos);
 }

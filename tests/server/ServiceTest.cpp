@@ -57,8 +57,12 @@ class ServiceTest : public ::testing::TestWithParam<std::string> {
     ASSERT_TRUE(storage) << storage.error().message;
     storage_ = std::move(storage.value());
     admin({"set-currency", "CN", "100"});
-    admin({"set-statistic", "HighScore", "max"});
+    admin({"set-statistic", "Trophies", "max"});
+    admin({"set-statistic", "Stars", "sum"});
+    // What verified games write (only they may).
+    for (const char* name : {"HighScore", "HighScoreEasy", "HighScoreHard"}) admin({"set-statistic", name, "max"});
     admin({"set-statistic", "Score", "sum"});
+    admin({"set-statistic", "WastedFlips", "last"});
     api_ = makeApi();
   }
   void TearDown() override {
@@ -229,8 +233,8 @@ TEST_P(ServiceTest, ABanEndsEverySessionAtOnceAndUnbanningNeedsANewLogin) {
 
 TEST_P(ServiceTest, CurrencyNeverGoesBelowZeroAndRefusalsChangeNothing) {
   Player p = login("device-coins");
-  Reply add = call("currency/add", {{"currency", "CN"}, {"amount", 50}}, p.ticket);
-  EXPECT_EQ(add.data()["balance"], 150);
+  admin({"grant-coins", p.accountId, "CN", "50"});
+  EXPECT_EQ(loginInfo("device-coins")["virtualCurrency"]["CN"], 150);
 
   Reply over = call("currency/subtract", {{"currency", "CN"}, {"amount", 151}}, p.ticket);
   EXPECT_EQ(over.code(), 1210);
@@ -246,7 +250,7 @@ TEST_P(ServiceTest, CurrencyNeverGoesBelowZeroAndRefusalsChangeNothing) {
       {{{"currency", "CN"}, {"amount", "5"}}, 1000},
       {{{"currency", "CN"}}, 1000},
       {{{"currency", "XX"}, {"amount", 1}}, 1211},
-      {{{"currency", "CN"}, {"amount", 2147483647}}, 1000},  // 150 + INT32_MAX overflows
+      {{{"currency", "CN"}, {"amount", 2147483647}}, 1310},  // no reward is paid without a reason
   };
   for (const auto& c : cases) {
     EXPECT_EQ(call("currency/add", c.body, p.ticket).code(), c.code) << c.body.dump();
@@ -261,7 +265,7 @@ TEST_P(ServiceTest, OtherPlayersReadPublicUserDataOnly) {
   Player a = login("device-aaaa");
   Player b = login("device-bbbb");
   const std::string tricky = "'); DROP TABLE user_data; -- <script>alert(1)</script> \"q\"";
-  ASSERT_EQ(call("data/update", {{"data", {{"playerXP", "250"}, {"note", tricky}}}, {"permission", "Private"}}, a.ticket)
+  ASSERT_EQ(call("data/update", {{"data", {{"level", "250"}, {"note", tricky}}}, {"permission", "Private"}}, a.ticket)
                 .status,
             200);
   ASSERT_EQ(call("data/update", {{"data", {{"guestAvatarID", "5"}}}, {"permission", "Public"}}, a.ticket).status, 200);
@@ -269,13 +273,13 @@ TEST_P(ServiceTest, OtherPlayersReadPublicUserDataOnly) {
   Json own = call("data/get", Json::object(), a.ticket).data()["data"];
   EXPECT_EQ(own.size(), 3u);
   EXPECT_EQ(own["note"]["value"], tricky);  // stored and returned verbatim
-  EXPECT_EQ(own["playerXP"]["permission"], "Private");
+  EXPECT_EQ(own["level"]["permission"], "Private");
   EXPECT_EQ(own["guestAvatarID"]["lastUpdatedMs"], nowMs_);
 
   Json theirs = call("data/get", {{"accountId", a.accountId}}, b.ticket).data()["data"];
   EXPECT_EQ(theirs.size(), 1u);
   EXPECT_EQ(theirs["guestAvatarID"]["value"], "5");
-  Json asked = call("data/get", {{"accountId", a.accountId}, {"keys", {"playerXP", "note"}}}, b.ticket).data()["data"];
+  Json asked = call("data/get", {{"accountId", a.accountId}, {"keys", {"level", "note"}}}, b.ticket).data()["data"];
   EXPECT_TRUE(asked.empty());
   EXPECT_EQ(call("data/get", {{"accountId", "NOSUCHACCOUNT"}}, b.ticket).code(), 1001);
 }
@@ -337,10 +341,10 @@ TEST_P(ServiceTest, DisplayNamesAreStoredComposed) {
 
 TEST_P(ServiceTest, ARenameShowsOnBoardsAtOnceHereAndOnOtherInstancesOnceTheirCachedProfileIsStale) {
   Player a = login("device-rename", "Before");
-  submit(a, "HighScore", 5);
+  submit(a, "Trophies", 5);
   auto other = makeApi();
   auto shown = [&](srv::Api* api) {
-    Reply r = call("leaderboard/top", {{"statistic", "HighScore"}, {"profileConstraints", {{"showDisplayName", true}}}},
+    Reply r = call("leaderboard/top", {{"statistic", "Trophies"}, {"profileConstraints", {{"showDisplayName", true}}}},
                    a.ticket, "p1", api);
     return r.data()["leaderboard"].at(0)["displayName"].get<std::string>();
   };
@@ -354,24 +358,24 @@ TEST_P(ServiceTest, ARenameShowsOnBoardsAtOnceHereAndOnOtherInstancesOnceTheirCa
 
 TEST_P(ServiceTest, StatisticsAggregatePerConfiguration) {
   Player p = login("device-stats");
-  submit(p, "HighScore", 120);
-  submit(p, "HighScore", 90);
-  submit(p, "Score", 1);
-  submit(p, "Score", 2);
-  Json stats = call("stats/get", {{"names", {"HighScore", "Score"}}}, p.ticket).data()["statistics"];
+  submit(p, "Trophies", 120);
+  submit(p, "Trophies", 90);
+  submit(p, "Stars", 1);
+  submit(p, "Stars", 2);
+  Json stats = call("stats/get", {{"names", {"Trophies", "Stars"}}}, p.ticket).data()["statistics"];
   ASSERT_EQ(stats.size(), 2u);
   EXPECT_EQ(stats[0]["value"], 120);
   EXPECT_EQ(stats[0]["version"], 2);
   EXPECT_EQ(stats[1]["value"], 3);
   EXPECT_EQ(call("stats/update", {{"statistics", {{{"name", "Nope"}, {"value", 1}}}}}, p.ticket).code(), 1212);
-  EXPECT_EQ(call("stats/update", {{"statistics", {{{"name", "Score"}, {"value", 2147483648LL}}}}}, p.ticket).code(),
+  EXPECT_EQ(call("stats/update", {{"statistics", {{{"name", "Stars"}, {"value", 2147483648LL}}}}}, p.ticket).code(),
             1000);
   // A refused batch leaves the earlier valid entry unapplied too.
-  EXPECT_EQ(call("stats/update", {{"statistics", {{{"name", "Score"}, {"value", 5}}, {{"name", "Nope"}, {"value", 1}}}}},
+  EXPECT_EQ(call("stats/update", {{"statistics", {{{"name", "Stars"}, {"value", 5}}, {{"name", "Nope"}, {"value", 1}}}}},
                  p.ticket)
                 .code(),
             1212);
-  EXPECT_EQ(call("stats/get", {{"names", {"Score"}}}, p.ticket).data()["statistics"][0]["value"], 3);
+  EXPECT_EQ(call("stats/get", {{"names", {"Stars"}}}, p.ticket).data()["statistics"][0]["value"], 3);
 }
 
 // Players submitting at once (where changes are numbered by arrival, their upserts share
@@ -500,12 +504,12 @@ TEST_P(ServiceTest, LeaderboardsRankTiesByArrivalAndWindowsFitTheEdges) {
   const int values[] = {50, 80, 80, 30, 100};
   for (int i = 0; i < 5; ++i) {
     ps.push_back(login("device-rank" + std::to_string(i), "P" + std::to_string(i)));
-    submit(ps.back(), "HighScore", values[i]);
+    submit(ps.back(), "Trophies", values[i]);
   }
   Player none = login("device-rank-none");
   auto id = [&](int i) { return ps[i].accountId; };
 
-  Reply top = call("leaderboard/top", {{"statistic", "HighScore"}, {"maxResults", 10},
+  Reply top = call("leaderboard/top", {{"statistic", "Trophies"}, {"maxResults", 10},
                                        {"profileConstraints", {{"showDisplayName", true}}}}, ps[0].ticket);
   using Board = std::vector<std::pair<std::string, int>>;
   EXPECT_EQ(board(top), (Board{{id(4), 0}, {id(1), 1}, {id(2), 2}, {id(0), 3}, {id(3), 4}}));
@@ -514,7 +518,7 @@ TEST_P(ServiceTest, LeaderboardsRankTiesByArrivalAndWindowsFitTheEdges) {
   EXPECT_EQ(top.data()["leaderboard"][0]["value"], 100);
 
   auto around = [&](const Player& p, int count) {
-    return board(call("leaderboard/around", {{"statistic", "HighScore"}, {"maxResults", count}}, p.ticket));
+    return board(call("leaderboard/around", {{"statistic", "Trophies"}, {"maxResults", count}}, p.ticket));
   };
   EXPECT_EQ(around(ps[4], 3), (Board{{id(4), 0}, {id(1), 1}, {id(2), 2}}));  // first place
   EXPECT_EQ(around(ps[3], 3), (Board{{id(2), 2}, {id(0), 3}, {id(3), 4}}));  // last place
@@ -523,19 +527,19 @@ TEST_P(ServiceTest, LeaderboardsRankTiesByArrivalAndWindowsFitTheEdges) {
   EXPECT_EQ(around(ps[0], 50).size(), 5u);                                  // board smaller than asked
   EXPECT_EQ(around(none, 3), (Board{{id(0), 3}, {id(3), 4}, {none.accountId, 5}}));  // no value: after the last
 
-  submit(ps[3], "HighScore", 80);  // reaches 80 last: behind the two earlier 80s
+  submit(ps[3], "Trophies", 80);  // reaches 80 last: behind the two earlier 80s
   EXPECT_EQ(around(ps[3], 1), (Board{{id(3), 3}}));
   EXPECT_EQ(call("leaderboard/top", {{"statistic", "Nope"}}, ps[0].ticket).code(), 1212);
-  EXPECT_EQ(call("leaderboard/top", {{"statistic", "HighScore"}, {"maxResults", 0}}, ps[0].ticket).code(), 1000);
+  EXPECT_EQ(call("leaderboard/top", {{"statistic", "Trophies"}, {"maxResults", 0}}, ps[0].ticket).code(), 1000);
 }
 
 TEST_P(ServiceTest, FriendsAreCheckedListedAndRankedAmongThemselves) {
   Player a = login("device-fa", "Ann");
   Player b = login("device-fb", "Ben");
   Player c = login("device-fc", "Cat");
-  submit(a, "HighScore", 10);
-  submit(b, "HighScore", 30);
-  submit(c, "HighScore", 20);
+  submit(a, "Trophies", 10);
+  submit(b, "Trophies", 30);
+  submit(c, "Trophies", 20);
 
   EXPECT_EQ(call("friends/add", {{"friendAccountId", "0000000000000000"}}, a.ticket).code(), 1001);
   EXPECT_EQ(call("friends/add", {{"friendAccountId", a.accountId}}, a.ticket).code(), 1221);
@@ -547,7 +551,7 @@ TEST_P(ServiceTest, FriendsAreCheckedListedAndRankedAmongThemselves) {
   EXPECT_EQ(friends[0]["displayName"], "Ben");
   EXPECT_TRUE(friends[0]["profile"].contains("avatarUrl"));
 
-  Reply fb = call("leaderboard/friends-around", {{"statistic", "HighScore"}, {"maxResults", 10}}, a.ticket);
+  Reply fb = call("leaderboard/friends-around", {{"statistic", "Trophies"}, {"maxResults", 10}}, a.ticket);
   using Board = std::vector<std::pair<std::string, int>>;
   EXPECT_EQ(board(fb), (Board{{b.accountId, 0}, {a.accountId, 1}}));  // Cat is not a friend
 
@@ -625,17 +629,17 @@ TEST_P(ServiceTest, SecondInstanceOnTheSameStorageServesCurrentRanks) {
   auto other = makeApi(0);  // refresh before every read
   Player a = login("device-inst-a");
   Player b = login("device-inst-b");
-  submit(a, "HighScore", 10);  // written through the first instance
-  Reply seen = call("leaderboard/around", {{"statistic", "HighScore"}, {"maxResults", 1}}, a.ticket, "p1", other.get());
+  submit(a, "Trophies", 10);  // written through the first instance
+  Reply seen = call("leaderboard/around", {{"statistic", "Trophies"}, {"maxResults", 1}}, a.ticket, "p1", other.get());
   ASSERT_EQ(seen.data()["leaderboard"].size(), 1u);
   EXPECT_EQ(seen.data()["leaderboard"][0]["position"], 0);
-  Reply bWrites = call("stats/update", {{"statistics", {{{"name", "HighScore"}, {"value", 20}}}}}, b.ticket, "p1",
+  Reply bWrites = call("stats/update", {{"statistics", {{{"name", "Trophies"}, {"value", 20}}}}}, b.ticket, "p1",
                        other.get());
   ASSERT_EQ(bWrites.status, 200);
   api_ = makeApi(0);  // a restart rebuilds the index from storage
-  Reply after = call("leaderboard/around", {{"statistic", "HighScore"}, {"maxResults", 1}}, a.ticket);
+  Reply after = call("leaderboard/around", {{"statistic", "Trophies"}, {"maxResults", 1}}, a.ticket);
   EXPECT_EQ(after.data()["leaderboard"][0]["position"], 1);
-  Reply viaOther = call("leaderboard/top", {{"statistic", "HighScore"}}, a.ticket, "p1", other.get());
+  Reply viaOther = call("leaderboard/top", {{"statistic", "Trophies"}}, a.ticket, "p1", other.get());
   EXPECT_EQ(viaOther.data()["leaderboard"][0]["accountId"], b.accountId);
 }
 
@@ -659,19 +663,17 @@ TEST_P(ServiceTest, AnIdempotencyKeyPaysOnceUnderRetries) {
   EXPECT_EQ(loginInfo("device-idem")["virtualCurrency"]["CN"], 70);
 
   // Concurrent first attempts of one new key: exactly one applies.
-  Json add = {{"currency", "CN"}, {"amount", 5}, {"idempotencyKey", "bonus_race-1"}};
+  Json take = {{"currency", "CN"}, {"amount", 5}, {"idempotencyKey", "bonus_race-1"}};
   std::vector<std::thread> racers;
   for (int i = 0; i < 6; ++i)
-    racers.emplace_back([&] { api_->handle({"currency/add", add.dump(), p.ticket, "p1"}); });
+    racers.emplace_back([&] { api_->handle({"currency/subtract", take.dump(), p.ticket, "p1"}); });
   for (auto& t : racers) t.join();
-  EXPECT_EQ(loginInfo("device-idem")["virtualCurrency"]["CN"], 75);
+  EXPECT_EQ(loginInfo("device-idem")["virtualCurrency"]["CN"], 65);
 
   // The key is per change: another key pays again; the same key for another change is refused.
   EXPECT_EQ(call("currency/subtract", {{"currency", "CN"}, {"amount", 30}, {"idempotencyKey", "reward-0002"}}, p.ticket)
-                .data()["balance"], 45);
+                .data()["balance"], 35);
   EXPECT_EQ(call("currency/subtract", {{"currency", "CN"}, {"amount", 31}, {"idempotencyKey", "reward-0001"}}, p.ticket)
-                .code(), 1000);
-  EXPECT_EQ(call("currency/add", {{"currency", "CN"}, {"amount", 30}, {"idempotencyKey", "reward-0001"}}, p.ticket)
                 .code(), 1000);
   // Keys belong to one account.
   Player other = login("device-idem-other");
@@ -679,22 +681,22 @@ TEST_P(ServiceTest, AnIdempotencyKeyPaysOnceUnderRetries) {
 
   for (const Json& bad : {Json("short"), Json(std::string(65, 'k')), Json("has space1"), Json("semi;colon"),
                           Json(12345678), Json("")}) {
-    Reply r = call("currency/add", {{"currency", "CN"}, {"amount", 1}, {"idempotencyKey", bad}}, p.ticket);
+    Reply r = call("currency/subtract", {{"currency", "CN"}, {"amount", 1}, {"idempotencyKey", bad}}, p.ticket);
     EXPECT_EQ(r.code(), 1000) << bad.dump();
     EXPECT_TRUE(r.body["error"]["details"].contains("idempotencyKey")) << bad.dump();
   }
-  EXPECT_EQ(loginInfo("device-idem")["virtualCurrency"]["CN"], 45);
+  EXPECT_EQ(loginInfo("device-idem")["virtualCurrency"]["CN"], 35);
 
   // Kept a week, then pruned: the same key is a new change again.
   nowMs_ += 6LL * 24 * 3600 * 1000;
   ASSERT_TRUE(api_->maintenance());
   Player back = login("device-idem");
   EXPECT_EQ(call("currency/subtract", pay, back.ticket).data()["balance"], 70);  // still the first answer
-  EXPECT_EQ(loginInfo("device-idem")["virtualCurrency"]["CN"], 45);
+  EXPECT_EQ(loginInfo("device-idem")["virtualCurrency"]["CN"], 35);
   nowMs_ += 2LL * 24 * 3600 * 1000;
   ASSERT_TRUE(api_->maintenance());
   Player later = login("device-idem");
-  EXPECT_EQ(call("currency/subtract", pay, later.ticket).data()["balance"], 15);
+  EXPECT_EQ(call("currency/subtract", pay, later.ticket).data()["balance"], 5);
 }
 
 TEST_P(ServiceTest, ExpiredSessionsArePrunedWithoutALogin) {
@@ -747,10 +749,10 @@ TEST_P(ServiceTest, AdminCommandsLookAfterPlayers) {
   Player b = login("device-adm-b", "Bob");
   nowMs_ += 1000;
   Player c = login("device-adm-c", "Carol");
-  submit(a, "HighScore", 30);
-  submit(b, "HighScore", 50);
-  submit(c, "HighScore", 30);  // tied with Alice, who was first
-  ASSERT_EQ(call("data/update", {{"data", {{"playerXP", "7"}}}}, a.ticket).status, 200);
+  submit(a, "Trophies", 30);
+  submit(b, "Trophies", 50);
+  submit(c, "Trophies", 30);  // tied with Alice, who was first
+  ASSERT_EQ(call("data/update", {{"data", {{"note", "7"}}}}, a.ticket).status, 200);
 
   auto run = [&](const std::vector<std::string>& cmd, int expect = 0) {
     std::ostringstream out, err;
@@ -767,19 +769,19 @@ TEST_P(ServiceTest, AdminCommandsLookAfterPlayers) {
 
   Json shown = Json::parse(run({"show-player", a.accountId}));
   EXPECT_EQ(shown["profile"]["displayName"], "Alice");
-  EXPECT_EQ(shown["statistics"]["HighScore"], 30);
+  EXPECT_EQ(shown["statistics"]["Trophies"], 30);
   EXPECT_EQ(shown["currencies"]["CN"], 100);
-  EXPECT_EQ(shown["userDataKeys"], Json::array({"playerXP"}));
+  EXPECT_EQ(shown["userDataKeys"], Json::array({"note"}));
   EXPECT_NE(run({"show-player", "NOSUCHACCOUNT"}, 1).find("NOSUCHACCOUNT"), std::string::npos);
 
-  std::string top = run({"leaderboard", "HighScore", "--top", "2"});
+  std::string top = run({"leaderboard", "Trophies", "--top", "2"});
   auto hasLine = [](const std::string& text, const std::string& pattern) {
     return std::regex_search(text, std::regex("\n" + pattern + "\n"));
   };
   EXPECT_TRUE(hasLine(top, "1 +50 +" + b.accountId + " +Bob")) << top;
   EXPECT_TRUE(hasLine(top, "2 +30 +" + a.accountId + " +Alice")) << top;
   EXPECT_EQ(top.find(c.accountId), std::string::npos);
-  std::string around = run({"leaderboard", "HighScore", "--around", c.accountId, "--size", "1"});
+  std::string around = run({"leaderboard", "Trophies", "--around", c.accountId, "--size", "1"});
   EXPECT_TRUE(hasLine(around, "3 +30 +" + c.accountId + " +Carol")) << around;
 
   // A ban refuses logins with a clear error and ends the sessions (a renewal then hears the
@@ -798,20 +800,20 @@ TEST_P(ServiceTest, AdminCommandsLookAfterPlayers) {
   // Resets reach the ranks of a running server.
   auto running = makeApi(0);  // pulls others' changes before every read
   auto reset = [&](const std::string& who) {
-    run({"reset-statistic", "HighScore", who});
+    run({"reset-statistic", "Trophies", who});
     if (redis_) {
       ASSERT_TRUE(redis_->rebuild());  // what `admin --ranks URL reset-statistic` does
     }
   };
   reset(b.accountId);
   auto onTop = [&] {
-    return call("leaderboard/top", {{"statistic", "HighScore"}, {"maxResults", 1}}, a.ticket, "p1", running.get())
+    return call("leaderboard/top", {{"statistic", "Trophies"}, {"maxResults", 1}}, a.ticket, "p1", running.get())
         .data()["leaderboard"][0];
   };
   EXPECT_EQ(onTop()["accountId"], a.accountId);
   reset("--all");
   EXPECT_EQ(onTop()["value"], 0);
-  EXPECT_EQ(Json::parse(run({"show-player", c.accountId}))["statistics"]["HighScore"], 0);
+  EXPECT_EQ(Json::parse(run({"show-player", c.accountId}))["statistics"]["Trophies"], 0);
 }
 
 TEST_P(ServiceTest, TheBuiltInTitleConfigurationFillsAnEmptyDatabaseOnce) {
@@ -830,7 +832,8 @@ TEST_P(ServiceTest, TheBuiltInTitleConfigurationFillsAnEmptyDatabaseOnce) {
   EXPECT_EQ(stats, (std::map<std::string, srv::Aggregation>{{"HighScore", srv::Aggregation::Max},
                                                               {"HighScoreEasy", srv::Aggregation::Max},
                                                               {"HighScoreHard", srv::Aggregation::Max},
-                                                              {"Score", srv::Aggregation::Sum}}));
+                                                              {"Score", srv::Aggregation::Sum},
+                                                              {"WastedFlips", srv::Aggregation::Last}}));
   EXPECT_EQ(fresh->currencyDefs()->at(0).startingBalance, 5);
 }
 
@@ -841,21 +844,21 @@ INSTANTIATE_TEST_SUITE_P(Storages, ServiceTest, ::testing::Values("sqlite", "pos
 class RedisRanksTest : public ServiceTest {
  protected:
   std::vector<std::pair<std::string, int>> top(const Player& p) {
-    return board(call("leaderboard/top", {{"statistic", "HighScore"}, {"maxResults", 10}}, p.ticket));
+    return board(call("leaderboard/top", {{"statistic", "Trophies"}, {"maxResults", 10}}, p.ticket));
   }
 };
 
 TEST_P(RedisRanksTest, ARestartedOrUnreachableRedisIsFilledAgainFromStorage) {
   Player a = login("device-redis-a"), b = login("device-redis-b"), c = login("device-redis-c");
-  submit(a, "HighScore", 10);
-  submit(b, "HighScore", 20);
+  submit(a, "Trophies", 10);
+  submit(b, "Trophies", 20);
   redisServer_->stop();
-  submit(c, "HighScore", 30);  // storage takes it; Redis cannot
+  submit(c, "Trophies", 30);  // storage takes it; Redis cannot
   EXPECT_EQ(redis_->pending(), 1u);
-  EXPECT_EQ(call("leaderboard/top", {{"statistic", "HighScore"}}, a.ticket).status, 503);
+  EXPECT_EQ(call("leaderboard/top", {{"statistic", "Trophies"}}, a.ticket).status, 503);
   EXPECT_FALSE(redis_->maintain());
   ASSERT_TRUE(redisServer_->start());  // empty: everything was lost
-  submit(a, "HighScore", 15);          // a fresh Redis sees only this until the upkeep runs
+  submit(a, "Trophies", 15);          // a fresh Redis sees only this until the upkeep runs
   using Board = std::vector<std::pair<std::string, int>>;
   EXPECT_EQ(top(a), (Board{{a.accountId, 0}}));
   ASSERT_TRUE(redis_->maintain());
@@ -865,12 +868,12 @@ TEST_P(RedisRanksTest, ARestartedOrUnreachableRedisIsFilledAgainFromStorage) {
 
 TEST_P(RedisRanksTest, AChangeCommittedButNeverSentIsCaughtUpOnceItsTransactionMustHaveEnded) {
   Player a = login("device-lost-a"), b = login("device-lost-b");
-  submit(a, "HighScore", 10);
+  submit(a, "Trophies", 10);
   auto bRow = storage_->accountByPublicId(b.accountId);
   ASSERT_TRUE(bRow && *bRow);
   // What an instance killed between its commit and its Redis update leaves behind.
   std::vector<srv::StatChange> unsent;
-  ASSERT_TRUE(storage_->updateStatistics((*bRow)->rowId, {{{"HighScore", srv::Aggregation::Max}, 50}}, unsent));
+  ASSERT_TRUE(storage_->updateStatistics((*bRow)->rowId, {{{"Trophies", srv::Aggregation::Max}, 50}}, unsent));
   using Board = std::vector<std::pair<std::string, int>>;
   ASSERT_TRUE(redis_->maintain());
   EXPECT_EQ(top(a), (Board{{a.accountId, 0}})) << "too recent: its transaction could still be running";
@@ -881,39 +884,39 @@ TEST_P(RedisRanksTest, AChangeCommittedButNeverSentIsCaughtUpOnceItsTransactionM
 
 TEST_P(RedisRanksTest, RebuildReplacesWhateverRedisHeldWithStorage) {
   Player a = login("device-rebuild-a"), b = login("device-rebuild-b");
-  submit(a, "HighScore", 10);
+  submit(a, "Trophies", 10);
   auto bRow = storage_->accountByPublicId(b.accountId);
   ASSERT_TRUE(bRow && *bRow);
   // b has no value in storage; Redis claims one.
   const std::string stray = "0000000000000001:" + std::to_string((*bRow)->rowId);
   srv::RedisConnection raw(*srv::parseRedisUrl(redisServer_->url()), 1000);
-  ASSERT_TRUE(raw.command({"ZADD", "memory:z:HighScore", "99", stray}));
+  ASSERT_TRUE(raw.command({"ZADD", "memory:z:Trophies", "99", stray}));
   using Board = std::vector<std::pair<std::string, int>>;
   EXPECT_EQ(top(a), (Board{{b.accountId, 0}, {a.accountId, 1}}));
   ASSERT_TRUE(redis_->rebuild());
   EXPECT_EQ(top(a), (Board{{a.accountId, 0}}));
   // A second instance on a filled Redis starts without filling it again.
-  ASSERT_TRUE(raw.command({"ZADD", "memory:z:HighScore", "99", stray}));
+  ASSERT_TRUE(raw.command({"ZADD", "memory:z:Trophies", "99", stray}));
   auto other = makeApi();
-  EXPECT_EQ(board(call("leaderboard/top", {{"statistic", "HighScore"}}, a.ticket, "p1", other.get())).size(), 2u);
+  EXPECT_EQ(board(call("leaderboard/top", {{"statistic", "Trophies"}}, a.ticket, "p1", other.get())).size(), 2u);
 }
 
 // One Redis, two databases one after the other (a staging instance pointed at production's
 // Redis, a restore): the second refills it rather than rank its players by the first one's rows.
 TEST_P(RedisRanksTest, AnInstanceOnAnotherDatabaseRefillsARedisFilledFromTheFirst) {
   Player a = login("device-first-db");
-  submit(a, "HighScore", 10);
+  submit(a, "Trophies", 10);
   api_.reset();
   auto other = freshStorage();
   ASSERT_TRUE(other);
-  ASSERT_TRUE(other->putStatisticDef({"HighScore", srv::Aggregation::Max}));
+  ASSERT_TRUE(other->putStatisticDef({"Trophies", srv::Aggregation::Max}));
   storage_ = std::move(other);
   api_ = makeApi();
   ASSERT_TRUE(api_);
   Player b = login("device-second-db");  // the same row id as `a` had in the first database
   using Board = std::vector<std::pair<std::string, int>>;
   EXPECT_EQ(top(b), Board{}) << "the first database's value shows under the second's player";
-  submit(b, "HighScore", 3);
+  submit(b, "Trophies", 3);
   EXPECT_EQ(top(b), (Board{{b.accountId, 0}}));
 }
 

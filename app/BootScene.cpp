@@ -10,6 +10,8 @@
 
 #include "backend/BackendManager.h"
 #include "backend/EventBody.h"
+#include "player/PlayRecord.h"
+#include "player/PlayerPreference.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/WebHaptics.h"
 #include "app/WebPresenter.h"
@@ -26,6 +28,7 @@
 #include "services/ads/OverlayPresenter.h"
 #include "runtime/Haptics.h"
 #include "services/notifications/NotificationCenter.h"
+#include "services/notifications/UserTimerScheduler.h"
 #include "ui/layout/RotateTransform.h"
 #include "ui/layout/UIBootScene.h"
 
@@ -43,8 +46,15 @@ void installDeviceServices(rt::Runtime& runtime) {
       std::make_unique<notifications::NotificationCenter>(file, std::make_unique<WebPresenter>()));
   haptics::install(std::make_unique<platform::WebHaptics>());
 #else
-  notifications::NotificationCenter::install(std::make_unique<notifications::NotificationCenter>(
-      file, std::make_unique<notifications::DesktopPresenter>()));
+  auto center = std::make_unique<notifications::NotificationCenter>(
+      file, std::make_unique<notifications::DesktopPresenter>());
+  // Only a windowed session on a player's own data folder hands reminders to the user's
+  // service manager: headless runs (scripts, tests) and runs in memory leave the user's
+  // configuration alone.
+  if (!file.empty() && runtime.clock().realTime())
+    center->setSystemScheduler(std::make_unique<notifications::UserTimerScheduler>(
+        notifications::UserTimerScheduler::Options{.configHome = notifications::UserTimerScheduler::defaultConfigHome()}));
+  notifications::NotificationCenter::install(std::move(center));
   // A window means a real device session; headless runs keep the recording service.
   if (runtime.clock().realTime()) haptics::install(std::make_unique<platform::SdlHaptics>());
 #endif
@@ -79,9 +89,15 @@ void buildBootScene(rt::Scene& scene) {
   scene.createObject("AdsManager").addComponent<AdsManager>();
   auto& reminders = scene.createObject("LocalNotificationHandler");
   // Its analytics event goes to the backend manager once one lives.
-  reminders.addComponent<LocalNotificationHandler>().logEvent = [](GameEvents event, const std::string& key,
-                                                                   const std::string& value) {
+  auto& handler = reminders.addComponent<LocalNotificationHandler>();
+  handler.logEvent = [](GameEvents event, const std::string& key, const std::string& value) {
     if (auto* m = BackendManager::instance()) m->LogEvent(event, EventBody(key, value));
+  };
+  handler.playerState = [] {
+    ReminderState state;
+    state.coins = PlayerPreference::coins();
+    state.dailyDays = PlayRecord::dailyDays(PlayRecord::load());
+    return state;
   };
   reminders.keepAcrossScenes();
 }

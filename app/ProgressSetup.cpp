@@ -1,11 +1,13 @@
 #include "app/ProgressSetup.h"
 
 #include "runtime/Runtime.h"
+#include "services/LocalNotificationHandler.h"
 #include "ui/UIAchievementsWindow.h"
 #include "ui/UIGameSceneController.h"
 #include "ui/UILeaderboardWindow.h"
 #include "ui/UIPlayerProgress.h"
 #include "ui/UISettingsWindow.h"
+#include "ui/UIStatisticsWindow.h"
 #include "ui/panels/GameScenePanels.h"
 
 namespace app {
@@ -42,6 +44,17 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   settings.avatarSprites = avatarSprites;
   settings.playerNameLabel = play.localPlayerNameLabel;
   settings.playerAvatarImage = play.localPlayerAvatarImage;
+  auto replanReminder = [] {
+    if (auto* o = rt::Runtime::current().findActive("LocalNotificationHandler"))
+      if (auto* reminders = o->getComponent<LocalNotificationHandler>()) reminders->Reschedule();
+  };
+  settings.onReminderChanged = replanReminder;
+
+  auto& statistics = object.addComponent<UIStatisticsWindow>();
+  statistics.controller = &controller;
+  statistics.openButton = panels.settings.statisticsButton;
+  statistics.panel = panels.statistics;
+  statistics.onGameRecorded = replanReminder;
 
   auto& achievements = object.addComponent<UIAchievementsWindow>();
   achievements.controller = &controller;

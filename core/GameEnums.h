@@ -43,6 +43,7 @@ enum class UIWindows : std::int32_t {
   RateUsWindow = 15,
   SettingsWindow = 16,
   AchievementsWindow = 17,
+  StatisticsWindow = 18,
 };
 
 enum class GameEvents : std::int32_t {

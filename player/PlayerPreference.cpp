@@ -56,6 +56,45 @@ Difficulty PlayerPreference::difficulty() {
 }
 void PlayerPreference::difficulty(Difficulty value) { store().setString(KEY_DIFFICULTY, toString(value)); }
 
+bool PlayerPreference::reminderEnabled() { return store().getInt(KEY_REMINDER, 1) != 0; }
+void PlayerPreference::reminderEnabled(bool value) { store().setInt(KEY_REMINDER, value ? 1 : 0); }
+
+int PlayerPreference::reminderHour() {
+  const int hour = store().getInt(KEY_REMINDERHOUR, -1);
+  return hour >= 0 && hour < 24 ? hour : -1;
+}
+void PlayerPreference::reminderHour(int value) {
+  if (value >= 0 && value < 24) store().setInt(KEY_REMINDERHOUR, value);
+  else store().deleteKey(KEY_REMINDERHOUR);
+}
+
+std::vector<int> PlayerPreference::startHours() {
+  std::vector<int> hours;
+  const std::string text = store().getString(KEY_STARTHOURS);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t comma = text.find(',', at);
+    if (comma == std::string::npos) comma = text.size();
+    const std::string item = text.substr(at, comma - at);
+    if (!item.empty() && item.size() <= 2 && item.find_first_not_of("0123456789") == std::string::npos) {
+      const int hour = std::stoi(item);
+      if (hour < 24) hours.push_back(hour);
+    }
+    at = comma + 1;
+  }
+  return hours;
+}
+
+void PlayerPreference::recordStartHour(int hour) {
+  if (hour < 0 || hour > 23) return;
+  auto hours = startHours();
+  hours.push_back(hour);
+  if (hours.size() > kStartHoursKept) hours.erase(hours.begin(), hours.end() - kStartHoursKept);
+  std::string text;
+  for (int h : hours) text += (text.empty() ? "" : ",") + std::to_string(h);
+  store().setString(KEY_STARTHOURS, text);
+}
+
 std::string PlayerPreference::BestScoreKey(Difficulty board) {
   return board == Difficulty::Normal ? std::string(KEY_BESTSCORE) : KEY_BESTSCORE + toString(board);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/GameEnums.h"
 #include "runtime/Component.h"
@@ -36,6 +37,11 @@ class PlayerPreference : public rt::Component {
   static constexpr const char* KEY_DIFFICULTY = "difficulty";
   // The best score played on this device, per board: the normal one, then "...Easy" / "...Hard".
   static constexpr const char* KEY_BESTSCORE = "bestScore";
+  // The reminder: on unless stored 0; its hour of the day (absent: learned from the start
+  // hours, the local hours of the latest starts, comma-separated, oldest first).
+  static constexpr const char* KEY_REMINDER = "reminderEnabled";
+  static constexpr const char* KEY_REMINDERHOUR = "reminderHour";
+  static constexpr const char* KEY_STARTHOURS = "startHours";
 
   // (previous stored balance, new balance); raised by every coins() write, equal values too.
   static inline rt::Event<int, int> OnPlayerOfflineCoinsUpdatedEvent;
@@ -73,6 +79,16 @@ class PlayerPreference : public rt::Component {
   static void bestScore(Difficulty board, int value);
   // The key bestScore(board) reads.
   static std::string BestScoreKey(Difficulty board);
+
+  static bool reminderEnabled();
+  static void reminderEnabled(bool value);
+  // 0..23, or -1 when the player has not chosen one (a stored value out of range reads -1).
+  static int reminderHour();
+  static void reminderHour(int value);  // -1 forgets the choice
+  static std::vector<int> startHours();
+  // Appends `hour`, keeping the latest kStartHoursKept.
+  static void recordStartHour(int hour);
+  static constexpr std::size_t kStartHoursKept = 20;
 
   // Without the marker key: wipe the store, then write the marker, the switches on, 1000 coins
   // and avatar 0, flushing before and after. With the marker (any value): nothing changes.

@@ -1,6 +1,6 @@
 // Scheduling happens on every platform: the desktop build has its own notification layer, so
 // the reminder is real there too. The once-per-run guard is the game state's flag, which also
-// covers a second handler created when its scene loads again.
+// covers a second handler created when its scene loads again (a start is recorded once).
 #include "services/LocalNotificationHandler.h"
 
 #include <chrono>
@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "core/Game.h"
+#include "player/PlayerPreference.h"
 #include "runtime/Device.h"
 #include "runtime/Log.h"
 #include "runtime/Runtime.h"
@@ -15,14 +16,6 @@
 
 using notifications::Notification;
 using notifications::NotificationCenter;
-
-void LocalNotificationHandler::hoursDelay(double hours) {
-  if (!(hours >= 0)) {
-    rt::Log::error("LocalNotificationHandler: hoursDelay must not be negative");
-    return;
-  }
-  hoursDelay_ = hours;
-}
 
 std::string LocalNotificationHandler::formatTimeSpan(double seconds) {
   auto total = static_cast<long long>(std::llround(seconds));
@@ -43,21 +36,29 @@ void LocalNotificationHandler::start() {
 void LocalNotificationHandler::ScheduleReminder() {
   if (Game::didInitializeNotification) return;
   Game::didInitializeNotification = true;
-
-  auto& center = NotificationCenter::current();
-  center.cancelAll();
-
+  PlayerPreference::recordStartHour(reminders::localHour(runtime().clock().now()));
+  PlayerPreference::Flush();
   if (logEvent) logEvent(GameEvents::LocalNotificationFired, "LocalNotificationFired", "true");
+  Reschedule();
+}
 
+void LocalNotificationHandler::Reschedule() {
+  auto& center = NotificationCenter::current();
+  if (!PlayerPreference::reminderEnabled()) {
+    center.replaceAll(std::nullopt);
+    rt::Log::info("Notification off");
+    return;
+  }
   auto& rt = runtime();
+  const auto now = rt.clock().now();
+  const ReminderPlan plan = reminders::plan(now, PlayerPreference::reminderHour(), PlayerPreference::startHours(),
+                                            playerState ? playerState() : ReminderState{});
   std::string product = rt.hasDevice() ? rt.device().productName() : std::string("Memory");
-  double delaySeconds = hoursDelay_ * 3600.0;
   Notification n;
   n.id = center.nextId();
-  n.fireTime = rt.clock().now() + std::chrono::duration_cast<notifications::Clock::duration>(
-                                      std::chrono::duration<double>(delaySeconds));
+  n.fireTime = plan.fireTime;
   n.title = product;
-  n.message = notificationMessage_;
+  n.message = plan.message;
   n.tickerText = product;
   n.sound = true;
   n.vibrate = true;
@@ -72,9 +73,9 @@ void LocalNotificationHandler::ScheduleReminder() {
   n.timing = notifications::Timing::Inexact;
   n.importance = notifications::Importance::Max;
   n.callbackData = CALLBACK_DATA;
-  center.schedule(std::move(n));
+  center.replaceAll(std::move(n));
 
-  rt::Log::info("Notification Set " + formatTimeSpan(delaySeconds));
+  rt::Log::info("Notification Set " + formatTimeSpan(std::chrono::duration<double>(plan.fireTime - now).count()));
 }
 
 void LocalNotificationHandler::CheckForNotificationTap() {

@@ -1,8 +1,9 @@
-// LocalNotificationHandler: keeps one reminder scheduled a fixed time ahead. On its first start
-// in a run it cancels whatever the app had scheduled and schedules a fresh reminder
-// hoursDelay hours from now, so the reminder only shows if the player stays away that long.
-// While it lives it also hands due reminders to the desktop (checked once a minute).
-// Main thread only.
+// LocalNotificationHandler: keeps the player's one reminder scheduled. On its first start in a
+// run it records the hour of the start (to learn when the player usually plays) and plans the
+// reminder (ReminderPlan: the chosen or usual hour, a text that follows the player's state),
+// replacing whatever was pending; Reschedule plans it again after a change (a game finished,
+// the settings changed). With the reminder switched off nothing is pending. While it lives it
+// also hands due reminders to the desktop (checked once a minute). Main thread only.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "core/GameEnums.h"
 #include "runtime/Component.h"
+#include "services/ReminderPlan.h"
 
 class LocalNotificationHandler : public rt::Component {
  public:
@@ -18,14 +20,14 @@ class LocalNotificationHandler : public rt::Component {
   // Where the analytics event goes (the scene set-up wires the backend manager's LogEvent).
   // Empty: the event is dropped.
   std::function<void(GameEvents, const std::string& key, const std::string& value)> logEvent;
-
-  double hoursDelay() const { return hoursDelay_; }
-  // REQUIRES: hours >= 0 (a negative delay is refused with an error line).
-  void hoursDelay(double hours);
-  const std::string& notificationMessage() const { return notificationMessage_; }
-  void notificationMessage(std::string message) { notificationMessage_ = std::move(message); }
+  // The player's state the text follows (the scene set-up wires the device's play record and
+  // coins). Empty: a state with nothing in it.
+  std::function<ReminderState()> playerState;
 
   void start() override;
+
+  // Plans the reminder again from the preferences and the player's state now.
+  void Reschedule();
 
   // Logs "HandleNotification <data>" when the app was opened from one of its reminders.
   void CheckForNotificationTap();
@@ -35,7 +37,4 @@ class LocalNotificationHandler : public rt::Component {
 
  private:
   void ScheduleReminder();
-
-  double hoursDelay_ = 24;
-  std::string notificationMessage_ = "Your cards are waiting! Come back for a quick game.";
 };

@@ -1,5 +1,7 @@
 #include "ui/UISettingsWindow.h"
 
+#include <cstdio>
+
 #include "backend/BackendManager.h"
 #include "cardgame/GameManager.h"
 #include "core/ExtensionUtils.h"
@@ -8,6 +10,7 @@
 #include "player/PlayerProfile.h"
 #include "runtime/Format.h"
 #include "runtime/Log.h"
+#include "services/ReminderPlan.h"
 #include "services/SoundManager.h"
 #include "ui/DialogBox.h"
 
@@ -30,6 +33,8 @@ void UISettingsWindow::awake() {
          [this, i] { SelectDifficulty(static_cast<Difficulty>(i)); });
   for (std::size_t i = 0; i < panel.avatarButtons.size(); ++i)
     bindClick(subscriptions_, panel.avatarButtons[i], [this, i] { SelectAvatar(static_cast<int>(i)); });
+  bindClick(subscriptions_, panel.reminder.button, [this] { ToggleReminder(); });
+  bindClick(subscriptions_, panel.reminderTimeButton, [this] { NextReminderHour(); });
   bindClick(subscriptions_, panel.saveButton, [this] { SaveProfile(); });
   bindClick(subscriptions_, panel.closeButton, [this] { Close(); });
   bindClick(subscriptions_, openButton, [this] { Open(); });
@@ -59,6 +64,14 @@ void UISettingsWindow::ShowState() {
   showTick(panel.music, PlayerPreference::isMusicEnabled());
   showTick(panel.sfx, PlayerPreference::isSFXEnabled());
   showTick(panel.vibration, PlayerPreference::vibrationEnabled());
+  const bool reminder = PlayerPreference::reminderEnabled();
+  showTick(panel.reminder, reminder);
+  if (auto* l = panel.reminderTimeLabel.get()) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:00", ReminderHour());
+    l->setText(text);
+    l->setColor(reminder ? panel.style.navy : panel.style.hint);
+  }
   const Difficulty chosen = PlayerPreference::difficulty();
   for (int i = 0; i < 3; ++i)
     if (auto* b = panel.difficultyButtons[static_cast<std::size_t>(i)].get())
@@ -91,6 +104,26 @@ void UISettingsWindow::SelectDifficulty(Difficulty difficulty) {
   PlayerPreference::Flush();
   if (auto* session = GameManager::instance()) session->SetDifficulty(difficulty);
   rt::Log::info("Difficulty for the next deal " + toString(difficulty));
+  ShowState();
+}
+
+int UISettingsWindow::ReminderHour() {
+  const int chosen = PlayerPreference::reminderHour();
+  if (chosen >= 0) return chosen;
+  return reminders::usualHour(PlayerPreference::startHours()).value_or(reminders::kDefaultHour);
+}
+
+void UISettingsWindow::ToggleReminder() {
+  PlayerPreference::reminderEnabled(!PlayerPreference::reminderEnabled());
+  PlayerPreference::Flush();
+  if (onReminderChanged) onReminderChanged();
+  ShowState();
+}
+
+void UISettingsWindow::NextReminderHour() {
+  PlayerPreference::reminderHour((ReminderHour() + 1) % 24);
+  PlayerPreference::Flush();
+  if (onReminderChanged) onReminderChanged();
   ShowState();
 }
 

@@ -4,12 +4,14 @@
 // next difficulty) and the player's name and avatar: the name passes the sign-up's name check,
 // then goes to the profile, the preferences and the backend's display name; the avatar goes to
 // the preference and the backend's "guestAvatarID" user data. Changing the profile needs the
-// network, as the sign-up does.
+// network, as the sign-up does. The reminder's switch and hour are preferences; a change plans
+// the reminder again through onReminderChanged.
 //
 // Lives on an always-active object; the window itself is shown and hidden by the controller.
 // Main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,8 @@ class UISettingsWindow : public rt::Component {
   // The heads-up display's name and avatar, updated when the profile changes.
   rt::Handle<rt::TextLabel> playerNameLabel;
   rt::Handle<rt::Image> playerAvatarImage;
+  // Plans the reminder again after its switch or hour changed (empty: nothing).
+  std::function<void()> onReminderChanged;
 
   void Open();
   void Close();
@@ -42,6 +46,11 @@ class UISettingsWindow : public rt::Component {
   void ToggleVibration();
   void SelectDifficulty(Difficulty difficulty);
   void SelectAvatar(int index);
+  void ToggleReminder();
+  // The reminder an hour later (23:00 goes round to 00:00), from the hour it shows now.
+  void NextReminderHour();
+  // The hour the reminder uses: the chosen one, else the learned or default one.
+  static int ReminderHour();
   // Checks and stores the typed name and the chosen avatar. False (with an alert) when refused.
   bool SaveProfile();
 

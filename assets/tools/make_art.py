@@ -456,6 +456,10 @@ def icons():
                           f'<line x1="14" y1="38" x2="82" y2="38" {s}/>'
                           f'<line x1="32" y1="10" x2="32" y2="26" {s}/><line x1="64" y1="10" x2="64" y2="26" {s}/>'
                           f'<polygon points="{star_points(48, 61, 15, 6.5)}" fill="{WHITE}"/>',
+        # A rising line over two axes: the player's statistics.
+        "icon_statistics.svg": f'<path d="M14,12 L14,82 L84,82" {s}/>'
+                               f'<path d="M26,66 L44,46 L58,56 L80,24" {s}/>'
+                               f'<circle cx="80" cy="24" r="7" fill="{WHITE}"/>',
         # A cog: eight teeth around a ring.
         "icon_settings.svg": "".join(
             f'<rect x="42" y="8" width="12" height="20" rx="3" fill="{WHITE}" '

@@ -155,17 +155,37 @@ SaveStatus NotificationCenter::schedule(Notification notification) {
   std::erase_if(pending_, [&](const Notification& n) { return n.id == notification.id; });
   if (notification.id > lastId_) lastId_ = notification.id;
   pending_.push_back(std::move(notification));
-  return save();
+  return saveAndSync();
 }
 
 SaveStatus NotificationCenter::cancel(int id) {
   std::erase_if(pending_, [&](const Notification& n) { return n.id == id; });
-  return save();
+  return saveAndSync();
 }
 
 SaveStatus NotificationCenter::cancelAll() {
   pending_.clear();
-  return save();
+  return saveAndSync();
+}
+
+SaveStatus NotificationCenter::replaceAll(std::optional<Notification> next) {
+  pending_.clear();
+  if (next) {
+    if (next->id > lastId_) lastId_ = next->id;
+    pending_.push_back(std::move(*next));
+  }
+  return saveAndSync();
+}
+
+void NotificationCenter::setSystemScheduler(std::unique_ptr<SystemScheduler> scheduler) {
+  system_ = std::move(scheduler);
+  if (system_) system_->sync(pending_);
+}
+
+SaveStatus NotificationCenter::saveAndSync() {
+  SaveStatus status = save();
+  if (system_) system_->sync(pending_);
+  return status;
 }
 
 int NotificationCenter::deliverDue(TimePoint now) {
@@ -176,7 +196,7 @@ int NotificationCenter::deliverDue(TimePoint now) {
     return true;
   });
   if (due.empty()) return 0;
-  save();
+  saveAndSync();
   for (const auto& n : due) {
     if (presenter_) presenter_->present(n);
     else rt::Log::info("Notification " + n.title + ": " + n.message);

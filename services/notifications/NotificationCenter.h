@@ -8,47 +8,16 @@
 // Main thread only.
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "services/notifications/Notification.h"
+#include "services/notifications/SystemScheduler.h"
+
 namespace notifications {
-
-using Clock = std::chrono::system_clock;
-using TimePoint = Clock::time_point;
-
-struct Rgba {
-  float r = 1, g = 1, b = 1, a = 1;
-  bool operator==(const Rgba&) const = default;
-};
-
-enum class Timing { Exact, Inexact };
-enum class Importance { Low, Default, High, Max };
-
-// One reminder and how the device should present it.
-struct Notification {
-  int id = 0;
-  TimePoint fireTime{};
-  std::string title;
-  std::string message;
-  std::string tickerText;
-  bool sound = true;
-  bool vibrate = true;
-  std::vector<int> vibratePattern;  // milliseconds
-  bool light = false;
-  int lightOnMs = 0;
-  int lightOffMs = 0;
-  Rgba lightColor;
-  std::string smallIcon;
-  Rgba smallIconColor;
-  std::string largeIcon;
-  Timing timing = Timing::Exact;
-  Importance importance = Importance::Default;
-  std::string callbackData;
-};
 
 // Shows a due reminder to the user. Must not throw; failures are the presenter's to log.
 class Presenter {
@@ -74,6 +43,8 @@ class NotificationCenter {
   SaveStatus schedule(Notification notification);
   SaveStatus cancel(int id);
   SaveStatus cancelAll();
+  // Cancels every pending reminder and schedules `next` (when given) in one change.
+  SaveStatus replaceAll(std::optional<Notification> next);
   const std::vector<Notification>& pending() const { return pending_; }
 
   // Presents and removes every reminder due at `now`; returns how many were shown.
@@ -85,6 +56,11 @@ class NotificationCenter {
 
   const std::filesystem::path& file() const { return file_; }
 
+  // Hands the pending list to the operating system after every change (null: none does).
+  // Installing one hands it the current list at once.
+  void setSystemScheduler(std::unique_ptr<SystemScheduler> scheduler);
+  SystemScheduler* systemScheduler() const { return system_.get(); }
+
   // The process's notification center. Until one is installed, an in-memory one answers.
   static NotificationCenter& current();
   // Replaces it (null puts a fresh in-memory one back); returns the old one.
@@ -93,9 +69,11 @@ class NotificationCenter {
  private:
   void load();
   SaveStatus save();
+  SaveStatus saveAndSync();
 
   std::filesystem::path file_;
   std::unique_ptr<Presenter> presenter_;
+  std::unique_ptr<SystemScheduler> system_;
   std::vector<Notification> pending_;
   int lastId_ = 0;
   std::optional<Notification> launch_;

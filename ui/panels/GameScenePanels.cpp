@@ -14,7 +14,7 @@ std::vector<rt::Handle<UIScreen>> GameScenePanels::screens() const { return {spl
 
 std::vector<rt::Handle<UIWindow>> GameScenePanels::windows() const {
   return {guestLogin.window, pause.window,        tutorial.window,   rateUs.window,
-          settings.window,   achievements.window, leaderboard.window};
+          settings.window,   achievements.window, leaderboard.window, statistics.window};
 }
 
 void GameScenePanels::registerWith(UIController& controller) const {
@@ -43,6 +43,7 @@ GameScenePanels buildGameScenePanels(rt::SceneObject& canvas, const PanelStyle& 
   p.settings = buildSettingsWindow(*parent, kAvatarCount, style);
   p.achievements = buildAchievementsWindow(*parent, style);
   p.leaderboard = buildLeaderboardWindow(*parent, style);
+  p.statistics = buildStatisticsWindow(*parent, style);
 
   rt::Scene* scene = canvas.scene();
   assert(scene && "the canvas must belong to a scene");

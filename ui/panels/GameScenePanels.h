@@ -27,6 +27,7 @@ struct GameScenePanels {
   RateUsWindowPanel rateUs;
   SettingsWindowPanel settings;
   AchievementsWindowPanel achievements;
+  StatisticsWindowPanel statistics;
   LeaderboardWindowPanel leaderboard;
   rt::Handle<DialogBox> dialogBox;
 

@@ -52,6 +52,8 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
   p.music = toggleTile(card, "MusicToggle", "art/icon_music.svg", "Music", -284, -156, s);
   p.sfx = toggleTile(card, "SFXToggle", "art/icon_sfx.svg", "Sounds", 0, -156, s);
   p.vibration = toggleTile(card, "VibrationToggle", "art/icon_vibration.svg", "Vibration", 284, -156, s);
+  p.statisticsButton = iconButton(card, "StatisticsButton", {-16, -10}, kMinTouchTarget, "art/icon_statistics.svg",
+                                  s.sky, s, {1, 1}).button;
 
   text(card, "BoardHeading", {0, -362}, {780, 48}, "Board, from the next deal", kMinBodySize, s.navy, true, kTop);
   const char* names[] = {"DifficultyEasy", "DifficultyNormal", "DifficultyHard"};
@@ -64,7 +66,8 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
     text(card, std::string(names[i]) + "Size", {x, -558}, {260, 46}, sizes[i], kMinBodySize, s.hint, true, kTop);
   }
 
-  auto& field = node(card, "SettingsNameInput", {0, -614}, {720, 144}, kTop);
+  // The name on the left of the lower half, the reminder's column on its right.
+  auto& field = node(card, "SettingsNameInput", {-125, -614}, {610, 144}, kTop);
   image(field, s.buttonSprite, s.mist, true);
   auto& input = field.addComponent<rt::TextInput>();
   input.setCharacterLimit(16);
@@ -74,12 +77,19 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
   input.setPlaceholder(&hintLabel);
   p.nameInput = &input;
 
-  // The avatars in rows of four.
+  text(card, "ReminderHeading", {310, -614}, {260, 144}, "Reminder", kMinCaptionSize, s.navy, true, kTop);
+  auto reminder = switchControl(card, "ReminderToggle", {310, -770}, {200, 144}, kTop, s);
+  p.reminder = {reminder.button, reminder.tickMark};
+  auto time = textButton(card, "ReminderTimeButton", {310, -924}, {250, 144}, "18:00", s.mist, s.navy, s, kTop);
+  p.reminderTimeButton = time.button;
+  p.reminderTimeLabel = time.caption;
+
+  // The avatars in rows of four, left of the reminder's column.
   const int perRow = std::min(avatarCount, 4);
-  const float size = kMinTouchTarget, pitch = 160;
+  const float size = kMinTouchTarget, pitch = 150;
   for (int i = 0; i < avatarCount; ++i) {
     const int col = i % std::max(perRow, 1), row = i / std::max(perRow, 1);
-    const float x = (static_cast<float>(col) - (static_cast<float>(perRow) - 1) / 2) * pitch;
+    const float x = -355 + static_cast<float>(col) * pitch;
     auto& entry = node(card, "SettingsAvatar" + std::to_string(i), {x, -770 - row * (size + 10)}, {size, size}, kTop);
     auto& bg = image(entry, s.roundButtonSprite, s.mist, true);
     auto& b = entry.addComponent<rt::Button>();
@@ -97,6 +107,43 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
   p.saveButton->sceneObject().addComponent<DefaultButton>();
   p.closeButton = textButton(card, "SettingsCloseButton", {205, 34}, {390, h}, "Close", s.slate, s.white, s,
                              kBottom).button;
+  return p;
+}
+
+StatisticsWindowPanel buildStatisticsWindow(rt::SceneObject& canvas, const PanelStyle& s) {
+  StatisticsWindowPanel p;
+  p.style = s;
+  auto& card = windowCard(canvas, UIWindows::StatisticsWindow, 1260, "Statistics", s, p.window);
+  const char* tabs[] = {"StatsAllTab", "StatsEasyTab", "StatsNormalTab", "StatsHardTab"};
+  const char* tabCaptions[] = {"All", "Easy", "Normal", "Hard"};
+  for (int i = 0; i < 4; ++i) {
+    auto tab = textButton(card, tabs[i], {(i - 1.5f) * 206.0f, -160}, {198, 144}, tabCaptions[i], s.mist, s.navy, s,
+                          kTop);
+    tab.caption->setFontSize(kMinCaptionSize);
+    p.tabButtons[static_cast<std::size_t>(i)] = tab.button;
+  }
+  const char* captions[] = {"Games played", "Games won", "Win rate", "Best score", "Average score",
+                            "Best time left", "Current streak", "Best streak", "Accuracy"};
+  float y = -320;
+  for (std::size_t i = 0; i < std::size(StatisticsWindowPanel::kFigures); ++i, y -= 56) {
+    const std::string name = std::string("Stat") + StatisticsWindowPanel::kFigures[i];
+    text(card, name + "Caption", {60, y}, {520, 54}, captions[i], kMinBodySize, s.ink, false, {0, 1},
+         rt::TextAlign::Left);
+    auto& node_ = node(card, name + "Value", {-60, y}, {300, 54}, {1, 1});
+    auto& value = label(node_, "0", kMinBodySize, s.navy, true);
+    value.setAlignment(rt::TextAlign::Right);
+    p.values.emplace_back(&value);
+  }
+  p.source = &text(card, "StatSource", {0, y - 4}, {780, 50}, "", kMinBodySize, s.hint, false, kTop);
+  y -= 56;
+  text(card, "StatMixupHeading", {0, y}, {780, 50}, "Mixed up most", kMinBodySize, s.navy, true, kTop);
+  y -= 50;
+  for (int i = 0; i < 3; ++i, y -= 48)
+    p.mixups[static_cast<std::size_t>(i)] =
+        &text(card, "StatMixup" + std::to_string(i + 1), {0, y}, {780, 48}, "", kMinBodySize, s.ink, false, kTop);
+  p.closeButton = textButton(card, "StatisticsCloseButton", {0, 34}, {s.buttonWidth, s.buttonHeight}, "Close",
+                             s.teal, s.white, s, kBottom).button;
+  p.closeButton->sceneObject().addComponent<DefaultButton>();
   return p;
 }
 

@@ -33,6 +33,12 @@ struct SettingsWindowPanel {
   rt::Handle<rt::TextInput> nameInput;                // "SettingsNameInput"
   std::vector<rt::Handle<rt::Button>> avatarButtons;  // "SettingsAvatar" + index
   rt::Handle<rt::Button> saveButton, closeButton;     // "SaveProfileButton", "SettingsCloseButton"
+  // The reminder: its switch ("ReminderToggle") and its hour ("ReminderTimeButton", a tap
+  // moves it an hour on), beside the avatars.
+  ToggleParts reminder;
+  rt::Handle<rt::Button> statisticsButton;  // "StatisticsButton", in the title's corner
+  rt::Handle<rt::Button> reminderTimeButton;
+  rt::Handle<rt::TextLabel> reminderTimeLabel;
   PanelStyle style;                                   // for the selection tints
 };
 
@@ -66,8 +72,26 @@ struct LeaderboardWindowPanel {
   PanelStyle style;
 };
 
+// The statistics window: a tab per board and one for all ("StatsAllTab", "StatsEasyTab",
+// "StatsNormalTab", "StatsHardTab"), a caption and a value per figure ("Stat" + name + "Value"),
+// the pairs mixed up most ("StatMixup1".."StatMixup3"), where the figures come from, and
+// "StatisticsCloseButton".
+struct StatisticsWindowPanel {
+  rt::Handle<UIWindow> window;
+  std::array<rt::Handle<rt::Button>, 4> tabButtons;  // all, then in Difficulty order
+  std::vector<rt::Handle<rt::TextLabel>> values;     // in StatisticsWindowPanel::kFigures order
+  std::array<rt::Handle<rt::TextLabel>, 3> mixups;
+  rt::Handle<rt::TextLabel> source;
+  rt::Handle<rt::Button> closeButton;
+  PanelStyle style;
+
+  static constexpr const char* kFigures[] = {"Played", "Won", "WinRate", "BestScore", "AverageScore",
+                                             "BestTimeLeft", "CurrentStreak", "BestStreak", "Accuracy"};
+};
+
 SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount, const PanelStyle& style = {});
 AchievementsWindowPanel buildAchievementsWindow(rt::SceneObject& canvas, const PanelStyle& style = {});
+StatisticsWindowPanel buildStatisticsWindow(rt::SceneObject& canvas, const PanelStyle& style = {});
 LeaderboardWindowPanel buildLeaderboardWindow(rt::SceneObject& canvas, const PanelStyle& style = {});
 
 // Copies the row template as row `index` of the achievements list and grows the content.

@@ -1,0 +1,139 @@
+#include "player/PlayRecord.h"
+
+#include <algorithm>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "runtime/Log.h"
+#include "runtime/Runtime.h"
+#include "runtime/SettingsStore.h"
+
+using nlohmann::json;
+
+namespace {
+
+json toJson(const PlayedGame& g) {
+  json mix = json::array();
+  for (const auto& [a, b] : g.mixups) mix.push_back(json::array({a, b}));
+  return {{"board", toString(g.board)}, {"won", g.won}, {"score", g.score}, {"timeLeftMs", g.timeLeftMs},
+          {"matches", g.matches}, {"mismatches", g.mismatches}, {"daily", g.daily}, {"at", g.finishedAt},
+          {"mixups", mix}};
+}
+
+PlayedGame gameFrom(const json& j) {
+  PlayedGame g;
+  g.board = parseDifficulty(j.value("board", "Normal")).value_or(Difficulty::Normal);
+  g.won = j.value("won", false);
+  g.score = j.value("score", 0);
+  g.timeLeftMs = j.value("timeLeftMs", 0);
+  g.matches = j.value("matches", 0);
+  g.mismatches = j.value("mismatches", 0);
+  g.daily = j.value("daily", "");
+  g.finishedAt = j.value("at", std::int64_t{0});
+  if (auto it = j.find("mixups"); it != j.end() && it->is_array())
+    for (const auto& m : *it)
+      if (m.is_array() && m.size() == 2 && m[0].is_number_integer() && m[1].is_number_integer())
+        g.mixups.emplace_back(m[0].get<int>(), m[1].get<int>());
+  return g;
+}
+
+PlayFigures figures(const std::vector<const PlayedGame*>& games) {
+  PlayFigures f;
+  long long scoreSum = 0, matches = 0, turnedPairs = 0;
+  int streak = 0;
+  for (const auto* g : games) {
+    ++f.played;
+    scoreSum += g->score;
+    f.bestScore = std::max(f.bestScore, g->score);
+    matches += g->matches;
+    turnedPairs += g->matches + g->mismatches;
+    if (g->won) {
+      ++f.won;
+      f.bestTimeLeftMs = std::max(f.bestTimeLeftMs, g->timeLeftMs);
+      f.bestStreak = std::max(f.bestStreak, ++streak);
+    } else {
+      streak = 0;
+    }
+  }
+  f.currentStreak = streak;
+  if (f.played > 0) {
+    f.winRate = static_cast<double>(f.won) / f.played;
+    f.averageScore = static_cast<double>(scoreSum) / f.played;
+  }
+  if (turnedPairs > 0) f.accuracy = static_cast<double>(matches) / static_cast<double>(turnedPairs);
+  return f;
+}
+
+}  // namespace
+
+const PlayFigures& PlayStatistics::board(Difficulty d) const {
+  switch (d) {
+    case Difficulty::Easy: return easy;
+    case Difficulty::Hard: return hard;
+    default: return normal;
+  }
+}
+
+std::vector<PlayedGame> PlayRecord::load() {
+  std::vector<PlayedGame> games;
+  const std::string text = rt::Runtime::current().settings().getString(KEY);
+  if (text.empty()) return games;
+  json doc = json::parse(text, nullptr, false);
+  if (!doc.is_array()) {
+    rt::Log::error("PlayRecord: the stored record is unreadable; starting a new one");
+    return games;
+  }
+  for (const auto& entry : doc)
+    if (entry.is_object()) {
+      try {
+        games.push_back(gameFrom(entry));
+      } catch (const json::exception&) {
+        // a malformed entry (a field of the wrong type) is skipped, the rest is kept
+      }
+    }
+  return games;
+}
+
+void PlayRecord::add(const PlayedGame& game) {
+  auto games = load();
+  games.push_back(game);
+  if (games.size() > kKept) games.erase(games.begin(), games.end() - static_cast<std::ptrdiff_t>(kKept));
+  json doc = json::array();
+  for (const auto& g : games) doc.push_back(toJson(g));
+  auto& store = rt::Runtime::current().settings();
+  store.setString(KEY, doc.dump());
+  store.save();
+}
+
+PlayStatistics PlayRecord::statistics(const std::vector<PlayedGame>& games) {
+  PlayStatistics s;
+  std::vector<const PlayedGame*> all, easy, normal, hard;
+  std::map<std::pair<int, int>, std::pair<int, std::size_t>> mix;  // count, last seen
+  std::size_t order = 0;
+  for (const auto& g : games) {
+    all.push_back(&g);
+    (g.board == Difficulty::Easy ? easy : g.board == Difficulty::Hard ? hard : normal).push_back(&g);
+    for (const auto& m : g.mixups) {
+      auto& e = mix[m];
+      ++e.first;
+      e.second = ++order;
+    }
+  }
+  s.all = figures(all);
+  s.easy = figures(easy);
+  s.normal = figures(normal);
+  s.hard = figures(hard);
+  std::vector<std::pair<std::pair<int, int>, std::pair<int, std::size_t>>> ranked(mix.begin(), mix.end());
+  std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+    return a.second.first != b.second.first ? a.second.first > b.second.first : a.second.second > b.second.second;
+  });
+  for (std::size_t i = 0; i < ranked.size() && i < 3; ++i) s.mixups.emplace_back(ranked[i].first, ranked[i].second.first);
+  return s;
+}
+
+std::vector<std::string> PlayRecord::dailyDays(const std::vector<PlayedGame>& games) {
+  std::vector<std::string> days;
+  for (const auto& g : games)
+    if (!g.daily.empty() && std::find(days.begin(), days.end(), g.daily) == days.end()) days.push_back(g.daily);
+  return days;
+}

@@ -1,0 +1,123 @@
+// The mixed-up pairs come from replaying the finished game's own taps through the rules: the
+// session keeps only the final figures, and the replay yields every mismatch with its cells.
+#include "ui/UIStatisticsWindow.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "cardgame/GameManager.h"
+#include "cardgame/MemoryCardGame.h"
+#include "cardgame/rules/Replay.h"
+#include "runtime/Runtime.h"
+
+namespace {
+
+void bindClick(std::vector<rt::Subscription>& subs, const rt::Handle<rt::Button>& button, std::function<void()> action) {
+  if (auto* b = button.get()) subs.push_back(b->onClick.add(std::move(action)));
+}
+
+std::vector<std::pair<int, int>> mixupsOf(const GameManager& session) {
+  std::vector<std::pair<int, int>> out;
+  rules::Game replay(rules::DealFor(session.seed(), session.difficulty()));
+  const rules::MoveLog log = session.moveLog();
+  // The events of the whole game, in order: a replay of the log gives them all again.
+  if (!rules::ApplyLog(replay, log).empty()) return out;
+  for (const auto& e : replay.takeEvents())
+    if (e.kind == rules::GameEvent::Kind::Mismatched) {
+      int a = replay.card(e.cell), b = replay.card(e.other);
+      if (a > b) std::swap(a, b);
+      out.emplace_back(a, b);
+    }
+  return out;
+}
+
+std::string percent(double v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%.0f%%", v * 100);
+  return buf;
+}
+
+}  // namespace
+
+void UIStatisticsWindow::awake() {
+  subscriptions_.clear();
+  bindClick(subscriptions_, openButton, [this] { Open(); });
+  bindClick(subscriptions_, panel.closeButton, [this] { Close(); });
+  for (int i = 0; i < 4; ++i) bindClick(subscriptions_, panel.tabButtons[static_cast<std::size_t>(i)], [this, i] { SelectBoard(i - 1); });
+  subscriptions_.push_back(MemoryCardGame::onGameOverEvent.add([this](bool, double) { RecordFinishedGame(); }));
+}
+
+void UIStatisticsWindow::onDisable() { subscriptions_.clear(); }
+
+void UIStatisticsWindow::RecordFinishedGame() {
+  auto* session = GameManager::instance();
+  const rules::Game* game = session ? session->game() : nullptr;
+  if (!game || !game->over()) return;
+  PlayedGame g;
+  g.board = session->difficulty();
+  g.won = game->won();
+  g.score = game->score();
+  g.timeLeftMs = game->timeLeftMs();
+  g.matches = game->matches();
+  g.mismatches = game->mismatches();
+  if (const auto& deal = session->signedDeal()) g.daily = deal->daily;
+  g.finishedAt = std::chrono::duration_cast<std::chrono::milliseconds>(runtime().clock().now().time_since_epoch()).count();
+  g.mixups = mixupsOf(*session);
+  PlayRecord::add(g);
+  if (onGameRecorded) onGameRecorded();
+}
+
+void UIStatisticsWindow::Open() {
+  auto* c = controller.get();
+  if (!c) return;
+  rt::Handle<UIStatisticsWindow> self(this);
+  ShowState();
+  c->ShowWindow(UIWindows::StatisticsWindow, [self](UIWindow&) {
+    if (auto* w = self.get()) w->ShowState();
+  });
+}
+
+void UIStatisticsWindow::Close() {
+  if (auto* c = controller.get()) c->HideWindow(UIWindows::StatisticsWindow);
+}
+
+void UIStatisticsWindow::SelectBoard(int board) {
+  board_ = board >= -1 && board <= 2 ? board : -1;
+  ShowState();
+}
+
+std::string UIStatisticsWindow::CardName(int deckIndex) {
+  static const char* ranks[] = {"2", "3", "4", "5", "6", "7", "8", "9", "10", "Jack", "Queen", "King", "Ace"};
+  static const char* suits[] = {"Clubs", "Diamonds", "Hearts", "Spades"};
+  if (deckIndex < 0 || deckIndex >= 52) return "?";
+  return std::string(ranks[deckIndex % 13]) + " of " + suits[deckIndex / 13];
+}
+
+std::vector<std::string> UIStatisticsWindow::FigureTexts(const PlayFigures& f) {
+  char avg[16], left[16];
+  std::snprintf(avg, sizeof avg, "%.1f", f.averageScore);
+  std::snprintf(left, sizeof left, "%d.%d s", f.bestTimeLeftMs / 1000, f.bestTimeLeftMs % 1000 / 100);
+  return {std::to_string(f.played), std::to_string(f.won), percent(f.winRate), std::to_string(f.bestScore), avg,
+          left, std::to_string(f.currentStreak), std::to_string(f.bestStreak), percent(f.accuracy)};
+}
+
+void UIStatisticsWindow::ShowState() {
+  const PlayStatistics stats = PlayRecord::statistics(PlayRecord::load());
+  const PlayFigures& f = board_ < 0 ? stats.all : stats.board(static_cast<Difficulty>(board_));
+  const auto texts = FigureTexts(f);
+  for (std::size_t i = 0; i < panel.values.size() && i < texts.size(); ++i)
+    if (auto* l = panel.values[i].get()) l->setText(texts[i]);
+  for (std::size_t i = 0; i < panel.tabButtons.size(); ++i)
+    if (auto* b = panel.tabButtons[i].get())
+      if (auto* img = b->targetImage()) img->setColor(static_cast<int>(i) - 1 == board_ ? panel.style.gold : panel.style.mist);
+  for (std::size_t i = 0; i < panel.mixups.size(); ++i)
+    if (auto* l = panel.mixups[i].get()) {
+      if (i < stats.mixups.size()) {
+        const auto& [pair, count] = stats.mixups[i];
+        l->setText(CardName(pair.first) + " and " + CardName(pair.second) + ": " + std::to_string(count));
+      } else {
+        l->setText(i == 0 ? "None yet" : "");
+      }
+    }
+  if (auto* l = panel.source.get()) l->setText("From the games finished on this device");
+}

@@ -86,6 +86,15 @@ EMSCRIPTEN_KEEPALIVE void memory_back() {
   if (page) page->runtime->input().releaseBackKey();
 }
 
+// A font file the game asked for (WebPage::fetchFont) is now in the page's file system: texts
+// drawn without it are drawn again.
+EMSCRIPTEN_KEEPALIVE void memory_fonts_arrived() {
+  if (!page) return;
+  page->renderer->texts().fontsArrived();
+  page->runtime->frames().invalidate();
+  page->runtime->dispatcher().post([] {});  // a frame is due
+}
+
 // Text typed or composed in the page's hidden text field.
 EMSCRIPTEN_KEEPALIVE void memory_text(const char* utf8) {
   if (page) page->runtime->input().textEntered(utf8);
@@ -172,6 +181,8 @@ int main(int argc, char** argv) {
 
   p.renderer = platform::SdlRenderer::forWindow(p.window->sdl(), resources.root());
   if (!p.renderer) return fail("no renderer could be made");
+  // Faces for other scripts are not in the first download: the page fetches each on first need.
+  p.renderer->setMissingFontHook([](const std::string& path) { return platform::WebPage::fetchFont(path); });
 
   p.hooks.seed = p.options.seed;
   app::BackendOptions backendOptions;

@@ -87,8 +87,25 @@ FontFaces::File* FontFaces::file(const std::string& path) {
     hb_blob_destroy(blob);
     if (f->bytes.empty() || hb_face_get_glyph_count(f->hb) == 0) f.reset();
   }
+  if (!f && size <= 0 && missing_ && missing_(path)) {  // not here yet
+    coming_.insert(path);
+    return nullptr;
+  }
   if (!f) rt::Log::error("Font could not be read: " + path);
   return (files_[path] = std::move(f)).get();
+}
+
+bool FontFaces::coming(Role role, bool bold) const {
+  if (coming_.empty()) return false;
+  return coming_.count(paths_(role, role == Role::Emoji ? false : bold)) > 0;
+}
+
+void FontFaces::retryMissing() {
+  coming_.clear();
+  for (auto it = faces_.begin(); it != faces_.end();) {
+    if (it->second) ++it;
+    else it = faces_.erase(it);
+  }
 }
 
 const FontFaces::Face* FontFaces::face(Role role, int pixelSize, bool bold) {

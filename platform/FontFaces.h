@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -52,6 +53,15 @@ class FontFaces {
   // The file the role draws from (found at build time); empty when not installed.
   static std::string path(Role role, bool bold);
 
+  // Asked when a role's file is absent: true when it may still come (a page fetches it on first
+  // need). Until retryMissing(), that role's characters come from the next face.
+  using MissingHook = std::function<bool(const std::string& path)>;
+  void setMissingHook(MissingHook hook) { missing_ = std::move(hook); }
+  // Whether the role's file is still to come (the hook said so); its face is null meanwhile.
+  bool coming(Role role, bool bold) const;
+  // Forgets the faces that could not be made for want of a file that was still to come.
+  void retryMissing();
+
  private:
   struct File {
     std::vector<unsigned char> bytes;
@@ -61,6 +71,8 @@ class FontFaces {
   File* file(const std::string& path);
 
   Paths paths_;
+  MissingHook missing_;
+  std::set<std::string> coming_;  // files the hook said may still come
   FT_Library library_ = nullptr;
   std::map<std::string, std::unique_ptr<File>> files_;  // null entry: could not be read
   std::map<std::tuple<int, int, bool>, std::unique_ptr<Face>> faces_;

@@ -68,6 +68,12 @@ void SdlRenderer::bindCaches() {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   sprites_ = std::make_unique<SpriteCache>(renderer_, assetRoot_);
   texts_ = std::make_unique<TextCache>(renderer_);
+  if (missingFont_) texts_->setMissingFontHook(missingFont_);
+}
+
+void SdlRenderer::setMissingFontHook(FontFaces::MissingHook hook) {
+  missingFont_ = std::move(hook);
+  texts_->setMissingFontHook(missingFont_);
 }
 
 SdlRenderer::~SdlRenderer() {

@@ -63,6 +63,8 @@ class SdlRenderer : public rt::Renderer {
 
   SpriteCache& sprites() { return *sprites_; }
   TextCache& texts() { return *texts_; }
+  // Font files that may come later (TextCache::setMissingFontHook), kept when caches are remade.
+  void setMissingFontHook(FontFaces::MissingHook hook);
 
  private:
   SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, SDL_Window* window, const std::string& assetRoot);
@@ -89,6 +91,7 @@ class SdlRenderer : public rt::Renderer {
   std::string assetRoot_;
   std::unique_ptr<SpriteCache> sprites_;
   std::unique_ptr<TextCache> texts_;
+  FontFaces::MissingHook missingFont_;
   // The last painted frame: what a surface shows (only changes are painted over it), and what a
   // GL window repaints for a screenshot, as a presented back buffer is undefined.
   rt::DrawList last_;

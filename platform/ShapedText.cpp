@@ -184,6 +184,7 @@ ShapedText::Line ShapedText::shapeLine(const std::string& text, std::size_t star
         face[i] = f;
         break;
       }
+      if (!f && faces_.coming(r, bold_)) break;  // its file is on its way: the rest wait for it
     }
     if (!face[i]) face[i] = before;
   }

@@ -153,4 +153,10 @@ bool TextCache::caret(const std::string& text, int pixelSize, bool bold, int wra
 
 void TextCache::endFrame() { entries_.endFrame(); }
 
+void TextCache::fontsArrived() {
+  faces_.retryMissing();
+  entries_.clear();
+  fits_.clear();
+}
+
 }  // namespace platform

@@ -53,6 +53,11 @@ class TextCache {
 
   std::size_t size() const { return entries_.size(); }
 
+  // Font files that may come later (FontFaces::MissingHook); when one has come, fontsArrived()
+  // drops every text drawn so far so the next frame draws it with the new face.
+  void setMissingFontHook(FontFaces::MissingHook hook) { faces_.setMissingHook(std::move(hook)); }
+  void fontsArrived();
+
  private:
   using Key = std::tuple<std::string, int, bool, int, int>;
   using FitKey = std::tuple<std::string, int, bool, bool, int, int, bool>;

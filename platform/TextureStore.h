@@ -71,6 +71,10 @@ class TextureStore {
   }
 
   std::size_t size() const { return entries_.size(); }
+  void clear() {
+    for (auto& [key, entry] : entries_) destroy(entry.texture);
+    entries_.clear();
+  }
 
  private:
   static void destroy(CachedTexture& t) {

@@ -27,6 +27,13 @@ for size in 192 512; do
   rsvg-convert -w "$size" -h "$size" "$root/assets/art/app_icon.svg" -o "$out/icons/icon-$size.png"
 done
 cp "$root/assets/art/app_icon.svg" "$out/icons/icon.svg"
+# Faces for other scripts, fetched by the page on first need (gzipped beside, as sent).
+mkdir -p "$out/fonts"
+for s in Arabic Hebrew Devanagari Thai; do
+  for w in Regular Bold; do cp /usr/share/fonts/truetype/noto/NotoSans$s-$w.ttf "$out/fonts/"; done
+done
+cp /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf "$out/fonts/"
+gzip -9 -k -f "$out"/fonts/*.ttf
 # The service worker's cache is named after what it serves, so a new build is a new version.
 version=$(cd "$out" && cat index.html memory.js memory.wasm memory.worker.js memory.data manifest.webmanifest | sha256sum | cut -c1-12)
 sed -i "s/@VERSION@/$version/" "$out/sw.js"

@@ -3,8 +3,9 @@
 # scenarios). Set MEMORY_SANITIZE=1 for an AddressSanitizer + UBSan build in build-asan/.
 # Then builds the whole tree again with clang and libc++ in build-clang/ and runs the tests
 # there too, so the code stays portable to the clang toolchains of browsers and phones
-# (MEMORY_SKIP_CLANG=1 leaves that out while iterating; CI always runs it). With
-# MEMORY_WEB_TESTS=1, last, the browser build and its tests in chromium (scripts/test-web.sh).
+# (MEMORY_SKIP_CLANG=1 leaves that out while iterating; CI always runs it). Last, the browser
+# build and its tests in chromium (scripts/test-web.sh; MEMORY_SKIP_WEB=1 leaves them out while
+# iterating).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" all
@@ -33,6 +34,6 @@ if [ "${MEMORY_SANITIZE:-0}" != 1 ] && [ "${MEMORY_SKIP_CLANG:-0}" != 1 ]; then
   (cd "$clang_dir" && ctest --output-on-failure -j"$(nproc)" --timeout 300)
 fi
 
-if [ "${MEMORY_SANITIZE:-0}" != 1 ] && [ "${MEMORY_WEB_TESTS:-0}" = 1 ]; then
+if [ "${MEMORY_SANITIZE:-0}" != 1 ] && [ "${MEMORY_SKIP_WEB:-0}" != 1 ]; then
   "$root/scripts/test-web.sh" "$dir"
 fi

@@ -22,7 +22,7 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') (function 
   }
 
   // The data folder: loaded from IndexedDB before the game starts, saved back after changes.
-  var storage = { ok: false, saving: false, again: false, stamp: '' };
+  var storage = { ok: false, saving: false, again: false, stamp: '', settle: null, failedAt: 0, told: false };
   function dataStamp() {
     var parts = [];
     try {
@@ -38,19 +38,45 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') (function 
     if (!storage.ok) return;
     var stamp = dataStamp();
     if (!force && stamp === storage.stamp) return;
+    // After a failed save (storage full), try again now and then, not at every frame.
+    if (!force && storage.failedAt && performance.now() - storage.failedAt < 30000) return;
     if (storage.saving) { storage.again = true; return; }
     storage.saving = true;
-    FS.syncfs(false, function (err) {
+    var settled = false;
+    storage.settle = function (err) {
+      if (settled) return;
+      settled = true;
+      storage.settle = null;
       storage.saving = false;
       if (err) {
+        storage.failedAt = performance.now();
         var quota = err && (err.name === 'QuotaExceededError' || /quota/i.test(String(err.message || err)));
-        notice(quota ? 'Storage is full: this device cannot keep your progress right now. The game goes on.'
-                     : 'Your progress cannot be saved in this browser. The game goes on.');
+        if (!storage.told) {
+          storage.told = true;
+          notice(quota ? 'Storage is full: this device cannot keep your progress right now. The game goes on.'
+                       : 'Your progress cannot be saved in this browser. The game goes on.');
+        }
       } else {
         storage.stamp = stamp;
+        storage.failedAt = 0;
+        storage.told = false;
       }
       if (storage.again) { storage.again = false; save(false); }
-    });
+    };
+    FS.syncfs(false, function (err) { if (storage.settle) storage.settle(err); });
+  }
+  // A write refused by the browser (quota) aborts IndexedDB's transaction, which the file
+  // system's own callback never hears of; the database hears it (its requests' errors and its
+  // transactions' aborts come up to it).
+  function watchDatabase() {
+    var db = IDBFS.dbs && IDBFS.dbs['/data'];
+    if (!db) return;
+    function failed(e) {
+      var err = (e.target && e.target.error) || new Error('the browser refused to store the data');
+      if (storage.settle) storage.settle(err);
+    }
+    db.addEventListener('abort', failed);
+    db.addEventListener('error', failed);
   }
   function mountData() {
     FS.mkdir('/data');
@@ -67,6 +93,7 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') (function 
         notice('Saved progress could not be read (private browsing?): the game starts afresh and may not keep it.');
       } else {
         storage.ok = true;
+        watchDatabase();
         // SQLite's shared-memory index is only valid while its writer lives; one saved from
         // an earlier page would show an old snapshot. Without it SQLite rebuilds it from the log.
         FS.readdir('/data').forEach(function (name) {
@@ -128,6 +155,7 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') (function 
   // The first tap also unlocks sound (browsers start audio suspended).
   var vibrations = 0;
   var notifyAsked = false;
+  var fonts = {};  // path -> 'coming', 'here' or 'failed'
   Module.memoryPage = {
     vibrate: function (pattern) {
       vibrations++;
@@ -157,6 +185,26 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') (function 
       navigator.serviceWorker.ready.then(function (reg) {
         reg.showNotification(title, { body: body, icon: 'icons/icon-192.png', tag: 'memory-reminder' });
       });
+    },
+    // Font files for other scripts, fetched on first need into /fonts; each is asked once.
+    fetchFont: function (path) {
+      var m = /^\/fonts\/([A-Za-z0-9_.-]+\.ttf)$/.exec(path);
+      if (!m) return false;
+      var known = fonts[path];
+      if (known) return known === 'coming';
+      fonts[path] = 'coming';
+      fetch('fonts/' + m[1]).then(function (r) {
+        if (!r.ok) throw new Error('HTTP ' + r.status);
+        return r.arrayBuffer();
+      }).then(function (bytes) {
+        FS.writeFile(path, new Uint8Array(bytes));
+        fonts[path] = 'here';
+        if (Module._memory_fonts_arrived) Module._memory_fonts_arrived();
+      }).catch(function (e) {
+        fonts[path] = 'failed';
+        console.warn('font ' + path + ' could not be fetched: ' + e);
+      });
+      return true;
     },
     // Asked once, after a finished game: never on load.
     offerNotifications: function () {
@@ -197,6 +245,7 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') (function 
       return { kept: storage.ok, saving: storage.saving, unsaved: storage.ok && dataStamp() !== storage.stamp };
     },
     vibrations: function () { return vibrations; },
+    fonts: function () { return Object.assign({}, fonts); },
   };
 
   Module.arguments = args;

@@ -22,14 +22,20 @@ self.addEventListener('message', function (event) {
   if (event.data === 'activate') self.skipWaiting();
 });
 
-// The shell from the cache; anything else (the backend's API) from the network.
+// The shell from the cache; fonts for other scripts kept once fetched (they are fetched on first
+// need, not with the shell); anything else (the backend's API) from the network.
 self.addEventListener('fetch', function (event) {
   var req = event.request;
   if (req.method !== 'GET' || new URL(req.url).origin !== self.location.origin) return;
+  var font = /\/fonts\/[^/]+\.ttf$/.test(new URL(req.url).pathname);
   event.respondWith(caches.open(CACHE).then(function (cache) {
     var key = req.mode === 'navigate' ? 'index.html' : req;
     return cache.match(key, { ignoreSearch: req.mode === 'navigate' }).then(function (hit) {
-      return hit || fetch(req);
+      if (hit || !font) return hit || fetch(req);
+      return fetch(req).then(function (answer) {
+        if (answer.ok) cache.put(req, answer.clone());
+        return answer;
+      });
     });
   }));
 });

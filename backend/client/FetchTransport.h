@@ -1,8 +1,9 @@
-// Transport to a running memory-backend from a browser page, through the page's fetch. The same
-// contract as the desktop's HTTP transport: one deadline for the whole request, answers past a
-// size limit refused, answers that arrive after destruction dropped. Requests start on the
-// page's main thread (a fetch answers on the thread that began it, and the workers never return
-// to their event loop); `done` runs there too. send() may be called from any thread.
+// Transport to a running memory-backend from a browser page, through the browser's fetch. The
+// same contract as the desktop's HTTP transport: one deadline for the whole request, answers past
+// a size limit refused, answers that arrive after destruction dropped. The requests run on a
+// thread of the transport's own, whose worker keeps its event loop, and `done` runs there: no
+// answer waits for the page's main thread, which may itself be waiting for one. send() may be
+// called from any thread.
 #pragma once
 
 #include <cstddef>

@@ -19,6 +19,7 @@ EM_JS(void, page_notify, (const char* title, const char* body), {
   Module.memoryPage.notify(UTF8ToString(title), UTF8ToString(body));
 });
 EM_JS(void, page_offer_notifications, (), { Module.memoryPage.offerNotifications(); });
+EM_JS(int, page_fetch_font, (const char* path), { return Module.memoryPage.fetchFont(UTF8ToString(path)) ? 1 : 0; });
 
 }  // namespace
 
@@ -36,5 +37,6 @@ void WebPage::showNotification(const std::string& title, const std::string& body
   page_notify(title.c_str(), body.c_str());
 }
 void WebPage::offerNotifications() { page_offer_notifications(); }
+bool WebPage::fetchFont(const std::string& path) { return page_fetch_font(path.c_str()) != 0; }
 
 }  // namespace platform

@@ -30,6 +30,10 @@ class WebPage {
   static void showNotification(const std::string& title, const std::string& body);
   // After the first finished game, asks once whether reminders may be shown.
   static void offerNotifications();
+  // Starts fetching a font file the page serves beside it (fonts/NAME for /fonts/NAME) into
+  // the page's file system; memory_fonts_arrived() follows when it is there. True while it may
+  // still come, false once it could not be had (offline, absent).
+  static bool fetchFont(const std::string& path);
 };
 
 }  // namespace platform

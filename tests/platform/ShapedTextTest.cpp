@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <hb.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,40 @@ TEST_F(ShapedTextTest, AFaceThatIsMissingOrBrokenLeavesItsCharactersToTheNextFac
     EXPECT_TRUE(run.rtl);
     for (const auto& g : run.glyphs) EXPECT_NE(g.id, 0u) << "drawn from a face that has the letters";
   }
+}
+
+// A page fetches faces for other scripts on first need: until the file is there, the script's
+// characters wait for it (no other face is asked for), then come from it.
+TEST_F(ShapedTextTest, AFaceStillToComeIsAskedForAloneAndUsedOnceItArrives) {
+  testsupport::TestDir dir{"memory-platform-lazy-face"};
+  const std::string devanagari = (dir / "devanagari.ttf").string();
+  const std::string thai = (dir / "thai.ttf").string();
+  FontFaces lazy([&](Role r, bool bold) {
+    if (r == Role::Devanagari) return devanagari;
+    if (r == Role::Thai) return thai;
+    return r == Role::Main ? FontFaces::path(r, bold) : std::string();
+  });
+  std::vector<std::string> asked;
+  lazy.setMissingHook([&](const std::string& path) {
+    asked.push_back(path);
+    return true;
+  });
+  const std::string name = "\u0928\u092E\u0938\u094D\u0924\u0947";  // the main face lacks these
+  const auto before = ShapedText(lazy, kSize, false).layout(name, 0);
+  EXPECT_EQ(asked, std::vector<std::string>{devanagari}) << "only the face for the script is fetched";
+  EXPECT_TRUE(lazy.coming(Role::Devanagari, false));
+  ASSERT_FALSE(before.lines[0].runs.empty());
+  EXPECT_EQ(before.lines[0].runs[0].face->role, Role::Main);
+
+  std::filesystem::copy_file(FontFaces::path(Role::Devanagari, false), devanagari);
+  lazy.retryMissing();
+  EXPECT_FALSE(lazy.coming(Role::Devanagari, false));
+  const auto after = ShapedText(lazy, kSize, false).layout(name, 0);
+  ASSERT_EQ(after.lines[0].runs.size(), 1u);
+  EXPECT_EQ(after.lines[0].runs[0].face->role, Role::Devanagari);
+  EXPECT_EQ(after.lines[0].runs[0].glyphs.size(), harfbuzz(FontFaces::path(Role::Devanagari, false), name).ids.size());
+  for (const auto& g : after.lines[0].runs[0].glyphs) EXPECT_NE(g.id, 0u);
+  EXPECT_EQ(asked.size(), 1u);
 }
 
 class ShapedDrawingTest : public ::testing::Test {

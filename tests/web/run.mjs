@@ -4,6 +4,7 @@
 // from another one (CORS), the page hidden, the browser's back, vibration, and offline start.
 //
 // usage: node run.mjs --backend PATH/memory-backend --web-root build-web [--only NAME]
+// (MEMORY_WEB_CONSOLE=1 prints the pages' console.)
 // Chromium is the one on PATH (or $MEMORY_CHROMIUM); nothing is downloaded.
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -71,6 +72,7 @@ class Game {
     this.dpr = dpr;
     this.errors = [];
     page.on('pageerror', (e) => this.errors.push(e.message));
+    if (process.env.MEMORY_WEB_CONSOLE) page.on('console', (m) => console.log(`  [page] ${m.text()}`));
   }
   async open(url) {
     await this.page.goto(url);
@@ -114,14 +116,15 @@ class Game {
     }
   }
   // Sign-up as a player would on a phone: the name through the page's text field.
-  async signUp(name) {
+  // `type` puts the name into the focused field (the keyboard's typing unless told otherwise).
+  async signUp(name, type = (n) => this.page.keyboard.type(n)) {
     await this.waitFor('the sign-up window', (s) => s.windows.includes('GuestLoginWindow'));
     await this.run('wait 1.3');
     await this.touchControl('Avatar2');
     await this.touchControl('NameInput');
     const focused = await this.page.evaluate(() => document.activeElement && document.activeElement.id);
     check(focused === 'keyboard', `the name field raises the phone's keyboard (focus on #keyboard, got ${focused})`);
-    await this.page.keyboard.type(name);
+    await type(name);
     await this.frames();
     await this.touchControl('ConfirmButton');
     const s = await this.waitFor('the tutorial', (s) => s.windows.includes('TutorialWindow'));
@@ -149,6 +152,28 @@ class Game {
       await this.run('wait 0.45');
     }
     return this.state();
+  }
+  // The notice shown at the bottom of the page, "" when none.
+  notice() {
+    return this.page.evaluate(() => {
+      const n = document.getElementById('notice');
+      return n.hidden ? '' : n.textContent;
+    });
+  }
+  // Until the page has started again after a reload it made itself, or one asked for.
+  async restarted() {
+    for (let i = 0; i < 120; i++) {
+      try {
+        if (await this.page.evaluate(() => !!(window.memory && window.memory.ready))) return;
+      } catch {}  // the page navigated meanwhile
+      await sleep(250);
+    }
+    const where = await this.page.evaluate(async () => {
+      const reg = await navigator.serviceWorker.getRegistration();
+      return JSON.stringify({ controller: !!navigator.serviceWorker.controller, waiting: !!(reg && reg.waiting),
+                              active: reg && reg.active && reg.active.state });
+    }).catch((e) => String(e));
+    throw new Error('the page did not start again: ' + where);
   }
   // Until the data folder's last change is in the browser's storage.
   async saved() {
@@ -241,23 +266,153 @@ const tests = {
     }
   },
 
-  // A browser that keeps nothing (private browsing): a notice, and the game plays on.
-  async nostorage(browser, site) {
-    current = 'no storage';
-    await withPhone(browser, '360x800', async (game, context) => {
-      await context.addInitScript(() => {
-        Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });
+  // Storage the browser refuses: a clear notice, and the game plays on.
+  async storage(browser, site) {
+    const cases = [
+      { what: 'no IndexedDB (private browsing)', notice: /progress lasts until the page closes/,
+        init: () => Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true }) },
+      { what: 'IndexedDB refused', notice: /could not be read/,
+        init: () => { IDBFactory.prototype.open = () => { throw new DOMException('refused', 'SecurityError'); }; } },
+      // A real quota: the browser itself refuses the writes.
+      { what: 'storage full', notice: /^Storage is full/, quota: 64 * 1024 },
+    ];
+    for (const c of cases) {
+      current = `storage: ${c.what}`;
+      await withPhone(browser, '360x800', async (game, context) => {
+        if (c.init) await context.addInitScript(c.init);
+        if (c.quota) {
+          const cdp = await context.newCDPSession(game.page);
+          await cdp.send('Storage.overrideQuotaForOrigin', { origin: site.origin, quotaSize: c.quota });
+        }
+        await game.open(site.origin + '/');
+        await game.signUp('Nomad');
+        let notice = '';
+        for (let i = 0; i < 50 && !c.notice.test(notice); i++) {
+          notice = await game.notice();
+          if (!c.notice.test(notice)) await game.run('wait 0.1');
+        }
+        check(c.notice.test(notice), `a notice says so (${notice})`);
+        const won = await game.winBoard();
+        check(won.hud.name === 'Nomad' && won.hud.status === 'You Won', `the game plays on (${won.hud.name}, ${won.hud.status})`);
+      });
+    }
+  },
+
+  // Names in other scripts: the face is fetched on first need, not with the first frame, and
+  // the name is drawn again with it.
+  async fonts(browser, site) {
+    current = 'fonts';
+    await withPhone(browser, '390x844', async (game, context) => {
+      const asked = [];
+      let release;
+      const held = new Promise((r) => { release = r; });
+      await context.route('**/fonts/*.ttf', async (route) => {
+        asked.push(path.basename(new URL(route.request().url()).pathname));
+        await held;
+        await route.continue();
       });
       await game.open(site.origin + '/');
-      const notice = await game.page.evaluate(() => {
-        const n = document.getElementById('notice');
-        return n.hidden ? '' : n.textContent;
-      });
-      check(/progress/.test(notice), `a notice says progress is not kept (${notice})`);
-      await game.signUp('Nomad');
-      const st = await game.state();
-      check(st.hud.name === 'Nomad', 'the game plays without storage');
+      await game.run('wait 0.5');
+      check(asked.length === 0, `no face for other scripts before one is needed (${asked})`);
+      const name = '\u0633\u0627\u0631\u0629';  // Arabic
+      await game.signUp(name);
+      await game.closeAdIfShowing();
+      await game.run('wait 1');
+      check(asked.length > 0 && asked.every((f) => /^NotoSansArabic-/.test(f)), `only the Arabic face is asked for (${asked})`);
+      const idle = async () => {
+        for (let i = 0; i < 50; i++) {
+          const a = await game.state();
+          await game.run('wait 0.3');
+          const b = await game.state();
+          if (a.frames.presented === b.frames.presented) return b;
+        }
+        throw new Error('the page never stood still');
+      };
+      const waiting = await idle();
+      const before = await game.page.screenshot();
+      release();
+      for (let i = 0; i < 50; i++) {
+        const fonts = await game.page.evaluate(() => window.memory.fonts());
+        if (asked.every((f) => fonts['/fonts/' + f] === 'here')) break;
+        await sleep(100);
+      }
+      await game.frames();
+      const after = await idle();
+      check(after.frames.presented > waiting.frames.presented, 'the page draws again when the face has come');
+      check(!before.equals(await game.page.screenshot()), 'the name looks different drawn with its face');
+      check(after.hud.name === name, `the name is the player's (${after.hud.name})`);
+      const unread = await game.page.evaluate(() => window.memory.log.filter((l) => /Font could not be read/.test(l)));
+      check(unread.length === 0, `every face was read (${unread})`);
     });
+  },
+
+  // Composed text (CJK input) in the phone keyboard's field: only what is committed arrives.
+  async composition(browser, site) {
+    current = 'composition';
+    await withPhone(browser, '390x844', async (game, context) => {
+      await game.open(site.origin + '/');
+      const cdp = await context.newCDPSession(game.page);
+      const compose = async (name) => {
+        for (const [reading, written] of [['\u3084\u307e\u3060', '\u5c71\u7530'], ['\u305f\u308d\u3046', '\u592a\u90ce']]) {
+          for (let n = 1; n <= reading.length; n++)
+            await cdp.send('Input.imeSetComposition', { text: reading.slice(0, n), selectionStart: n, selectionEnd: n });
+          await game.frames();
+          await cdp.send('Input.insertText', { text: written });
+          await game.frames();
+        }
+      };
+      await game.signUp('\u5c71\u7530\u592a\u90ce', compose);  // signUp checks the name the player got
+    });
+  },
+
+  // A new version of the page: "Update ready" shows, and the new version runs from the next start
+  // (the browser closed and opened again on the same profile).
+  async update() {
+    current = 'update';
+    const root = path.join(tmp, 'update-root');
+    fs.cpSync(webRoot, root, { recursive: true });
+    const own = await startBackend('update', ['--web-root', root]);
+    const profile = path.join(tmp, 'update-profile');
+    const start = async () => {
+      const context = await chromium.launchPersistentContext(profile, { ...browserOptions, ...phones['390x844'] });
+      const game = new Game(context.pages()[0] || await context.newPage(), phones['390x844'].deviceScaleFactor);
+      return { context, game, caches: () => game.page.evaluate(() => caches.keys()) };
+    };
+    let { context, game, caches } = await start();
+    let first;
+    try {
+      await game.open(own.origin + '/');
+      await game.page.evaluate(() => navigator.serviceWorker.ready);
+      await game.page.reload();
+      await game.ready();
+      [first] = await caches();
+      check(await game.page.evaluate(() => !!navigator.serviceWorker.controller), 'the service worker runs the page');
+      const sw = path.join(root, 'sw.js');
+      fs.writeFileSync(sw, fs.readFileSync(sw, 'utf8').replace(/var VERSION = '([^']*)'/, "var VERSION = '$1-next'"));
+      await game.page.reload();
+      await game.ready();
+      let notice = '';
+      for (let i = 0; i < 100 && notice !== 'Update ready'; i++) {
+        notice = await game.notice();
+        await sleep(100);
+      }
+      check(notice === 'Update ready', `a new version says so (${notice})`);
+      check((await caches()).includes(first), 'the old version still runs this start');
+    } finally {
+      check(game.errors.length === 0, `no page errors (${game.errors.join('; ')})`);
+      await context.close();
+    }
+    ({ context, game, caches } = await start());
+    try {
+      await game.open(own.origin + '/');
+      await game.restarted();
+      const now = await caches();
+      check(now.length === 1 && now[0] === first + '-next', `the new version runs from the next start (${now}, was ${first})`);
+      check((await game.notice()) !== 'Update ready', 'and says nothing more');
+      check(game.errors.length === 0, `no page errors (${game.errors.join('; ')})`);
+    } finally {
+      await context.close();
+    }
   },
 
   // Hidden pauses game time; back closes a window; a match vibrates; offline start.
@@ -336,14 +491,15 @@ const tests = {
   },
 };
 
+const browserArgs = ['--disable-background-networking', '--disable-component-update', '--no-first-run', '--disable-sync',
+                     '--disable-quic'];
+if (process.getuid && process.getuid() === 0) browserArgs.push('--no-sandbox');
+const browserOptions = { executablePath: findChromium(), headless: true, args: browserArgs };
 const started = Date.now();
 let browser;
 try {
   const site = await startBackend('site', ['--web-root', webRoot]);
-  const args = ['--disable-background-networking', '--disable-component-update', '--no-first-run', '--disable-sync',
-                '--disable-quic'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  browser = await chromium.launch({ executablePath: findChromium(), headless: true, args });
+  browser = await chromium.launch(browserOptions);
   for (const [name, test] of Object.entries(tests)) {
     if (only && only !== name) continue;
     const t = Date.now();

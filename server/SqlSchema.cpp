@@ -165,6 +165,16 @@ CREATE TABLE server_secrets (
   value TEXT NOT NULL
 );
 )SQL"},
+      // Codes that move an account to another device: single use, kept only as a keyed hash.
+      {8, R"SQL(
+CREATE TABLE transfer_codes (
+  code_hash TEXT PRIMARY KEY,
+  account BIGINT NOT NULL REFERENCES accounts(id),
+  created_ms BIGINT NOT NULL,
+  expires_ms BIGINT NOT NULL
+);
+CREATE INDEX transfer_codes_by_account ON transfer_codes(account);
+)SQL"},
   };
   return migrations;
 }

@@ -3,6 +3,7 @@
 // an empty board, and yesterday's stays readable and its winner watchable.
 #include "tests/backend/test_backend_manager_fixture.h"
 
+#include "cardgame/rules/Replay.h"
 #include "ui/UIController.h"
 #include "ui/UILeaderboardWindow.h"
 #include "ui/panels/ProgressPanels.h"
@@ -10,6 +11,33 @@
 namespace {
 
 using Daily = BackendManagerFixture;
+
+// Clears the board pair by pair, each tap `gapMs` after the last one that could turn a card:
+// a larger gap, a lower score.
+testsupport::PlayedGame clearBoard(std::uint64_t seed, int gapMs) {
+  rules::Game game(rules::DealFor(seed, Difficulty::Normal));
+  testsupport::PlayedGame out;
+  int now = rules::kPreviewMs + rules::kFlipMs;  // the cards have turned face down
+  game.advanceTo(now);
+  auto tap = [&](int cell) {
+    do now += gapMs;
+    while (game.tap(cell, now) != rules::TapOutcome::FlipStarted && now < game.shape().limitMs());
+    out.log.taps.push_back({cell, now});
+  };
+  for (int a = 0; a < game.cells(); ++a) {
+    if (game.cardState(a) != rules::CardState::FaceDown) continue;
+    for (int b = a + 1; b < game.cells(); ++b)
+      if (game.card(b) == game.card(a)) {
+        tap(a);
+        tap(b);
+        break;
+      }
+  }
+  game.advanceTo(now + 2000);
+  out.log.endMs = game.endMs();
+  out.result = rules::ResultOf(game);
+  return out;
+}
 
 // 2027-01-03 20:47:30 UTC.
 constexpr std::int64_t kEveningMs = 1799009250000;
@@ -37,7 +65,7 @@ TEST_F(Daily, TheDailyBoardResetsAtTheServersMidnightAndYesterdaysStaysReadable)
   wait(done);
   ASSERT_TRUE(rivalDeal);
   ASSERT_EQ(rivalDeal->statistic, "DailyNormal-2027-01-03");
-  auto rivalGame = testsupport::playGame(rivalDeal->deal.seed, Difficulty::Normal, rng, 0.1);
+  auto rivalGame = clearBoard(rivalDeal->deal.seed, 100);
   done = false;
   backend::UpdatePlayerStatisticsRequest u;
   u.game = nlohmann::json{{"deal", rivalDeal->deal.wire}, {"log", rivalGame.log.toJson()}};
@@ -50,11 +78,11 @@ TEST_F(Daily, TheDailyBoardResetsAtTheServersMidnightAndYesterdaysStaysReadable)
   settle();
   ASSERT_TRUE(mine);
   EXPECT_EQ(mine->seed, rivalDeal->deal.seed) << "one deal for everybody";
-  auto game = testsupport::playGame(mine->seed, Difficulty::Normal, rng, 1.0);
+  auto game = clearBoard(mine->seed, 400);
   manager->SubmitGame("DailyNormal-2027-01-03", game.result.score, mine->wire, game.log);
   settle();
-  ASSERT_NE(game.result.score, rivalGame.result.score) << "the fixture's games must rank";
-  const bool iWin = game.result.score > rivalGame.result.score;
+  ASSERT_TRUE(rivalGame.result.won && game.result.won);
+  ASSERT_GT(rivalGame.result.score, game.result.score);
 
   // The window over the manager's leaderboards and replays.
   auto* canvas = runtime->findActive("Canvas");
@@ -81,8 +109,7 @@ TEST_F(Daily, TheDailyBoardResetsAtTheServersMidnightAndYesterdaysStaysReadable)
     for (const auto& r : window.rows()) values.push_back(r.value);
     return values;
   };
-  const std::vector<int> today = iWin ? std::vector<int>{game.result.score, rivalGame.result.score}
-                                      : std::vector<int>{rivalGame.result.score, game.result.score};
+  const std::vector<int> today{rivalGame.result.score, game.result.score};
   window.Open();
   window.SelectBoard(UILeaderboardWindow::Board::Daily);
   EXPECT_EQ(listed(), today);
@@ -111,8 +138,7 @@ TEST_F(Daily, TheDailyBoardResetsAtTheServersMidnightAndYesterdaysStaysReadable)
   window.WatchWinner();
   ASSERT_TRUE(pumpUntil([&] { return !played.empty(); }));
   EXPECT_EQ(played[0].seed, mine->seed);
-  const auto& winnerLog = iWin ? game.log : rivalGame.log;
-  EXPECT_EQ(played[0].log.toJson(), winnerLog.toJson());
+  EXPECT_EQ(played[0].log.toJson(), rivalGame.log.toJson()) << "the rival's winning run";
 }
 
 }  // namespace

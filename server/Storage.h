@@ -328,8 +328,8 @@ class Storage {
   virtual Result<std::vector<std::int64_t>> playersWithStatistic(const std::string& statistic) = 0;
   // One round trip to the database (readiness).
   virtual Status ping() = 0;
-  // Deletes sessions expired by `nowMs` and currency-change keys recorded before
-  // `keysBeforeMs`; returns the number of rows deleted.
+  // Deletes sessions and transfer codes expired by `nowMs` and currency-change keys recorded
+  // before `keysBeforeMs`; returns the number of rows deleted.
   virtual Result<std::int64_t> pruneExpired(std::int64_t nowMs, std::int64_t keysBeforeMs) = 0;
   virtual StorageCounters counters() const { return {}; }
   // A name of this database that no other has (empty when the storage has none).

@@ -1064,7 +1064,7 @@ const std::map<std::string, std::vector<std::string>> kPlayerColumns = {
     {"events", {"account"}},        {"currency_requests", {"account"}}, {"session_revocations", {"account"}},
     {"games", {"account"}},         {"game_refusals", {"account"}},    {"best_games", {"account"}},
     {"account_xp", {"account"}},    {"rewards_paid", {"account"}},     {"transfer_codes", {"account"}},
-    {"shop_inventory", {"account"}},
+    {"shop_inventory", {"account"}},    {"play_progress", {"account"}},
 };
 // Tables that hold nothing of any player.
 const std::set<std::string> kTitleTables = {"schema_version", "currency_defs", "statistic_defs", "stat_clock",

@@ -10,6 +10,7 @@
 #include "runtime/Runtime.h"
 #include "runtime/SceneObject.h"
 #include "runtime/TextLabel.h"
+#include "runtime/Translator.h"
 #include "runtime/Tweener.h"
 
 namespace {
@@ -54,7 +55,7 @@ void PairFeedback::ShowStreak(int streak) {
   const bool grew = show && streak > shownStreak_;
   shownStreak_ = show ? streak : 0;
   if (!show) return;
-  label->setText(std::to_string(streak) + " in a row");
+  label->setText(rt::trn("{n} in a row", "{n} in a row", streak));
   rt::Rect& r = label->rect();
   if (!grew || motionReduced()) {
     r.setLocalScale({1, 1, 1});
@@ -75,7 +76,8 @@ void PairFeedback::risePoints(rt::Vec2 world, int points) {
   o.rect().setWorldPosition(world);
   auto& group = o.addComponent<rt::AlphaGroup>();
   group.setBlocksRaycasts(false);
-  auto& text = o.addComponent<rt::TextLabel>((points >= 0 ? "+" : "") + std::to_string(points), pointsFontSize);
+  auto& text = o.addComponent<rt::TextLabel>((points >= 0 ? "+" : "-") + rt::num(points >= 0 ? points : -points),
+                                             pointsFontSize);
   text.setBold(true);
   text.setWrap(false);
   text.setColor(pointsColor);

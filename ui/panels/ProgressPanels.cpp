@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/AlphaGroup.h"
+#include "runtime/Translator.h"
 #include "ui/DefaultButton.h"
 #include "ui/LoadingWheel.h"
 #include "ui/panels/PanelKit.h"
@@ -54,8 +55,8 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
   p.music = toggleTile(card, "MusicToggle", "art/icon_music.svg", "Music", -1.5f * kTilePitch, -156, s);
   p.sfx = toggleTile(card, "SFXToggle", "art/icon_sfx.svg", "Sounds", -0.5f * kTilePitch, -156, s);
   p.vibration =
-      toggleTile(card, "VibrationToggle", "art/icon_vibration.svg", "Vibrate", 0.5f * kTilePitch, -156, s);
-  p.motion = toggleTile(card, "MotionToggle", "art/icon_motion.svg", "Motion", 1.5f * kTilePitch, -156, s);
+      toggleTile(card, "VibrationToggle", "art/icon_vibration.svg", rt::tr("Vibrate"), 0.5f * kTilePitch, -156, s);
+  p.motion = toggleTile(card, "MotionToggle", "art/icon_motion.svg", rt::tr("Motion"), 1.5f * kTilePitch, -156, s);
   p.statisticsButton = iconButton(card, "StatisticsButton", {-16, -10}, kMinTouchTarget, "art/icon_statistics.svg",
                                   s.sky, s, {1, 1}).button;
 

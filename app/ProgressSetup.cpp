@@ -37,6 +37,8 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   progress.celebration = play.celebration;
   progress.resultLine = play.resultLine;
   progress.pendingSyncMark = play.pendingSyncMark;
+  progress.pendingXPMark = play.pendingXPMark;
+  progress.pendingBestMark = play.pendingBestMark;
 
   auto& settings = object.addComponent<UISettingsWindow>();
   settings.controller = &controller;
@@ -81,7 +83,10 @@ nlohmann::json progressHud(rt::Runtime& runtime) {
           {"levelProgress", p->ringFill()},
           {"coins", p->coins()},
           {"best", p->best()},
-          {"pendingSync", p->pendingSync()}};
+          {"pendingSync", p->pendingSync()},
+          {"pendingGames", p->pendingGames()},
+          {"pendingXP", p->pendingXP()},
+          {"bestPending", p->bestPending()}};
 }
 
 void addProgressState(AppHooks& hooks, rt::Runtime& runtime) {

@@ -96,6 +96,7 @@ void addProgressState(AppHooks& hooks, rt::Runtime& runtime) {
       rows.push_back({{"position", r.position}, {"name", r.name}, {"value", r.value}, {"me", r.me}});
     return nlohmann::json{{"tab", UILeaderboardWindow::TabName(w->tab())},
                           {"rows", rows},
+                          {"shown", w->shownPositions()},
                           {"loading", w->loading()},
                           {"message", w->message()}};
   });

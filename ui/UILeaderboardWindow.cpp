@@ -67,6 +67,7 @@ void UILeaderboardWindow::awake() {
     };
   });
   list_ = &list;
+  if (auto* scroll = view->getComponent<rt::ScrollView>()) scroll->setWheelStep(list.defaultCellSize + list.spacing);
   if (auto* scroll = view->getComponent<rt::ScrollView>())
     subscriptions_.push_back(scroll->onValueChanged.add([this](rt::Vec2 p) {
       if (p.y <= LOAD_MORE_AT) LoadMore();
@@ -168,7 +169,20 @@ void UILeaderboardWindow::Answered(unsigned generation, bool success, const Rows
   if (auto* l = list()) {
     l->CellData() = rows_;
     l->ReloadData(false);
+    // The places around the player open on the player's own row.
+    if (tab_ != Tab::Top) {
+      auto own = std::find_if(rows_.begin(), rows_.end(), [](const LeaderboardRow& r) { return r.me; });
+      if (own != rows_.end()) l->centreItem(static_cast<int>(own - rows_.begin()));
+    }
   }
+}
+
+std::vector<int> UILeaderboardWindow::shownPositions() const {
+  std::vector<int> out;
+  if (auto* l = list())
+    for (int i : l->visibleItems())
+      if (i >= 0 && i < static_cast<int>(rows_.size())) out.push_back(rows_[static_cast<std::size_t>(i)].position);
+  return out;
 }
 
 void UILeaderboardWindow::ShowMessage(const std::string& text) {

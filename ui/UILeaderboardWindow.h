@@ -1,7 +1,7 @@
 // UILeaderboardWindow: the leaderboard window's behaviour. Three tabs over the chosen board's
 // high-score statistic: the top players (loaded a page at a time as the list scrolls towards
 // its end), the places around the player, and the player's friends. Rows sit in a recycling
-// list; the player's own row is tinted, and a tap on another player's row offers to add them
+// list; the player's own row is tinted (the around and friends tabs open scrolled to it), and a tap on another player's row offers to add them
 // as a friend (which is how the friends tab fills). While a request runs a loading wheel turns; offline,
 // before a login, on an error or for an empty board a message says so instead of rows.
 //
@@ -67,6 +67,8 @@ class UILeaderboardWindow : public rt::Component {
   const Rows& rows() const { return rows_; }
   bool loading() const { return loading_; }
   const std::string& message() const { return message_; }
+  // The places whose rows show in the list's viewport now, top to bottom.
+  std::vector<int> shownPositions() const;
   ReuseScroller::BaseController<LeaderboardRow>* list() const { return list_.get(); }
 
   static std::string TabName(Tab tab);

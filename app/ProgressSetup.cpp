@@ -1,7 +1,9 @@
 #include "app/ProgressSetup.h"
 
 #include "runtime/Runtime.h"
+#include "cardgame/GameManager.h"
 #include "services/LocalNotificationHandler.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/UIAchievementsWindow.h"
 #include "ui/UIGameSceneController.h"
 #include "ui/UILeaderboardWindow.h"
@@ -17,6 +19,13 @@ template <class T>
 T* progressPart(rt::Runtime& runtime) {
   auto* o = runtime.findActive("ProgressUI");
   return o ? o->getComponent<T>() : nullptr;
+}
+
+// The control the keyboard focus is on, null when the keys are not in use.
+const rt::SceneObject* focusedControl(rt::Runtime& runtime) {
+  auto* o = runtime.findActive("KeyboardFocus");
+  auto* focus = o ? o->getComponent<KeyboardFocus>() : nullptr;
+  return focus && !focus->focusName().empty() ? focus->focusedControl() : nullptr;
 }
 
 }  // namespace
@@ -66,6 +75,10 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   leaderboard.openButton = play.leaderboardButton;
   leaderboard.panel = panels.leaderboard;
   leaderboard.avatarSprites = avatarSprites;
+  leaderboard.playReplay = [](const UILeaderboardWindow::WatchedGame& game) {
+    auto* session = GameManager::instance();
+    return session && session->PlayReplay(game.seed, game.board, game.log);
+  };
   object.setActive(true);
 }
 
@@ -95,8 +108,13 @@ void addProgressState(AppHooks& hooks, rt::Runtime& runtime) {
     for (const auto& r : w->rows())
       rows.push_back({{"position", r.position}, {"name", r.name}, {"value", r.value}, {"me", r.me}});
     return nlohmann::json{{"tab", UILeaderboardWindow::TabName(w->tab())},
+                          {"board", w->board() == UILeaderboardWindow::Board::Daily ? "daily" : "allTime"},
+                          {"day", w->day()},
+                          {"statistic", w->statistic()},
+                          {"boardLabel", w->panel.boardLabel ? w->panel.boardLabel->text() : std::string()},
                           {"rows", rows},
                           {"shown", w->shownPositions()},
+                          {"focusRow", w->positionOf(focusedControl(*rt))},
                           {"loading", w->loading()},
                           {"message", w->message()}};
   });

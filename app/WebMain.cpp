@@ -16,9 +16,11 @@
 #include "app/App.h"
 #include "app/Automation.h"
 #include "app/BackendSetup.h"
+#include "app/LanguageSetup.h"
 #include "app/Options.h"
 #include "app/SceneSetup.h"
 #include "platform/SdlAudioBackend.h"
+#include "platform/SdlDevice.h"
 #include "platform/SdlRenderer.h"
 #include "platform/SdlSystem.h"
 #include "platform/SdlWindow.h"
@@ -159,7 +161,9 @@ int main(int argc, char** argv) {
   // The embedded backend is always there; a remote one is reached through the browser's own
   // network, which the page cannot probe beforehand (failed requests tell instead).
   device->setReachabilityOverride(p.options.network.value_or(rt::NetworkReachability::ReachableViaLocalAreaNetwork));
+  device->setPreferredLanguagesSource(&platform::SdlDevice::preferredLocales);  // navigator.languages
   runtime.setDevice(std::move(device));
+  app::setUpLanguage(runtime, p.options.language);
 
   platform::SdlAudioBackend* sdlAudio = nullptr;
   if (p.sdl->audioOpen()) {

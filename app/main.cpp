@@ -11,6 +11,7 @@
 
 #include "app/App.h"
 #include "app/BackendSetup.h"
+#include "app/LanguageSetup.h"
 #include "app/Options.h"
 #include "app/SceneSetup.h"
 #include "platform/SdlAudioBackend.h"
@@ -94,7 +95,10 @@ int main(int argc, char** argv) {
     device->setReachabilityOverride(opt.network);
   else if (opt.backend == "embedded")
     device->setReachabilityOverride(rt::NetworkReachability::ReachableViaLocalAreaNetwork);
+  // Headless runs read no OS language, so that they show the same texts everywhere.
+  if (!opt.headless) device->setPreferredLanguagesSource(&platform::SdlDevice::preferredLocales);
   runtime.setDevice(std::move(device));
+  app::setUpLanguage(runtime, opt.language);
 
   platform::SdlAudioBackend* sdlAudio = nullptr;
   rt::RecordingAudioBackend* recording = nullptr;

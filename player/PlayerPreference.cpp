@@ -11,6 +11,8 @@ void PlayerPreference::setBool(const char* key, bool value) { store().setInt(key
 
 std::string PlayerPreference::playerName() { return store().getString(KEY_PLAYERNAME, "Player"); }
 void PlayerPreference::playerName(const std::string& value) { store().setString(KEY_PLAYERNAME, value); }
+std::string PlayerPreference::language() { return store().getString(KEY_LANGUAGE, ""); }
+void PlayerPreference::language(const std::string& value) { store().setString(KEY_LANGUAGE, value); }
 
 int PlayerPreference::avatarIndex() { return store().getInt(KEY_AVATARINDEX, 0); }
 void PlayerPreference::avatarIndex(int value) { store().setInt(KEY_AVATARINDEX, value); }

@@ -42,6 +42,8 @@ class PlayerPreference : public rt::Component {
   static constexpr const char* KEY_REMINDER = "reminderEnabled";
   static constexpr const char* KEY_REMINDERHOUR = "reminderHour";
   static constexpr const char* KEY_STARTHOURS = "startHours";
+  // The language the player chose ("de"); absent or empty: the one the OS asks for.
+  static constexpr const char* KEY_LANGUAGE = "language";
 
   // (previous stored balance, new balance); raised by every coins() write, equal values too.
   static inline rt::Event<int, int> OnPlayerOfflineCoinsUpdatedEvent;
@@ -85,6 +87,8 @@ class PlayerPreference : public rt::Component {
   // 0..23, or -1 when the player has not chosen one (a stored value out of range reads -1).
   static int reminderHour();
   static void reminderHour(int value);  // -1 forgets the choice
+  static std::string language();
+  static void language(const std::string& value);  // "" goes back to the OS's language
   static std::vector<int> startHours();
   // Appends `hour`, keeping the latest kStartHoursKept.
   static void recordStartHour(int hour);

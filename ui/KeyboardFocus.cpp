@@ -201,6 +201,21 @@ void KeyboardFocus::step(int direction) {
   focusControl(controls_[static_cast<std::size_t>(next)].object);
 }
 
+void KeyboardFocus::stepOut(int direction) {
+  rt::SceneObject* focused = control_.get();
+  ReuseScroller::ListNavigation* list = focused ? listOf(*focused) : nullptr;
+  const rt::SceneObject* cell = list ? list->cellOf(list->itemOf(*focused)) : nullptr;
+  if (!cell) return step(direction);
+  const int n = static_cast<int>(controls_.size());
+  int edge = -1;  // the row's first control going back, its last going on
+  for (int k = 0; k < n; ++k) {
+    rt::SceneObject* o = controls_[static_cast<std::size_t>(k)].object;
+    if ((o == cell || o->isDescendantOf(*cell)) && (edge < 0 || direction > 0)) edge = k;
+  }
+  if (edge < 0) return step(direction);
+  focusControl(controls_[static_cast<std::size_t>((edge + direction + n) % n)].object);
+}
+
 void KeyboardFocus::moveOnBoard(rt::Key key) {
   const int cols = static_cast<int>(board->gridSize.x), rows = static_cast<int>(board->gridSize.y);
   if (cell_ >= 0)
@@ -227,8 +242,20 @@ ReuseScroller::ListNavigation* KeyboardFocus::targetList(rt::SceneObject** owner
   return nullptr;
 }
 
-rt::SceneObject* KeyboardFocus::rowControl(rt::SceneObject* cell) {
-  if (!cell || takesFocus(*cell)) return cell;
+std::vector<int> KeyboardFocus::pathInRow(const ReuseScroller::ListNavigation& list, const rt::SceneObject& control) {
+  std::vector<int> path;
+  const rt::SceneObject* cell = list.cellOf(list.itemOf(control));
+  for (const rt::SceneObject* o = &control; cell && o && o != cell; o = o->parent()) path.insert(path.begin(), o->siblingIndex());
+  return path;
+}
+
+rt::SceneObject* KeyboardFocus::rowControl(rt::SceneObject* cell, const std::vector<int>& path) {
+  if (!cell) return nullptr;
+  rt::SceneObject* same = cell;
+  for (int i : path)
+    same = same && i >= 0 && static_cast<std::size_t>(i) < same->childCount() ? &same->child(static_cast<std::size_t>(i)) : nullptr;
+  if (same && same->activeInHierarchy() && takesFocus(*same)) return same;
+  if (takesFocus(*cell)) return cell;
   for (const auto& child : cell->children())
     if (rt::SceneObject* c = child->activeSelf() ? rowControl(child.get()) : nullptr) return c;
   return nullptr;
@@ -239,6 +266,10 @@ bool KeyboardFocus::moveInList(rt::Key key) {
   rt::SceneObject* owner = nullptr;
   ReuseScroller::ListNavigation* list = targetList(&owner);
   if (!list || list->itemCount() == 0) return false;
+  // Across the list the arrows go between the controls of a row.
+  const bool along = list->verticalList() ? key == rt::Key::Up || key == rt::Key::Down
+                                          : key == rt::Key::Left || key == rt::Key::Right;
+  if (arrow && !along) return false;
   rt::SceneObject* focused = control_.get();
   int item = focused ? list->itemOf(*focused) : -1;
   if (arrow && item < 0) return false;  // the focus is not on a row
@@ -259,8 +290,12 @@ bool KeyboardFocus::moveInList(rt::Key key) {
     case rt::Key::End: target = n - 1; break;
     default: return false;
   }
-  if (target < 0 || target >= n) return false;  // past an end: on to the controls around it
-  if (rt::SceneObject* c = rowControl(list->showItem(target))) focusControl(c);
+  if (target < 0 || target >= n) {
+    if (arrow) stepOut(target < 0 ? -1 : 1);  // past an end: on to the controls around the list
+    return true;
+  }
+  const std::vector<int> path = focused && list->itemOf(*focused) >= 0 ? pathInRow(*list, *focused) : std::vector<int>();
+  if (rt::SceneObject* c = rowControl(list->showItem(target), path)) focusControl(c);
   return true;
 }
 
@@ -281,7 +316,11 @@ void KeyboardFocus::followRow() {
   if (showing) best = listItem_;  // its cell changed: the same row in its new cell
   for (int i : shown)
     if (best < 0 || std::abs(i - listItem_) < std::abs(best - listItem_)) best = i;
-  rt::SceneObject* row = best >= 0 ? rowControl(list->cellOf(best)) : nullptr;
+  // The recycled cell still holds the control where the row's new cell holds its own.
+  std::vector<int> path;
+  if (const rt::SceneObject* cell = list->cellOf(list->itemOf(*c)))
+    for (const rt::SceneObject* o = c; o && o != cell; o = o->parent()) path.insert(path.begin(), o->siblingIndex());
+  rt::SceneObject* row = best >= 0 ? rowControl(list->cellOf(best), path) : nullptr;
   if (row) return focusControl(row, false);
   control_.reset();
   listOwner_.reset();

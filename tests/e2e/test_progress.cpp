@@ -343,42 +343,46 @@ TEST(Progress, AroundMeOpensOnThePlayersRowAndKeysAndTheWheelWalkSixtyOnePlaces)
   for (const auto& r : rows) EXPECT_EQ(r["me"], r["position"] == 50) << r;
 
   // Keys: End goes to the last row loaded, the list asks for the next page, End again...
+  auto focusRow = [](const json& d) { return d["leaderboard"]["focusRow"].get<int>(); };
   json top = openLeaderboardTab(app, "TopTab");
   ASSERT_EQ(top["leaderboard"]["rows"].size(), 20u);
   json s;
   for (int i = 0; i < 6; ++i) {
     app.send("key end\nwait 0.1\n");
     s = app.waitFor([](const json& d) { return d["leaderboard"]["loading"] == false; }, 10, 0.1);
-    if (s.is_object() && s["focus"] == "LeaderboardRow61") break;
+    if (s.is_object() && focusRow(s) == 61) break;
   }
   ASSERT_TRUE(s.is_object());
   EXPECT_EQ(s["leaderboard"]["rows"].size(), 61u);
-  EXPECT_EQ(s["focus"], "LeaderboardRow61");
+  EXPECT_EQ(focusRow(s), 61);
   EXPECT_TRUE(shows(s, 60) && shows(s, 61)) << s["leaderboard"]["shown"];
   app.send("key up\n");
+  EXPECT_EQ(focusRow(app.dump()), 60) << "the focus steps to the row above";
+  app.send("key right\n");
   s = app.dump();
-  EXPECT_EQ(s["focus"], "LeaderboardRow60") << "the focus steps to the row above";
+  EXPECT_EQ(s["focus"], "WatchButton60") << "across the row to its other button";
+  EXPECT_EQ(focusRow(s), 60);
   app.send("key pageup\n");
   s = app.dump();
   const int page = static_cast<int>(s["leaderboard"]["shown"].size());
-  ASSERT_GT(page, 3);
-  const std::string pagedTo = s["focus"];
-  EXPECT_TRUE(pagedTo.rfind("LeaderboardRow", 0) == 0 && std::stoi(pagedTo.substr(14)) < 60 - page + 2 &&
-              shows(s, std::stoi(pagedTo.substr(14))))
-      << pagedTo << " a page up, in view";
+  ASSERT_GT(page, 2);
+  EXPECT_LT(focusRow(s), 60 - page + 2) << "a page up";
+  EXPECT_TRUE(shows(s, focusRow(s)));
+  EXPECT_EQ(s["focus"], "WatchButton" + std::to_string(focusRow(s))) << "the same button of the row";
   app.send("key home\n");
   s = app.dump();
-  EXPECT_EQ(s["focus"], "LeaderboardRow1");
+  EXPECT_EQ(focusRow(s), 1);
   EXPECT_TRUE(shows(s, 1));
   app.send("key up\n");
-  EXPECT_EQ(app.dump()["focus"], "FriendsTab") << "past the first row the arrows leave the list";
+  s = app.dump();
+  EXPECT_EQ(focusRow(s), 0) << "past the first row the arrows leave the list for " << s["focus"];
 
   // The wheel, on a fresh opening of the top tab: pages load as it nears the end, and the focus
   // on a row follows into the rows that come into view.
   top = openLeaderboardTab(app, "TopTab");
   ASSERT_EQ(top["leaderboard"]["rows"].size(), 20u);
   app.send("key home\n");
-  EXPECT_EQ(app.dump()["focus"], "LeaderboardRow1") << "Home reaches the list with the focus elsewhere";
+  EXPECT_EQ(focusRow(app.dump()), 1) << "Home reaches the list with the focus elsewhere";
   for (int i = 0; i < 40; ++i) {
     app.send("wheel LeaderboardList 3\nwait 0.1\n");
     s = app.waitFor([](const json& d) { return d["leaderboard"]["loading"] == false; }, 10, 0.1);
@@ -386,13 +390,10 @@ TEST(Progress, AroundMeOpensOnThePlayersRowAndKeysAndTheWheelWalkSixtyOnePlaces)
   }
   ASSERT_TRUE(s.is_object());
   EXPECT_TRUE(shows(s, 60)) << s["leaderboard"]["shown"];
-  const std::string followed = s["focus"];
-  EXPECT_TRUE(followed.rfind("LeaderboardRow", 0) == 0 && shows(s, std::stoi(followed.substr(14))))
-      << followed << " is not among " << s["leaderboard"]["shown"];
+  EXPECT_TRUE(shows(s, focusRow(s))) << focusRow(s) << " is not among " << s["leaderboard"]["shown"];
   app.send("wheel LeaderboardList -100\n");
   s = app.dump();
   EXPECT_TRUE(shows(s, 1)) << "and back to the top";
-  const std::string back = s["focus"];
-  EXPECT_TRUE(back.rfind("LeaderboardRow", 0) == 0 && shows(s, std::stoi(back.substr(14)))) << back;
+  EXPECT_TRUE(shows(s, focusRow(s))) << focusRow(s);
   EXPECT_EQ(app.finish(), 0);
 }

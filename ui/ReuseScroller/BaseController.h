@@ -92,6 +92,7 @@ class BaseController : public rt::Component, public ListNavigation {
 
   // --- ListNavigation ---
   int itemCount() const override { return count(); }
+  bool verticalList() const override { return vertical(); }
   int itemOf(const rt::SceneObject& object) const override {
     for (const auto& h : cells_)
       if (Cell* c = h.get(); c && c->dataIndex >= 0 && c->dataIndex < count() && c->sceneObject().activeSelf() &&

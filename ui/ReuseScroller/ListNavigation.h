@@ -16,6 +16,8 @@ class ListNavigation {
  public:
   virtual ~ListNavigation() = default;
   virtual int itemCount() const = 0;
+  // Rows run top to bottom (else left to right).
+  virtual bool verticalList() const = 0;
   // The item shown by the live cell that is `object` or holds it; -1 when none.
   virtual int itemOf(const rt::SceneObject& object) const = 0;
   // Scrolls the least that shows item `index` whole (at once, cells recycled) and returns its

@@ -108,10 +108,12 @@ void UILeaderboardWindow::awake() {
     };
   });
   list_ = &list;
-  if (auto* scroll = view->getComponent<rt::ScrollView>())
+  if (auto* scroll = view->getComponent<rt::ScrollView>()) {
+    scroll->setWheelStep(list.defaultCellSize + list.spacing);  // a row a notch
     subscriptions_.push_back(scroll->onValueChanged.add([this](rt::Vec2 p) {
       if (p.y <= LOAD_MORE_AT) LoadMore();
     }));
+  }
 }
 
 void UILeaderboardWindow::update() {
@@ -261,7 +263,26 @@ void UILeaderboardWindow::Answered(unsigned generation, bool success, const Rows
   if (auto* l = list()) {
     l->CellData() = rows_;
     l->ReloadData(false);
+    // The places around the player open on the player's own row.
+    if (tab_ != Tab::Top) {
+      auto own = std::find_if(rows_.begin(), rows_.end(), [](const LeaderboardRow& r) { return r.me; });
+      if (own != rows_.end()) l->centreItem(static_cast<int>(own - rows_.begin()));
+    }
   }
+}
+
+std::vector<int> UILeaderboardWindow::shownPositions() const {
+  std::vector<int> out;
+  if (auto* l = list())
+    for (int i : l->visibleItems())
+      if (i >= 0 && i < static_cast<int>(rows_.size())) out.push_back(rows_[static_cast<std::size_t>(i)].position);
+  return out;
+}
+
+int UILeaderboardWindow::positionOf(const rt::SceneObject* control) const {
+  auto* l = list();
+  const int i = l && control ? l->itemOf(*control) : -1;
+  return i >= 0 && i < static_cast<int>(rows_.size()) ? rows_[static_cast<std::size_t>(i)].position : 0;
 }
 
 void UILeaderboardWindow::ShowMessage(const std::string& text) {

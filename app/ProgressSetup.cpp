@@ -1,7 +1,10 @@
 #include "app/ProgressSetup.h"
 
+#include "runtime/Device.h"
 #include "runtime/Runtime.h"
+#include "cardgame/GameManager.h"
 #include "services/LocalNotificationHandler.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/UIAchievementsWindow.h"
 #include "ui/UIGameSceneController.h"
 #include "ui/UILeaderboardWindow.h"
@@ -17,6 +20,13 @@ template <class T>
 T* progressPart(rt::Runtime& runtime) {
   auto* o = runtime.findActive("ProgressUI");
   return o ? o->getComponent<T>() : nullptr;
+}
+
+// The control the keyboard focus is on, null when the keys are not in use.
+const rt::SceneObject* focusedControl(rt::Runtime& runtime) {
+  auto* o = runtime.findActive("KeyboardFocus");
+  auto* focus = o ? o->getComponent<KeyboardFocus>() : nullptr;
+  return focus && !focus->focusName().empty() ? focus->focusedControl() : nullptr;
 }
 
 }  // namespace
@@ -36,6 +46,8 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   progress.celebration = play.celebration;
   progress.resultLine = play.resultLine;
   progress.pendingSyncMark = play.pendingSyncMark;
+  progress.pendingXPMark = play.pendingXPMark;
+  progress.pendingBestMark = play.pendingBestMark;
 
   auto& settings = object.addComponent<UISettingsWindow>();
   settings.controller = &controller;
@@ -49,6 +61,7 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
       if (auto* reminders = o->getComponent<LocalNotificationHandler>()) reminders->Reschedule();
   };
   settings.onReminderChanged = replanReminder;
+  settings.systemReducedMotion = [] { return rt::Runtime::current().device().prefersReducedMotion().value_or(false); };
 
   auto& statistics = object.addComponent<UIStatisticsWindow>();
   statistics.controller = &controller;
@@ -66,6 +79,10 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   leaderboard.openButton = play.leaderboardButton;
   leaderboard.panel = panels.leaderboard;
   leaderboard.avatarSprites = avatarSprites;
+  leaderboard.playReplay = [](const UILeaderboardWindow::WatchedGame& game) {
+    auto* session = GameManager::instance();
+    return session && session->PlayReplay(game.seed, game.board, game.log);
+  };
   object.setActive(true);
 }
 
@@ -76,7 +93,10 @@ nlohmann::json progressHud(rt::Runtime& runtime) {
           {"levelProgress", p->ringFill()},
           {"coins", p->coins()},
           {"best", p->best()},
-          {"pendingSync", p->pendingSync()}};
+          {"pendingSync", p->pendingSync()},
+          {"pendingGames", p->pendingGames()},
+          {"pendingXP", p->pendingXP()},
+          {"bestPending", p->bestPending()}};
 }
 
 void addProgressState(AppHooks& hooks, rt::Runtime& runtime) {
@@ -95,7 +115,13 @@ void addProgressState(AppHooks& hooks, rt::Runtime& runtime) {
     for (const auto& r : w->rows())
       rows.push_back({{"position", r.position}, {"name", r.name}, {"value", r.value}, {"me", r.me}});
     return nlohmann::json{{"tab", UILeaderboardWindow::TabName(w->tab())},
+                          {"board", w->board() == UILeaderboardWindow::Board::Daily ? "daily" : "allTime"},
+                          {"day", w->day()},
+                          {"statistic", w->statistic()},
+                          {"boardLabel", w->panel.boardLabel ? w->panel.boardLabel->text() : std::string()},
                           {"rows", rows},
+                          {"shown", w->shownPositions()},
+                          {"focusRow", w->positionOf(focusedControl(*rt))},
                           {"loading", w->loading()},
                           {"message", w->message()}};
   });

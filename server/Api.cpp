@@ -7,6 +7,7 @@
 
 #include "server/RankBoard.h"
 #include "server/ServerLog.h"
+#include "server/TitleConfig.h"
 #include "server/Tickets.h"
 #include "server/TrustedProxies.h"
 
@@ -80,6 +81,10 @@ Api::Api(Storage& storage, ServiceSettings settings, std::unique_ptr<RankStore> 
       {"game/batch", &Api::gameBatch},
       {"game/daily", &Api::gameDaily},
       {"game/replay", &Api::gameReplay},
+      {"game/stats", &Api::gameStats},
+      {"account/transfer-code", &Api::accountTransferCode},
+      {"account/export", &Api::accountExport},
+      {"account/delete", &Api::accountDelete},
   };
 }
 
@@ -88,7 +93,7 @@ Api::~Api() = default;
 bool Api::onlyReads(const std::string& op) const {
   static const std::set<std::string, std::less<>> reads = {
       "data/get",    "stats/get",    "leaderboard/top", "leaderboard/around", "leaderboard/friends-around",
-      "friends/list", "title/news",  "title/data"};
+      "friends/list", "title/news",  "title/data", "game/stats"};
   return reads.contains(op) || !knowsOperation(op);
 }
 
@@ -165,6 +170,7 @@ Status Api::start() {
     secret = std::move(stored.value());
   }
   if (secret.size() < 32) return Error::of(ErrorCode::InvalidParams, "the game secret must be at least 32 bytes");
+  transferKey_ = "transfer-codes:" + secret;
   signer_ = std::make_unique<GameSigner>(std::move(secret));
   return ranks_->start();
 }
@@ -174,11 +180,21 @@ Status Api::reloadConfig() {
   if (!stats) return stats.error();
   auto currencies = storage_.currencyDefs();
   if (!currencies) return currencies.error();
+  auto data = storage_.titleData({kAchievementsKey});
+  if (!data) return data.error();
+  std::vector<AchievementDef> achievements = builtInAchievements();
+  if (auto it = data->find(kAchievementsKey); it != data->end()) {
+    auto parsed = parseAchievements(Json::parse(it->second, nullptr, false));
+    if (parsed) achievements = std::move(*parsed);
+    else serverLog(LogLevel::Warn, "the title data's achievements do not read; the built-in ones apply",
+                   {{"error", parsed.error().message}});
+  }
   std::lock_guard lock(configMutex_);
   config_.statistics.clear();
   for (auto& s : *stats) config_.statistics[s.name] = s;
   config_.currencies.clear();
   for (auto& c : *currencies) config_.currencies[c.code] = c;
+  config_.achievements = std::move(achievements);
   configLoadedMs_ = now();
   return okStatus();
 }
@@ -198,6 +214,18 @@ Result<std::optional<Def>> Api::configured(std::map<std::string, Def> Config::*t
   const auto& defs = config_.*table;
   auto it = defs.find(key);
   return it == defs.end() ? std::optional<Def>() : std::optional<Def>(it->second);
+}
+
+Result<std::vector<AchievementDef>> Api::achievementDefs() {
+  bool stale;
+  {
+    std::lock_guard lock(configMutex_);
+    stale = now() - configLoadedMs_ >= kConfigRefreshMs;
+  }
+  if (stale)
+    if (Status st = reloadConfig(); !st) return st.error();
+  std::lock_guard lock(configMutex_);
+  return config_.achievements;
 }
 
 Result<StatisticDef> Api::statistic(const std::string& name) {
@@ -326,6 +354,13 @@ Result<Json> Api::login(Call& call) {
   idKey = "id:" + customHash;
   auto create = boolField(call.body, "createAccount");
   if (!create) return refuse(create.error());
+  // A transfer code brings an account from another device to this one before logging in.
+  if (call.body.contains("transferCode")) {
+    if (!call.body["transferCode"].is_string())
+      return refuse(Error::field("transferCode", "transferCode must be a string"));
+    if (auto e = claimTransferCode(call, call.body["transferCode"].get<std::string>(), customHash)) return *e;
+    *create = false;  // the account is there now; a new one is never made in its place
+  }
   Json infoRequest = call.body.value("infoRequest", Json::object());
   if (!infoRequest.is_object()) return refuse(Error::field("infoRequest", "infoRequest must be an object"));
   // Idempotency keys of currency changes the device kept: the answer says which were applied,

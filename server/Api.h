@@ -27,6 +27,8 @@
 
 namespace srv {
 
+struct ReplayedGame;
+
 struct ServiceSettings {
   std::string titleId;                               // when set, logins must name this title
   std::int64_t ticketLifetimeMs = 24LL * 3600 * 1000;
@@ -61,6 +63,7 @@ struct ServiceSettings {
   std::int64_t batchGameLifetimeMs = 7LL * 24 * 3600 * 1000;  // a game handed out for offline play
   std::int64_t dailyGraceMs = 3600 * 1000;                 // a daily game may be submitted this long after its day
   int maxBatchGames = 10;                                  // unplayed offline games per player and board
+  std::int64_t transferCodeLifetimeMs = 24LL * 3600 * 1000;  // a code that moves an account
 };
 
 struct ApiRequest {
@@ -118,6 +121,7 @@ class Api {
   struct Config {
     std::map<std::string, StatisticDef> statistics;
     std::map<std::string, CurrencyDef> currencies;
+    std::vector<AchievementDef> achievements;  // every known one (built in where not configured)
   };
 
   struct BoardQuery;
@@ -162,6 +166,22 @@ class Api {
   Result<Json> gameBatch(Call& call);
   Result<Json> gameDaily(Call& call);
   Result<Json> gameReplay(Call& call);
+  // game/stats: the caller's statistics over their verified games and every achievement's state.
+  Result<Json> gameStats(Call& call);
+
+  // The achievements as configured, from the configuration reloaded when stale.
+  Result<std::vector<AchievementDef>> achievementDefs();
+  // Every achievement's state for the player (steps: their count towards it).
+  Result<std::vector<AchievementState>> achievementStates(const Call& call);
+  // What a verified game adds to the counters of play.
+  static PlayFacts playFacts(const GameDeal& deal, const ReplayedGame& game);
+  // Moving an account (ApiAccount.cpp): a new transfer code for the caller; a login's claim of one.
+  Result<Json> accountTransferCode(Call& call);
+  // Error from claiming `typed` for the device `customHash` (nothing when the account moved).
+  std::optional<Error> claimTransferCode(const Call& call, const std::string& typed, const std::string& customHash);
+  // Everything stored about the caller, and deleting it.
+  Result<Json> accountExport(Call& call);
+  Result<Json> accountDelete(Call& call);
 
   // A new game on `board` for the caller, signed, with its row to store.
   std::pair<GameDeal, GameRow> newGame(const Call& call, const std::string& board, std::uint64_t seed,
@@ -171,6 +191,8 @@ class Api {
   Result<Json> submitGame(Call& call, const Json& game, std::vector<std::pair<StatisticDef, std::int64_t>> posted);
   // Records and counts a refused game, then answers `e`.
   Error refuseGame(const Call& call, const Json& game, const std::string& gameId, Error e);
+  // The currency achievements pay their rewards in.
+  static constexpr const char* kRewardCurrency = "CN";
   // The user-data key XP is read under; only the server writes it.
   static constexpr const char* kXpKey = "playerXP";
   // Statistics only a verified game may write.
@@ -210,9 +232,14 @@ class Api {
   std::int64_t configLoadedMs_ = 0;
   std::map<std::string, Handler> handlers_;
   std::unique_ptr<GameSigner> signer_;
+  std::string transferKey_;  // the key transfer codes are hashed under (from the game secret)
   mutable std::mutex refusalsMutex_;
   std::map<std::string, std::int64_t> refusals_;  // refused games by error name
 };
+
+// What storage holds about a player as JSON: {"<table>": [{"<column>": value, ...}, ...]}, with
+// hashes of credentials shown as such and not their value.
+Json playerRecordsJson(const PlayerRecords& records);
 
 // JSON text as the service sends and stores it (invalid UTF-8 is replaced, never an exception).
 std::string dumpJson(const Json& j);

@@ -165,6 +165,30 @@ CREATE TABLE server_secrets (
   value TEXT NOT NULL
 );
 )SQL"},
+      // Each player's counters of play, which the achievements of play read.
+      {8, R"SQL(
+CREATE TABLE play_progress (
+  account BIGINT PRIMARY KEY REFERENCES accounts(id),
+  wins BIGINT NOT NULL DEFAULT 0,
+  perfect_wins BIGINT NOT NULL DEFAULT 0,
+  close_wins BIGINT NOT NULL DEFAULT 0,
+  hard_wins BIGINT NOT NULL DEFAULT 0,
+  pairs BIGINT NOT NULL DEFAULT 0,
+  daily_run BIGINT NOT NULL DEFAULT 0,
+  daily_best BIGINT NOT NULL DEFAULT 0,
+  daily_last TEXT NOT NULL DEFAULT ''
+);
+)SQL"},
+      // Codes that move an account to another device: single use, kept only as a keyed hash.
+      {9, R"SQL(
+CREATE TABLE transfer_codes (
+  code_hash TEXT PRIMARY KEY,
+  account BIGINT NOT NULL REFERENCES accounts(id),
+  created_ms BIGINT NOT NULL,
+  expires_ms BIGINT NOT NULL
+);
+CREATE INDEX transfer_codes_by_account ON transfer_codes(account);
+)SQL"},
   };
   return migrations;
 }

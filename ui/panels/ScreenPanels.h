@@ -25,6 +25,8 @@ struct GamePlayScreenPanel {
   rt::Handle<rt::Image> timerFillImage;      // horizontal fill, 1 = full time left
   rt::Handle<rt::TextLabel> ScoreText;
   rt::Handle<rt::TextLabel> statusText;
+  // Matches in a row, on the status line's place while it is empty ("StreakLabel").
+  rt::Handle<rt::TextLabel> streakLabel;
   rt::Handle<rt::TextLabel> localPlayerNameLabel;
   rt::Handle<rt::TextLabel> localPlayerStatsLabel;
   rt::Handle<rt::Image> localPlayerAvatarImage;
@@ -38,6 +40,9 @@ struct GamePlayScreenPanel {
   rt::Handle<rt::SceneObject> newBestBadge, celebration;
   // A small dot on the avatar ring, hidden until progress waits to reach the server.
   rt::Handle<rt::SceneObject> pendingSyncMark;
+  // Dots on the level badge ("PendingXPMark") and the best-score chip ("PendingBestMark"),
+  // hidden until the XP or best shown counts finished games the server has not verified yet.
+  rt::Handle<rt::SceneObject> pendingXPMark, pendingBestMark;
   // Hidden until a game over: its result line ("2 wasted flips") over the empty board.
   rt::Handle<rt::TextLabel> resultLine;
   // Plays the day's deal, the same for every player (the game asks the backend for it).

@@ -46,6 +46,7 @@ struct Page {
   std::unique_ptr<app::App> app;
   std::uint64_t savedAtFrame = 0;
   std::optional<int> xp;  // the player's XP as last seen: a finished game raises it
+  double stepMs = 0;      // time spent in steps that ran a frame, for the page's figures
 };
 
 // The page's one game: the exported functions below are the page script's way in.
@@ -58,7 +59,11 @@ int fail(const std::string& message) {
 }
 
 void step(void*) {
+  const auto frameBefore = page->runtime->clock().frameCount();
+  const auto t0 = std::chrono::steady_clock::now();
   page->app->browserStep();
+  if (page->runtime->clock().frameCount() != frameBefore)
+    page->stepMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   // Saved between frames only, and only while no backend request is running, so the embedded
   // service's database is never caught inside a transaction.
   auto frames = page->runtime->clock().frameCount();
@@ -75,6 +80,14 @@ void step(void*) {
 }  // namespace
 
 extern "C" {
+
+// Figures for benchmarks: 0 frames presented, 1 milliseconds spent in the steps that ran a frame.
+EMSCRIPTEN_KEEPALIVE double memory_figure(int which) {
+  if (!page) return 0;
+  if (which == 0) return static_cast<double>(page->runtime->frames().presentedCount());
+  if (which == 1) return page->stepMs;
+  return 0;
+}
 
 // The page was hidden (0) or shown again (1).
 EMSCRIPTEN_KEEPALIVE void memory_visibility(int visible) {

@@ -250,8 +250,14 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') (function 
     },
     vibrations: function () { return vibrations; },
     fonts: function () { return Object.assign({}, fonts); },
+    // For benchmarks: frames presented, and milliseconds spent running frames.
+    figures: function () {
+      return Module._memory_figure ? { presented: Module._memory_figure(0), stepMs: Module._memory_figure(1) } : null;
+    },
+    runtimeAt: null,
   };
 
+  Module.onRuntimeInitialized = function () { window.memory.runtimeAt = performance.now(); };
   Module.arguments = args;
   Module.canvas = canvas;
   // The packed files' loader is already on the list (it comes first in memory.js).

@@ -76,6 +76,18 @@ try {
   await page.goto(site.origin + '/');
   await page.waitForFunction(() => window.memory && window.memory.firstFrameAt !== null, null, { timeout: 120000 });
   results.firstFrameMs = Math.round(await page.evaluate(() => window.memory.firstFrameAt));
+  // Where the time before the first frame went: the files' arrival, the runtime ready (wasm
+  // compiled and instantiated, threads' workers loaded, data package unpacked), main's own part.
+  results.phases = await page.evaluate(() => {
+    const end = (name) => {
+      const e = performance.getEntriesByType('resource').find((r) => r.name.endsWith('/' + name));
+      return e ? Math.round(e.responseEnd) : null;
+    };
+    const mainLine = window.memory.log.find((l) => /^First frame drawn \d+ ms/.test(l));
+    const inMain = mainLine ? parseInt(/(\d+) ms/.exec(mainLine)[1], 10) : null;
+    return { js: end('memory.js'), wasm: end('memory.wasm'), data: end('memory.data'),
+             runtime: Math.round(window.memory.runtimeAt), inMain };
+  });
   results.downloadBytes = bytes;  // everything fetched until the first frame, as sent (gzip)
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
   await page.waitForFunction(() => window.memory.ready, null, { timeout: 60000 });
@@ -105,25 +117,48 @@ try {
 
   // Cards turning in real time: touch a card every 150 ms for 3 s, count presented frames.
   const rects = s.layout.cards.map((c) => c.rect);
-  const f0 = (await state()).frames.presented;
+  const figures = () => page.evaluate(() => window.memory.figures());
+  const f0 = await figures();
   const t0 = Date.now();
   for (let i = 0; Date.now() - t0 < 3000; i++) {
     const [x, y, w, h] = rects[i % rects.length];
     await page.touchscreen.tap((x + w / 2) / 3, (y + h / 2) / 3);
     await sleep(150);
   }
-  const turning = ((await state()).frames.presented - f0) / ((Date.now() - t0) / 1000);
+  const f1 = await figures();
+  const turning = (f1.presented - f0.presented) / ((Date.now() - t0) / 1000);
   results.turningFps = turning.toFixed(1);
+  results.frameMs = ((f1.stepMs - f0.stepMs) / Math.max(1, f1.presented - f0.presented)).toFixed(1);
+  // One card turning alone: frames presented per second from the touch until it stands still.
+  await run('wait 2');
+  const one = [];
+  for (const rect of rects.slice(0, 6)) {
+    await run('wait 1.5');
+    const [x, y, w, h] = rect;
+    const before = await figures();
+    const t = Date.now();
+    await page.touchscreen.tap((x + w / 2) / 3, (y + h / 2) / 3);
+    let last = before.presented, lastAt = t;
+    for (let i = 0; i < 100; i++) {
+      await sleep(20);
+      const f = await figures();
+      if (f.presented !== last) { last = f.presented; lastAt = Date.now(); }
+      else if (Date.now() - lastAt > 200) break;
+    }
+    if (lastAt > t) one.push((last - before.presented) / ((lastAt - t) / 1000));
+  }
+  one.sort((a, b) => a - b);
+  results.oneTurnFps = one.length ? one[one.length >> 1].toFixed(1) : 'n/a';
 
   // What a backend request costs the embedded service: a scripted tap waits for its answer, so
   // its wall time is the request's time on the service's worker plus one frame.
   await run('tap LeaderboardButton\nwait 1');
-  const one = async (c) => { const t = performance.now(); await run(c); return performance.now() - t; };
+  const timed = async (c) => { const t = performance.now(); await run(c); return performance.now() - t; };
   const frameOnly = [];
   const withRequest = [];
   for (let i = 0; i < 10; i++) {
-    frameOnly.push(await one('wait 0.016'));
-    withRequest.push(await one(i % 2 ? 'tap TopTab' : 'tap AroundTab'));
+    frameOnly.push(await timed('wait 0.016'));
+    withRequest.push(await timed(i % 2 ? 'tap TopTab' : 'tap AroundTab'));
   }
   const median = (a) => a.sort((x, y) => x - y)[a.length >> 1];
   results.requestMs = (median(withRequest) - median(frameOnly)).toFixed(1);
@@ -157,7 +192,8 @@ const lines = [
   `- machine: ${results.cores} cores, load average ${results.load} at the start`,
   `- download before the first frame (as sent, gzip): ${(results.downloadBytes / 1048576).toFixed(2)} MB (budget 3 MB)`,
   `- navigation to the first frame, CPU throttled 4x: ${results.firstFrameMs} ms (budget 1500 ms); desktop window's first frame ${results.desktopFirstFrameMs} ms after start: ratio ${ratio}`,
-  `- frames while cards turn: ${results.turningFps} per second`,
+  `- before the first frame (ms from navigation): memory.js in ${results.phases.js}, memory.wasm in ${results.phases.wasm}, memory.data in ${results.phases.data}, runtime ready (compiled, instantiated, workers loaded, files unpacked) at ${results.phases.runtime}, main's own part ${results.phases.inMain}`,
+  `- frames while cards turn (a touch every 150 ms): ${results.turningFps} per second, ${results.frameMs} ms of the page's own work per frame; one card turning alone: ${results.oneTurnFps} per second`,
   `- idle (paused, nothing moves) for 5 s: ${results.idleFrames} frames drawn, CPU ${results.idleCpuPercent} % of one core`,
   `- a leaderboard request in the embedded service: ${results.requestMs} ms on its worker thread (a frame at 60/s has 16.7 ms)`,
   `- page memory: JS heap ${results.jsHeapMB} MB + wasm ${results.wasmMB} MB = ${results.pageMemoryMB} MB (budget 100 MB)`,

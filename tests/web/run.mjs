@@ -153,6 +153,18 @@ class Game {
     }
     return this.state();
   }
+  // The STATE once coins and XP have not moved for 3 s of game time.
+  async settled() {
+    let last = await this.state();
+    let still = 0;
+    for (let i = 0; i < 60 && still < 6; i++) {
+      await this.run('wait 0.5');
+      const s = await this.state();
+      still = s.coins === last.coins && s.xp === last.xp ? still + 1 : 0;
+      last = s;
+    }
+    return last;
+  }
   // The notice shown at the bottom of the page, "" when none.
   notice() {
     return this.page.evaluate(() => {
@@ -222,8 +234,9 @@ const tests = {
         const won = await game.winBoard();
         check(won.hud.status === 'You Won', `the game is won (${won.hud.status})`);
         check(won.xp > 0 && won.xp === won.hud.score, `the score is earned as XP (${won.xp}, ${won.hud.score})`);
-        await game.run('wait 1');
-        const before = await game.state();
+        // Rewards the win earned (achievements) are paid while their toasts show: until the purse
+        // stands still.
+        const before = await game.settled();
         await game.saved();
         await game.page.reload();
         await game.ready();
@@ -233,7 +246,9 @@ const tests = {
         await game.run('wait 1');
         const settled = await game.state();
         check(!settled.windows.includes('GuestLoginWindow'), 'no second sign-up after the reload');
-        check(after.coins === before.coins && after.xp === before.xp,
+        // (The service pays some achievements of the win, e.g. a first flawless win, and the game
+        // hears of them at its next login: coins may only have grown.)
+        check(after.coins >= before.coins && after.xp === before.xp,
               `the same coins and XP (${after.coins}/${before.coins}, ${after.xp}/${before.xp})`);
       });
     }

@@ -1,5 +1,6 @@
 #include "app/ProgressSetup.h"
 
+#include "runtime/Device.h"
 #include "runtime/Runtime.h"
 #include "cardgame/GameManager.h"
 #include "services/LocalNotificationHandler.h"
@@ -51,6 +52,7 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
       if (auto* reminders = o->getComponent<LocalNotificationHandler>()) reminders->Reschedule();
   };
   settings.onReminderChanged = replanReminder;
+  settings.systemReducedMotion = [] { return rt::Runtime::current().device().prefersReducedMotion().value_or(false); };
 
   auto& statistics = object.addComponent<UIStatisticsWindow>();
   statistics.controller = &controller;

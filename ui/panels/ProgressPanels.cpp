@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/AlphaGroup.h"
+#include "runtime/Translator.h"
 #include "ui/DefaultButton.h"
 #include "ui/LoadingWheel.h"
 #include "ui/panels/PanelKit.h"
@@ -31,13 +32,14 @@ rt::TextLabel& text(rt::SceneObject& parent, const std::string& name, rt::Vec2 p
 }
 
 // A tile with an icon and a switch, its caption under it; the whole tile takes the tap.
+constexpr float kTileWidth = 204, kTilePitch = 212;
 ToggleParts toggleTile(rt::SceneObject& card, const std::string& name, const std::string& icon,
                        const std::string& caption, float x, float y, const PanelStyle& s) {
-  auto& tile = node(card, name + "Tile", {x, y}, {272, 148}, kTop);
+  auto& tile = node(card, name + "Tile", {x, y}, {kTileWidth, 148}, kTop);
   image(tile, s.buttonSprite, s.mist);
-  image(node(tile, "Icon", {18, 4}, {64, 64}, kLeft), icon, s.navy).setPreserveAspect(true);
-  auto toggle = switchControl(tile, name, {-4, 0}, {184, 144}, kRight, s);
-  text(card, name + "Caption", {x, y - 152}, {272, 50}, caption, kMinCaptionSize, s.navy, true, kTop);
+  image(node(tile, "Icon", {6, 4}, {46, 46}, kLeft), icon, s.navy).setPreserveAspect(true);
+  auto toggle = switchControl(tile, name, {-2, 0}, {kMinTouchTarget, 144}, kRight, s);
+  text(card, name + "Caption", {x, y - 152}, {kTilePitch, 50}, caption, kMinCaptionSize, s.navy, true, kTop);
   return {toggle.button, toggle.tickMark};
 }
 
@@ -49,9 +51,12 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
   // Made to fit the smallest screen's room (960 x 1270 units over the banner) with every
   // control a full touch target: the switches side by side, the avatars in two rows.
   auto& card = windowCard(canvas, UIWindows::SettingsWindow, 1260, "Settings", s, p.window);
-  p.music = toggleTile(card, "MusicToggle", "art/icon_music.svg", "Music", -284, -156, s);
-  p.sfx = toggleTile(card, "SFXToggle", "art/icon_sfx.svg", "Sounds", 0, -156, s);
-  p.vibration = toggleTile(card, "VibrationToggle", "art/icon_vibration.svg", "Vibration", 284, -156, s);
+  // Four switches in a row; "Motion" off reduces the game's movement to what play needs.
+  p.music = toggleTile(card, "MusicToggle", "art/icon_music.svg", "Music", -1.5f * kTilePitch, -156, s);
+  p.sfx = toggleTile(card, "SFXToggle", "art/icon_sfx.svg", "Sounds", -0.5f * kTilePitch, -156, s);
+  p.vibration =
+      toggleTile(card, "VibrationToggle", "art/icon_vibration.svg", rt::tr("Vibrate"), 0.5f * kTilePitch, -156, s);
+  p.motion = toggleTile(card, "MotionToggle", "art/icon_motion.svg", rt::tr("Motion"), 1.5f * kTilePitch, -156, s);
   p.statisticsButton = iconButton(card, "StatisticsButton", {-16, -10}, kMinTouchTarget, "art/icon_statistics.svg",
                                   s.sky, s, {1, 1}).button;
 

@@ -28,6 +28,7 @@ struct ToggleParts {
 struct SettingsWindowPanel {
   rt::Handle<UIWindow> window;
   ToggleParts music, sfx, vibration;  // "MusicToggle", "SFXToggle", "VibrationToggle"
+  ToggleParts motion;                 // "MotionToggle": on unless motion is reduced
   // "DifficultyEasy", "DifficultyNormal", "DifficultyHard", in Difficulty order.
   std::array<rt::Handle<rt::Button>, 3> difficultyButtons;
   rt::Handle<rt::TextInput> nameInput;                // "SettingsNameInput"

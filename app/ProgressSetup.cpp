@@ -81,7 +81,7 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   leaderboard.openButton = play.leaderboardButton;
   leaderboard.panel = panels.leaderboard;
   leaderboard.avatarSprites = avatarSprites;
-  leaderboard.playReplay = [](const UILeaderboardWindow::WatchedGame& game) {
+  leaderboard.replays.play = [](const LeaderboardReplays::Game& game) {
     auto* session = GameManager::instance();
     return session && session->PlayReplay(game.seed, game.board, game.log);
   };

@@ -13,11 +13,11 @@ std::vector<Achievement> DefaultAchievements() {
       {"score5000xp", "Gather 5000 XP", 5000, 250, "art/star.svg"},
       {"score10000xp", "Gather 10000 XP", 10000, 500, "art/star.svg"},
       // Play: the server counts these from verified games and pays them itself.
-      {"firstWin", "First Win", 1, 50, "art/star.svg"},
-      {"perfectWin", "Flawless", 1, 100, "art/star.svg"},
+      {"firstWin", "First Win", 1, 50, "art/trophy.svg"},
+      {"perfectWin", "Flawless", 1, 100, "art/tick.svg"},
       {"closeWin", "Time to Spare", 1, 100, "art/star.svg"},
-      {"hardWins10", "Ten Hard Wins", 10, 300, "art/star.svg"},
-      {"daily7", "A Week of Daily Deals", 7, 300, "art/star.svg"},
-      {"pairs100", "100 Pairs", 100, 150, "art/star.svg"},
+      {"hardWins10", "Ten Hard Wins", 10, 300, "art/king.svg"},
+      {"daily7", "A Week of Daily Deals", 7, 300, "art/icon_daily.svg"},
+      {"pairs100", "100 Pairs", 100, 150, "art/suit_heart.svg"},
   };
 }

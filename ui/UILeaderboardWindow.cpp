@@ -10,6 +10,7 @@
 #include "runtime/Log.h"
 #include "runtime/ScrollView.h"
 #include "ui/DialogBox.h"
+#include "runtime/Translator.h"
 
 namespace {
 
@@ -98,7 +99,9 @@ void UILeaderboardWindow::SelectTab(Tab tab) {
     if (auto* b = panel.tabButtons[i].get())
       if (auto* img = b->targetImage()) img->setColor(static_cast<std::size_t>(tab) == i ? s.gold : s.mist);
   const Difficulty board = PlayerPreference::difficulty();
-  if (auto* l = panel.boardLabel.get()) l->setText(toString(board) + " board");
+  if (auto* l = panel.boardLabel.get()) l->setText(board == Difficulty::Easy   ? rt::tr("Easy board")
+                                                : board == Difficulty::Hard ? rt::tr("Hard board")
+                                                                            : rt::tr("Normal board"));
   if (auto* l = list()) l->CellData({});
   Load();
 }
@@ -111,13 +114,13 @@ void UILeaderboardWindow::LoadMore() {
 void UILeaderboardWindow::Load() {
   if (!Game::isConnectedToInternet()) {
     ShowLoading(false);
-    ShowMessage(OFFLINE_TEXT);
+    ShowMessage(rt::tr(OFFLINE_TEXT));
     return;
   }
   auto* backend = BackendManager::instance();
   if (!pageSource && !(backend && backend->loggedInToCurrentSession)) {
     ShowLoading(false);
-    ShowMessage(SIGNED_OUT_TEXT);
+    ShowMessage(rt::tr(SIGNED_OUT_TEXT));
     return;
   }
   ShowMessage("");
@@ -151,7 +154,7 @@ void UILeaderboardWindow::Answered(unsigned generation, bool success, const Rows
   ShowLoading(false);
   if (!success) {
     rt::Log::error("Leaderboard " + TabName(tab_) + " could not be loaded");
-    if (rows_.empty()) ShowMessage(ERROR_TEXT);
+    if (rows_.empty()) ShowMessage(rt::tr(ERROR_TEXT));
     exhausted_ = true;
     return;
   }
@@ -164,7 +167,7 @@ void UILeaderboardWindow::Answered(unsigned generation, bool success, const Rows
     rows_.push_back(std::move(row));
   }
   exhausted_ = tab_ != Tab::Top || static_cast<int>(rows.size()) < ROWS_PER_PAGE;
-  if (rows_.empty()) ShowMessage(tab_ == Tab::Friends ? NO_FRIENDS_TEXT : EMPTY_TEXT);
+  if (rows_.empty()) ShowMessage(rt::tr(tab_ == Tab::Friends ? NO_FRIENDS_TEXT : EMPTY_TEXT));
   if (auto* l = list()) {
     l->CellData() = rows_;
     l->ReloadData(false);
@@ -212,14 +215,14 @@ void UILeaderboardWindow::RequestAvatar(const std::string& accountId) {
 
 void UILeaderboardWindow::OfferFriend(const LeaderboardRow& row) {
   if (row.me || row.accountId.empty() || tab_ == Tab::Friends) return;
-  const std::string name = row.name.empty() ? std::string("this player") : row.name;
+  const std::string name = row.name.empty() ? rt::tr("this player") : row.name;
   const std::string accountId = row.accountId;
-  DialogBox::Show("Add Friend", "Add " + name + " to your friends?", "Add", "Cancel",
+  DialogBox::Show(rt::tr("Add Friend"), rt::fill(rt::tr("Add {name} to your friends?"), {{"name", name}}), rt::tr("Add"), rt::tr("Cancel"),
                   [name, accountId](bool add, bool /*didCancel*/) {
                     auto* backend = BackendManager::instance();
                     if (!add || !backend) return;
                     backend->AddFriend(accountId, [name](bool success, const std::string& text) {
-                      DialogBox::ShowToastMessage(success ? name + " is now your friend" : text, 2.0f);
+                      DialogBox::ShowToastMessage(success ? rt::fill(rt::tr("{name} is now your friend"), {{"name", name}}) : text, 2.0f);
                     });
                   });
 }

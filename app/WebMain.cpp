@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
 
   auto device = std::make_unique<rt::SystemDevice>(p.options.dataDir);
   device->setHapticsHook([] { platform::WebPage::vibrate({400}); });
+  device->setReducedMotionSource([]() -> std::optional<bool> { return platform::WebPage::prefersReducedMotion(); });
   device->setOpenURLHook([](const std::string& url) { platform::WebPage::openURL(url); });
   device->setClipboardHook([](const std::string& text) { platform::WebPage::share(text); });
   device->setPlatformOverride(rt::RuntimePlatform::Android);  // a phone's page: the phone's store links

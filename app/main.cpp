@@ -14,6 +14,7 @@
 #include "app/LanguageSetup.h"
 #include "app/Options.h"
 #include "app/SceneSetup.h"
+#include "platform/DesktopMotion.h"
 #include "platform/SdlAudioBackend.h"
 #include "platform/SdlDevice.h"
 #include "platform/SdlRenderer.h"
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
     return rt::Vec3{a[0], a[1], a[2]};
   });
   device->setHapticsHook([&sdlDevice] { sdlDevice.rumble(0.75f, 400); });
+  // A window follows the desktop's motion setting; headless runs stay the same on every machine.
+  if (!opt.headless) device->setReducedMotionSource([] { return platform::desktopPrefersReducedMotion(); });
   device->setOpenURLHook([&sdlDevice](const std::string& url) { sdlDevice.openURL(url); });
   device->setClipboardHook([&sdlDevice](const std::string& text) { sdlDevice.setClipboard(text); });
   // The embedded backend is always there, so the device counts as on the local network.

@@ -36,6 +36,12 @@ void PlayerPreference::didRate(bool value) { setBool(KEY_DIDRATE, value); }
 bool PlayerPreference::didShowTutorial() { return getBool(KEY_DIDSHOWTUTORIAL); }
 void PlayerPreference::didShowTutorial(bool value) { setBool(KEY_DIDSHOWTUTORIAL, value); }
 
+bool PlayerPreference::reducedMotionOr(bool systemPrefers) {
+  if (!store().hasKey(KEY_REDUCEDMOTION)) return systemPrefers;
+  return getBool(KEY_REDUCEDMOTION);
+}
+void PlayerPreference::reducedMotion(bool value) { setBool(KEY_REDUCEDMOTION, value); }
+
 bool PlayerPreference::vibrationEnabled() { return getBool(KEY_VIBRATION); }
 void PlayerPreference::vibrationEnabled(bool value) { setBool(KEY_VIBRATION, value); }
 

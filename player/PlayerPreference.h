@@ -42,6 +42,9 @@ class PlayerPreference : public rt::Component {
   static constexpr const char* KEY_REMINDER = "reminderEnabled";
   static constexpr const char* KEY_REMINDERHOUR = "reminderHour";
   static constexpr const char* KEY_STARTHOURS = "startHours";
+  // Motion reduced (no rising points, bursts or shakes): 1 or 0 once the player has chosen,
+  // absent while the system's own preference decides.
+  static constexpr const char* KEY_REDUCEDMOTION = "reducedMotion";
   // The language the player chose ("de"); absent or empty: the one the OS asks for.
   static constexpr const char* KEY_LANGUAGE = "language";
 
@@ -81,6 +84,11 @@ class PlayerPreference : public rt::Component {
   static void bestScore(Difficulty board, int value);
   // The key bestScore(board) reads.
   static std::string BestScoreKey(Difficulty board);
+
+  // The player's choice once made, else `systemPrefers` (the system's reduced-motion setting,
+  // false where none can be read).
+  static bool reducedMotionOr(bool systemPrefers);
+  static void reducedMotion(bool value);
 
   static bool reminderEnabled();
   static void reminderEnabled(bool value);

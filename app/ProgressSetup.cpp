@@ -63,6 +63,8 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   summary.lostColor = style.coral;
   progress.summary = &summary;
   progress.pendingSyncMark = play.pendingSyncMark;
+  progress.pendingXPMark = play.pendingXPMark;
+  progress.pendingBestMark = play.pendingBestMark;
 
   auto& settings = object.addComponent<UISettingsWindow>();
   settings.controller = &controller;
@@ -108,7 +110,10 @@ nlohmann::json progressHud(rt::Runtime& runtime) {
           {"levelProgress", p->ringFill()},
           {"coins", p->coins()},
           {"best", p->best()},
-          {"pendingSync", p->pendingSync()}};
+          {"pendingSync", p->pendingSync()},
+          {"pendingGames", p->pendingGames()},
+          {"pendingXP", p->pendingXP()},
+          {"bestPending", p->bestPending()}};
 }
 
 void addProgressState(AppHooks& hooks, rt::Runtime& runtime) {

@@ -37,6 +37,8 @@ std::string_view errorCodeName(ErrorCode code) {
     case ErrorCode::GameRequired: return "GameRequired";
     case ErrorCode::GameNotFound: return "GameNotFound";
     case ErrorCode::RewardRefused: return "RewardRefused";
+    case ErrorCode::TransferCodeRefused: return "TransferCodeRefused";
+    case ErrorCode::DeviceHasAccount: return "DeviceHasAccount";
   }
   return "UnknownError";
 }
@@ -49,13 +51,15 @@ int httpStatusFor(ErrorCode code) {
     case ErrorCode::InvalidUsernameOrPassword: return 401;
     case ErrorCode::AccountBanned:
     case ErrorCode::GameNotYours:
-    case ErrorCode::RewardRefused: return 403;
+    case ErrorCode::RewardRefused:
+    case ErrorCode::TransferCodeRefused: return 403;
     case ErrorCode::AccountNotFound:
     case ErrorCode::FriendNotFound:
     case ErrorCode::GameNotFound:
     case ErrorCode::UnknownOperation: return 404;
     case ErrorCode::FriendAlreadyAdded:
     case ErrorCode::GameUsed:
+    case ErrorCode::DeviceHasAccount:
     case ErrorCode::InsufficientFunds: return 409;
     case ErrorCode::RequestTooLarge:
     case ErrorCode::UserDataQuotaExceeded: return 413;

@@ -45,6 +45,9 @@ enum class ErrorCode : int {
   GameRequired = 1306,    // a statistic only a verified game may write
   GameNotFound = 1307,    // no such game (replays)
   RewardRefused = 1310,   // a coin change the server cannot check
+  // Moving an account to another device.
+  TransferCodeRefused = 1320,  // no such transfer code, or it was used or has expired
+  DeviceHasAccount = 1321,     // the device that enters a code already has an account
 };
 
 std::string_view errorCodeName(ErrorCode code);

@@ -11,6 +11,7 @@
 #include "runtime/Log.h"
 #include "runtime/Runtime.h"
 #include "runtime/ScrollView.h"
+#include "runtime/Translator.h"
 #include "services/ReminderPlan.h"
 #include "ui/DialogBox.h"
 
@@ -47,11 +48,13 @@ std::string UILeaderboardWindow::DailyStatistic(Difficulty board, const std::str
   return "Daily" + toString(board) + "-" + day;
 }
 
-std::string UILeaderboardWindow::ResetsText(std::chrono::system_clock::time_point now) {
-  const std::int64_t t = unixSeconds(now);
+std::string UILeaderboardWindow::DailyBoardText(Difficulty board, std::optional<std::chrono::system_clock::time_point> now) {
+  const std::string name = rt::trc("board size", toString(board));
+  if (!now) return rt::fill(rt::tr("Daily {board} board"), {{"board", name}});
+  const std::int64_t t = unixSeconds(*now);
   const std::int64_t left = kDaySeconds - ((t % kDaySeconds) + kDaySeconds) % kDaySeconds;
-  return "resets in " + rt::str(static_cast<int>(left / 3600)) + "h " + rt::str(static_cast<int>(left % 3600 / 60)) +
-         "m";
+  return rt::fill(rt::tr("Daily {board} board, resets in {hours}h {minutes}m"),
+                  {{"board", name}, {"hours", rt::num(left / 3600)}, {"minutes", rt::num(left % 3600 / 60)}});
 }
 
 std::string UILeaderboardWindow::dayBefore(int daysBack) const {
@@ -168,14 +171,15 @@ void UILeaderboardWindow::StepDay(int days) {
 
 void UILeaderboardWindow::ShowBoard() {
   const bool daily = board_ == Board::Daily;
-  const std::string board = toString(PlayerPreference::difficulty());
-  std::string text = board + " board";
-  if (daily) text = "Daily " + text + (daysBack_ == 0 ? ", " + ResetsText(runtime().clock().now()) : std::string());
+  const Difficulty board = PlayerPreference::difficulty();
+  std::string text = toString(board) + " board";
+  if (daily)
+    text = DailyBoardText(board, daysBack_ == 0 ? std::optional(runtime().clock().now()) : std::nullopt);
   if (auto* l = panel.boardLabel.get(); l && l->text() != text) l->setText(text);
-  if (auto* l = panel.dailyCaption.get()) l->setText(daily ? "All time" : "Daily");
+  if (auto* l = panel.dailyCaption.get()) l->setText(daily ? rt::tr("All time") : rt::tr("Daily"));
   if (auto* l = panel.dayLabel.get()) {
     l->sceneObject().setActive(daily);
-    l->setText(daysBack_ == 0 ? std::string("Today") : daysBack_ == 1 ? std::string("Yesterday") : day());
+    l->setText(daysBack_ == 0 ? rt::tr("Today") : daysBack_ == 1 ? rt::tr("Yesterday") : runtime().translator().digits(day()));
   }
   if (auto* b = panel.dayBackButton.get()) {
     b->sceneObject().setActive(daily);
@@ -344,12 +348,12 @@ void UILeaderboardWindow::WatchWinner() { FetchReplay("", dayBefore(1)); }
 void UILeaderboardWindow::FetchReplay(const std::string& accountId, const std::string& day) {
   if (watchPending_) return;
   if (!Game::isConnectedToInternet()) {
-    DialogBox::ShowToastMessage(OFFLINE_TEXT, 2.0f);
+    DialogBox::ShowToastMessage(rt::tr(OFFLINE_TEXT), 2.0f);
     return;
   }
   auto* backend = BackendManager::instance();
   if (!replaySource && !(backend && backend->loggedInToCurrentSession)) {
-    DialogBox::ShowToastMessage(SIGNED_OUT_TEXT, 2.0f);
+    DialogBox::ShowToastMessage(rt::tr(SIGNED_OUT_TEXT), 2.0f);
     return;
   }
   watchPending_ = true;
@@ -378,16 +382,17 @@ void UILeaderboardWindow::FetchReplay(const std::string& accountId, const std::s
 void UILeaderboardWindow::Play(bool found, const WatchedGame& game) {
   watchPending_ = false;
   if (!found) {
-    DialogBox::ShowToastMessage(NO_REPLAY_TEXT, 2.0f);
+    DialogBox::ShowToastMessage(rt::tr(NO_REPLAY_TEXT), 2.0f);
     return;
   }
   // The replay runs on the board: the window makes way for it.
   Close();
   if (!playReplay || !playReplay(game)) {
     rt::Log::error("Watch: the kept game of " + game.name + " does not play back");
-    DialogBox::ShowToastMessage(BAD_REPLAY_TEXT, 2.0f);
+    DialogBox::ShowToastMessage(rt::tr(BAD_REPLAY_TEXT), 2.0f);
     return;
   }
   rt::Log::info("Watching the game of " + game.name);
-  DialogBox::ShowToastMessage("Watching " + (game.name.empty() ? std::string("a player") : game.name), 2.0f);
+  DialogBox::ShowToastMessage(
+      game.name.empty() ? rt::tr("Watching a game") : rt::fill(rt::tr("Watching {name}"), {{"name", game.name}}), 2.0f);
 }

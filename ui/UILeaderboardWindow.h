@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -117,8 +118,9 @@ class UILeaderboardWindow : public rt::Component {
   // The UTC day of the daily board shown ("" for the all-time board), and the statistic listed.
   std::string day() const;
   std::string statistic() const;
-  // "resets in 3h 12m": the time left until 00:00 UTC after `now`.
-  static std::string ResetsText(std::chrono::system_clock::time_point now);
+  // "Daily Normal board", and with `now` (today's board) the time left until it resets at
+  // 00:00 UTC: "Daily Normal board, resets in 3h 12m".
+  static std::string DailyBoardText(Difficulty board, std::optional<std::chrono::system_clock::time_point> now);
   static std::string DailyStatistic(Difficulty board, const std::string& day);
   ReuseScroller::BaseController<LeaderboardRow>* list() const { return list_.get(); }
 

@@ -295,8 +295,9 @@ TEST(LayoutResize, AGameGoesOnThroughResizesAndIsLaidOutAnewEachTime) {
         break;
       }
   ASSERT_GE(b, 0);
-  // The turn-back flips end first (0.4 s): a flipping card takes no tap.
-  ASSERT_TRUE(app.send("wait 0.5\ntapcell " + std::to_string(a) + "\ntapcell " + std::to_string(b) + "\nwait 1\n"));
+  // The turn-back flips end first (0.4 s): a flipping card takes no tap. The pair's rising
+  // points have gone before the first resize.
+  ASSERT_TRUE(app.send("wait 0.5\ntapcell " + std::to_string(a) + "\ntapcell " + std::to_string(b) + "\nwait 1.5\n"));
   json played = app.dump();
   ASSERT_EQ(played["cards"].size(), 18u);
   const double timer = played["hud"]["timer"].get<double>();

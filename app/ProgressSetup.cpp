@@ -4,6 +4,7 @@
 #include "runtime/Runtime.h"
 #include "cardgame/GameManager.h"
 #include "services/LocalNotificationHandler.h"
+#include "ui/AchievementToasts.h"
 #include "ui/KeyboardFocus.h"
 #include "ui/UIAchievementsWindow.h"
 #include "ui/UIGameSceneController.h"
@@ -45,6 +46,23 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   progress.newBestBadge = play.newBestBadge;
   progress.celebration = play.celebration;
   progress.resultLine = play.resultLine;
+  auto& summary = object.addComponent<UIGameSummary>();
+  summary.panel = play.summary.root;
+  summary.headline = play.summary.headline;
+  summary.score = play.summary.score;
+  summary.timeLeft = play.summary.timeLeft;
+  summary.matches = play.summary.matches;
+  summary.mistakes = play.summary.mistakes;
+  summary.best = play.summary.best;
+  summary.extraLine = play.summary.extraLine;
+  summary.stars = play.summary.stars;
+  summary.newBestBadge = play.newBestBadge;
+  const PanelStyle style;
+  summary.earnedStar = style.gold;
+  summary.unearnedStar = {style.slate.r, style.slate.g, style.slate.b, 0.35f};
+  summary.wonColor = style.gold;
+  summary.lostColor = style.coral;
+  progress.summary = &summary;
   progress.pendingSyncMark = play.pendingSyncMark;
   progress.pendingXPMark = play.pendingXPMark;
   progress.pendingBestMark = play.pendingBestMark;
@@ -69,6 +87,7 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   statistics.panel = panels.statistics;
   statistics.onGameRecorded = replanReminder;
 
+  object.addComponent<AchievementToasts>();
   auto& achievements = object.addComponent<UIAchievementsWindow>();
   achievements.controller = &controller;
   achievements.openButton = play.achievementsButton;
@@ -79,7 +98,7 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   leaderboard.openButton = play.leaderboardButton;
   leaderboard.panel = panels.leaderboard;
   leaderboard.avatarSprites = avatarSprites;
-  leaderboard.playReplay = [](const UILeaderboardWindow::WatchedGame& game) {
+  leaderboard.replays.play = [](const LeaderboardReplays::Game& game) {
     auto* session = GameManager::instance();
     return session && session->PlayReplay(game.seed, game.board, game.log);
   };
@@ -105,8 +124,27 @@ void addProgressState(AppHooks& hooks, rt::Runtime& runtime) {
     auto list = nlohmann::json::array();
     if (auto* w = progressPart<UIAchievementsWindow>(*rt))
       for (const auto& e : w->Entries())
-        list.push_back({{"id", e.id}, {"steps", e.steps}, {"target", e.target}, {"completed", e.completed}});
+        list.push_back({{"id", e.id},
+                        {"title", e.title},
+                        {"steps", e.steps},
+                        {"target", e.target},
+                        {"reward", e.reward},
+                        {"completed", e.completed}});
     return list;
+  });
+  // The finished game's summary: whether it shows (and holds the next preview), its stars and texts.
+  hooks.state.addSection("summary", [rt] {
+    auto* w = progressPart<UIGameSummary>(*rt);
+    if (!w) return nlohmann::json::object();
+    auto text = [](const rt::Handle<rt::TextLabel>& l) { return l ? l->text() : std::string(); };
+    return nlohmann::json{{"showing", w->showing()}, {"holds", w->holds()},       {"stars", w->shownStars()},
+                          {"headline", text(w->headline)}, {"score", text(w->score)}, {"timeLeft", text(w->timeLeft)},
+                          {"matches", text(w->matches)}, {"mistakes", text(w->mistakes)}, {"best", text(w->best)}};
+  });
+  hooks.state.addSection("statistics", [rt] {
+    auto* w = progressPart<UIStatisticsWindow>(*rt);
+    if (!w) return nlohmann::json::object();
+    return nlohmann::json{{"source", w->fromServer() ? "server" : "device"}, {"figures", w->shown().toJson()}};
   });
   hooks.state.addSection("leaderboard", [rt] {
     auto* w = progressPart<UILeaderboardWindow>(*rt);

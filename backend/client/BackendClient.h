@@ -121,6 +121,7 @@ class BackendClient {
   void getGameBatch(const GetGameBatchRequest& request, OnSuccess<GetGameBatchResult> onSuccess, OnError onError);
   void getDailyGame(const GetDailyGameRequest& request, OnSuccess<GetDailyGameResult> onSuccess, OnError onError);
   void getGameReplay(const GetGameReplayRequest& request, OnSuccess<GetGameReplayResult> onSuccess, OnError onError);
+  void getPlayStats(const GetPlayStatsRequest& request, OnSuccess<GetPlayStatsResult> onSuccess, OnError onError);
 
  private:
   struct Session;  // shared with in-flight requests, so a reply never touches a gone client

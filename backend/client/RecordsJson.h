@@ -31,6 +31,7 @@ Json encode(const StartGameRequest& r);
 Json encode(const GetGameBatchRequest& r);
 Json encode(const GetDailyGameRequest& r);
 Json encode(const GetGameReplayRequest& r);
+Json encode(const GetPlayStatsRequest& r);
 
 void decode(const Json& j, LoginResult& r);
 void decode(const Json& j, ModifyUserVirtualCurrencyResult& r);
@@ -49,6 +50,7 @@ void decode(const Json& j, StartGameResult& r);
 void decode(const Json& j, GetGameBatchResult& r);
 void decode(const Json& j, GetDailyGameResult& r);
 void decode(const Json& j, GetGameReplayResult& r);
+void decode(const Json& j, GetPlayStatsResult& r);
 GameDealRecord decodeDeal(const Json& j);
 GameResultRecord decodeGameResult(const Json& j);
 

@@ -1,7 +1,9 @@
 // The game's page in Debian's chromium, in phone emulation, served by the real memory-backend
 // (--web-root) on loopback: sign-up through the on-screen keyboard path, a whole game by touch,
 // progress kept across a reload, a high score reaching a remote backend from the same origin and
-// from another one (CORS), the page hidden, the browser's back, vibration, and offline start.
+// from another one (CORS), storage missing, refused or full, a name in another script (its face
+// fetched on need), CJK composition, "Update ready", the page hidden, the browser's back,
+// vibration, and offline start.
 //
 // usage: node run.mjs --backend PATH/memory-backend --web-root build-web [--only NAME]
 // (MEMORY_WEB_CONSOLE=1 prints the pages' console.)

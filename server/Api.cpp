@@ -80,6 +80,8 @@ Api::Api(Storage& storage, ServiceSettings settings, std::unique_ptr<RankStore> 
       {"game/batch", &Api::gameBatch},
       {"game/daily", &Api::gameDaily},
       {"game/replay", &Api::gameReplay},
+      {"shop/items", &Api::shopItems},
+      {"shop/buy", &Api::shopBuy},
   };
 }
 
@@ -88,7 +90,7 @@ Api::~Api() = default;
 bool Api::onlyReads(const std::string& op) const {
   static const std::set<std::string, std::less<>> reads = {
       "data/get",    "stats/get",    "leaderboard/top", "leaderboard/around", "leaderboard/friends-around",
-      "friends/list", "title/news",  "title/data"};
+      "friends/list", "title/news",  "title/data", "shop/items"};
   return reads.contains(op) || !knowsOperation(op);
 }
 

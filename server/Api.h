@@ -162,6 +162,9 @@ class Api {
   Result<Json> gameBatch(Call& call);
   Result<Json> gameDaily(Call& call);
   Result<Json> gameReplay(Call& call);
+  // The shop (ApiShop.cpp): its items with their prices and what the player owns; a purchase.
+  Result<Json> shopItems(Call& call);
+  Result<Json> shopBuy(Call& call);
 
   // A new game on `board` for the caller, signed, with its row to store.
   std::pair<GameDeal, GameRow> newGame(const Call& call, const std::string& board, std::uint64_t seed,

@@ -165,6 +165,19 @@ CREATE TABLE server_secrets (
   value TEXT NOT NULL
 );
 )SQL"},
+      // Items bought in the shop (card themes, card backs), one row per item a player owns; the
+      // purchase's idempotency key answers a repeated request.
+      {8, R"SQL(
+CREATE TABLE shop_inventory (
+  account BIGINT NOT NULL REFERENCES accounts(id),
+  item_id TEXT NOT NULL,
+  price BIGINT NOT NULL,
+  request_key TEXT NOT NULL,
+  acquired_ms BIGINT NOT NULL,
+  PRIMARY KEY (account, item_id)
+);
+CREATE INDEX shop_inventory_by_key ON shop_inventory(account, request_key);
+)SQL"},
   };
   return migrations;
 }

@@ -169,6 +169,16 @@ struct GameRecordRow {
   std::string result;      // with Repeated: the stored result
 };
 
+// Bought: the price was taken and the item recorded now. Repeated: this key bought this item
+// before (nothing changes). Owned: the item was bought before under another key. Insufficient:
+// the balance is below the price. KeyReused: the key bought another item.
+enum class Purchase { Bought, Repeated, Owned, Insufficient, KeyReused };
+struct PurchaseRow {
+  Purchase outcome = Purchase::Bought;
+  std::int64_t balance = 0;            // after the purchase (unchanged unless Bought)
+  std::vector<std::string> inventory;  // the items the player owns, in item order
+};
+
 // What the storage has run into since it opened, for the server's metrics.
 struct StorageCounters {
   std::int64_t retries = 0;  // transactions run again after a transient failure
@@ -279,6 +289,13 @@ class Storage {
   virtual Result<CurrencyRow> payReward(std::int64_t rowId, const CurrencyDef& currency, const std::string& reason,
                                         std::int64_t amount, const std::string& idempotencyKey,
                                         std::int64_t nowMs) = 0;
+
+  // The shop. buyItem checks the balance, takes `price` and records the item in one
+  // transaction; a refused or repeated purchase changes nothing.
+  virtual Result<PurchaseRow> buyItem(std::int64_t rowId, const CurrencyDef& currency, const std::string& itemId,
+                                      std::int64_t price, const std::string& requestKey, std::int64_t nowMs) = 0;
+  // The items the player owns, in item order.
+  virtual Result<std::vector<std::string>> inventory(std::int64_t rowId) = 0;
 
   // Operations (admin tool and server upkeep).
   virtual Result<std::vector<AccountRow>> listAccounts(AccountOrder order, std::int64_t offset, int limit) = 0;

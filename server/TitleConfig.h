@@ -29,6 +29,9 @@ struct TitleConfig {
 
 // The game's configuration: "HighScore", "HighScoreEasy" and "HighScoreHard" by max, "Score" (wins)
 // by sum, "WastedFlips" (of the last verified game) by last, and "CN" starting at 1000 (the coins a fresh installation shows).
+// The title-data key of the shop's price list: {"currency": code, "items": {item id: price}}.
+inline constexpr std::string_view kShopTitleDataKey = "shop";
+
 const TitleConfig& builtInTitleConfig();
 
 // Reads and checks a configuration; errors name the file's offending entry.

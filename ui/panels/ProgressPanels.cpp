@@ -54,6 +54,9 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
   p.vibration = toggleTile(card, "VibrationToggle", "art/icon_vibration.svg", "Vibration", 284, -156, s);
   p.statisticsButton = iconButton(card, "StatisticsButton", {-16, -10}, kMinTouchTarget, "art/icon_statistics.svg",
                                   s.sky, s, {1, 1}).button;
+  p.shopButton = iconButton(card, "SettingsShopButton", {-16 - kMinTouchTarget - 8, -10}, kMinTouchTarget,
+                            "art/coin.svg", s.teal, s, {1, 1})
+                     .button;
 
   text(card, "BoardHeading", {0, -362}, {780, 48}, "Board, from the next deal", kMinBodySize, s.navy, true, kTop);
   const char* names[] = {"DifficultyEasy", "DifficultyNormal", "DifficultyHard"};

@@ -140,6 +140,7 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
       {"LeaderboardButton", "art/icon_leaderboard.svg", "Ranks", s.gold, &p.leaderboardButton},
       {"AchievementsButton", "art/icon_achievements.svg", "Awards", s.amber, &p.achievementsButton},
       {"SettingsButton", "art/icon_settings.svg", "Settings", s.sky, &p.settingsButton},
+      {"ShopButton", "art/coin.svg", "Shop", s.teal, &p.shopButton},
       {"QuitButton", "art/icon_quit.svg", "Quit", s.coral, &p.quitButton}};
   for (const auto& c : list) {
     auto b = iconButton(controls, c.name, {0, 0}, kMinTouchTarget, c.icon, c.tint, s, topLeft);
@@ -194,7 +195,8 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   parts.board = &board.rect();
   parts.scoreLabel = p.ScoreText;
   parts.statusLabel = p.statusText;
-  parts.dropWhenNarrow = 1;  // Share: the pause window offers it too
+  // Share (the pause window offers it too), then Shop (so does the settings window).
+  parts.dropWhenNarrow = {1, 6};
   p.layout = &root->addComponent<GamePlayLayout>(std::move(parts), s.bannerFraction, s.margin);
   return p;
 }

@@ -26,6 +26,7 @@
 #include "cardgame/FinishedGame.h"
 #include "cardgame/GameManager.h"
 #include "cardgame/MemoryCardGame.h"
+#include "cardgame/PairFeedback.h"
 #include "cardgame/UICard.h"
 #include "cardgame/rules/Board.h"
 #include "core/ExtensionUtils.h"
@@ -35,6 +36,7 @@
 #include "runtime/Audio.h"
 #include "runtime/Button.h"
 #include "runtime/Camera.h"
+#include "runtime/Device.h"
 #include "runtime/Format.h"
 #include "runtime/Input.h"
 #include "runtime/Log.h"
@@ -46,6 +48,7 @@
 #include "services/ads/HouseAdNetwork.h"
 #include "services/Vibrations.h"
 #include "ui/BoardCover.h"
+#include "ui/ControlFeedback.h"
 #include "ui/DialogBox.h"
 #include "ui/FocusRing.h"
 #include "ui/KeyboardFocus.h"
@@ -102,24 +105,6 @@ void feel(Vibrations& v, AudioClips clip) {
     default: break;
   }
 }
-
-// A haptic tick for every button the player taps, on whichever panel, window or dialog it is.
-class ButtonTapHaptics : public rt::Component {
- public:
-  rt::Handle<Vibrations> vibrations;
-
-  void onEnable() override {
-    tapped_ = runtime().input().onClick.add([this](rt::Component& c) {
-      auto* button = dynamic_cast<rt::Button*>(&c);
-      if (button && vibrations && button->interactable() && rt::interactableInHierarchy(button->sceneObject()))
-        vibrations->TriggerSelection();
-    });
-  }
-  void onDisable() override { tapped_.reset(); }
-
- private:
-  rt::Subscription tapped_;
-};
 
 SignedDeal signedDeal(const backend::GameDealRecord& d) {
   return SignedDeal{parseDifficulty(d.board).value_or(Difficulty::Normal), d.seed, d.gameId, d.daily, d.wire};
@@ -216,7 +201,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
     if (auto* v = vibrations.get()) feel(*v, clip);
   };
   memory.playCardEffect = cue;
-  game.addComponent<ButtonTapHaptics>().vibrations = vibrations;
+  game.addComponent<ControlFeedback>().vibrations = vibrations;
 
   auto& session = game.addComponent<GameManager>();
   session.memoryCardGame = &memory;
@@ -242,6 +227,17 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   session.keptGame = [run] { return run->settings().getString(kKeptGameKey); };
   session.showRestored = [run] {
     if (auto* c = sceneController(*run)) c->ShowPauseWindow();
+  };
+  // A judged pair's points, burst, shake and streak, drawn over the board (a cover hides them).
+  auto& feedback = game.addComponent<PairFeedback>();
+  feedback.layer = &panels.gamePlay.boardArea->rect();
+  feedback.streakLabel = panels.gamePlay.streakLabel;
+  feedback.reducedMotion = [run] {
+    return PlayerPreference::reducedMotionOr(run->device().prefersReducedMotion().value_or(false));
+  };
+  rt::Handle<PairFeedback> feedbackHandle(&feedback);
+  session.pairJudged = [feedbackHandle](const GameManager::CardList& pair, bool isMatch, int points, int streak) {
+    if (auto* f = feedbackHandle.get()) f->OnPairJudged(pair, isMatch, points, streak);
   };
   session.backendSetupComplete = &BackendManager::onBackendSetupCompleteEvent;
   // The game's own clock (countdown, score drain, preview) waits while anything covers the board.
@@ -370,6 +366,24 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
       for (const auto& name : sound->recentEffects()) effects.push_back(name);
     return nlohmann::json{{"music", sound ? sound->musicState() : "stopped"}, {"effects", effects}};
   });
+  // The feedback a judged pair gives, as it shows now.
+  hooks.state.addSection("feedback", [rt] {
+    auto* o = rt->findActive("GameManager");
+    auto* f = o ? o->getComponent<PairFeedback>() : nullptr;
+    auto* session = GameManager::instance();
+    auto shaking = nlohmann::json::array();
+    if (auto* b = board())
+      for (const auto& handle : b->uiGameCards())
+        if (auto* view = handle.get(); view && view->shaking()) shaking.push_back(b->cellOf(*view));
+    std::sort(shaking.begin(), shaking.end());
+    const auto system = rt->device().prefersReducedMotion();
+    return nlohmann::json{{"reducedMotion", f && f->motionReduced()},
+                          {"systemReducedMotion", system ? nlohmann::json(*system) : nlohmann::json(nullptr)},
+                          {"streak", session ? session->streak() : 0},
+                          {"rising", f ? f->risingTexts() : std::vector<std::string>{}},
+                          {"bursts", f ? f->burstsShowing() : 0},
+                          {"shaking", shaking}};
+  });
   hooks.state.addSection("haptics", [rt] {
     auto* o = rt->findActive("GameManager");
     auto* v = o ? o->getComponent<Vibrations>() : nullptr;
@@ -402,6 +416,8 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
         {PlayerPreference::KEY_DIFFICULTY, toString(PlayerPreference::difficulty())},
         {PlayerPreference::KEY_CARDTHEME, PlayerPreference::cardTheme()},
         {PlayerPreference::KEY_CARDBACK, PlayerPreference::cardBack()},
+        {PlayerPreference::KEY_REDUCEDMOTION,
+         PlayerPreference::reducedMotionOr(rt::Runtime::current().device().prefersReducedMotion().value_or(false))},
     };
   });
   for (auto& [name, section] : uiStateSections([rt]() -> UIController* {

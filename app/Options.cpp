@@ -2,6 +2,7 @@
 // accepted too, since people type both.
 #include "app/Options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -42,6 +43,7 @@ std::string usage() {
   return "usage: memory-game [--data-dir DIR] [--backend embedded|URL] [--ca-file FILE]\n"
          "                   [--headless] [--script FILE|-] [--network offline|carrier|lan]\n"
          "                   [--seed N] [--window WxH] [--present-frames] [--density D]\n"
+         "                   [--language CODE]\n"
          "  --data-dir DIR   where settings and the device id live (created when missing)\n"
          "  --backend B      'embedded' (default) or the http(s) address of a memory-backend\n"
          "  --ca-file FILE   trust the certificate authority in FILE (PEM) for an https backend\n"
@@ -53,6 +55,8 @@ std::string usage() {
          "  --present-frames headless: paint offscreen each frame a window would present\n"
          "  --density D      screen pixels per density-independent unit (default: the display's;\n"
          "                   1 headless), what touch targets and text sizes are measured in\n"
+         "  --language CODE  show the game in this language (en, de, ja, ar; default: the one chosen\n"
+         "                   in the settings, else the system's; headless: English)\n"
          "script commands: wait S | tap NAME | tapcell K | type TEXT | key KEY | resize WxH |\n"
          "                 network offline|carrier|lan | dump | screenshot FILE | help | quit\n"
          "                 ('help' in a script lists the keys and the controls a tap can reach)\n";
@@ -82,7 +86,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       (arg == "--headless" ? o.headless : o.presentFrames) = true;
       continue;
     }
-    static const char* kWithValue[] = {"--data-dir", "--backend", "--ca-file", "--script", "--network", "--seed", "--window", "--density"};
+    static const char* kWithValue[] = {"--data-dir", "--backend", "--ca-file", "--script", "--network", "--seed", "--window", "--density", "--language"};
     bool known = false;
     for (const char* k : kWithValue) known = known || arg == k;
     if (!known) return fail("unknown option: " + args[i]);
@@ -119,6 +123,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       if (value.empty() || *end != '\0' || !(d >= 0.5f && d <= 8.0f))
         return fail("--density must be a number from 0.5 to 8, not: " + value);
       o.density = d;
+    } else if (arg == "--language") {
+      const bool code = value.size() >= 2 && value.size() <= 3 &&
+                        std::all_of(value.begin(), value.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+      if (!code) return fail("--language must be a language code such as de, not: " + value);
+      o.language = value;
     }
   }
   out.options = o;

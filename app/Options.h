@@ -1,7 +1,7 @@
 // The command line of memory-game:
 //   memory-game [--data-dir DIR] [--backend embedded|URL] [--ca-file FILE] [--headless] [--script FILE|-]
 //               [--network offline|carrier|lan] [--seed N] [--window WxH]
-//               [--present-frames] [--density D]
+//               [--present-frames] [--density D] [--language CODE]
 // Parsing never exits or prints; main decides (usage and exit code 2 on a bad command line).
 #pragma once
 
@@ -25,6 +25,8 @@ struct Options {
   int windowWidth = 540, windowHeight = 960;
   // Screen pixels per density-independent unit; empty: the window's (1 headless).
   std::optional<float> density;
+  // The language to show ("de"); empty: the player's choice, else the OS's (headless: English).
+  std::string language;
   bool presentFrames = false;  // headless: present offscreen as a window would (tests, benchmarks)
   bool help = false;
 };

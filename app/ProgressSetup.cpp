@@ -1,6 +1,8 @@
 #include "app/ProgressSetup.h"
 
+#include "runtime/Device.h"
 #include "runtime/Runtime.h"
+#include "cardgame/GameManager.h"
 #include "services/LocalNotificationHandler.h"
 #include "ui/UIAchievementsWindow.h"
 #include "ui/UIGameSceneController.h"
@@ -50,6 +52,7 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
       if (auto* reminders = o->getComponent<LocalNotificationHandler>()) reminders->Reschedule();
   };
   settings.onReminderChanged = replanReminder;
+  settings.systemReducedMotion = [] { return rt::Runtime::current().device().prefersReducedMotion().value_or(false); };
 
   auto& statistics = object.addComponent<UIStatisticsWindow>();
   statistics.controller = &controller;
@@ -72,6 +75,10 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   leaderboard.openButton = play.leaderboardButton;
   leaderboard.panel = panels.leaderboard;
   leaderboard.avatarSprites = avatarSprites;
+  leaderboard.playReplay = [](const UILeaderboardWindow::WatchedGame& game) {
+    auto* session = GameManager::instance();
+    return session && session->PlayReplay(game.seed, game.board, game.log);
+  };
   object.setActive(true);
 }
 
@@ -101,6 +108,10 @@ void addProgressState(AppHooks& hooks, rt::Runtime& runtime) {
     for (const auto& r : w->rows())
       rows.push_back({{"position", r.position}, {"name", r.name}, {"value", r.value}, {"me", r.me}});
     return nlohmann::json{{"tab", UILeaderboardWindow::TabName(w->tab())},
+                          {"board", w->board() == UILeaderboardWindow::Board::Daily ? "daily" : "allTime"},
+                          {"day", w->day()},
+                          {"statistic", w->statistic()},
+                          {"boardLabel", w->panel.boardLabel ? w->panel.boardLabel->text() : std::string()},
                           {"rows", rows},
                           {"loading", w->loading()},
                           {"message", w->message()}};

@@ -16,9 +16,11 @@
 #include "app/App.h"
 #include "app/Automation.h"
 #include "app/BackendSetup.h"
+#include "app/LanguageSetup.h"
 #include "app/Options.h"
 #include "app/SceneSetup.h"
 #include "platform/SdlAudioBackend.h"
+#include "platform/SdlDevice.h"
 #include "platform/SdlRenderer.h"
 #include "platform/SdlSystem.h"
 #include "platform/SdlWindow.h"
@@ -153,13 +155,16 @@ int main(int argc, char** argv) {
 
   auto device = std::make_unique<rt::SystemDevice>(p.options.dataDir);
   device->setHapticsHook([] { platform::WebPage::vibrate({400}); });
+  device->setReducedMotionSource([]() -> std::optional<bool> { return platform::WebPage::prefersReducedMotion(); });
   device->setOpenURLHook([](const std::string& url) { platform::WebPage::openURL(url); });
   device->setClipboardHook([](const std::string& text) { platform::WebPage::share(text); });
   device->setPlatformOverride(rt::RuntimePlatform::Android);  // a phone's page: the phone's store links
   // The embedded backend is always there; a remote one is reached through the browser's own
   // network, which the page cannot probe beforehand (failed requests tell instead).
   device->setReachabilityOverride(p.options.network.value_or(rt::NetworkReachability::ReachableViaLocalAreaNetwork));
+  device->setPreferredLanguagesSource(&platform::SdlDevice::preferredLocales);  // navigator.languages
   runtime.setDevice(std::move(device));
+  app::setUpLanguage(runtime, p.options.language);
 
   platform::SdlAudioBackend* sdlAudio = nullptr;
   if (p.sdl->audioOpen()) {

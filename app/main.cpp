@@ -11,8 +11,10 @@
 
 #include "app/App.h"
 #include "app/BackendSetup.h"
+#include "app/LanguageSetup.h"
 #include "app/Options.h"
 #include "app/SceneSetup.h"
+#include "platform/DesktopMotion.h"
 #include "platform/SdlAudioBackend.h"
 #include "platform/SdlDevice.h"
 #include "platform/SdlRenderer.h"
@@ -87,6 +89,8 @@ int main(int argc, char** argv) {
     return rt::Vec3{a[0], a[1], a[2]};
   });
   device->setHapticsHook([&sdlDevice] { sdlDevice.rumble(0.75f, 400); });
+  // A window follows the desktop's motion setting; headless runs stay the same on every machine.
+  if (!opt.headless) device->setReducedMotionSource([] { return platform::desktopPrefersReducedMotion(); });
   device->setOpenURLHook([&sdlDevice](const std::string& url) { sdlDevice.openURL(url); });
   device->setClipboardHook([&sdlDevice](const std::string& text) { sdlDevice.setClipboard(text); });
   // The embedded backend is always there, so the device counts as on the local network.
@@ -94,7 +98,10 @@ int main(int argc, char** argv) {
     device->setReachabilityOverride(opt.network);
   else if (opt.backend == "embedded")
     device->setReachabilityOverride(rt::NetworkReachability::ReachableViaLocalAreaNetwork);
+  // Headless runs read no OS language, so that they show the same texts everywhere.
+  if (!opt.headless) device->setPreferredLanguagesSource(&platform::SdlDevice::preferredLocales);
   runtime.setDevice(std::move(device));
+  app::setUpLanguage(runtime, opt.language);
 
   platform::SdlAudioBackend* sdlAudio = nullptr;
   rt::RecordingAudioBackend* recording = nullptr;

@@ -60,6 +60,11 @@ void GameManager::effect(AudioClips clip) const {
   if (playEffect) playEffect(clip);
 }
 
+void GameManager::judged(const CardList& pair, bool isMatch, int points) {
+  streak_ = isMatch ? streak_ + 1 : 0;
+  if (pairJudged) pairJudged(pair, isMatch, points, streak_);
+}
+
 void GameManager::schedulePlayGame(float delay) {
   invoke(kPlayGameCall, delay, [this] { PlayGame(); });
 }
@@ -73,6 +78,7 @@ void GameManager::PlayGame() {
   stopTask(COUNTDOWN_TASK);
   endReplay();
   setScore(100);
+  streak_ = 0;
   gameOver_ = false;
   selectedCards_.clear();
   onStatusUpdateEvent.raise("");
@@ -228,6 +234,7 @@ bool GameManager::resumeKept() {
   cancelInvoke(kPlayGameCall);
   stopTask(COUNTDOWN_TASK);
   gameOver_ = false;
+  streak_ = 0;
   onStatusUpdateEvent.raise("");
   seed_ = kept->seed;
   signedDeal_ = kept->deal;
@@ -377,6 +384,7 @@ void GameManager::runEvents() {
       case Kind::Mismatched: {
         const bool isMatch = e.kind == Kind::Matched;
         const CardList pair{view(e.cell), view(e.other)};
+        const int points = e.score - score_;
         if (!isMatch) {
           effect(AudioClips::WrongTap);
           setScore(e.score);
@@ -384,6 +392,8 @@ void GameManager::runEvents() {
           setScore(e.score);
           effect(AudioClips::Slide);
         }
+        // Before the board's own handling, which at the last pair ends the game.
+        judged(pair, isMatch, points);
         // The board fades or turns back the pair; at the last pair it raises the game over.
         onCardMatchEvent.raise(pair, isMatch);
         selectedCards_.clear();
@@ -413,6 +423,7 @@ void GameManager::onCardSelected(UICard* card) {
     return;
   }
   const bool isMatch = first->card().CompareTo(second->card()) == 0;
+  const int before = score_;
   if (!isMatch) {
     effect(AudioClips::WrongTap);
     setScore(score_ - 2);
@@ -420,6 +431,7 @@ void GameManager::onCardSelected(UICard* card) {
     setScore(score_ + 20);
     effect(AudioClips::Slide);
   }
+  judged(selectedCards_, isMatch, score_ - before);
   onCardMatchEvent.raise(selectedCards_, isMatch);
   selectedCards_.clear();
 }
@@ -449,6 +461,7 @@ void GameManager::onGameOver(bool won, double timeTaken) {
 void GameManager::RestartGame() {
   forget();
   gameOver_ = false;
+  streak_ = 0;
   selectedCards_.clear();
   game_.reset();
   log_ = {};

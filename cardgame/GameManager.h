@@ -85,6 +85,9 @@ class GameManager : public rt::Component {
   // A kept game came back: it waits, paused, for its player (the interface shows its pause
   // window). Empty: it just waits.
   std::function<void()> showRestored;
+  // A pair was judged: (the two views, isMatch, the points it gave or cost, the streak after
+  // it). For feedback only; empty: nothing.
+  std::function<void(const CardList& pair, bool isMatch, int points, int streak)> pairJudged;
   // Shows a game notification as a toast; empty logs it instead.
   std::function<void(const std::string& message, float showDuration)> showToast;
   // The backend's set-up-complete event: a second after it a game starts. Null: never.
@@ -105,6 +108,9 @@ class GameManager : public rt::Component {
   bool gamePaused() const { return gamePaused_; }
   int curGameTimer() const { return curGameTimer_; }
   int score() const { return score_; }
+  // Pairs matched in a row in the game in play: 0 at each deal (a game brought back included)
+  // and after a mismatch. Shown to the player, never scored.
+  int streak() const { return streak_; }
   const CardList& selectedCards() const { return selectedCards_; }
   bool covered() const { return boardCovered && boardCovered(); }
   // A tap may turn a card: the game runs, is not paused and nothing covers the board.
@@ -163,6 +169,7 @@ class GameManager : public rt::Component {
  private:
   void setScore(int value);
   void effect(AudioClips clip) const;
+  void judged(const CardList& pair, bool isMatch, int points);
   void schedulePlayGame(float delay);
   bool clockStep();
   void replayStep(double dt);
@@ -186,6 +193,7 @@ class GameManager : public rt::Component {
   bool gamePaused_ = false;
   CardList selectedCards_;
   int score_ = 0;
+  int streak_ = 0;
   std::optional<Difficulty> nextDifficulty_;
   Difficulty difficulty_ = Difficulty::Normal;
   std::string highScoreStatistic_ = RulesFor(Difficulty::Normal).highScoreStatistic;

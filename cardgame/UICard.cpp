@@ -164,8 +164,28 @@ void UICard::HideCard(std::function<void(UICard*)> callback) {
   });
 }
 
+void UICard::Shake(float amplitude, float duration) {
+  auto& tweener = runtime().tweener();
+  if (shakeTween_ != 0) {
+    tweener.cancel(shakeTween_);
+  } else {
+    shakeHome_ = rect().anchoredPosition();
+  }
+  const rt::Vec2 home = shakeHome_;
+  auto handle = tweener.to<float>(this, 0.0f, amplitude, duration, [this, home](const float& dx) {
+    rect().setAnchoredPosition({home.x + dx, home.y});
+  });
+  handle.ease(rt::EaseType::Shake).onEnd([this, home] {
+    rect().setAnchoredPosition(home);
+    shakeTween_ = 0;
+  });
+  shakeTween_ = handle.id();
+}
+
 void UICard::ResetCard() {
   revealed_ = false;
+  if (shakeTween_ != 0) rect().setAnchoredPosition(shakeHome_);
+  shakeTween_ = 0;
   runtime().tweener().cancel(this);
   stopAllTasks();
   tweening_ = false;

@@ -85,6 +85,11 @@ class UICard : public rt::Component, public rt::PointerHandler {
   void ShowFaceDown();
   // Turns face up without a sound (the board shows what was left of a lost game).
   void Reveal();
+  // Shakes side to side about its place for `duration` seconds (a mismatched pair as it turns
+  // back); a shake already running restarts from the same place. ResetCard stops it with the
+  // card back in its place.
+  void Shake(float amplitude, float duration);
+  bool shaking() const { return shakeTween_ != 0; }
 
   void onPointerClick(const rt::PointerEvent&) override { OpenCard(); }
 
@@ -101,4 +106,6 @@ class UICard : public rt::Component, public rt::PointerHandler {
   std::optional<CardGame::Card> card_;
   rt::Vec3 defaultScale_{1, 1, 1};
   std::uint64_t flipTween_ = 0;  // the running half of a flip, so a forced close can restart it
+  std::uint64_t shakeTween_ = 0;
+  rt::Vec2 shakeHome_{};  // where a shake started, and ends
 };

@@ -43,7 +43,7 @@ constexpr std::array kGameEvents{"None",
                                  "ShareGame"};
 constexpr std::array kAudioClips{"ButtonTap", "CoinJingle", "LevelLose",
                                  "LevelWin",  "Slide",      "WrongTap",
-                                 "LevelUp",   "NewBest"};
+                                 "LevelUp",   "NewBest",    "Switch"};
 constexpr std::array kLoginType{"None", "Guest"};
 constexpr std::array kDifficulty{"Easy", "Normal", "Hard"};
 

@@ -84,6 +84,7 @@ enum class AudioClips : std::int32_t {
   WrongTap = 5,
   LevelUp = 6,
   NewBest = 7,
+  Switch = 8,  // an on/off switch flipped
 };
 
 enum class LoginType : std::int32_t {

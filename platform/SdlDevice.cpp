@@ -89,4 +89,14 @@ bool SdlDevice::rumble(float strength, int ms) {
   return SDL_HapticRumblePlay(haptic_, strength, static_cast<Uint32>(ms < 0 ? 0 : ms)) == 0;
 }
 
+std::vector<std::string> SdlDevice::preferredLocales() {
+  std::vector<std::string> out;
+  SDL_Locale* locales = SDL_GetPreferredLocales();
+  if (!locales) return out;
+  for (const SDL_Locale* l = locales; l->language; ++l)
+    out.push_back(l->country ? std::string(l->language) + "-" + l->country : std::string(l->language));
+  SDL_free(locales);
+  return out;
+}
+
 }  // namespace platform

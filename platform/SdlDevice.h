@@ -37,6 +37,8 @@ class SdlDevice {
   bool hasHaptic() const { return haptic_ != nullptr; }
 
   static bool isOpenableURL(const std::string& url);
+  // The OS's (or browser's) preferred locales, most wanted first: "de-CH", "ja", ...
+  static std::vector<std::string> preferredLocales();
 
  private:
   bool headless_;

@@ -37,42 +37,7 @@ PlayedGame gameFrom(const json& j) {
   return g;
 }
 
-PlayFigures figures(const std::vector<const PlayedGame*>& games) {
-  PlayFigures f;
-  long long scoreSum = 0, matches = 0, turnedPairs = 0;
-  int streak = 0;
-  for (const auto* g : games) {
-    ++f.played;
-    scoreSum += g->score;
-    f.bestScore = std::max(f.bestScore, g->score);
-    matches += g->matches;
-    turnedPairs += g->matches + g->mismatches;
-    if (g->won) {
-      ++f.won;
-      f.bestTimeLeftMs = std::max(f.bestTimeLeftMs, g->timeLeftMs);
-      f.bestStreak = std::max(f.bestStreak, ++streak);
-    } else {
-      streak = 0;
-    }
-  }
-  f.currentStreak = streak;
-  if (f.played > 0) {
-    f.winRate = static_cast<double>(f.won) / f.played;
-    f.averageScore = static_cast<double>(scoreSum) / f.played;
-  }
-  if (turnedPairs > 0) f.accuracy = static_cast<double>(matches) / static_cast<double>(turnedPairs);
-  return f;
-}
-
 }  // namespace
-
-const PlayFigures& PlayStatistics::board(Difficulty d) const {
-  switch (d) {
-    case Difficulty::Easy: return easy;
-    case Difficulty::Hard: return hard;
-    default: return normal;
-  }
-}
 
 std::vector<PlayedGame> PlayRecord::load() {
   std::vector<PlayedGame> games;
@@ -105,31 +70,7 @@ void PlayRecord::add(const PlayedGame& game) {
   store.save();
 }
 
-PlayStatistics PlayRecord::statistics(const std::vector<PlayedGame>& games) {
-  PlayStatistics s;
-  std::vector<const PlayedGame*> all, easy, normal, hard;
-  std::map<std::pair<int, int>, std::pair<int, std::size_t>> mix;  // count, last seen
-  std::size_t order = 0;
-  for (const auto& g : games) {
-    all.push_back(&g);
-    (g.board == Difficulty::Easy ? easy : g.board == Difficulty::Hard ? hard : normal).push_back(&g);
-    for (const auto& m : g.mixups) {
-      auto& e = mix[m];
-      ++e.first;
-      e.second = ++order;
-    }
-  }
-  s.all = figures(all);
-  s.easy = figures(easy);
-  s.normal = figures(normal);
-  s.hard = figures(hard);
-  std::vector<std::pair<std::pair<int, int>, std::pair<int, std::size_t>>> ranked(mix.begin(), mix.end());
-  std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-    return a.second.first != b.second.first ? a.second.first > b.second.first : a.second.second > b.second.second;
-  });
-  for (std::size_t i = 0; i < ranked.size() && i < 3; ++i) s.mixups.emplace_back(ranked[i].first, ranked[i].second.first);
-  return s;
-}
+PlayStatistics PlayRecord::statistics(const std::vector<PlayedGame>& games) { return rules::StatisticsOf(games); }
 
 std::vector<std::string> PlayRecord::dailyDays(const std::vector<PlayedGame>& games) {
   std::vector<std::string> days;

@@ -1,5 +1,5 @@
 // PlayRecord: the device's own record of the games the player finished, and the statistics
-// drawn from it (per board and over all boards). Kept in the settings store under "playRecord"
+// drawn from it (per board and over all boards, as rules::StatisticsOf counts them). Kept in the settings store under "playRecord"
 // as JSON, the latest kKept games, oldest first; a record that cannot be read is logged and
 // starts empty. Main thread only.
 #pragma once
@@ -10,44 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "cardgame/rules/PlayStatistics.h"
 #include "core/GameEnums.h"
 
-// One finished game.
-struct PlayedGame {
-  Difficulty board = Difficulty::Normal;
-  bool won = false;
-  int score = 0;
-  int timeLeftMs = 0;
-  int matches = 0;
-  int mismatches = 0;
-  std::string daily;            // the daily deal's UTC day, or ""
-  std::int64_t finishedAt = 0;  // ms since the Unix epoch
-  // The two deck indexes (smaller first) of each mismatched pair, in play order.
-  std::vector<std::pair<int, int>> mixups;
-};
-
-// Figures over a set of games.
-struct PlayFigures {
-  int played = 0;
-  int won = 0;
-  double winRate = 0;  // won / played, 0 with none
-  int bestScore = 0;
-  double averageScore = 0;
-  int bestTimeLeftMs = 0;  // of the games won
-  int currentStreak = 0;   // wins in a row up to the latest game
-  int bestStreak = 0;
-  double accuracy = 0;  // matches per pair of cards turned, 0 with none turned
-};
-
-struct PlayStatistics {
-  PlayFigures all;
-  PlayFigures easy, normal, hard;
-  // The most often mismatched pairs of cards (deck indexes), with their counts, most first
-  // (at most three; ties: the one mixed up most recently first).
-  std::vector<std::pair<std::pair<int, int>, int>> mixups;
-
-  const PlayFigures& board(Difficulty d) const;
-};
+using PlayedGame = rules::PlayedGame;
+using PlayFigures = rules::PlayFigures;
+using PlayStatistics = rules::PlayStatistics;
 
 class PlayRecord {
  public:

@@ -11,6 +11,8 @@ void PlayerPreference::setBool(const char* key, bool value) { store().setInt(key
 
 std::string PlayerPreference::playerName() { return store().getString(KEY_PLAYERNAME, "Player"); }
 void PlayerPreference::playerName(const std::string& value) { store().setString(KEY_PLAYERNAME, value); }
+std::string PlayerPreference::language() { return store().getString(KEY_LANGUAGE, ""); }
+void PlayerPreference::language(const std::string& value) { store().setString(KEY_LANGUAGE, value); }
 
 int PlayerPreference::avatarIndex() { return store().getInt(KEY_AVATARINDEX, 0); }
 void PlayerPreference::avatarIndex(int value) { store().setInt(KEY_AVATARINDEX, value); }
@@ -33,6 +35,12 @@ void PlayerPreference::didRate(bool value) { setBool(KEY_DIDRATE, value); }
 
 bool PlayerPreference::didShowTutorial() { return getBool(KEY_DIDSHOWTUTORIAL); }
 void PlayerPreference::didShowTutorial(bool value) { setBool(KEY_DIDSHOWTUTORIAL, value); }
+
+bool PlayerPreference::reducedMotionOr(bool systemPrefers) {
+  if (!store().hasKey(KEY_REDUCEDMOTION)) return systemPrefers;
+  return getBool(KEY_REDUCEDMOTION);
+}
+void PlayerPreference::reducedMotion(bool value) { setBool(KEY_REDUCEDMOTION, value); }
 
 bool PlayerPreference::vibrationEnabled() { return getBool(KEY_VIBRATION); }
 void PlayerPreference::vibrationEnabled(bool value) { setBool(KEY_VIBRATION, value); }

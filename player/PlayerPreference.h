@@ -46,6 +46,11 @@ class PlayerPreference : public rt::Component {
   // back id ("" when absent: the theme's own back).
   static constexpr const char* KEY_CARDTHEME = "cardTheme";
   static constexpr const char* KEY_CARDBACK = "cardBack";
+  // Motion reduced (no rising points, bursts or shakes): 1 or 0 once the player has chosen,
+  // absent while the system's own preference decides.
+  static constexpr const char* KEY_REDUCEDMOTION = "reducedMotion";
+  // The language the player chose ("de"); absent or empty: the one the OS asks for.
+  static constexpr const char* KEY_LANGUAGE = "language";
 
   // (previous stored balance, new balance); raised by every coins() write, equal values too.
   static inline rt::Event<int, int> OnPlayerOfflineCoinsUpdatedEvent;
@@ -84,6 +89,11 @@ class PlayerPreference : public rt::Component {
   // The key bestScore(board) reads.
   static std::string BestScoreKey(Difficulty board);
 
+  // The player's choice once made, else `systemPrefers` (the system's reduced-motion setting,
+  // false where none can be read).
+  static bool reducedMotionOr(bool systemPrefers);
+  static void reducedMotion(bool value);
+
   static bool reminderEnabled();
   static void reminderEnabled(bool value);
   // 0..23, or -1 when the player has not chosen one (a stored value out of range reads -1).
@@ -93,6 +103,8 @@ class PlayerPreference : public rt::Component {
   static void cardTheme(const std::string& value);
   static std::string cardBack();
   static void cardBack(const std::string& value);
+  static std::string language();
+  static void language(const std::string& value);  // "" goes back to the OS's language
   static std::vector<int> startHours();
   // Appends `hour`, keeping the latest kStartHoursKept.
   static void recordStartHour(int hour);

@@ -37,8 +37,8 @@ void Button::onDisable() {
 }
 
 void Button::click() {
-  if (!interactable_ || !isActiveAndEnabled() || !interactableInHierarchy(sceneObject())) return;
-  onClick.raise();
+  lastClickTaken_ = interactable_ && isActiveAndEnabled() && interactableInHierarchy(sceneObject());
+  if (lastClickTaken_) onClick.raise();
 }
 
 }  // namespace rt

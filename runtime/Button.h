@@ -28,6 +28,9 @@ class Button : public Component, public PointerHandler {
 
   // Raises onClick as a tap would (scripts); nothing when not interactable or not active.
   void click();
+  // Whether the latest click() raised onClick (false before the first): what a tap's shared
+  // feedback asks after the click, when the press may already have closed the button's window.
+  bool lastClickTaken() const { return lastClickTaken_; }
 
   void awake() override;
   void onDisable() override;
@@ -40,6 +43,7 @@ class Button : public Component, public PointerHandler {
   Handle<Image> target_;
   bool interactable_ = true;
   bool pressed_ = false;
+  bool lastClickTaken_ = false;
 };
 
 // True when no enabled AlphaGroup at or above `object` has interactable false.

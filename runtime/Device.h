@@ -45,6 +45,16 @@ class Device {
   // Acceleration in g, from the source set below; (0, 0, -1) when the device lies level or
   // has no sensor.
   virtual Vec3 accelerometer() const { return accelerometer_ ? accelerometer_() : Vec3{0, 0, -1}; }
+  // The system's reduced-motion preference, from the source set below; empty where none can
+  // be read.
+  std::optional<bool> prefersReducedMotion() const {
+    return reducedMotion_ ? reducedMotion_() : std::nullopt;
+  }
+  // The languages the player's OS or browser asks for, most wanted first ("de-CH", "en");
+  // empty when the source (platform/) is unset or knows none.
+  virtual std::vector<std::string> preferredLanguages() const {
+    return preferredLanguages_ ? preferredLanguages_() : std::vector<std::string>{};
+  }
   // The default vibration: counted, then handed to the haptics hook.
   virtual void vibrate();
   // Recorded, then handed to the open-URL hook. The address goes to the hook as data: hooks
@@ -59,6 +69,11 @@ class Device {
   void setPackageIdentifier(std::string id) { packageIdentifier_ = std::move(id); }
   // A sensor reading source (platform/ sets the SDL sensor); none = level.
   void setAccelerometerSource(std::function<Vec3()> source) { accelerometer_ = std::move(source); }
+  // Where the system's reduced-motion preference is read (platform/ sets it); none = unknown.
+  void setReducedMotionSource(std::function<std::optional<bool>()> source) { reducedMotion_ = std::move(source); }
+  void setPreferredLanguagesSource(std::function<std::vector<std::string>()> source) {
+    preferredLanguages_ = std::move(source);
+  }
   void setHapticsHook(std::function<void()> hook) { haptics_ = std::move(hook); }
   void setOpenURLHook(std::function<void(const std::string&)> hook) { openURL_ = std::move(hook); }
   void setQuitHook(std::function<void()> hook) { quitHook_ = std::move(hook); }
@@ -82,6 +97,8 @@ class Device {
   std::string productName_ = "Memory";
   std::string packageIdentifier_ = "org.memorygame.memory";
   std::function<Vec3()> accelerometer_;
+  std::function<std::optional<bool>()> reducedMotion_;
+  std::function<std::vector<std::string>()> preferredLanguages_;
   std::function<void()> haptics_;
   std::function<void(const std::string&)> openURL_;
   std::function<void()> quitHook_;

@@ -1,5 +1,5 @@
 // Runtime: the one context object of the game runtime. It owns the clock, the frame loop, the
-// dispatcher, input, the scheduler, the scene manager, the frame demand, the tweener, the
+// dispatcher, input, the scheduler, the scene manager, the frame demand, the translator, the tweener, the
 // settings store, the device, resources, the audio backend and the screen size.
 //
 // Runtime::current() is the only process-wide global of the runtime layer: it is set while a
@@ -24,6 +24,7 @@
 #include "runtime/Input.h"
 #include "runtime/SceneManager.h"
 #include "runtime/Scheduler.h"
+#include "runtime/Translator.h"
 
 namespace rt {
 
@@ -60,6 +61,9 @@ class Runtime {
   Scheduler& scheduler() { return scheduler_; }
   SceneManager& scenes() { return scenes_; }
   FrameDemand& frames() { return frames_; }
+  // The player's language (English until the scene set-up loads catalogues and picks one).
+  Translator& translator() { return translator_; }
+  const Translator& translator() const { return translator_; }
 
   // Service objects; defaults: a Tweener, an in-memory SettingsStore, Resources at the found
   // asset root and a RecordingAudioBackend. The device has no default (it needs the data
@@ -137,6 +141,7 @@ class Runtime {
   FrameLoop loop_;
   Input input_;
   FrameDemand frames_;
+  Translator translator_;
   std::unique_ptr<Tweener> tweener_;
   std::unique_ptr<SettingsStore> settings_;
   std::unique_ptr<Device> device_;

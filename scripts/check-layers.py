@@ -5,7 +5,7 @@ The layers (ALLOWED below is the exact rule; a folder uses only folders under it
 
     app -> ui -> services -> cardgame | backend -> player -> core -> runtime
     backend -> backend/client -> server;  platform -> runtime
-    cardgame/rules (the pure rules model) stands below cardgame, backend and server, and of
+    cardgame/rules (the pure rules model) stands below player, cardgame, backend and server, and of
     everything else uses only core/GameEnums.h (FILES below); server uses nothing but it
 
 Reads the `#include "folder/..."` lines of every source file under the source folders and the
@@ -22,7 +22,7 @@ ALLOWED = {
     "runtime": set(),
     "platform": {"runtime"},
     "core": {"runtime"},
-    "player": {"core", "runtime"},
+    "player": {"cardgame/rules", "core", "runtime"},
     "cardgame/rules": set(),
     "cardgame": {"cardgame/rules", "core", "runtime"},
     "backend/client": {"server", "cardgame/rules", "runtime"},

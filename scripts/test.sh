@@ -8,6 +8,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" all
+# Everything the tests start is installed now: a server that cannot start fails its tests.
+export MEMORY_TESTS_NEED_SERVICES=1
 if [ "${MEMORY_SANITIZE:-0}" = 1 ]; then
   dir=$root/build-asan
   "$root/scripts/build.sh" "$dir" -DMEMORY_SANITIZE=ON -DMEMORY_BUILD_BENCH=OFF

@@ -7,6 +7,7 @@
 
 #include "server/RankBoard.h"
 #include "server/ServerLog.h"
+#include "server/TitleConfig.h"
 #include "server/Tickets.h"
 #include "server/TrustedProxies.h"
 
@@ -82,6 +83,7 @@ Api::Api(Storage& storage, ServiceSettings settings, std::unique_ptr<RankStore> 
       {"game/replay", &Api::gameReplay},
       {"shop/items", &Api::shopItems},
       {"shop/buy", &Api::shopBuy},
+      {"game/stats", &Api::gameStats},
   };
 }
 
@@ -90,7 +92,7 @@ Api::~Api() = default;
 bool Api::onlyReads(const std::string& op) const {
   static const std::set<std::string, std::less<>> reads = {
       "data/get",    "stats/get",    "leaderboard/top", "leaderboard/around", "leaderboard/friends-around",
-      "friends/list", "title/news",  "title/data", "shop/items"};
+      "friends/list", "title/news",  "title/data", "game/stats", "shop/items"};
   return reads.contains(op) || !knowsOperation(op);
 }
 
@@ -176,11 +178,21 @@ Status Api::reloadConfig() {
   if (!stats) return stats.error();
   auto currencies = storage_.currencyDefs();
   if (!currencies) return currencies.error();
+  auto data = storage_.titleData({kAchievementsKey});
+  if (!data) return data.error();
+  std::vector<AchievementDef> achievements = builtInAchievements();
+  if (auto it = data->find(kAchievementsKey); it != data->end()) {
+    auto parsed = parseAchievements(Json::parse(it->second, nullptr, false));
+    if (parsed) achievements = std::move(*parsed);
+    else serverLog(LogLevel::Warn, "the title data's achievements do not read; the built-in ones apply",
+                   {{"error", parsed.error().message}});
+  }
   std::lock_guard lock(configMutex_);
   config_.statistics.clear();
   for (auto& s : *stats) config_.statistics[s.name] = s;
   config_.currencies.clear();
   for (auto& c : *currencies) config_.currencies[c.code] = c;
+  config_.achievements = std::move(achievements);
   configLoadedMs_ = now();
   return okStatus();
 }
@@ -200,6 +212,18 @@ Result<std::optional<Def>> Api::configured(std::map<std::string, Def> Config::*t
   const auto& defs = config_.*table;
   auto it = defs.find(key);
   return it == defs.end() ? std::optional<Def>() : std::optional<Def>(it->second);
+}
+
+Result<std::vector<AchievementDef>> Api::achievementDefs() {
+  bool stale;
+  {
+    std::lock_guard lock(configMutex_);
+    stale = now() - configLoadedMs_ >= kConfigRefreshMs;
+  }
+  if (stale)
+    if (Status st = reloadConfig(); !st) return st.error();
+  std::lock_guard lock(configMutex_);
+  return config_.achievements;
 }
 
 Result<StatisticDef> Api::statistic(const std::string& name) {

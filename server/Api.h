@@ -27,6 +27,8 @@
 
 namespace srv {
 
+struct ReplayedGame;
+
 struct ServiceSettings {
   std::string titleId;                               // when set, logins must name this title
   std::int64_t ticketLifetimeMs = 24LL * 3600 * 1000;
@@ -118,6 +120,7 @@ class Api {
   struct Config {
     std::map<std::string, StatisticDef> statistics;
     std::map<std::string, CurrencyDef> currencies;
+    std::vector<AchievementDef> achievements;  // every known one (built in where not configured)
   };
 
   struct BoardQuery;
@@ -165,6 +168,15 @@ class Api {
   // The shop (ApiShop.cpp): its items with their prices and what the player owns; a purchase.
   Result<Json> shopItems(Call& call);
   Result<Json> shopBuy(Call& call);
+  // game/stats: the caller's statistics over their verified games and every achievement's state.
+  Result<Json> gameStats(Call& call);
+
+  // The achievements as configured, from the configuration reloaded when stale.
+  Result<std::vector<AchievementDef>> achievementDefs();
+  // Every achievement's state for the player (steps: their count towards it).
+  Result<std::vector<AchievementState>> achievementStates(const Call& call);
+  // What a verified game adds to the counters of play.
+  static PlayFacts playFacts(const GameDeal& deal, const ReplayedGame& game);
 
   // A new game on `board` for the caller, signed, with its row to store.
   std::pair<GameDeal, GameRow> newGame(const Call& call, const std::string& board, std::uint64_t seed,
@@ -174,6 +186,8 @@ class Api {
   Result<Json> submitGame(Call& call, const Json& game, std::vector<std::pair<StatisticDef, std::int64_t>> posted);
   // Records and counts a refused game, then answers `e`.
   Error refuseGame(const Call& call, const Json& game, const std::string& gameId, Error e);
+  // The currency achievements pay their rewards in.
+  static constexpr const char* kRewardCurrency = "CN";
   // The user-data key XP is read under; only the server writes it.
   static constexpr const char* kXpKey = "playerXP";
   // Statistics only a verified game may write.

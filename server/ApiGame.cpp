@@ -246,6 +246,14 @@ Result<Json> Api::submitGame(Call& call, const Json& game,
   req.score = replay->score;
   req.xp = replay->xp;
   req.statistics = std::move(writes);
+  req.play = playFacts(*deal, *replay);
+  auto achievements = achievementDefs();
+  if (!achievements) return achievements.error();
+  for (const auto& def : *achievements)
+    if (auto goal = achievementGoal(def.id); goal && isPlayGoal(*goal)) req.playAchievements.push_back(def);
+  auto coins = configured(&Config::currencies, std::string(kRewardCurrency));
+  if (!coins) return coins.error();
+  if (*coins) req.rewardCurrency = **coins;
   // A daily game counts on its own board only: its deal is the same for everybody.
   if (daily.empty()) {
     for (const char* name : {"", "Score", "WastedFlips"}) {
@@ -280,7 +288,14 @@ Result<Json> Api::submitGame(Call& call, const Json& game,
   ranks_->apply(changes);
   Json result = replay->resultJson();
   result["practice"] = recorded->practice;
-  return Json{{"statistics", statisticsJson(recorded->statistics)}, {"game", result}, {"xp", recorded->xp}};
+  Json out{{"statistics", statisticsJson(recorded->statistics)}, {"game", result}, {"xp", recorded->xp}};
+  // The achievements of play after this game; those it unlocked are marked and already paid.
+  if (!recorded->achievements.empty()) {
+    Json list = Json::array();
+    for (const auto& a : recorded->achievements) list.push_back(a.toJson());
+    out["achievements"] = list;
+  }
+  return out;
 }
 
 }  // namespace srv

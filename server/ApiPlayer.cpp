@@ -13,21 +13,9 @@ constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kEventQuotaWindowMs = 3600'000;
 
-// The coins a client may ask for: each achievement's reward, paid once per account and only
-// when the server can see the achievement reached. Any other amount is the admin tool's.
-enum class RewardCheck { Friends, Xp, Once };
-struct Reward {
-  std::string_view achievement;
-  RewardCheck check;
-  std::int64_t target;
-  std::int64_t coins;
-};
-constexpr Reward kRewards[] = {
-    {"add1friend", RewardCheck::Friends, 1, 50},    {"add10friends", RewardCheck::Friends, 10, 200},
-    {"add25friends", RewardCheck::Friends, 25, 500}, {"rateus", RewardCheck::Once, 1, 100},
-    {"score2000xp", RewardCheck::Xp, 2000, 100},     {"score5000xp", RewardCheck::Xp, 5000, 250},
-    {"score10000xp", RewardCheck::Xp, 10000, 500},
-};
+// The coins a client may ask for: each achievement's reward (from the configuration), paid once
+// per account and only when the server can see the achievement reached. Any other amount is the
+// admin tool's.
 constexpr std::string_view kAchievementReason = "achievement:";
 
 Error rewardRefused(std::string message) {
@@ -90,31 +78,41 @@ Result<Json> Api::payReward(Call& call, const CurrencyDef& def, std::int64_t amo
   auto reason = optionalText(call.body, "reason", 64, TextRule::Token);
   if (!reason) return reason.error();
   if (reason->empty()) return rewardRefused("Coins are added only as a reward: name its reason");
-  const Reward* reward = nullptr;
-  if (reason->starts_with(kAchievementReason))
-    for (const auto& r : kRewards)
-      if (reason->substr(kAchievementReason.size()) == r.achievement) reward = &r;
-  if (!reward) return rewardRefused("No reward is paid for " + *reason);
-  if (amount != reward->coins)
-    return rewardRefused("The reward for " + *reason + " is " + std::to_string(reward->coins) + " coins");
-  if (reward->check == RewardCheck::Friends) {
+  const std::string id = reason->starts_with(kAchievementReason) ? reason->substr(kAchievementReason.size()) : "";
+  auto goal = achievementGoal(id);
+  if (!goal) return rewardRefused("No reward is paid for " + *reason);
+  auto defs = achievementDefs();
+  if (!defs) return defs.error();
+  auto found = std::find_if(defs->begin(), defs->end(), [&](const AchievementDef& d) { return d.id == id; });
+  if (found == defs->end()) return rewardRefused("No reward is paid for " + *reason);
+  const AchievementDef reward = *found;
+  if (amount != reward.reward)
+    return rewardRefused("The reward for " + *reason + " is " + std::to_string(reward.reward) + " coins");
+  if (*goal == AchievementGoal::Friends) {
     auto friends = storage_.friendRowIds(call.rowId);
     if (!friends) return friends.error();
-    if (static_cast<std::int64_t>(friends->size()) < reward->target)
+    if (static_cast<std::int64_t>(friends->size()) < reward.steps)
       return rewardRefused("The player has " + std::to_string(friends->size()) + " friends, fewer than " +
-                           std::to_string(reward->target));
-  } else if (reward->check == RewardCheck::Xp) {
+                           std::to_string(reward.steps));
+  } else if (*goal == AchievementGoal::Xp) {
     auto xp = storage_.xp(call.rowId);
     if (!xp) return xp.error();
-    if (xp->value_or(0) < reward->target)
+    if (xp->value_or(0) < reward.steps)
       return rewardRefused("The player has " + std::to_string(xp->value_or(0)) + " XP, less than " +
-                           std::to_string(reward->target));
+                           std::to_string(reward.steps));
+  } else if (isPlayGoal(*goal)) {
+    // Only the server's count of verified games reaches these (it pays them as it counts).
+    auto progress = storage_.playProgress(call.rowId);
+    if (!progress) return progress.error();
+    if (progress->steps(*goal) < reward.steps)
+      return rewardRefused("The verified games count " + std::to_string(progress->steps(*goal)) + " of " +
+                           std::to_string(reward.steps) + " for " + id);
   }
-  auto paid = storage_.payReward(call.rowId, def, *reason, reward->coins, key, call.nowMs);
+  auto paid = storage_.payReward(call.rowId, def, *reason, reward.reward, key, call.nowMs);
   if (!paid) return paid.error();
   return Json{{"currency", def.code},
               {"balance", paid->balance},
-              {"balanceChange", paid->repeated ? 0 : reward->coins},
+              {"balanceChange", paid->repeated ? 0 : reward.reward},
               {"repeated", paid->repeated}};
 }
 

@@ -165,9 +165,23 @@ CREATE TABLE server_secrets (
   value TEXT NOT NULL
 );
 )SQL"},
+      // Each player's counters of play, which the achievements of play read.
+      {8, R"SQL(
+CREATE TABLE play_progress (
+  account BIGINT PRIMARY KEY REFERENCES accounts(id),
+  wins BIGINT NOT NULL DEFAULT 0,
+  perfect_wins BIGINT NOT NULL DEFAULT 0,
+  close_wins BIGINT NOT NULL DEFAULT 0,
+  hard_wins BIGINT NOT NULL DEFAULT 0,
+  pairs BIGINT NOT NULL DEFAULT 0,
+  daily_run BIGINT NOT NULL DEFAULT 0,
+  daily_best BIGINT NOT NULL DEFAULT 0,
+  daily_last TEXT NOT NULL DEFAULT ''
+);
+)SQL"},
       // Items bought in the shop (card themes, card backs), one row per item a player owns; the
       // purchase's idempotency key answers a repeated request.
-      {8, R"SQL(
+      {9, R"SQL(
 CREATE TABLE shop_inventory (
   account BIGINT NOT NULL REFERENCES accounts(id),
   item_id TEXT NOT NULL,

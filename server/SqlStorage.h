@@ -126,6 +126,9 @@ class SqlStorage : public Storage {
   Result<PurchaseRow> buyItem(std::int64_t rowId, const CurrencyDef& currency, const std::string& itemId,
                               std::int64_t price, const std::string& requestKey, std::int64_t nowMs) override;
   Result<std::vector<std::string>> inventory(std::int64_t rowId) override;
+  Result<PlayProgress> playProgress(std::int64_t rowId) override;
+  Result<std::vector<std::string>> paidRewards(std::int64_t rowId) override;
+  Result<std::vector<GameRow>> playedGames(std::int64_t rowId, int limit) override;
   Result<std::int64_t> pruneExpired(std::int64_t nowMs, std::int64_t keysBeforeMs) override;
   StorageCounters counters() const override;
   std::string identity() const override { return identity_; }
@@ -220,6 +223,8 @@ class SqlStorage : public Storage {
   // Applies each update inside `tx` (a game's transaction), as updateStatistics does alone.
   Status upsertStatistics(Tx& tx, std::int64_t rowId, const std::vector<std::pair<StatisticDef, std::int64_t>>& updates,
                           std::vector<StatisticRow>& rows, std::vector<StatChange>& changes);
+  // Inside a recorded game's transaction: advances the counters of play and pays what they reach.
+  Status advancePlay(Tx& tx, const GameRecordRequest& req, GameRecordRow& out);
   void writerLoop();
   void writeBatch(const std::vector<std::shared_ptr<WriteJob>>& batch);
   // A connection from the pool; writes may hold only some of them, so that reads still find one

@@ -184,7 +184,7 @@ Result<GameRecordRow> SqlStorage::recordGame(const GameRecordRequest& req, std::
                      "score = excluded.score WHERE excluded.score > best_games.score",
                      {req.rowId, req.board, req.daily, req.gameId, req.score});
     if (!best.ok()) return tx.fail(best);
-    return okStatus();
+    return advancePlay(tx, req, out);
   });
 }
 
@@ -200,6 +200,18 @@ Status SqlStorage::recordGameRefusal(const GameRefusalRow& f) {
 Result<std::vector<GameRow>> SqlStorage::gamesOf(std::int64_t rowId, int limit) {
   const std::string sql = std::string("SELECT ") + kGameColumns +
                           " FROM games WHERE account = $1 ORDER BY issued_ms DESC, game_id LIMIT $2";
+  return transactValue<std::vector<GameRow>>(false, [&](Tx& tx, auto& out) -> Status {
+    auto r = tx.q(sql, {rowId, std::int64_t{limit}});
+    if (!r.ok()) return tx.fail(r);
+    for (auto& row : r.rows) out.push_back(gameFrom(row));
+    return okStatus();
+  });
+}
+
+Result<std::vector<GameRow>> SqlStorage::playedGames(std::int64_t rowId, int limit) {
+  const std::string sql = std::string("SELECT ") + kGameColumns +
+                          " FROM games WHERE account = $1 AND used_ms IS NOT NULL ORDER BY used_ms DESC, game_id "
+                          "LIMIT $2";
   return transactValue<std::vector<GameRow>>(false, [&](Tx& tx, auto& out) -> Status {
     auto r = tx.q(sql, {rowId, std::int64_t{limit}});
     if (!r.ok()) return tx.fail(r);

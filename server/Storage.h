@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "server/Achievements.h"
 #include "server/Result.h"
 
 namespace srv {
@@ -155,6 +156,11 @@ struct GameRecordRequest {
   std::int64_t xp = 0;
   // Written unless the game is practice (the daily board's statistic is added by the storage).
   std::vector<std::pair<StatisticDef, std::int64_t>> statistics;
+  // Unless the game is practice, `play` advances the player's counters, and each of
+  // `playAchievements` (play goals) the counters reach is paid in `rewardCurrency` once.
+  PlayFacts play;
+  std::vector<AchievementDef> playAchievements;
+  CurrencyDef rewardCurrency;
 };
 
 // Recorded: written now. Repeated: this player submitted this game with this log before (the
@@ -167,6 +173,8 @@ struct GameRecordRow {
   std::vector<StatisticRow> statistics;
   std::int64_t xp = 0;     // the account's XP after the game
   std::string result;      // with Repeated: the stored result
+  // With Recorded, not practice: each of the request's playAchievements after the game.
+  std::vector<AchievementState> achievements;
 };
 
 // Bought: the price was taken and the item recorded now. Repeated: this key bought this item
@@ -296,6 +304,12 @@ class Storage {
                                       std::int64_t price, const std::string& requestKey, std::int64_t nowMs) = 0;
   // The items the player owns, in item order.
   virtual Result<std::vector<std::string>> inventory(std::int64_t rowId) = 0;
+  // The player's counters of play (zero before the first verified game).
+  virtual Result<PlayProgress> playProgress(std::int64_t rowId) = 0;
+  // The player's latest `limit` submitted games, newest first.
+  virtual Result<std::vector<GameRow>> playedGames(std::int64_t rowId, int limit) = 0;
+  // The reasons of every reward paid to the player.
+  virtual Result<std::vector<std::string>> paidRewards(std::int64_t rowId) = 0;
 
   // Operations (admin tool and server upkeep).
   virtual Result<std::vector<AccountRow>> listAccounts(AccountOrder order, std::int64_t offset, int limit) = 0;

@@ -28,6 +28,7 @@ const TitleConfig& builtInTitleConfig() {
         R"({"currency":"CN","items":{"theme.animals":750,"theme.space":750,"theme.sweets":750,)"
         R"("back.stripes":250,"back.checks":250,"back.hearts":250}})"}},
       {},
+      builtInAchievements(),
   };
   return config;
 }
@@ -37,8 +38,8 @@ Result<TitleConfig> parseTitleConfig(std::string_view text) {
   Json j = Json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return configError("not a JSON object");
   for (auto& [key, _] : j.items())
-    if (key != "statistics" && key != "currencies" && key != "titleData" && key != "news")
-      return configError("unknown entry \"" + key + "\" (statistics, currencies, titleData, news)");
+    if (key != "statistics" && key != "currencies" && key != "titleData" && key != "news" && key != "achievements")
+      return configError("unknown entry \"" + key + "\" (statistics, currencies, titleData, news, achievements)");
   TitleConfig config;
   const Json none = Json::object();
   const Json& stats = j.contains("statistics") ? j["statistics"] : none;
@@ -73,6 +74,11 @@ Result<TitleConfig> parseTitleConfig(std::string_view text) {
       config.news.push_back({item["title"].get<std::string>(), item["body"].get<std::string>()});
     }
   }
+  if (j.contains("achievements")) {
+    auto defs = parseAchievements(j["achievements"]);
+    if (!defs) return configError(defs.error().message);
+    config.achievements = std::move(*defs);
+  }
   return config;
 }
 
@@ -93,6 +99,9 @@ Status applyTitleConfig(Storage& storage, const TitleConfig& config, std::int64_
     if (Status st = storage.putCurrencyDef(c); !st) return st;
   for (const auto& [key, value] : config.titleData)
     if (Status st = storage.putTitleData(key, value); !st) return st;
+  if (!config.achievements.empty())
+    if (Status st = storage.putTitleData(kAchievementsKey, achievementsJson(config.achievements).dump(-1, ' ', false, Json::error_handler_t::replace)); !st)
+      return st;
   if (config.news.empty()) return okStatus();
   auto existing = storage.latestNews(kNewsLookBack);
   if (!existing) return existing.error();

@@ -11,9 +11,14 @@ void LeaderboardCell::UpdateContent(const LeaderboardRow& row) {
       tapped_ = b->onClick.add([this] {
         if (onTap) onTap(row_);
       });
+    if (auto* b = parts_.watch.get())
+      watched_ = b->onClick.add([this] {
+        if (onWatch) onWatch(row_);
+      });
   }
   row_ = row;
   sceneObject().setName("LeaderboardRow" + rt::str(row.position));
+  if (auto* b = parts_.watch.get()) b->sceneObject().setName("WatchButton" + rt::str(row.position));
   if (auto* l = parts_.position.get()) l->setText(rt::str(row.position));
   if (auto* l = parts_.name.get()) l->setText(row.name.empty() ? std::string("Player") : row.name);
   if (auto* l = parts_.value.get()) l->setText(rt::str(row.value));

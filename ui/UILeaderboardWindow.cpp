@@ -7,8 +7,11 @@
 #include "core/Game.h"
 #include "player/PlayerPreference.h"
 #include "player/PlayerProfile.h"
+#include "runtime/Format.h"
 #include "runtime/Log.h"
+#include "runtime/Runtime.h"
 #include "runtime/ScrollView.h"
+#include "services/ReminderPlan.h"
 #include "ui/DialogBox.h"
 
 namespace {
@@ -23,6 +26,11 @@ UILeaderboardWindow::Rows toRows(const BackendManager::LeaderboardEntries& entri
 }
 
 constexpr const char* kPlaceholder = "art/button_round.svg";
+constexpr std::int64_t kDaySeconds = 24 * 3600;
+
+std::int64_t unixSeconds(std::chrono::system_clock::time_point at) {
+  return std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count();
+}
 
 }  // namespace
 
@@ -35,6 +43,28 @@ std::string UILeaderboardWindow::TabName(Tab tab) {
   return "top";
 }
 
+std::string UILeaderboardWindow::DailyStatistic(Difficulty board, const std::string& day) {
+  return "Daily" + toString(board) + "-" + day;
+}
+
+std::string UILeaderboardWindow::ResetsText(std::chrono::system_clock::time_point now) {
+  const std::int64_t t = unixSeconds(now);
+  const std::int64_t left = kDaySeconds - ((t % kDaySeconds) + kDaySeconds) % kDaySeconds;
+  return "resets in " + rt::str(static_cast<int>(left / 3600)) + "h " + rt::str(static_cast<int>(left % 3600 / 60)) +
+         "m";
+}
+
+std::string UILeaderboardWindow::dayBefore(int daysBack) const {
+  return reminders::utcDay(runtime().clock().now() - std::chrono::seconds(kDaySeconds * daysBack));
+}
+
+std::string UILeaderboardWindow::day() const { return board_ == Board::Daily ? dayBefore(daysBack_) : std::string(); }
+
+std::string UILeaderboardWindow::statistic() const {
+  const Difficulty board = PlayerPreference::difficulty();
+  return board_ == Board::Daily ? DailyStatistic(board, day()) : RulesFor(board).highScoreStatistic;
+}
+
 void UILeaderboardWindow::awake() {
   subscriptions_.clear();
   const Tab tabs[] = {Tab::Top, Tab::Around, Tab::Friends};
@@ -42,6 +72,11 @@ void UILeaderboardWindow::awake() {
     if (auto* b = panel.tabButtons[i].get()) subscriptions_.push_back(b->onClick.add([this, t = tabs[i]] { SelectTab(t); }));
   if (auto* b = panel.closeButton.get()) subscriptions_.push_back(b->onClick.add([this] { Close(); }));
   if (auto* b = openButton.get()) subscriptions_.push_back(b->onClick.add([this] { Open(); }));
+  if (auto* b = panel.dailyButton.get())
+    subscriptions_.push_back(b->onClick.add([this] { SelectBoard(board_ == Board::Daily ? Board::AllTime : Board::Daily); }));
+  if (auto* b = panel.dayBackButton.get()) subscriptions_.push_back(b->onClick.add([this] { StepDay(-1); }));
+  if (auto* b = panel.dayForwardButton.get()) subscriptions_.push_back(b->onClick.add([this] { StepDay(1); }));
+  if (auto* b = panel.watchWinnerButton.get()) subscriptions_.push_back(b->onClick.add([this] { WatchWinner(); }));
 
   auto* view = panel.list.get();
   if (!view) return;
@@ -65,6 +100,9 @@ void UILeaderboardWindow::awake() {
     cell.onTap = [self](const LeaderboardRow& r) {
       if (auto* w = self.get()) w->OfferFriend(r);
     };
+    cell.onWatch = [self](const LeaderboardRow& r) {
+      if (auto* w = self.get()) w->Watch(r);
+    };
   });
   list_ = &list;
   if (auto* scroll = view->getComponent<rt::ScrollView>())
@@ -73,9 +111,17 @@ void UILeaderboardWindow::awake() {
     }));
 }
 
+void UILeaderboardWindow::update() {
+  if (!open_ || board_ != Board::Daily) return;
+  // The countdown moves on, and at midnight today's board is a new one.
+  if (statistic() != listed_) SelectTab(tab_);
+  else ShowBoard();
+}
+
 void UILeaderboardWindow::Open() {
   auto* c = controller.get();
   if (!c) return;
+  open_ = true;
   rt::Handle<UILeaderboardWindow> self(this);
   c->ShowWindow(UIWindows::LeaderboardWindow, [self](UIWindow&) {
     if (auto* w = self.get()) w->SelectTab(w->tab_);
@@ -84,6 +130,7 @@ void UILeaderboardWindow::Open() {
 
 void UILeaderboardWindow::Close() {
   ++generation_;  // a late answer must not fill a closed window
+  open_ = false;
   ShowLoading(false);
   if (auto* c = controller.get()) c->HideWindow(UIWindows::LeaderboardWindow);
 }
@@ -97,10 +144,52 @@ void UILeaderboardWindow::SelectTab(Tab tab) {
   for (std::size_t i = 0; i < panel.tabButtons.size(); ++i)
     if (auto* b = panel.tabButtons[i].get())
       if (auto* img = b->targetImage()) img->setColor(static_cast<std::size_t>(tab) == i ? s.gold : s.mist);
-  const Difficulty board = PlayerPreference::difficulty();
-  if (auto* l = panel.boardLabel.get()) l->setText(toString(board) + " board");
+  listed_ = statistic();
+  ShowBoard();
   if (auto* l = list()) l->CellData({});
   Load();
+}
+
+void UILeaderboardWindow::SelectBoard(Board board) {
+  board_ = board;
+  daysBack_ = 0;
+  SelectTab(tab_);
+}
+
+void UILeaderboardWindow::StepDay(int days) {
+  if (board_ != Board::Daily) return;
+  const int back = std::clamp(daysBack_ - days, 0, MAX_DAYS_BACK);
+  if (back == daysBack_) return;
+  daysBack_ = back;
+  SelectTab(tab_);
+}
+
+void UILeaderboardWindow::ShowBoard() {
+  const bool daily = board_ == Board::Daily;
+  const std::string board = toString(PlayerPreference::difficulty());
+  std::string text = board + " board";
+  if (daily) text = "Daily " + text + (daysBack_ == 0 ? ", " + ResetsText(runtime().clock().now()) : std::string());
+  if (auto* l = panel.boardLabel.get(); l && l->text() != text) l->setText(text);
+  if (auto* l = panel.dailyCaption.get()) l->setText(daily ? "All time" : "Daily");
+  if (auto* l = panel.dayLabel.get()) {
+    l->sceneObject().setActive(daily);
+    l->setText(daysBack_ == 0 ? std::string("Today") : daysBack_ == 1 ? std::string("Yesterday") : day());
+  }
+  if (auto* b = panel.dayBackButton.get()) {
+    b->sceneObject().setActive(daily);
+    b->setInteractable(daysBack_ < MAX_DAYS_BACK);
+  }
+  if (auto* b = panel.dayForwardButton.get()) {
+    b->sceneObject().setActive(daily);
+    b->setInteractable(daysBack_ > 0);
+  }
+  if (auto* b = panel.watchWinnerButton.get()) b->sceneObject().setActive(daily);
+  // Beside the winner's button on the daily boards, alone in the middle otherwise.
+  if (auto* b = panel.closeButton.get()) {
+    auto& r = b->sceneObject().rect();
+    r.setAnchoredPosition({daily ? -210.0f : 0.0f, r.anchoredPosition().y});
+    r.setSizeDelta({daily ? 400.0f : panel.style.buttonWidth, r.sizeDelta().y});
+  }
 }
 
 void UILeaderboardWindow::LoadMore() {
@@ -123,7 +212,7 @@ void UILeaderboardWindow::Load() {
   ShowMessage("");
   ShowLoading(true);
   const unsigned generation = generation_;
-  const std::string statistic = RulesFor(PlayerPreference::difficulty()).highScoreStatistic;
+  const std::string statistic = listed_;
   const int start = tab_ == Tab::Top ? static_cast<int>(rows_.size()) : 0;
   const int count = tab_ == Tab::Top ? ROWS_PER_PAGE : tab_ == Tab::Around ? AROUND_COUNT : FRIENDS_COUNT;
   rt::Handle<UILeaderboardWindow> self(this);
@@ -222,4 +311,62 @@ void UILeaderboardWindow::OfferFriend(const LeaderboardRow& row) {
                       DialogBox::ShowToastMessage(success ? name + " is now your friend" : text, 2.0f);
                     });
                   });
+}
+
+void UILeaderboardWindow::Watch(const LeaderboardRow& row) {
+  if (row.accountId.empty()) return;
+  FetchReplay(row.accountId, day());
+}
+
+void UILeaderboardWindow::WatchWinner() { FetchReplay("", dayBefore(1)); }
+
+void UILeaderboardWindow::FetchReplay(const std::string& accountId, const std::string& day) {
+  if (watchPending_) return;
+  if (!Game::isConnectedToInternet()) {
+    DialogBox::ShowToastMessage(OFFLINE_TEXT, 2.0f);
+    return;
+  }
+  auto* backend = BackendManager::instance();
+  if (!replaySource && !(backend && backend->loggedInToCurrentSession)) {
+    DialogBox::ShowToastMessage(SIGNED_OUT_TEXT, 2.0f);
+    return;
+  }
+  watchPending_ = true;
+  rt::Handle<UILeaderboardWindow> self(this);
+  ReplayAnswer answer = [self](bool found, const WatchedGame& game) {
+    if (auto* w = self.get()) w->Play(found, game);
+  };
+  const Difficulty board = PlayerPreference::difficulty();
+  if (replaySource) {
+    replaySource(accountId, board, day, std::move(answer));
+    return;
+  }
+  backend->FetchReplay(accountId, board, day, [answer](bool success, const backend::GetGameReplayResult& r) {
+    WatchedGame game;
+    auto board = parseDifficulty(r.deal.board);
+    auto log = rules::MoveLog::fromJson(r.log, nullptr);
+    if (!success || !board || !log) return answer(false, game);
+    game.seed = r.deal.seed;
+    game.board = *board;
+    game.log = *log;
+    game.name = r.displayName;
+    answer(true, game);
+  });
+}
+
+void UILeaderboardWindow::Play(bool found, const WatchedGame& game) {
+  watchPending_ = false;
+  if (!found) {
+    DialogBox::ShowToastMessage(NO_REPLAY_TEXT, 2.0f);
+    return;
+  }
+  // The replay runs on the board: the window makes way for it.
+  Close();
+  if (!playReplay || !playReplay(game)) {
+    rt::Log::error("Watch: the kept game of " + game.name + " does not play back");
+    DialogBox::ShowToastMessage(BAD_REPLAY_TEXT, 2.0f);
+    return;
+  }
+  rt::Log::info("Watching the game of " + game.name);
+  DialogBox::ShowToastMessage("Watching " + (game.name.empty() ? std::string("a player") : game.name), 2.0f);
 }

@@ -5,17 +5,26 @@
 // as a friend (which is how the friends tab fills). While a request runs a loading wheel turns; offline,
 // before a login, on an error or for an empty board a message says so instead of rows.
 //
+// The same tabs show the daily boards: today's (by the UTC day of the runtime's clock, with
+// the time left until it resets at 00:00 UTC) and, a step back at a time, those of the last
+// MAX_DAYS_BACK days. Each row's Watch button plays that player's kept game (their best on the
+// daily board shown, or their overall best) on the game's board; "WatchWinnerButton" plays
+// yesterday's winning run. The window closes for the replay.
+//
 // Answers to an earlier tab or opening are dropped (each load carries a generation number).
 // Lives on an always-active object; the window itself is shown and hidden by the controller.
 // Main thread only.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "cardgame/rules/MoveLog.h"
 #include "core/GameEnums.h"
 #include "runtime/Component.h"
 #include "runtime/Event.h"
@@ -28,6 +37,8 @@
 class UILeaderboardWindow : public rt::Component {
  public:
   enum class Tab { Top, Around, Friends };
+  // Whose numbers the tabs list: the board's all-time high scores, or a day's daily board.
+  enum class Board { AllTime, Daily };
   using Rows = std::vector<LeaderboardRow>;
   // (success, rows in order) for one request.
   using Answer = std::function<void(bool success, const Rows& rows)>;
@@ -35,7 +46,22 @@ class UILeaderboardWindow : public rt::Component {
   // offline or before a login.
   using PageSource = std::function<void(Tab tab, const std::string& statistic, int start, int count, Answer answer)>;
 
+  // A kept game to watch, as the server keeps it.
+  struct WatchedGame {
+    std::uint64_t seed = 0;
+    Difficulty board = Difficulty::Normal;
+    rules::MoveLog log;
+    std::string name;  // the player's display name
+  };
+  // (found, game) for one replay request.
+  using ReplayAnswer = std::function<void(bool found, const WatchedGame& game)>;
+  // Fetches the kept game of `accountId` on `board`: day "" = their overall best, a day
+  // ("YYYY-MM-DD") = their game on that daily board; accountId "" with a day = its winner's.
+  using ReplaySource = std::function<void(const std::string& accountId, Difficulty board, const std::string& day,
+                                          ReplayAnswer answer)>;
+
   static constexpr int ROWS_PER_PAGE = 20;
+  static constexpr int MAX_DAYS_BACK = 30;
   static constexpr int AROUND_COUNT = 21;
   static constexpr int FRIENDS_COUNT = 100;
   // A new page is asked for when the view is this close to the list's end (normalised).
@@ -46,6 +72,8 @@ class UILeaderboardWindow : public rt::Component {
   static constexpr const char* ERROR_TEXT = "The leaderboard could not be loaded.\nPlease try again later.";
   static constexpr const char* EMPTY_TEXT = "No scores on this board yet.";
   static constexpr const char* NO_FRIENDS_TEXT = "No friends on this board yet.";
+  static constexpr const char* NO_REPLAY_TEXT = "No game to watch there yet";
+  static constexpr const char* BAD_REPLAY_TEXT = "This game cannot be played back";
 
   // --- set-up ---
   rt::Handle<UIController> controller;
@@ -54,6 +82,10 @@ class UILeaderboardWindow : public rt::Component {
   std::vector<std::string> avatarSprites;  // in avatar order
   // Where rows come from; when empty, the backend manager's leaderboards.
   PageSource pageSource;
+  // Where kept games come from; when empty, the backend manager's replays.
+  ReplaySource replaySource;
+  // Plays a kept game on the board; false when it does not replay (the session's replay player).
+  std::function<bool(const WatchedGame& game)> playReplay;
 
   void Open();
   void Close();
@@ -62,16 +94,34 @@ class UILeaderboardWindow : public rt::Component {
   void LoadMore();
   // A tap on another player's row: asks whether to add them as a friend, then does.
   void OfferFriend(const LeaderboardRow& row);
+  // Shows the all-time or the daily boards (today's first), on the tab in use.
+  void SelectBoard(Board board);
+  // Moves the daily board shown `days` days (negative: back), within today and MAX_DAYS_BACK.
+  void StepDay(int days);
+  // Plays the row's player's kept game on the board shown (all-time: their overall best).
+  void Watch(const LeaderboardRow& row);
+  // Plays yesterday's winning run.
+  void WatchWinner();
 
   Tab tab() const { return tab_; }
   const Rows& rows() const { return rows_; }
   bool loading() const { return loading_; }
   const std::string& message() const { return message_; }
+  Board board() const { return board_; }
+  // Days before today of the daily board shown (0: today's).
+  int daysBack() const { return daysBack_; }
+  // The UTC day of the daily board shown ("" for the all-time board), and the statistic listed.
+  std::string day() const;
+  std::string statistic() const;
+  // "resets in 3h 12m": the time left until 00:00 UTC after `now`.
+  static std::string ResetsText(std::chrono::system_clock::time_point now);
+  static std::string DailyStatistic(Difficulty board, const std::string& day);
   ReuseScroller::BaseController<LeaderboardRow>* list() const { return list_.get(); }
 
   static std::string TabName(Tab tab);
 
   void awake() override;
+  void update() override;
 
  private:
   void Load();
@@ -81,10 +131,20 @@ class UILeaderboardWindow : public rt::Component {
   std::string AvatarOf(const LeaderboardRow& row);
   void RequestAvatar(const std::string& accountId);
   void FetchPage(const std::string& statistic, int start, int count, Answer answer);
+  void ShowBoard();
+  // The UTC day `daysBack` days before the runtime's today.
+  std::string dayBefore(int daysBack) const;
+  void FetchReplay(const std::string& accountId, const std::string& day);
+  void Play(bool found, const WatchedGame& game);
 
   rt::Handle<ReuseScroller::BaseController<LeaderboardRow>> list_;
   std::vector<rt::Subscription> subscriptions_;
   Tab tab_ = Tab::Top;
+  Board board_ = Board::AllTime;
+  int daysBack_ = 0;
+  bool open_ = false;
+  bool watchPending_ = false;
+  std::string listed_;  // the statistic whose rows are listed
   Rows rows_;
   bool loading_ = false;
   bool exhausted_ = false;

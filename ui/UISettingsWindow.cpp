@@ -28,6 +28,7 @@ void UISettingsWindow::awake() {
   bindClick(subscriptions_, panel.music.button, [this] { ToggleMusic(); });
   bindClick(subscriptions_, panel.sfx.button, [this] { ToggleSFX(); });
   bindClick(subscriptions_, panel.vibration.button, [this] { ToggleVibration(); });
+  bindClick(subscriptions_, panel.motion.button, [this] { ToggleMotion(); });
   for (int i = 0; i < 3; ++i)
     bindClick(subscriptions_, panel.difficultyButtons[static_cast<std::size_t>(i)],
          [this, i] { SelectDifficulty(static_cast<Difficulty>(i)); });
@@ -64,6 +65,7 @@ void UISettingsWindow::ShowState() {
   showTick(panel.music, PlayerPreference::isMusicEnabled());
   showTick(panel.sfx, PlayerPreference::isSFXEnabled());
   showTick(panel.vibration, PlayerPreference::vibrationEnabled());
+  showTick(panel.motion, !motionReduced());
   const bool reminder = PlayerPreference::reminderEnabled();
   showTick(panel.reminder, reminder);
   if (auto* l = panel.reminderTimeLabel.get()) {
@@ -97,6 +99,16 @@ void UISettingsWindow::ToggleVibration() {
   PlayerPreference::vibrationEnabled(on);
   PlayerPreference::Flush();
   ShowState();  // switching on is felt through the tap's own tick, now that the switch allows it
+}
+
+bool UISettingsWindow::motionReduced() const {
+  return PlayerPreference::reducedMotionOr(systemReducedMotion && systemReducedMotion());
+}
+
+void UISettingsWindow::ToggleMotion() {
+  PlayerPreference::reducedMotion(!motionReduced());
+  PlayerPreference::Flush();
+  ShowState();
 }
 
 void UISettingsWindow::SelectDifficulty(Difficulty difficulty) {

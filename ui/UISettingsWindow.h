@@ -1,6 +1,6 @@
 // UISettingsWindow: the settings window's behaviour. Music and effects switches (through the
 // sound player, as the pause window's), the vibration switch (a preference, with a short
-// haptic when switched on), the board size for the next deal (a preference and the session's
+// haptic when switched on), the motion switch (a preference; off reduces motion), the board size for the next deal (a preference and the session's
 // next difficulty) and the player's name and avatar: the name passes the sign-up's name check,
 // then goes to the profile, the preferences and the backend's display name; the avatar goes to
 // the preference and the backend's "guestAvatarID" user data. Changing the profile needs the
@@ -36,6 +36,9 @@ class UISettingsWindow : public rt::Component {
   // The heads-up display's name and avatar, updated when the profile changes.
   rt::Handle<rt::TextLabel> playerNameLabel;
   rt::Handle<rt::Image> playerAvatarImage;
+  // The system's reduced-motion preference, which decides until the player flips the motion
+  // switch (empty: none).
+  std::function<bool()> systemReducedMotion;
   // Plans the reminder again after its switch or hour changed (empty: nothing).
   std::function<void()> onReminderChanged;
 
@@ -44,6 +47,10 @@ class UISettingsWindow : public rt::Component {
   void ToggleMusic();
   void ToggleSFX();
   void ToggleVibration();
+  // The motion switch: from then on the player's choice, not the system's, decides.
+  void ToggleMotion();
+  // Motion reduced now: the player's choice, else the system's.
+  bool motionReduced() const;
   void SelectDifficulty(Difficulty difficulty);
   void SelectAvatar(int index);
   void ToggleReminder();

@@ -7,28 +7,13 @@
 
 #include "cardgame/GameManager.h"
 #include "cardgame/MemoryCardGame.h"
-#include "cardgame/rules/Replay.h"
+#include "cardgame/rules/PlayStatistics.h"
 #include "runtime/Runtime.h"
 
 namespace {
 
 void bindClick(std::vector<rt::Subscription>& subs, const rt::Handle<rt::Button>& button, std::function<void()> action) {
   if (auto* b = button.get()) subs.push_back(b->onClick.add(std::move(action)));
-}
-
-std::vector<std::pair<int, int>> mixupsOf(const GameManager& session) {
-  std::vector<std::pair<int, int>> out;
-  rules::Game replay(rules::DealFor(session.seed(), session.difficulty()));
-  const rules::MoveLog log = session.moveLog();
-  // The events of the whole game, in order: a replay of the log gives them all again.
-  if (!rules::ApplyLog(replay, log).empty()) return out;
-  for (const auto& e : replay.takeEvents())
-    if (e.kind == rules::GameEvent::Kind::Mismatched) {
-      int a = replay.card(e.cell), b = replay.card(e.other);
-      if (a > b) std::swap(a, b);
-      out.emplace_back(a, b);
-    }
-  return out;
 }
 
 std::string percent(double v) {
@@ -62,7 +47,7 @@ void UIStatisticsWindow::RecordFinishedGame() {
   g.mismatches = game->mismatches();
   if (const auto& deal = session->signedDeal()) g.daily = deal->daily;
   g.finishedAt = std::chrono::duration_cast<std::chrono::milliseconds>(runtime().clock().now().time_since_epoch()).count();
-  g.mixups = mixupsOf(*session);
+  g.mixups = rules::MixupsOf(session->seed(), session->difficulty(), session->moveLog());
   PlayRecord::add(g);
   if (onGameRecorded) onGameRecorded();
 }

@@ -151,6 +151,10 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') (function 
         navigator.clipboard.writeText(text).then(function () { notice('Copied to the clipboard'); }, function () {});
     },
     open: function (url) { window.open(url, '_blank', 'noopener'); },
+    // The system's reduced-motion setting, asked each time (it can change while the page runs).
+    reducedMotion: function () {
+      return !!(window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches);
+    },
     saveIfChanged: function () { save(false); },
     notify: function (title, body) {
       if (!('Notification' in window) || Notification.permission !== 'granted' || !navigator.serviceWorker) return;

@@ -451,6 +451,9 @@ def icons():
                               f'<path d="M20,32 L14,40 L20,48 L14,56 M76,32 L82,40 L76,48 L82,56" '
                               f'fill="none" stroke="{WHITE}" stroke-width="6" stroke-linecap="round" '
                               f'stroke-linejoin="round"/>',
+        # A ball with speed lines behind it: movement on screen.
+        "icon_motion.svg": f'<circle cx="58" cy="48" r="20" fill="{WHITE}"/>'
+                           f'<path d="M12,34 L30,34 M6,48 L30,48 M12,62 L30,62" {s}/>',
         # A calendar page with a star on it: the deal of the day.
         "icon_daily.svg": f'<rect x="14" y="20" width="68" height="64" rx="8" {s}/>'
                           f'<line x1="14" y1="38" x2="82" y2="38" {s}/>'

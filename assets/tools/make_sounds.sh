@@ -43,6 +43,13 @@ sox -n "${S[@]}" "$work/tap_b.wav" synth 0.07 pluck 880 fade q 0.002 0.07 0.06
 sox -m "$work/tap_a.wav" "$work/tap_b.wav" "$work/tap.wav" sinc -3500
 finish "$work/tap.wav" "$fx/ButtonTap.ogg" -8
 
+# Switch: a crisp two-step click, a higher tick and its lower catch, shorter than a tap.
+sox -n "${S[@]}" "$work/switch_a.wav" synth 0.025 sine 2400-1800 fade q 0.001 0.025 0.02
+sox -n "${S[@]}" "$work/switch_gap.wav" trim 0 0.02
+sox -n "${S[@]}" "$work/switch_b.wav" synth 0.04 sine 1300-900 fade q 0.001 0.04 0.035
+sox "$work/switch_a.wav" "$work/switch_gap.wav" "$work/switch_b.wav" "$work/switch.wav" sinc -5000
+finish "$work/switch.wav" "$fx/Switch.ogg" -9
+
 # CoinJingle: a quick bright major arpeggio, the last note ringing.
 parts=()
 for n in B5 E6 G6; do

@@ -14,6 +14,7 @@ EM_JS(void, page_keyboard, (int on), { Module.memoryPage.keyboard(!!on); });
 EM_JS(void, page_share, (const char* text), { Module.memoryPage.share(UTF8ToString(text)); });
 EM_JS(void, page_copy, (const char* text), { Module.memoryPage.copy(UTF8ToString(text)); });
 EM_JS(void, page_open, (const char* url), { Module.memoryPage.open(UTF8ToString(url)); });
+EM_JS(int, page_reduced_motion, (), { return Module.memoryPage.reducedMotion() ? 1 : 0; });
 EM_JS(void, page_save, (), { Module.memoryPage.saveIfChanged(); });
 EM_JS(void, page_notify, (const char* title, const char* body), {
   Module.memoryPage.notify(UTF8ToString(title), UTF8ToString(body));
@@ -31,6 +32,7 @@ void WebPage::copyToClipboard(const std::string& text) { page_copy(text.c_str())
 void WebPage::openURL(const std::string& url) {
   if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) page_open(url.c_str());
 }
+bool WebPage::prefersReducedMotion() { return page_reduced_motion() != 0; }
 void WebPage::saveDataIfChanged() { page_save(); }
 void WebPage::showNotification(const std::string& title, const std::string& body) {
   page_notify(title.c_str(), body.c_str());

@@ -22,6 +22,8 @@ class WebPage {
   static void copyToClipboard(const std::string& text);
   // Opens an http(s) address in a new tab.
   static void openURL(const std::string& url);
+  // Whether the browser asks for reduced motion (prefers-reduced-motion).
+  static bool prefersReducedMotion();
   // Saves the data folder to the browser's storage when a file in it changed since the last
   // save. Call between frames only, when no backend request is in flight, so no transaction is
   // caught half-written.

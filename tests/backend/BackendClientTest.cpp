@@ -14,6 +14,7 @@
 #include "tests/server/support/PlayedGame.h"
 #include "tests/server/support/ServerProcess.h"
 #include "tests/server/support/TestPostgres.h"
+#include "tests/support/NeededService.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class BackendClientTest : public ::testing::TestWithParam<std::string> {
     std::string db = "sqlite:" + dir_ + "/server.sqlite";
     if (GetParam() == "http_postgres") {
       auto* pg = testsupport::TestPostgres::get();
-      if (!pg) GTEST_SKIP() << "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason();
+      MEMORY_NEED_SERVICE(pg, "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason());
       db = "postgres:" + pg->newDatabase();
     }
     ASSERT_TRUE(testsupport::runAdmin(db, {"set-currency", "CN", "100"}));

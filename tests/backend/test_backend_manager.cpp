@@ -84,6 +84,34 @@ TEST_F(Manager, ReturningLoginTakesStoredAvatarXPAchievementsAndWins) {
   EXPECT_TRUE(writesOf("achievements").empty());
 }
 
+TEST_F(Manager, TheAvatarChosenInThisRunWinsOverTheStoredOne) {
+  struct Case {
+    const char* stored;  // nullptr: the account has none
+    int chosen;          // -1: none chosen in this run
+    int index;
+    std::vector<std::string> writes;
+  } cases[] = {
+      {"5", -1, 5, {}},             // a returning player's avatar is taken as stored
+      {"5", 3, 3, {"3", "3"}},      // one picked at the sign-up of this run replaces it (sent
+      {nullptr, 2, 2, {"2", "2"}},  // with the sign-up and again by the login's rule)
+      {nullptr, -1, 0, {"0"}},      // nothing at all: the first avatar
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.stored ? c.stored : "none") + " / " + std::to_string(c.chosen));
+    TearDown();
+    SetUp();
+    build();
+    auto& p = peer("device-0000000000000000000000000001");
+    if (c.stored) peerWrite(p, {{"guestAvatarID", c.stored}}, true);
+    else peerWrite(p, {{"adsRemoved", "false"}});  // an account that exists, without an avatar
+    manager->guestAvatarIndex = c.chosen;
+    loginAndSettle();
+    EXPECT_EQ(manager->guestAvatarIndex, c.index);
+    EXPECT_EQ(writesOf("guestAvatarID"), c.writes);
+    EXPECT_EQ(peerRead(p)["guestAvatarID"].value, std::to_string(c.index));
+  }
+}
+
 TEST_F(Manager, StoredValuesThatDoNotReadAsNumbersBecomeZero) {
   for (const char* avatar : {"-3", "abc", "12abc", ""}) {
     SCOPED_TRACE(avatar);

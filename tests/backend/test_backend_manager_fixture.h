@@ -123,6 +123,13 @@ class BackendManagerFixture : public ::testing::Test {
     o.dataDir = dir;
     o.settings.titleId = kTitle;
     o.settings.rankRefreshMs = 0;
+    // The service's clock: the real one unless the test sets serverNowMs.
+    o.settings.clock = [this]() -> std::int64_t {
+      if (const std::int64_t now = serverNowMs.load()) return now;
+      return std::chrono::duration_cast<std::chrono::milliseconds>(
+                 std::chrono::system_clock::now().time_since_epoch())
+          .count();
+    };
     o.titleData = {{BackendManager::TITLEDATA_GAMEVERSION, "7"}};
     o.statistics.push_back({"Trophies", srv::Aggregation::Max});  // one any client may write
     return std::make_unique<backend::EmbeddedTransport>(o);
@@ -273,6 +280,7 @@ class BackendManagerFixture : public ::testing::Test {
   }
 
   std::mt19937_64 rng{2027};
+  std::atomic<std::int64_t> serverNowMs{0};  // 0: the service reads the system clock
   std::string dir;
   std::unique_ptr<rt::Runtime> runtime;
   rt::FakeDevice* device = nullptr;

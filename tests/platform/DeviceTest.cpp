@@ -1,6 +1,9 @@
 // SDL device services in a headless run.
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "platform/DesktopMotion.h"
 #include "platform/SdlDevice.h"
 #include "tests/platform/PlatformFixture.h"
 
@@ -37,3 +40,23 @@ TEST(SdlDeviceTest, HeadlessDeviceIsLevelSilentAndKeepsItsOwnClipboard) {
 
 }  // namespace
 }  // namespace platform
+
+// The desktop's animation setting as a GTK settings file states it: only its [Settings]
+// section counts, the last line wins, and a file that does not say leaves it unknown.
+TEST(DesktopMotionTest, ReadsTheAnimationSettingOfTheSettingsSection) {
+  struct Case {
+    const char* ini;
+    std::optional<bool> reduced;
+  };
+  const Case cases[] = {
+      {"[Settings]\ngtk-enable-animations=false\n", true},
+      {"[Settings]\r\ngtk-enable-animations = 0\r\n", true},
+      {"[Settings]\ngtk-theme-name=Adwaita\ngtk-enable-animations=true\n", false},
+      {"[Settings]\ngtk-enable-animations=false\ngtk-enable-animations=1\n", false},
+      {"[Other]\ngtk-enable-animations=false\n", std::nullopt},
+      {"# gtk-enable-animations=false\n[Settings]\n", std::nullopt},
+      {"[Settings]\ngtk-enable-animations-extra=false\n", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::reducedMotionFromGtkSettings(c.ini), c.reduced) << c.ini;
+}

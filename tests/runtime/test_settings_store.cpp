@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -225,24 +226,60 @@ TEST_F(SettingsStoreTest, FailedSaveKeepsTheOldDataAndRetriesLater) {
   EXPECT_EQ(SettingsStore(dbPath()).getInt("coins"), 1);
 }
 
+// The checks on a read-only file, as whoever runs them; returns what went wrong, empty when nothing.
+std::string readOnlyFileChecks(const std::string& path) {
+  std::string failures;
+  const std::string before = readFile(path);
+  LogCapture log;
+  SettingsStore store(path);
+  if (store.persistent()) failures += "a read-only file was opened for writing; ";
+  if (store.getString("playerName") != "Saved") failures += "the saved value was not read; ";
+  store.setString("playerName", "New");
+  store.save();
+  if (errorLines(log) != 1) failures += "expected one error line, got " + std::to_string(errorLines(log)) + "; ";
+  if (readFile(path) != before) failures += "the file changed; ";
+  return failures;
+}
+
 TEST_F(SettingsStoreTest, ReadOnlyFileIsReadButNeverWritten) {
   {
     SettingsStore store(dbPath());
     store.setString("playerName", "Saved");
     ASSERT_EQ(store.save(), SettingsStatus::Ok);
   }
-  fs::permissions(dbPath(), fs::perms::owner_read | fs::perms::group_read);
-  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-  if (::access(dbPath().c_str(), W_OK) == 0) GTEST_SKIP() << "file permissions are not enforced for this user";
-  const std::string before = readFile(dbPath());
-  LogCapture log;
-  SettingsStore store(dbPath());
-  EXPECT_FALSE(store.persistent());
-  EXPECT_EQ(store.getString("playerName"), "Saved");
-  store.setString("playerName", "New");
-  store.save();
-  EXPECT_EQ(errorLines(log), 1);
-  EXPECT_EQ(readFile(dbPath()), before);
+  if (::geteuid() != 0) {
+    fs::permissions(dbPath(), fs::perms::owner_read | fs::perms::group_read);
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    ASSERT_NE(::access(dbPath().c_str(), W_OK), 0);
+    EXPECT_EQ(readOnlyFileChecks(dbPath()), "");
+    return;
+  }
+  // Root may write anything, so the checks run in a child that has given up root for "nobody":
+  // readable by it, writable by nobody.
+  fs::permissions(dbPath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(report[0]);
+    std::string failures;
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) failures = "could not give up root";
+    else if (::access(dbPath().c_str(), W_OK) == 0) failures = "the file is still writable";
+    else failures = readOnlyFileChecks(dbPath());
+    [[maybe_unused]] auto written = ::write(report[1], failures.data(), failures.size());
+    ::_exit(failures.empty() ? 0 : 1);
+  }
+  ::close(report[1]);
+  std::string failures;
+  char buf[256];
+  for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;) failures.append(buf, static_cast<size_t>(n));
+  ::close(report[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(failures, "");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(SettingsStoreMemory, InMemoryStoreNeedsNoFile) {

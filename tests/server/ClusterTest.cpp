@@ -19,6 +19,7 @@
 #include "server/RedisConnection.h"
 #include "tests/server/support/ServerProcess.h"
 #include "tests/server/support/TestPostgres.h"
+#include "tests/support/NeededService.h"
 
 namespace {
 
@@ -72,8 +73,8 @@ std::vector<std::pair<std::string, std::int64_t>> topOf(int port, const std::str
 
 TEST(ClusterTest, InstancesBehindTheBalancerAgreeAndLoseNothingWhenOneDiesAndRedisRestarts) {
   for (const char* tool : {"/usr/sbin/haproxy", "/usr/bin/redis-server"})
-    if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh)";
-  if (!fs::exists("/usr/lib/postgresql")) GTEST_SKIP() << "PostgreSQL is not installed (scripts/install-deps.sh)";
+    MEMORY_NEED_SERVICE(access(tool, X_OK) == 0, tool << " is not installed (scripts/install-deps.sh)");
+  MEMORY_NEED_SERVICE(fs::exists("/usr/lib/postgresql"), "PostgreSQL is not installed (scripts/install-deps.sh)");
   const char* source = std::getenv("MEMORY_SOURCE_DIR");
   ASSERT_TRUE(source) << "MEMORY_SOURCE_DIR names the source tree";
 

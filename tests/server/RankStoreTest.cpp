@@ -24,6 +24,7 @@
 #include "tests/backend/support/FakePeer.h"
 #include "tests/server/support/TestPostgres.h"
 #include "tests/server/support/TestRedis.h"
+#include "tests/support/NeededService.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ TEST_P(RankStoreTest, RedisAndTheInProcessIndexAnswerTheSameWindows) {
   srv::setServerLogEnabled(false);
   const bool withReplica = GetParam();
   testsupport::TestRedis primary;
-  if (!primary.started()) GTEST_SKIP() << "Redis unavailable: " << primary.unavailableReason();
+  MEMORY_NEED_SERVICE(primary.started(), "Redis unavailable: " << primary.unavailableReason());
   std::unique_ptr<testsupport::TestRedis> replica;
   if (withReplica) {
     replica = std::make_unique<testsupport::TestRedis>(primary.port());
@@ -202,7 +203,7 @@ TEST_P(RankStoreTest, RedisAndTheInProcessIndexAnswerTheSameWindows) {
 TEST(RankStoreSenderTest, AnInstanceReadsItsOwnChangesAtOnceAndSendsWhatItHoldsWhenItStops) {
   srv::setServerLogEnabled(false);
   testsupport::TestRedis primary;
-  if (!primary.started()) GTEST_SKIP() << "Redis unavailable: " << primary.unavailableReason();
+  MEMORY_NEED_SERVICE(primary.started(), "Redis unavailable: " << primary.unavailableReason());
   auto writer = std::make_unique<Stores>(primary, nullptr, 60'000'000);  // gathers for a minute
   Stores reader(primary, nullptr);
   ASSERT_TRUE(writer->redis->start());
@@ -225,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Redis, RankStoreTest, ::testing::Values(false, true),
 TEST(RankStoreReplicaTest, AReplicaServesWindowsOnlyWhileInSyncAndNeverAFreshChangeOfThisInstance) {
   srv::setServerLogEnabled(false);
   testsupport::TestRedis primary;
-  if (!primary.started()) GTEST_SKIP() << "Redis unavailable: " << primary.unavailableReason();
+  MEMORY_NEED_SERVICE(primary.started(), "Redis unavailable: " << primary.unavailableReason());
   testsupport::TestRedis replica(primary.port());
   ASSERT_TRUE(replica.started()) << replica.unavailableReason();
   Stores stores(primary, &replica);
@@ -292,7 +293,7 @@ TEST(RankStoreReplicaTest, AReplicaServesWindowsOnlyWhileInSyncAndNeverAFreshCha
 TEST(RankStoreReplicaTest, AReplicaThatFallsBehindIsLeftOutAlsoByAnInstanceThatStartsMeanwhile) {
   srv::setServerLogEnabled(false);
   testsupport::TestRedis primary;
-  if (!primary.started()) GTEST_SKIP() << "Redis unavailable: " << primary.unavailableReason();
+  MEMORY_NEED_SERVICE(primary.started(), "Redis unavailable: " << primary.unavailableReason());
   Relay link(primary.port());
   ASSERT_GT(link.port(), 0);
   testsupport::TestRedis replica(link.port());

@@ -24,6 +24,7 @@
 #include "tests/server/support/PlayedGame.h"
 #include "tests/server/support/ServerProcess.h"
 #include "tests/server/support/TestPostgres.h"
+#include "tests/support/NeededService.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ TEST_P(DatabaseStall, HealthAndCachedReadsGoOnWritesAnswer503InTimeAndTheServerR
   std::function<HeldLock()> hold;
   if (GetParam().postgres) {
     auto* pg = testsupport::TestPostgres::get();
-    if (!pg) GTEST_SKIP() << "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason();
+    MEMORY_NEED_SERVICE(pg, "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason());
     std::string conninfo = pg->newDatabase();
     db = "postgres:" + conninfo;
     hold = [conninfo] { return lockPostgres(conninfo); };

@@ -20,6 +20,7 @@
 
 #include "tests/server/support/ServerProcess.h"
 #include "tests/server/support/TestPostgres.h"
+#include "tests/support/NeededService.h"
 
 namespace {
 
@@ -463,7 +464,7 @@ TEST_F(ServerOps, BehindATrustedProxyTheThrottleCountsTheForwardedClient) {
 
 TEST(ServerOpsPostgres, ReadyFollowsTheDatabase) {
   auto* pg = testsupport::TestPostgres::get();
-  if (!pg) GTEST_SKIP() << "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason();
+  MEMORY_NEED_SERVICE(pg, "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason());
   testsupport::ServerProcess server("postgres:" + pg->newDatabase());
   ASSERT_TRUE(server.started());
   httplib::Client client(server.url());

@@ -19,6 +19,7 @@
 #include "server/TitleConfig.h"
 #include "tests/server/support/TestPostgres.h"
 #include "tests/server/support/TestRedis.h"
+#include "tests/support/NeededService.h"
 
 namespace {
 
@@ -43,11 +44,11 @@ class ServiceTest : public ::testing::TestWithParam<std::string> {
     srv::setServerLogEnabled(false);
     if (GetParam().ends_with("_redis")) {
       redisServer_ = std::make_unique<testsupport::TestRedis>();
-      if (!redisServer_->started()) GTEST_SKIP() << "Redis unavailable: " << redisServer_->unavailableReason();
+      MEMORY_NEED_SERVICE(redisServer_->started(), "Redis unavailable: " << redisServer_->unavailableReason());
     }
     if (GetParam().starts_with("postgres")) {
       auto* pg = testsupport::TestPostgres::get();
-      if (!pg) GTEST_SKIP() << "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason();
+      MEMORY_NEED_SERVICE(pg, "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason());
       url_ = "postgres:" + pg->newDatabase();
     } else {
       dir_ = testsupport::makeTempDir("memory-service-");
@@ -524,6 +525,11 @@ TEST_P(ServiceTest, LeaderboardsRankTiesByArrivalAndWindowsFitTheEdges) {
   EXPECT_EQ(around(ps[3], 3), (Board{{id(2), 2}, {id(0), 3}, {id(3), 4}}));  // last place
   EXPECT_EQ(around(ps[2], 3), (Board{{id(1), 1}, {id(2), 2}, {id(0), 3}}));  // middle
   EXPECT_EQ(around(ps[2], 1), (Board{{id(2), 2}}));
+  // Even windows put the extra place below the player.
+  EXPECT_EQ(around(ps[2], 2), (Board{{id(2), 2}, {id(0), 3}}));
+  EXPECT_EQ(around(ps[2], 4), (Board{{id(1), 1}, {id(2), 2}, {id(0), 3}, {id(3), 4}}));
+  EXPECT_EQ(around(ps[3], 2), (Board{{id(0), 3}, {id(3), 4}}));
+  EXPECT_EQ(around(none, 2), (Board{{id(3), 4}, {none.accountId, 5}}));
   EXPECT_EQ(around(ps[0], 50).size(), 5u);                                  // board smaller than asked
   EXPECT_EQ(around(none, 3), (Board{{id(0), 3}, {id(3), 4}, {none.accountId, 5}}));  // no value: after the last
 

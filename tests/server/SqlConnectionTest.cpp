@@ -7,6 +7,7 @@
 #include "server/PgConnection.h"
 #include "server/SqliteConnection.h"
 #include "tests/server/support/TestPostgres.h"
+#include "tests/support/NeededService.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST(SqlConnectionTest, SqliteBatches) {
 
 TEST(SqlConnectionTest, PostgresPipelines) {
   auto* pg = testsupport::TestPostgres::get();
-  if (!pg) GTEST_SKIP() << "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason();
+  MEMORY_NEED_SERVICE(pg, "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason());
   srv::PgConnection c(pg->newDatabase());
   ASSERT_TRUE(c.healthy()) << c.error();
   checkBatches(c);

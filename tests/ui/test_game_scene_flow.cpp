@@ -70,9 +70,14 @@ TEST(GameSceneFlow, RestartConfirmedFromThePauseWindowResumesWhenItHasFadedOut) 
   w.panels.pause.restartButton->click();
   w.seconds(0.6);
   ASSERT_TRUE(DialogBox::showingDialog());
+  const auto& dialog = DialogBox::view()->layout();
+  EXPECT_EQ(dialog.title->text(), "RESTART GAME");  // titles show in capitals
+  EXPECT_EQ(dialog.body->text(), "Are you sure you want to restart?\n Current game will get reset");
+  EXPECT_EQ(dialog.yesButtonText->text(), "Restart");
+  EXPECT_EQ(dialog.noButtonText->text(), "Cancel");
   w.statuses.clear();
   log.clear();
-  DialogBox::view()->layout().yesButton->click();
+  dialog.yesButton->click();
   w.seconds(0.5);  // the dialog's fade-out, then its answer
   EXPECT_TRUE(log.has("ShowInterstitial : no ads manager")) << "asked for at once";
   EXPECT_EQ(w.statuses, std::vector<std::string>{"Restaring the Game"});

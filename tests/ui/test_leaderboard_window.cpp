@@ -3,6 +3,7 @@
 // (The whole window against a real memory-backend is the e2e progress scenario.)
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -155,4 +156,123 @@ TEST(LeaderboardWindow, ErrorsAndTheOfflineDeviceShowAMessageInsteadOfRows) {
   EXPECT_EQ(w.requests[1].statistic, "HighScoreEasy") << "the chosen board's statistic";
   EXPECT_EQ(w.panel.boardLabel->text(), "Easy board");
   EXPECT_EQ(w.window->message(), "");
+}
+
+// 2027-01-03 20:47:30 UTC.
+constexpr std::int64_t kEvening = 1799009250;
+
+// Sets the runtime's clock `seconds` after kEvening (the window reads the time each frame).
+void clockAt(LeaderboardWorld& w, std::int64_t seconds) {
+  w.runtime.clock().setStartTime(std::chrono::system_clock::time_point(std::chrono::seconds(kEvening + seconds)) -
+                                 std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                     std::chrono::duration<double>(w.runtime.clock().time())));
+  w.frames(1);
+}
+
+TEST(LeaderboardWindow, TheDailyBoardsListTodayWithItsCountdownStepBackAndRollOverAtMidnight) {
+  LeaderboardWorld w;
+  clockAt(w, 0);
+  w.open();
+  w.window->SelectBoard(UILeaderboardWindow::Board::Daily);
+  ASSERT_EQ(w.requests.size(), 2u);
+  EXPECT_EQ(w.requests[1].statistic, "DailyNormal-2027-01-03");
+  EXPECT_EQ(w.requests[1].tab, Tab::Top);
+  EXPECT_EQ(w.panel.boardLabel->text(), "Daily Normal board, resets in 3h 12m");
+  EXPECT_EQ(w.panel.dayLabel->text(), "Today");
+  EXPECT_FALSE(w.panel.dayForwardButton->interactable()) << "no board after today's";
+  EXPECT_TRUE(w.panel.watchWinnerButton->sceneObject().activeSelf());
+
+  // Each tab lists the same day's board; a step back lists yesterday's, another the day before.
+  w.window->SelectTab(Tab::Friends);
+  EXPECT_EQ(w.requests.back().statistic, "DailyNormal-2027-01-03");
+  w.window->StepDay(-1);
+  EXPECT_EQ(w.requests.back().statistic, "DailyNormal-2027-01-02");
+  EXPECT_EQ(w.requests.back().tab, Tab::Friends);
+  EXPECT_EQ(w.panel.dayLabel->text(), "Yesterday");
+  EXPECT_EQ(w.panel.boardLabel->text(), "Daily Normal board") << "only today's board resets";
+  w.window->StepDay(-1);
+  EXPECT_EQ(w.window->day(), "2027-01-01");
+  EXPECT_EQ(w.panel.dayLabel->text(), "2027-01-01");
+  for (int i = 0; i < UILeaderboardWindow::MAX_DAYS_BACK + 5; ++i) w.window->StepDay(-1);
+  EXPECT_EQ(w.window->daysBack(), UILeaderboardWindow::MAX_DAYS_BACK);
+  EXPECT_FALSE(w.panel.dayBackButton->interactable());
+  for (int i = 0; i < UILeaderboardWindow::MAX_DAYS_BACK; ++i) w.window->StepDay(1);
+  EXPECT_EQ(w.window->day(), "2027-01-03");
+
+  // The countdown follows the clock; past midnight today's board is the new day's, from the top.
+  w.window->SelectTab(Tab::Top);
+  const std::size_t asked = w.requests.size();
+  clockAt(w, 3 * 3600 + 12 * 60 + 30 - 90);
+  EXPECT_EQ(w.panel.boardLabel->text(), "Daily Normal board, resets in 0h 1m");
+  EXPECT_EQ(w.requests.size(), asked);
+  clockAt(w, 3 * 3600 + 12 * 60 + 30 + 30);
+  ASSERT_EQ(w.requests.size(), asked + 1);
+  EXPECT_EQ(w.requests.back().statistic, "DailyNormal-2027-01-04");
+  EXPECT_EQ(w.panel.boardLabel->text(), "Daily Normal board, resets in 23h 59m");
+
+  // And back to the all-time board.
+  w.window->SelectBoard(UILeaderboardWindow::Board::AllTime);
+  EXPECT_EQ(w.requests.back().statistic, "HighScore");
+  EXPECT_FALSE(w.panel.dayBackButton->sceneObject().activeSelf());
+  EXPECT_FALSE(w.panel.watchWinnerButton->sceneObject().activeSelf());
+}
+
+TEST(LeaderboardWindow, WatchPlaysTheRowsKeptGameOfTheBoardShownAndClosesTheWindow) {
+  LeaderboardWorld w;
+  clockAt(w, 0);
+  struct Asked {
+    std::string account, day;
+    UILeaderboardWindow::ReplayAnswer answer;
+  };
+  std::vector<Asked> asked;
+  std::vector<UILeaderboardWindow::WatchedGame> played;
+  bool plays = true;
+  w.window->replaySource = [&](const std::string& account, Difficulty, const std::string& day,
+                               UILeaderboardWindow::ReplayAnswer answer) { asked.push_back({account, day, std::move(answer)}); };
+  w.window->playReplay = [&](const UILeaderboardWindow::WatchedGame& g) {
+    played.push_back(g);
+    return plays;
+  };
+  UILeaderboardWindow::WatchedGame kept;
+  kept.seed = 42;
+  kept.name = "P3";
+
+  w.open();
+  w.requests[0].answer(true, places(1, 5));
+  w.frames(1);
+  auto* watch = w.runtime.findActive("WatchButton3");
+  ASSERT_NE(watch, nullptr) << "each row has its Watch button";
+  watch->getComponent<rt::Button>()->onClick.raise();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].account, "acc-3");
+  EXPECT_EQ(asked[0].day, "") << "the all-time board: the overall best";
+  w.window->Watch(w.window->rows()[0]);
+  EXPECT_EQ(asked.size(), 1u) << "one replay asked at a time";
+  asked[0].answer(true, kept);
+  ASSERT_EQ(played.size(), 1u);
+  EXPECT_EQ(played[0].seed, 42u);
+  w.seconds(0.5);
+  EXPECT_FALSE(w.controller->IsAnyWindowOpen()) << "the window makes way for the replay";
+
+  // On a daily board, that day's game; the winner's button asks for yesterday's winner.
+  w.open();
+  w.window->SelectBoard(UILeaderboardWindow::Board::Daily);
+  w.window->StepDay(-1);
+  w.window->Watch(w.window->rows().empty() ? LeaderboardRow{1, "P1", "acc-1", 9, false} : w.window->rows()[0]);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].day, "2027-01-02");
+  asked[1].answer(false, {});
+  EXPECT_EQ(played.size(), 1u) << "nothing kept: nothing played";
+  EXPECT_TRUE(w.controller->IsAnyWindowOpen());
+  w.window->WatchWinner();
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[2].account, "");
+  EXPECT_EQ(asked[2].day, "2027-01-02");
+  plays = false;  // a log that does not replay changes nothing on the board
+  asked[2].answer(true, kept);
+  EXPECT_EQ(played.size(), 2u);
+
+  w.setOnline(false);
+  w.window->WatchWinner();
+  EXPECT_EQ(asked.size(), 3u) << "nothing is asked offline";
 }

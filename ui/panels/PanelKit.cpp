@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "runtime/AlphaGroup.h"
+#include "ui/SwitchControl.h"
 #include "ui/panels/ScreenFit.h"
 
 rt::Color colorFromHex(const char* hex, float alpha) {
@@ -100,6 +101,7 @@ SwitchParts switchControl(rt::SceneObject& parent, const std::string& name, rt::
   auto& base = image(art, "art/toggle_off.svg", style.white);
   auto& b = o.addComponent<rt::Button>();
   b.setTargetImage(&base);
+  o.addComponent<SwitchControl>();
   auto& tick = stretched(art, name + "TickMark");
   image(tick, "art/toggle_on.svg", style.white);
   return {&o, &b, &tick};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/AlphaGroup.h"
+#include "runtime/Translator.h"
 #include "ui/DefaultButton.h"
 #include "ui/LoadingWheel.h"
 #include "ui/panels/PanelKit.h"
@@ -31,13 +32,14 @@ rt::TextLabel& text(rt::SceneObject& parent, const std::string& name, rt::Vec2 p
 }
 
 // A tile with an icon and a switch, its caption under it; the whole tile takes the tap.
+constexpr float kTileWidth = 204, kTilePitch = 212;
 ToggleParts toggleTile(rt::SceneObject& card, const std::string& name, const std::string& icon,
                        const std::string& caption, float x, float y, const PanelStyle& s) {
-  auto& tile = node(card, name + "Tile", {x, y}, {272, 148}, kTop);
+  auto& tile = node(card, name + "Tile", {x, y}, {kTileWidth, 148}, kTop);
   image(tile, s.buttonSprite, s.mist);
-  image(node(tile, "Icon", {18, 4}, {64, 64}, kLeft), icon, s.navy).setPreserveAspect(true);
-  auto toggle = switchControl(tile, name, {-4, 0}, {184, 144}, kRight, s);
-  text(card, name + "Caption", {x, y - 152}, {272, 50}, caption, kMinCaptionSize, s.navy, true, kTop);
+  image(node(tile, "Icon", {6, 4}, {46, 46}, kLeft), icon, s.navy).setPreserveAspect(true);
+  auto toggle = switchControl(tile, name, {-2, 0}, {kMinTouchTarget, 144}, kRight, s);
+  text(card, name + "Caption", {x, y - 152}, {kTilePitch, 50}, caption, kMinCaptionSize, s.navy, true, kTop);
   return {toggle.button, toggle.tickMark};
 }
 
@@ -49,9 +51,12 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
   // Made to fit the smallest screen's room (960 x 1270 units over the banner) with every
   // control a full touch target: the switches side by side, the avatars in two rows.
   auto& card = windowCard(canvas, UIWindows::SettingsWindow, 1260, "Settings", s, p.window);
-  p.music = toggleTile(card, "MusicToggle", "art/icon_music.svg", "Music", -284, -156, s);
-  p.sfx = toggleTile(card, "SFXToggle", "art/icon_sfx.svg", "Sounds", 0, -156, s);
-  p.vibration = toggleTile(card, "VibrationToggle", "art/icon_vibration.svg", "Vibration", 284, -156, s);
+  // Four switches in a row; "Motion" off reduces the game's movement to what play needs.
+  p.music = toggleTile(card, "MusicToggle", "art/icon_music.svg", "Music", -1.5f * kTilePitch, -156, s);
+  p.sfx = toggleTile(card, "SFXToggle", "art/icon_sfx.svg", "Sounds", -0.5f * kTilePitch, -156, s);
+  p.vibration =
+      toggleTile(card, "VibrationToggle", "art/icon_vibration.svg", rt::tr("Vibrate"), 0.5f * kTilePitch, -156, s);
+  p.motion = toggleTile(card, "MotionToggle", "art/icon_motion.svg", rt::tr("Motion"), 1.5f * kTilePitch, -156, s);
   p.statisticsButton = iconButton(card, "StatisticsButton", {-16, -10}, kMinTouchTarget, "art/icon_statistics.svg",
                                   s.sky, s, {1, 1}).button;
   p.shopButton = iconButton(card, "SettingsShopButton", {-16 - kMinTouchTarget - 8, -10}, kMinTouchTarget,
@@ -232,7 +237,18 @@ LeaderboardWindowPanel buildLeaderboardWindow(rt::SceneObject& canvas, const Pan
     p.tabButtons[static_cast<std::size_t>(i)] = tab.button;
   }
 
-  auto& view = node(card, "LeaderboardList", {0, -354}, {820, 692}, kTop);
+  // The daily boards' bar: the switch, then the day with its steps.
+  auto daily = textButton(card, "DailyTab", {-285, -354}, {250, 144}, "Daily", s.mist, s.navy, s, kTop);
+  daily.caption->setFontSize(kMinCaptionSize);
+  p.dailyButton = daily.button;
+  p.dailyCaption = daily.caption;
+  auto back = textButton(card, "DayBackButton", {-78, -354}, {144, 144}, "<", s.sky, s.white, s, kTop);
+  p.dayBackButton = back.button;
+  p.dayLabel = &text(card, "DayLabel", {130, -354}, {252, 144}, "", kMinBodySize, s.navy, true, kTop);
+  auto forward = textButton(card, "DayForwardButton", {338, -354}, {144, 144}, ">", s.sky, s.white, s, kTop);
+  p.dayForwardButton = forward.button;
+
+  auto& view = node(card, "LeaderboardList", {0, -510}, {820, 536}, kTop);
   image(view, "", s.mist, true);
   auto& scroll = view.addComponent<rt::ScrollView>();
   auto& content = view.createChild("Content");
@@ -242,12 +258,19 @@ LeaderboardWindowPanel buildLeaderboardWindow(rt::SceneObject& canvas, const Pan
   p.buildRow = [s](rt::SceneObject& row) {
     row.rect().setSizeDelta({800, kLeaderboardRowHeight});
     auto& bg = image(row, s.buttonSprite, s.white, true);
-    row.addComponent<rt::Button>().setTargetImage(&bg);
+    // The row's tap (add a friend) and its Watch button lie side by side, never one over the other.
+    auto& tap = node(row, "RowTap", {0, 0}, {800 - kLeaderboardWatchWidth, kLeaderboardRowHeight}, kLeft);
+    image(tap, "", {1, 1, 1, 0}, true);
+    tap.addComponent<rt::Button>().setTargetImage(&bg);
     text(row, "Position", {14, 6}, {100, 60}, "", s.bodySize, s.navy, true, kLeft);
     auto& pic = node(row, "Avatar", {120, 6}, {88, 88}, kLeft);
     image(pic, "", s.white).setPreserveAspect(true);
-    text(row, "Name", {226, 6}, {380, 60}, "", s.bodySize - 2, s.ink, true, kLeft, rt::TextAlign::Left);
-    text(row, "Value", {-30, 6}, {180, 60}, "", s.bodySize, s.sky, true, kRight, rt::TextAlign::Right);
+    text(row, "Name", {226, 6}, {250, 60}, "", s.bodySize - 2, s.ink, true, kLeft, rt::TextAlign::Left);
+    text(row, "Value", {-kLeaderboardWatchWidth - 8, 6}, {150, 60}, "", s.bodySize, s.sky, true, kRight,
+         rt::TextAlign::Right);
+    auto watch = textButton(row, "WatchButton", {0, 0}, {kLeaderboardWatchWidth, kLeaderboardRowHeight}, "Watch",
+                            s.teal, s.white, s, kRight);
+    watch.caption->setFontSize(kMinCaptionSize);
   };
   auto& wheel = node(view, "LoadingWheel", {0, 0}, {120, 120});
   image(wheel, "art/loading_wheel.svg", s.navy);
@@ -260,13 +283,19 @@ LeaderboardWindowPanel buildLeaderboardWindow(rt::SceneObject& canvas, const Pan
   p.closeButton = textButton(card, "LeaderboardCloseButton", {0, 50}, {s.buttonWidth, s.buttonHeight}, "Close",
                              s.teal, s.white, s, kBottom).button;
   p.closeButton->sceneObject().addComponent<DefaultButton>();
+  auto winner = textButton(card, "WatchWinnerButton", {210, 50}, {400, s.buttonHeight}, "Watch winner", s.sky,
+                           s.white, s, kBottom);
+  winner.caption->setFontSize(kMinCaptionSize);
+  p.watchWinnerButton = winner.button;
+  winner.object->setActive(false);
   return p;
 }
 
 LeaderboardRowParts FindLeaderboardRowParts(rt::SceneObject& row) {
   LeaderboardRowParts r;
   r.background = row.getComponent<rt::Image>();
-  r.button = row.getComponent<rt::Button>();
+  if (auto* o = row.findChild("RowTap")) r.button = o->getComponent<rt::Button>();
+  if (auto* o = row.findChild("WatchButton")) r.watch = o->getComponent<rt::Button>();
   auto labelOf = [&row](const char* name) -> rt::TextLabel* {
     auto* o = row.findChild(name);
     return o ? o->getComponent<rt::TextLabel>() : nullptr;

@@ -28,6 +28,7 @@ struct ToggleParts {
 struct SettingsWindowPanel {
   rt::Handle<UIWindow> window;
   ToggleParts music, sfx, vibration;  // "MusicToggle", "SFXToggle", "VibrationToggle"
+  ToggleParts motion;                 // "MotionToggle": on unless motion is reduced
   // "DifficultyEasy", "DifficultyNormal", "DifficultyHard", in Difficulty order.
   std::array<rt::Handle<rt::Button>, 3> difficultyButtons;
   rt::Handle<rt::TextInput> nameInput;                // "SettingsNameInput"
@@ -70,6 +71,12 @@ struct LeaderboardWindowPanel {
   rt::Handle<rt::SceneObject> loadingWheel;
   rt::Handle<rt::TextLabel> message;  // offline / error / empty
   rt::Handle<rt::Button> closeButton;  // "LeaderboardCloseButton"
+  // The daily boards: "DailyTab" switches between the all-time and the daily board; the day
+  // shown steps with "DayBackButton" / "DayForwardButton", "DayLabel" names it (the board label
+  // says when today's resets); "WatchWinnerButton" plays the winning run of the day before the one shown (today:
+  // yesterday's), in the Close button's row.
+  rt::Handle<rt::Button> dailyButton, dayBackButton, dayForwardButton, watchWinnerButton;
+  rt::Handle<rt::TextLabel> dailyCaption, dayLabel;
   PanelStyle style;
 };
 
@@ -101,9 +108,12 @@ AchievementRowParts AddAchievementRow(AchievementsWindowPanel& panel, int index)
 struct LeaderboardRowParts {
   rt::Handle<rt::Image> background, avatar;
   rt::Handle<rt::TextLabel> position, name, value;
-  rt::Handle<rt::Button> button;  // the whole row
+  rt::Handle<rt::Button> button;  // the row but its Watch button ("RowTap")
+  rt::Handle<rt::Button> watch;   // "WatchButton"; plays the player's kept game
 };
 LeaderboardRowParts FindLeaderboardRowParts(rt::SceneObject& row);
 
 // Height of one leaderboard row, in the panels' units.
 constexpr float kLeaderboardRowHeight = 144;
+// Width of a row's Watch button, at its right end.
+constexpr float kLeaderboardWatchWidth = 150;

@@ -101,6 +101,10 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
 
   auto& status = node(*root, "StatusLine", {0, 0}, {590, 64}, topLeft);
   p.statusText = &label(status, "", s.bodySize, s.teal, true);
+  auto& streak = stretched(status, "StreakLabel");
+  p.streakLabel = &label(streak, "", s.bodySize, s.gold, true);
+  p.streakLabel->setWrap(false);
+  streak.setActive(false);
 
   // Beside the status line: the coin balance and the best score, each a chip.
   auto chip = [&](const std::string& name, const std::string& icon, const std::string& text) -> rt::SceneObject& {

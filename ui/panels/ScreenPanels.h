@@ -25,6 +25,8 @@ struct GamePlayScreenPanel {
   rt::Handle<rt::Image> timerFillImage;      // horizontal fill, 1 = full time left
   rt::Handle<rt::TextLabel> ScoreText;
   rt::Handle<rt::TextLabel> statusText;
+  // Matches in a row, on the status line's place while it is empty ("StreakLabel").
+  rt::Handle<rt::TextLabel> streakLabel;
   rt::Handle<rt::TextLabel> localPlayerNameLabel;
   rt::Handle<rt::TextLabel> localPlayerStatsLabel;
   rt::Handle<rt::Image> localPlayerAvatarImage;

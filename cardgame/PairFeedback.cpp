@@ -1,0 +1,153 @@
+#include "cardgame/PairFeedback.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cardgame/UICard.h"
+#include "runtime/AlphaGroup.h"
+#include "runtime/Image.h"
+#include "runtime/Rect.h"
+#include "runtime/Runtime.h"
+#include "runtime/SceneObject.h"
+#include "runtime/TextLabel.h"
+#include "runtime/Translator.h"
+#include "runtime/Tweener.h"
+
+namespace {
+constexpr float kPi = 3.14159265f;
+constexpr float kStarSize = 36;
+}  // namespace
+
+void PairFeedback::onEnable() {
+  status_ = GameManager::onStatusUpdateEvent.add([this](const std::string& status) {
+    if (!status.empty()) ShowStreak(0);
+  });
+}
+
+void PairFeedback::onDisable() { status_.reset(); }
+
+void PairFeedback::OnPairJudged(const GameManager::CardList& pair, bool isMatch, int points, int streak) {
+  ShowStreak(streak);
+  if (motionReduced()) return;
+  std::vector<UICard*> cards;
+  for (const auto& h : pair)
+    if (auto* c = h.get()) cards.push_back(c);
+  if (cards.empty()) return;
+  if (!isMatch) {
+    for (auto* c : cards) c->Shake(SHAKE_AMPLITUDE, SHAKE_TIME);
+    return;
+  }
+  rt::Vec2 middle{0, 0};
+  for (auto* c : cards) {
+    const rt::Vec2 at = c->rect().worldPosition();
+    middle = middle + at;
+    burst(at);
+  }
+  const float n = static_cast<float>(cards.size());
+  risePoints({middle.x / n, middle.y / n}, points);
+}
+
+void PairFeedback::ShowStreak(int streak) {
+  auto* label = streakLabel.get();
+  if (!label) return;
+  const bool show = streak >= 2;
+  label->sceneObject().setActive(show);
+  const bool grew = show && streak > shownStreak_;
+  shownStreak_ = show ? streak : 0;
+  if (!show) return;
+  label->setText(rt::trn("{n} in a row", "{n} in a row", streak));
+  rt::Rect& r = label->rect();
+  if (!grew || motionReduced()) {
+    r.setLocalScale({1, 1, 1});
+    return;
+  }
+  auto& tweener = runtime().tweener();
+  tweener.cancel(&r);
+  tweener.to<float>(&r, 1.35f, 1.0f, STREAK_POP_TIME, [&r](const float& k) { r.setLocalScale({k, k, 1}); })
+      .ease(rt::EaseType::EaseOutBack);
+}
+
+void PairFeedback::risePoints(rt::Vec2 world, int points) {
+  auto* parent = layer.get();
+  if (!parent) return;
+  prune();
+  auto& o = parent->sceneObject().createChild("RisingPoints");
+  o.rect().setSizeDelta({320, 120});
+  o.rect().setWorldPosition(world);
+  auto& group = o.addComponent<rt::AlphaGroup>();
+  group.setBlocksRaycasts(false);
+  auto& text = o.addComponent<rt::TextLabel>((points >= 0 ? "+" : "-") + rt::num(points >= 0 ? points : -points),
+                                             pointsFontSize);
+  text.setBold(true);
+  text.setWrap(false);
+  text.setColor(pointsColor);
+  rising_.emplace_back(&o);
+  const rt::Vec2 from = o.rect().anchoredPosition();
+  const rt::Vec2 to{from.x, from.y + RISE_DISTANCE};
+  rt::Handle<rt::SceneObject> self(&o);
+  runtime().tweener().to<float>(&o, 0.0f, 1.0f, RISE_TIME, [self, from, to](const float& k) {
+    if (auto* obj = self.get()) {
+      obj->rect().setAnchoredPosition(rt::lerp(from, to, k));
+      // Full until halfway, then fading out.
+      if (auto* g = obj->getComponent<rt::AlphaGroup>()) g->setAlpha(std::min(1.0f, 2.0f * (1.0f - k)));
+    }
+  }).ease(rt::EaseType::EaseOutCubic).onEnd([self] {
+    if (auto* obj = self.get()) obj->destroy();
+  });
+}
+
+void PairFeedback::burst(rt::Vec2 world) {
+  auto* parent = layer.get();
+  if (!parent) return;
+  prune();
+  auto& o = parent->sceneObject().createChild("PairBurst");
+  o.rect().setSizeDelta({10, 10});
+  o.rect().setWorldPosition(world);
+  auto& group = o.addComponent<rt::AlphaGroup>();
+  group.setBlocksRaycasts(false);
+  std::vector<rt::Handle<rt::Rect>> stars;
+  for (int i = 0; i < BURST_STARS; ++i) {
+    auto& star = o.createChild("Star" + std::to_string(i));
+    star.rect().setSizeDelta({kStarSize, kStarSize});
+    auto& img = star.addComponent<rt::Image>(starSprite, starColor);
+    img.setRaycastTarget(false);
+    img.setPreserveAspect(true);
+    stars.emplace_back(&star.rect());
+  }
+  bursts_.emplace_back(&o);
+  rt::Handle<rt::SceneObject> self(&o);
+  runtime().tweener().to<float>(&o, 0.0f, 1.0f, BURST_TIME, [self, stars](const float& k) {
+    auto* obj = self.get();
+    if (!obj) return;
+    for (std::size_t i = 0; i < stars.size(); ++i) {
+      auto* r = stars[i].get();
+      if (!r) continue;
+      const float angle = 2 * kPi * static_cast<float>(i) / static_cast<float>(stars.size());
+      const float d = BURST_DISTANCE * k;
+      r->setAnchoredPosition({std::cos(angle) * d, std::sin(angle) * d});
+      const float size = 1.0f - 0.6f * k;
+      r->setLocalScale({size, size, 1});
+    }
+    if (auto* g = obj->getComponent<rt::AlphaGroup>()) g->setAlpha(1.0f - k);
+  }).ease(rt::EaseType::EaseOutQuad).onEnd([self] {
+    if (auto* obj = self.get()) obj->destroy();
+  });
+}
+
+void PairFeedback::prune() {
+  auto gone = [](const rt::Handle<rt::SceneObject>& h) { return !h; };
+  rising_.erase(std::remove_if(rising_.begin(), rising_.end(), gone), rising_.end());
+  bursts_.erase(std::remove_if(bursts_.begin(), bursts_.end(), gone), bursts_.end());
+}
+
+std::vector<std::string> PairFeedback::risingTexts() const {
+  std::vector<std::string> out;
+  for (const auto& h : rising_)
+    if (auto* o = h.get())
+      if (auto* t = o->getComponent<rt::TextLabel>()) out.push_back(t->text());
+  return out;
+}
+
+int PairFeedback::burstsShowing() const {
+  return static_cast<int>(std::count_if(bursts_.begin(), bursts_.end(), [](const auto& h) { return bool(h); }));
+}

@@ -7,11 +7,11 @@
 #include "core/Game.h"
 #include "player/PlayerPreference.h"
 #include "player/PlayerProfile.h"
+#include "runtime/Translator.h"
 #include "ui/DialogBox.h"
 
 namespace {
 
-constexpr const char* kNeedsConnection = "The shop needs the connection";
 
 void bindClick(std::vector<rt::Subscription>& subs, const rt::Handle<rt::Button>& button, std::function<void()> action) {
   if (auto* b = button.get()) subs.push_back(b->onClick.add(std::move(action)));
@@ -63,14 +63,19 @@ void UIShopWindow::Load() {
     if (!w) return;
     if (ok) {
       w->shop_ = shop;
-      if (w->message_ == "Loading...") w->SetMessage("");
+      if (w->loading_) w->SetMessage("");
     } else {
-      w->SetMessage("The shop could not be reached. Try again later.");
+      w->SetMessage(rt::tr("The shop could not be reached. Try again later."));
     }
+    w->loading_ = false;
     w->Show();
   });
-  if (!sent) SetMessage(kNeedsConnection);
-  else if (!shop_) SetMessage("Loading...");
+  if (!sent) {
+    SetMessage(rt::tr("The shop needs the connection"));
+  } else if (!shop_) {
+    SetMessage(rt::tr("Loading the shop..."));
+    loading_ = true;
+  }
 }
 
 bool UIShopWindow::owns(const std::string& itemId) const {
@@ -100,28 +105,30 @@ void UIShopWindow::TapTile(const ShopTileParts& tile) {
   }
   auto* backend = BackendManager::instance();
   if (!backend || !Game::isConnectedToInternet() || !backend->loggedInToCurrentSession) {
-    SetMessage(kNeedsConnection);
+    SetMessage(rt::tr("The shop needs the connection"));
     return;
   }
   if (!shop_) {
     Load();
-    if (!shop_ && message_ != "Loading...") SetMessage(kNeedsConnection);
+    if (!shop_ && !loading_) SetMessage(rt::tr("The shop needs the connection"));
     return;
   }
   const auto price = priceOf(tile.itemId);
   if (!price) {
-    SetMessage("Not for sale right now");
+    SetMessage(rt::tr("Not for sale right now"));
     return;
   }
   if (*price > shop_->balance) {
-    SetMessage("Not enough coins: " + std::to_string(*price) + " needed");
+    SetMessage(rt::fill(rt::tr("Not enough coins: {price} needed"), {{"price", rt::num(*price)}}));
     return;
   }
   const std::string itemId = tile.itemId;
-  const std::string kind = tile.themeId.empty() ? "card back" : "card theme";
+  const std::string body = tile.themeId.empty() ? rt::tr("The {item} card back for {price} coins")
+                                                 : rt::tr("The {item} card theme for {price} coins");
   rt::Handle<UIShopWindow> self(this);
-  DialogBox::Show("Buy " + NameOf(itemId) + "?",
-                  "The " + NameOf(itemId) + " " + kind + " for " + std::to_string(*price) + " coins", "Buy", "Cancel",
+  DialogBox::Show(rt::fill(rt::tr("Buy {item}?"), {{"item", NameOf(itemId)}}),
+                  rt::fill(body, {{"item", NameOf(itemId)}, {"price", rt::num(*price)}}), rt::tr("Buy"),
+                  rt::tr("Cancel"),
                   [self, itemId](bool buy, bool) {
                     if (auto* w = self.get(); w && buy) w->Buy(itemId);
                   });
@@ -153,18 +160,18 @@ void UIShopWindow::Buy(const std::string& itemId) {
         if (code != Code::ServiceUnavailable && code != Code::StorageBusy && code != Code::InternalError &&
             code != Code::UnknownError)
           w->pendingKeys_.erase(itemId);
-        if (code == Code::InsufficientFunds) w->SetMessage("Not enough coins");
+        if (code == Code::InsufficientFunds) w->SetMessage(rt::tr("Not enough coins"));
         else if (code == Code::ItemOwned) w->Load();
-        else if (code == Code::ServiceUnavailable) w->SetMessage(kNeedsConnection);
-        else w->SetMessage("The purchase did not go through. Try again.");
+        else if (code == Code::ServiceUnavailable) w->SetMessage(rt::tr("The shop needs the connection"));
+        else w->SetMessage(rt::tr("The purchase did not go through. Try again."));
         w->Show();
       });
   if (!sent) {
-    SetMessage(kNeedsConnection);
+    SetMessage(rt::tr("The shop needs the connection"));
     return;
   }
   buying_ = true;
-  SetMessage("Buying...");
+  SetMessage(rt::tr("Buying..."));
 }
 
 void UIShopWindow::Choose(const ShopTileParts& tile) {
@@ -174,8 +181,9 @@ void UIShopWindow::Choose(const ShopTileParts& tile) {
     PlayerPreference::cardBack(tile.backId);
   }
   PlayerPreference::Flush();
-  SetMessage((tile.name.get() ? tile.name->text() : std::string()) + (tile.themeId.empty() ? " back" : " cards") +
-             " from the next deal");
+  const std::string name = tile.name.get() ? tile.name->text() : std::string();
+  SetMessage(rt::fill(tile.themeId.empty() ? rt::tr("{item} back from the next deal") : rt::tr("{item} cards from the next deal"),
+                      {{"item", name}}));
   Show();
 }
 
@@ -197,7 +205,7 @@ void UIShopWindow::Show() {
       const auto price = priceOf(t.itemId);
       if (auto* coin = t.coin.get()) coin->sceneObject().setActive(!owned && price.has_value());
       if (auto* st = t.status.get())
-        st->setText(inUse ? "In use" : owned ? "Owned" : price ? "   " + std::to_string(*price) : "-");
+        st->setText(inUse ? rt::tr("In use") : owned ? rt::tr("Owned") : price ? "   " + rt::num(*price) : "-");
     }
   // The theme's own back shows the back of the theme in use.
   if (!panel.backs.empty())

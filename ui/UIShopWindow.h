@@ -60,4 +60,5 @@ class UIShopWindow : public rt::Component {
   std::map<std::string, std::string> pendingKeys_;  // item -> key of a purchase not answered for sure
   std::string message_;
   bool buying_ = false;
+  bool loading_ = false;  // shop/items asked, not answered yet
 };

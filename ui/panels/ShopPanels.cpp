@@ -3,6 +3,7 @@
 #include "ui/panels/ShopPanels.h"
 
 #include "cardgame/CardThemes.h"
+#include "runtime/Translator.h"
 #include "ui/DefaultButton.h"
 #include "ui/panels/PanelKit.h"
 #include "ui/panels/WindowPanels.h"
@@ -55,7 +56,7 @@ ShopTileParts tile(rt::SceneObject& card, const std::string& name, float x, floa
 ShopWindowPanel buildShopWindow(rt::SceneObject& canvas, const PanelStyle& s) {
   ShopWindowPanel p;
   p.style = s;
-  auto& card = windowCard(canvas, UIWindows::ShopWindow, 1260, "Shop", s, p.window);
+  auto& card = windowCard(canvas, UIWindows::ShopWindow, 1260, rt::tr("Shop"), s, p.window);
 
   auto& balance = node(card, "ShopBalance", {0, -148}, {400, 60}, kTop);
   image(node(balance, "Coin", {0, 0}, {52, 52}, {0, 0.5f}), "art/coin.svg", s.white).setPreserveAspect(true);
@@ -63,27 +64,27 @@ ShopWindowPanel buildShopWindow(rt::SceneObject& canvas, const PanelStyle& s) {
   p.balance->setAlignment(rt::TextAlign::Left);
 
   const float x0 = -1.5f * kTilePitch;
-  auto& themesHeading = label(node(card, "ShopThemesHeading", {0, -214}, {860, 50}, kTop), "Card themes",
+  auto& themesHeading = label(node(card, "ShopThemesHeading", {0, -214}, {860, 50}, kTop), rt::tr("Card themes"),
                               kMinBodySize, s.navy, true);
   (void)themesHeading;
   const auto& themes = CardThemes::themes();
   for (std::size_t i = 0; i < themes.size() && i < 4; ++i) {
     const CardTheme& t = themes[i];
     const bool classic = t.id == CardThemes::kClassic;
-    auto parts = tile(card, "ShopTheme_" + t.id, x0 + static_cast<float>(i) * kTilePitch, -268, t.name,
+    auto parts = tile(card, "ShopTheme_" + t.id, x0 + static_cast<float>(i) * kTilePitch, -268, rt::trc("shop item", t.name),
                       "art/card_face.svg", classic ? "art/king.svg" : t.pictures.front(), s);
     parts.itemId = classic ? "" : CardThemes::themeItem(t.id);
     parts.themeId = t.id;
     p.themes.push_back(parts);
   }
 
-  label(node(card, "ShopBacksHeading", {0, -592}, {860, 50}, kTop), "Card backs", kMinBodySize, s.navy, true);
-  auto own = tile(card, "ShopBack_own", x0, -646, "Matching", "art/card_back.svg", "", s);
+  label(node(card, "ShopBacksHeading", {0, -592}, {860, 50}, kTop), rt::tr("Card backs"), kMinBodySize, s.navy, true);
+  auto own = tile(card, "ShopBack_own", x0, -646, rt::trc("shop item", "Matching"), "art/card_back.svg", "", s);
   p.backs.push_back(own);
   const auto& backs = CardThemes::backs();
   for (std::size_t i = 0; i < backs.size() && i < 3; ++i) {
     const CardBack& b = backs[i];
-    auto parts = tile(card, "ShopBack_" + b.id, x0 + static_cast<float>(i + 1) * kTilePitch, -646, b.name, b.sprite,
+    auto parts = tile(card, "ShopBack_" + b.id, x0 + static_cast<float>(i + 1) * kTilePitch, -646, rt::trc("shop item", b.name), b.sprite,
                       "", s);
     parts.itemId = CardThemes::backItem(b.id);
     parts.backId = b.id;
@@ -91,7 +92,7 @@ ShopWindowPanel buildShopWindow(rt::SceneObject& canvas, const PanelStyle& s) {
   }
 
   p.message = &label(node(card, "ShopMessage", {0, -966}, {860, 56}, kTop), "", kMinBodySize, s.hint, true);
-  p.closeButton = textButton(card, "ShopCloseButton", {0, 34}, {s.buttonWidth, s.buttonHeight}, "Close", s.teal,
+  p.closeButton = textButton(card, "ShopCloseButton", {0, 34}, {s.buttonWidth, s.buttonHeight}, rt::tr("Close"), s.teal,
                              s.white, s, kBottom).button;
   p.closeButton->sceneObject().addComponent<DefaultButton>();
   return p;

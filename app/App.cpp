@@ -103,6 +103,7 @@ platform::WindowHandlers App::makeHandlers() {
   h.text = [&in](const std::string& t) { in.textEntered(t); };
   h.key = [&in](rt::Key key, bool shift) { in.keyDown(key, shift); };
   h.hover = [&in](float x, float y, bool inside) { in.hoverAt(x, y, inside); };
+  h.wheel = [&in](float x, float y, float notches) { in.wheelAt(x, y, notches); };
   h.resized = [this](int w, int hgt) {
     if (w > 0 && hgt > 0) runtime_.setScreenSize(w, hgt);  // the camera's aspect follows
     runtime_.frames().invalidate();  // the next frame is laid out anew and presented whole
@@ -259,6 +260,18 @@ void App::backKey() {
 void App::key(rt::Key key, bool shift) {
   runtime_.input().keyDown(key, shift);
   frame(rt::FrameLoop::kFrame);
+}
+
+bool App::wheel(const std::string& name, double notches, std::string& why) {
+  rt::SceneObject* target = runtime_.findActive(name);
+  if (!target) {
+    why = "no active object named '" + name + "'";
+    return false;
+  }
+  const rt::Vec2 c = target->rect().screenCenter();
+  runtime_.input().wheelAt(c.x, c.y, static_cast<float>(notches));
+  frame(rt::FrameLoop::kFrame);
+  return true;
 }
 
 bool App::resize(int width, int height, std::string& why) {

@@ -67,6 +67,7 @@ class App : public AutomationHost {
   bool type(const std::string& text, std::string& why) override;
   void backKey() override;
   void key(rt::Key key, bool shift) override;
+  bool wheel(const std::string& name, double notches, std::string& why) override;
   bool resize(int width, int height, std::string& why) override;
   std::string namedControls() override;
   void setNetwork(rt::NetworkReachability network) override;

@@ -33,10 +33,11 @@ constexpr KeyName kKeys[] = {
     {"space", rt::Key::Space, false}, {"up", rt::Key::Up, false},       {"down", rt::Key::Down, false},
     {"left", rt::Key::Left, false},   {"right", rt::Key::Right, false}, {"home", rt::Key::Home, false},
     {"end", rt::Key::End, false},     {"backspace", rt::Key::Backspace, false},
-    {"delete", rt::Key::Delete, false},
+    {"delete", rt::Key::Delete, false},  {"pageup", rt::Key::PageUp, false}, {"pagedown", rt::Key::PageDown, false},
 };
 constexpr const char* kKeyNames =
-    "back, escape, enter, tab, shift+tab, space, up, down, left, right, home, end, backspace, delete";
+    "back, escape, enter, tab, shift+tab, space, up, down, left, right, home, end, pageup, pagedown, backspace, "
+    "delete";
 
 }  // namespace
 
@@ -105,6 +106,23 @@ ParsedLine parseScriptLine(const std::string& raw) {
       c.key = found->key;
       c.shift = found->shift;
     }
+  } else if (word == "wheel") {
+    const auto space = rest.rfind(' ');
+    double n = 0;
+    bool ok = space != std::string::npos;
+    if (ok) {
+      const std::string count = rest.substr(space + 1);
+      auto r = rt::parseDouble(count.data(), count.data() + count.size(), n);
+      ok = r.ec == std::errc() && r.ptr == count.data() + count.size() && std::isfinite(n) && n != 0 &&
+           std::fabs(n) <= 1000;
+    }
+    if (!ok) {
+      out.error = "'wheel' needs an object name and a number of notches (> 0 towards you), not '" + rest + "'";
+      return out;
+    }
+    c.kind = K::Wheel;
+    c.arg = trim(rest.substr(0, space));
+    c.seconds = n;
   } else if (word == "resize") {
     int w = 0, h = 0;
     auto x = rest.find('x');
@@ -170,6 +188,7 @@ std::string scriptHelp() {
              "  key KEY             press a key: ") +
          kKeyNames +
          "\n"
+         "  wheel NAME N        turn the mouse wheel N notches over NAME (N > 0 scrolls down)\n"
          "  resize WxH          resize the screen to W x H pixels\n"
          "  network offline|carrier|lan\n"
          "  app background|foreground  the app leaves the screen (focus lost, minimised) or comes back\n"
@@ -204,6 +223,9 @@ bool execute(const ScriptCommand& c, int line, const std::string& text, Automati
       break;
     case K::TapCell:
       if (!host.tapCell(c.cell, why)) return missing(2);
+      break;
+    case K::Wheel:
+      if (!host.wheel(c.arg, c.seconds, why)) return missing(2);
       break;
     case K::Type:
       if (!host.type(c.arg, why)) return missing(2);

@@ -1,8 +1,8 @@
 // The automation script: one command per line, each run after the previous has finished.
-//   wait S | tap NAME | tapcell K | type TEXT | key KEY | resize WxH |
+//   wait S | tap NAME | tapcell K | type TEXT | key KEY | wheel NAME N | resize WxH |
 //   network offline|carrier|lan | app background|foreground | dump | screenshot FILE | help | quit
 // KEY: back (= escape), enter, tab, shift+tab, space, up, down, left, right, home, end,
-// backspace, delete.
+// pageup, pagedown, backspace, delete.
 // Blank lines and lines starting with '#' are skipped. A bad line or a missing target stops
 // the run with exit code 2 and an error naming the line; the end of the script (or of standard
 // input) runs the quit steps and exits 0. Main thread only.
@@ -18,10 +18,10 @@
 namespace app {
 
 struct ScriptCommand {
-  enum class Kind { Wait, Tap, TapCell, Type, KeyBack, Key, Resize, Network, App, Dump, Screenshot, Help, Quit };
+  enum class Kind { Wait, Tap, TapCell, Type, KeyBack, Key, Wheel, Resize, Network, App, Dump, Screenshot, Help, Quit };
   Kind kind = Kind::Dump;
   std::string arg;  // NAME, TEXT or FILE
-  double seconds = 0;
+  double seconds = 0;  // Kind::Wait; the notches for Kind::Wheel
   int cell = 0;
   rt::Key key = rt::Key::Enter;  // Kind::Key
   bool shift = false;
@@ -52,6 +52,8 @@ class AutomationHost {
   virtual bool type(const std::string& text, std::string& why) = 0;
   virtual void backKey() = 0;
   virtual void key(rt::Key key, bool shift) = 0;
+  // Turns the mouse wheel `notches` (> 0 towards the user) over the named object's centre.
+  virtual bool wheel(const std::string& name, double notches, std::string& why) = 0;
   // Resizes the screen (a window, or the headless frame) to width x height pixels.
   virtual bool resize(int width, int height, std::string& why) = 0;
   // Names a script can tap right now, for `help`.

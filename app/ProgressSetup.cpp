@@ -4,6 +4,7 @@
 #include "runtime/Runtime.h"
 #include "cardgame/GameManager.h"
 #include "services/LocalNotificationHandler.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/UIAchievementsWindow.h"
 #include "ui/UIGameSceneController.h"
 #include "ui/UILeaderboardWindow.h"
@@ -20,6 +21,13 @@ template <class T>
 T* progressPart(rt::Runtime& runtime) {
   auto* o = runtime.findActive("ProgressUI");
   return o ? o->getComponent<T>() : nullptr;
+}
+
+// The control the keyboard focus is on, null when the keys are not in use.
+const rt::SceneObject* focusedControl(rt::Runtime& runtime) {
+  auto* o = runtime.findActive("KeyboardFocus");
+  auto* focus = o ? o->getComponent<KeyboardFocus>() : nullptr;
+  return focus && !focus->focusName().empty() ? focus->focusedControl() : nullptr;
 }
 
 }  // namespace
@@ -39,6 +47,8 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   progress.celebration = play.celebration;
   progress.resultLine = play.resultLine;
   progress.pendingSyncMark = play.pendingSyncMark;
+  progress.pendingXPMark = play.pendingXPMark;
+  progress.pendingBestMark = play.pendingBestMark;
 
   auto& settings = object.addComponent<UISettingsWindow>();
   settings.controller = &controller;
@@ -89,7 +99,10 @@ nlohmann::json progressHud(rt::Runtime& runtime) {
           {"levelProgress", p->ringFill()},
           {"coins", p->coins()},
           {"best", p->best()},
-          {"pendingSync", p->pendingSync()}};
+          {"pendingSync", p->pendingSync()},
+          {"pendingGames", p->pendingGames()},
+          {"pendingXP", p->pendingXP()},
+          {"bestPending", p->bestPending()}};
 }
 
 void addProgressState(AppHooks& hooks, rt::Runtime& runtime) {
@@ -113,6 +126,8 @@ void addProgressState(AppHooks& hooks, rt::Runtime& runtime) {
                           {"statistic", w->statistic()},
                           {"boardLabel", w->panel.boardLabel ? w->panel.boardLabel->text() : std::string()},
                           {"rows", rows},
+                          {"shown", w->shownPositions()},
+                          {"focusRow", w->positionOf(focusedControl(*rt))},
                           {"loading", w->loading()},
                           {"message", w->message()}};
   });

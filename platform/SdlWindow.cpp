@@ -22,6 +22,8 @@ std::optional<rt::Key> gameKey(SDL_Keycode sym) {
     case SDLK_END: return rt::Key::End;
     case SDLK_BACKSPACE: return rt::Key::Backspace;
     case SDLK_DELETE: return rt::Key::Delete;
+    case SDLK_PAGEUP: return rt::Key::PageUp;
+    case SDLK_PAGEDOWN: return rt::Key::PageDown;
     default: return std::nullopt;
   }
 }
@@ -155,6 +157,19 @@ void SdlWindow::handle(const SDL_Event& e, const WindowHandlers& h, PumpResult& 
         toWindowPixels(x, y);
         mouseDown_ = false;
         if (h.pointerUp) h.pointerUp(0, x, y);
+      }
+      break;
+    case SDL_MOUSEWHEEL:
+      if (e.wheel.which == SDL_TOUCH_MOUSEID || !h.wheel) break;
+      {
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        float x = float(mx), y = float(my);
+        toWindowPixels(x, y);
+        // SDL counts a turn away from the user as positive; the game counts towards.
+        float notches = -e.wheel.preciseY;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        if (notches != 0) h.wheel(x, y, notches);
       }
       break;
     case SDL_FINGERDOWN: {

@@ -27,6 +27,7 @@ struct WindowHandlers {
   std::function<void(const std::string& utf8)> text;
   std::function<void(rt::Key key, bool shift)> key;      // Enter, Tab, arrows, editing keys...
   std::function<void(float x, float y, bool inside)> hover;  // mouse moving with no button held
+  std::function<void(float x, float y, float notches)> wheel;  // notches > 0 towards the user
   std::function<void(int width, int height)> resized;  // drawable pixels
   std::function<void()> exposed;  // shown, exposed or resized: the whole window needs painting
   std::function<void(bool paused)> pauseChanged;       // focus lost / minimised, and back

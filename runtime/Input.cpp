@@ -44,6 +44,12 @@ void Input::textEntered(std::string utf8) { queue_.push_back({Kind::Text, 0, {},
 void Input::keyDown(Key key, bool shift) { queue_.push_back({Kind::Key, 0, {}, {}, key, shift}); }
 void Input::hoverAt(float x, float y, bool inside) { queue_.push_back({inside ? Kind::Hover : Kind::Leave, 0, {x, y}, {}}); }
 
+void Input::wheelAt(float x, float y, float notches) {
+  Queued q{Kind::Wheel, 0, {x, y}, {}};
+  q.notches = notches;
+  queue_.push_back(q);
+}
+
 void Input::tapAt(float x, float y) {
   int id = nextSyntheticId_++;
   pointerDown(id, x, y);
@@ -125,6 +131,7 @@ void Input::beginFrame() {
       case Kind::Key: handleKey(q.key, q.shift); break;
       case Kind::Hover: handleHover(q.pos); break;
       case Kind::Leave: hovered_.reset(); break;
+      case Kind::Wheel: handleWheel(q.pos, q.notches); break;
     }
   }
 }
@@ -143,6 +150,16 @@ void Input::handleHover(Vec2 pos) {
   HitResult hit = hitTest(runtime_, pos);
   Component* handler = hit.object && hit.interactable ? findHandler(hit.object, false) : nullptr;
   hovered_ = Handle<Component>(handler);
+}
+
+void Input::handleWheel(Vec2 pos, float notches) {
+  HitResult hit = hitTest(runtime_, pos);
+  if (!hit.object || !hit.interactable || notches == 0) return;
+  const PointerEvent e{0, pos, pos, {}};
+  for (SceneObject* o = hit.object; o; o = o->parent())
+    for (auto& c : o->components())
+      if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->isActiveAndEnabled() && h->onWheel(e, notches))
+        return;
 }
 
 void Input::handleDown(int id, Vec2 pos) {

@@ -22,7 +22,7 @@
 namespace rt {
 
 // The keys the game reads besides text and the back key.
-enum class Key { Enter, Tab, Space, Up, Down, Left, Right, Home, End, Backspace, Delete };
+enum class Key { Enter, Tab, Space, Up, Down, Left, Right, Home, End, Backspace, Delete, PageUp, PageDown };
 
 class Runtime;
 class SceneObject;
@@ -47,6 +47,9 @@ class Input {
   void keyDown(Key key, bool shift = false);
   // The mouse moved with no button held (a hover), or left the window (`inside` false).
   void hoverAt(float x, float y, bool inside = true);
+  // The mouse wheel turned over (x, y): `notches` > 0 towards the user (a list goes on down),
+  // < 0 away. The nearest PointerHandler at or above the point that takes it scrolls.
+  void wheelAt(float x, float y, float notches);
   // A synthetic tap (down then up at the same point) for scripts and tests.
   void tapAt(float x, float y);
   // Taps the centre of the first active, visible object with that name; false when none.
@@ -82,7 +85,7 @@ class Input {
   void endFrame() { backReleased_ = false; }
 
  private:
-  enum class Kind { Down, Move, Up, Back, Text, Key, Hover, Leave };
+  enum class Kind { Down, Move, Up, Back, Text, Key, Hover, Leave, Wheel };
   struct Queued {
     Kind kind;
     int id = 0;
@@ -90,6 +93,7 @@ class Input {
     std::string text;
     Key key = Key::Enter;
     bool shift = false;
+    float notches = 0;
   };
   struct Pointer {
     int id;
@@ -106,6 +110,7 @@ class Input {
   bool offerBackKey();
   void handleKey(Key key, bool shift);
   void handleHover(Vec2 pos);
+  void handleWheel(Vec2 pos, float notches);
 
   Runtime& runtime_;
   std::deque<Queued> queue_;

@@ -28,6 +28,9 @@ class PointerHandler {
   virtual void onBeginDrag(const PointerEvent&) {}
   virtual void onDrag(const PointerEvent&) {}
   virtual void onEndDrag(const PointerEvent&) {}
+  // The mouse wheel over it (notches > 0 towards the user); true when it used the turn, else
+  // the handler above it is offered it.
+  virtual bool onWheel(const PointerEvent&, float /*notches*/) { return false; }
 };
 
 }  // namespace rt

@@ -95,6 +95,22 @@ void ScrollView::raiseIfChanged() {
   onValueChanged.raise(pos);
 }
 
+bool ScrollView::onWheel(const PointerEvent&, float notches) {
+  if (!content_ || (!vertical_ && !horizontal_) || dragging_) return false;
+  const float d = notches * wheelStep_;
+  // Towards the user shows what lies below (vertical) or to the right (horizontal).
+  scrollBy(vertical_ ? Vec2{0, d} : Vec2{-d, 0});
+  return true;
+}
+
+void ScrollView::scrollBy(Vec2 viewDelta) {
+  velocity_ = {};
+  if (!horizontal_) viewDelta.x = 0;
+  if (!vertical_) viewDelta.y = 0;
+  moveContent(viewDelta);
+  raiseIfChanged();
+}
+
 void ScrollView::onBeginDrag(const PointerEvent&) {
   dragging_ = true;
   velocity_ = {};

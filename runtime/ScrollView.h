@@ -3,7 +3,7 @@
 // left, y 1 = content's top edge at the viewport's top (an axis whose content is not longer
 // than the viewport reads the value last set, at first (0, 1)). Dragging moves the content along the enabled axes, kept inside
 // its scroll range, with optional inertia after release. onValueChanged carries the new
-// normalized position whenever the content moved: at once while dragging, otherwise in the
+// normalized position whenever the content moved: at once while dragging or wheeling, otherwise in the
 // scroll view's frame update after any change. setNormalizedPosition() moves silently.
 // The content is expected to be a child of the viewport (or of a child aligned with it).
 // Main thread only.
@@ -41,6 +41,12 @@ class ScrollView : public Component, public PointerHandler {
   // Moves the content the least that brings `target` (a rect inside it) wholly into the
   // viewport along the enabled axes, within the scroll range (keyboard focus moving onto it).
   void scrollIntoView(const Rect& target);
+  // Moves the content by a viewport-space delta within the scroll range and reports the move
+  // at once (a list behind it recycles its cells before this returns).
+  void scrollBy(Vec2 viewDelta);
+  // How far one notch of the mouse wheel moves the content, in viewport units.
+  void setWheelStep(float units) { wheelStep_ = units; }
+  float wheelStep() const { return wheelStep_; }
 
   void update() override;
   bool wantsDrag() const override { return true; }
@@ -48,6 +54,9 @@ class ScrollView : public Component, public PointerHandler {
   void onDrag(const PointerEvent& e) override;
   void onEndDrag(const PointerEvent& e) override;
   void onPointerDown(const PointerEvent&) override { velocity_ = {}; }
+  // Scrolls along the vertical axis (else the horizontal one) and reports it at once, so a
+  // list behind it fills the rows that come into view in the same frame.
+  bool onWheel(const PointerEvent& e, float notches) override;
 
  private:
   // Moves the content by a viewport-space delta along enabled axes, clamped to the range.
@@ -59,6 +68,7 @@ class ScrollView : public Component, public PointerHandler {
   bool vertical_ = true;
   bool inertia_ = true;
   float deceleration_ = 0.135f;
+  float wheelStep_ = 120;
   bool dragging_ = false;
   Vec2 velocity_;      // viewport units per second
   Vec2 lastRaised_{};  // last position reported through onValueChanged

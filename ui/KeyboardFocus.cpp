@@ -3,6 +3,7 @@
 #include "ui/KeyboardFocus.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "cardgame/MemoryCardGame.h"
 #include "cardgame/UICard.h"
@@ -106,6 +107,7 @@ void KeyboardFocus::scan() {
 }
 
 void KeyboardFocus::follow() {
+  followRow();
   if (top_ != layer_.get()) {
     enterLayer();
   } else if (control_ && !find(control_.get())) {
@@ -168,10 +170,14 @@ ScreenBox KeyboardFocus::cellBox(int cell) const {
   return boundsOf(std::array<rt::Vec2, 4>{at(u0, v0), at(u0, v1), at(u1, v1), at(u1, v0)});
 }
 
-void KeyboardFocus::focusControl(rt::SceneObject* object) {
+void KeyboardFocus::focusControl(rt::SceneObject* object, bool reveal) {
   control_ = object;
   cell_ = -1;
-  if (rt::ScrollView* scroll = object ? scrollOf(*object) : nullptr) scroll->scrollIntoView(object->rect());
+  rt::SceneObject* owner = nullptr;
+  ReuseScroller::ListNavigation* list = object ? listOf(*object, &owner) : nullptr;
+  listOwner_ = list ? owner : nullptr;
+  listItem_ = list ? list->itemOf(*object) : -1;
+  if (rt::ScrollView* scroll = object && reveal ? scrollOf(*object) : nullptr) scroll->scrollIntoView(object->rect());
   rt::Input& input = runtime().input();
   auto* field = object ? object->getComponent<rt::TextInput>() : nullptr;
   if (rt::TextInput* editing = input.focused(); editing && editing != field) editing->endEdit();
@@ -195,12 +201,130 @@ void KeyboardFocus::step(int direction) {
   focusControl(controls_[static_cast<std::size_t>(next)].object);
 }
 
+void KeyboardFocus::stepOut(int direction) {
+  rt::SceneObject* focused = control_.get();
+  ReuseScroller::ListNavigation* list = focused ? listOf(*focused) : nullptr;
+  const rt::SceneObject* cell = list ? list->cellOf(list->itemOf(*focused)) : nullptr;
+  if (!cell) return step(direction);
+  const int n = static_cast<int>(controls_.size());
+  int edge = -1;  // the row's first control going back, its last going on
+  for (int k = 0; k < n; ++k) {
+    rt::SceneObject* o = controls_[static_cast<std::size_t>(k)].object;
+    if ((o == cell || o->isDescendantOf(*cell)) && (edge < 0 || direction > 0)) edge = k;
+  }
+  if (edge < 0) return step(direction);
+  focusControl(controls_[static_cast<std::size_t>((edge + direction + n) % n)].object);
+}
+
 void KeyboardFocus::moveOnBoard(rt::Key key) {
   const int cols = static_cast<int>(board->gridSize.x), rows = static_cast<int>(board->gridSize.y);
   if (cell_ >= 0)
     focusCell(moveInGrid(cell_, cols, rows, key));
   else
     focusCell(lastCell_ >= 0 && lastCell_ < cellCount() ? lastCell_ : rows - 1);  // else the top-left
+}
+
+ReuseScroller::ListNavigation* KeyboardFocus::listOf(const rt::SceneObject& object, rt::SceneObject** owner) {
+  for (rt::SceneObject* p = object.parent(); p; p = p->parent())
+    if (auto* list = p->getComponent<ReuseScroller::ListNavigation>()) {
+      if (list->itemOf(object) < 0) return nullptr;
+      if (owner) *owner = p;
+      return list;
+    }
+  return nullptr;
+}
+
+ReuseScroller::ListNavigation* KeyboardFocus::targetList(rt::SceneObject** owner) const {
+  if (auto* c = control_.get())
+    if (auto* list = listOf(*c, owner)) return list;
+  for (const auto& c : controls_)
+    if (auto* list = listOf(*c.object, owner)) return list;
+  return nullptr;
+}
+
+std::vector<int> KeyboardFocus::pathInRow(const ReuseScroller::ListNavigation& list, const rt::SceneObject& control) {
+  std::vector<int> path;
+  const rt::SceneObject* cell = list.cellOf(list.itemOf(control));
+  for (const rt::SceneObject* o = &control; cell && o && o != cell; o = o->parent()) path.insert(path.begin(), o->siblingIndex());
+  return path;
+}
+
+rt::SceneObject* KeyboardFocus::rowControl(rt::SceneObject* cell, const std::vector<int>& path) {
+  if (!cell) return nullptr;
+  rt::SceneObject* same = cell;
+  for (int i : path)
+    same = same && i >= 0 && static_cast<std::size_t>(i) < same->childCount() ? &same->child(static_cast<std::size_t>(i)) : nullptr;
+  if (same && same->activeInHierarchy() && takesFocus(*same)) return same;
+  if (takesFocus(*cell)) return cell;
+  for (const auto& child : cell->children())
+    if (rt::SceneObject* c = child->activeSelf() ? rowControl(child.get()) : nullptr) return c;
+  return nullptr;
+}
+
+bool KeyboardFocus::moveInList(rt::Key key) {
+  const bool arrow = key == rt::Key::Up || key == rt::Key::Down || key == rt::Key::Left || key == rt::Key::Right;
+  rt::SceneObject* owner = nullptr;
+  ReuseScroller::ListNavigation* list = targetList(&owner);
+  if (!list || list->itemCount() == 0) return false;
+  // Across the list the arrows go between the controls of a row.
+  const bool along = list->verticalList() ? key == rt::Key::Up || key == rt::Key::Down
+                                          : key == rt::Key::Left || key == rt::Key::Right;
+  if (arrow && !along) return false;
+  rt::SceneObject* focused = control_.get();
+  int item = focused ? list->itemOf(*focused) : -1;
+  if (arrow && item < 0) return false;  // the focus is not on a row
+  const int n = list->itemCount(), page = list->itemsPerPage();
+  if (item < 0) {
+    const auto shown = list->visibleItems();
+    item = shown.empty() ? 0 : shown.front();
+  }
+  int target = item;
+  switch (key) {
+    case rt::Key::Up:
+    case rt::Key::Left: target = item - 1; break;
+    case rt::Key::Down:
+    case rt::Key::Right: target = item + 1; break;
+    case rt::Key::PageUp: target = std::max(0, item - page); break;
+    case rt::Key::PageDown: target = std::min(n - 1, item + page); break;
+    case rt::Key::Home: target = 0; break;
+    case rt::Key::End: target = n - 1; break;
+    default: return false;
+  }
+  if (target < 0 || target >= n) {
+    if (arrow) stepOut(target < 0 ? -1 : 1);  // past an end: on to the controls around the list
+    return true;
+  }
+  const std::vector<int> path = focused && list->itemOf(*focused) >= 0 ? pathInRow(*list, *focused) : std::vector<int>();
+  if (rt::SceneObject* c = rowControl(list->showItem(target), path)) focusControl(c);
+  return true;
+}
+
+void KeyboardFocus::followRow() {
+  if (listItem_ < 0) return;
+  rt::SceneObject* owner = listOwner_.get();
+  auto* list = owner ? owner->getComponent<ReuseScroller::ListNavigation>() : nullptr;
+  rt::SceneObject* c = control_.get();
+  if (!list || !c || listItem_ >= list->itemCount()) {
+    listOwner_.reset();
+    listItem_ = -1;
+    return;
+  }
+  const auto shown = list->visibleItems();
+  const bool showing = std::find(shown.begin(), shown.end(), listItem_) != shown.end();
+  if (showing && list->itemOf(*c) == listItem_) return;
+  int best = -1;
+  if (showing) best = listItem_;  // its cell changed: the same row in its new cell
+  for (int i : shown)
+    if (best < 0 || std::abs(i - listItem_) < std::abs(best - listItem_)) best = i;
+  // The recycled cell still holds the control where the row's new cell holds its own.
+  std::vector<int> path;
+  if (const rt::SceneObject* cell = list->cellOf(list->itemOf(*c)))
+    for (const rt::SceneObject* o = c; o && o != cell; o = o->parent()) path.insert(path.begin(), o->siblingIndex());
+  rt::SceneObject* row = best >= 0 ? rowControl(list->cellOf(best), path) : nullptr;
+  if (row) return focusControl(row, false);
+  control_.reset();
+  listOwner_.reset();
+  listItem_ = -1;
 }
 
 void KeyboardFocus::activate(rt::SceneObject* object) {
@@ -248,9 +372,13 @@ void KeyboardFocus::onKey(rt::Key key, bool shift) {
     case rt::Key::Right:
       if (boardShows())
         moveOnBoard(key);
-      else
+      else if (!moveInList(key))
         step(key == rt::Key::Down || key == rt::Key::Right ? 1 : -1);
       break;
+    case rt::Key::PageUp:
+    case rt::Key::PageDown:
+    case rt::Key::Home:
+    case rt::Key::End: moveInList(key); break;
     case rt::Key::Space: activateFocused(); break;
     case rt::Key::Enter:
       if (cell_ >= 0 || (control_ && !control_->getComponent<rt::TextInput>()))

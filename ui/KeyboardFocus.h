@@ -8,6 +8,12 @@
 //   arrows            on the board's layer: a ring over the board's cells (the first press takes
 //                     the top-left cell, or the one focused last), stopping at the edges;
 //                     elsewhere the next (down, right) / previous (up, left) control
+//   in a recycling list (the focus on one of its rows): the arrows along the list the
+//                     previous / next row (the same control of it), across it the row's
+//                     controls; Page Up / Down a viewport's worth of rows, Home / End the first /
+//                     last row, each scrolled into view at once; past either end the arrows go
+//                     on to the controls around the list. Page Up / Down, Home and End reach the
+//                     top layer's list with the focus elsewhere too
 //   Space             activates the focused control or turns the focused card, as a tap would
 //   Enter             the same on a control or card; on a text input, or with nothing focused,
 //                     it presses the layer's DefaultButton
@@ -15,7 +21,9 @@
 // top layer changes, the focus moves into the new one (to what was focused there when it was
 // last covered, else its default button, else nothing); a pointer press drops the focus and the
 // ring until the next key. Cells stay focusable when their pair has gone; turning them does
-// nothing. Main thread only.
+// nothing. A focused row is followed by its item: when the list recycles its cell (the wheel or
+// a drag scrolled it away), the focus goes to the same item's new cell if it shows, else to the
+// nearest row that does. Main thread only.
 #pragma once
 
 #include <array>
@@ -28,6 +36,7 @@
 #include "runtime/KeyHandler.h"
 #include "runtime/SceneObject.h"
 #include "ui/FocusRing.h"
+#include "ui/ReuseScroller/ListNavigation.h"
 #include "ui/UILayers.h"
 
 class MemoryCardGame;
@@ -73,10 +82,25 @@ class KeyboardFocus : public rt::Component, public rt::KeyHandler {
   int cellCount() const;
   // Screen box of a cell: the cells tile the board's grid.
   ScreenBox cellBox(int cell) const;
-  void focusControl(rt::SceneObject* object);
+  // With `reveal`, a control in a scroll view is scrolled wholly into view.
+  void focusControl(rt::SceneObject* object, bool reveal = true);
   void focusCell(int cell);
   void step(int direction);
+  // step() from the focused control; from a list row, past the whole row.
+  void stepOut(int direction);
   void moveOnBoard(rt::Key key);
+  // A list key (arrow, page, Home, End) on a recycling list; false when it is not one for a list.
+  bool moveInList(rt::Key key);
+  // The list the focused control is a row of, or else the top layer's first list; with its owner.
+  static ReuseScroller::ListNavigation* listOf(const rt::SceneObject& object, rt::SceneObject** owner = nullptr);
+  ReuseScroller::ListNavigation* targetList(rt::SceneObject** owner) const;
+  // The control to focus in a row's cell: the one at `path` (child indices from the cell, as the
+  // control of the row before lay in its cell), else the cell itself or its first control.
+  static rt::SceneObject* rowControl(rt::SceneObject* cell, const std::vector<int>& path = {});
+  // The child indices from the live cell of `list` that holds `control` down to it.
+  static std::vector<int> pathInRow(const ReuseScroller::ListNavigation& list, const rt::SceneObject& control);
+  // After scan(): the focused row was recycled or scrolled out of view.
+  void followRow();
   void activate(rt::SceneObject* object);
   void activateFocused();
   void placeRing();
@@ -86,6 +110,8 @@ class KeyboardFocus : public rt::Component, public rt::KeyHandler {
   rt::Handle<rt::SceneObject> layer_, control_;
   int cell_ = -1;
   int lastCell_ = -1;
+  rt::Handle<rt::SceneObject> listOwner_;  // the list the focused row belongs to
+  int listItem_ = -1;                      // that row's item
   std::vector<Memory> covered_;  // what had the focus on layers now covered
   std::uint64_t presses_ = 0;    // the input's press count last seen
   // Found by scan(); the vectors are kept to spare allocations.

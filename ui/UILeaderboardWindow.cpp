@@ -11,6 +11,7 @@
 #include "runtime/Log.h"
 #include "runtime/Runtime.h"
 #include "runtime/ScrollView.h"
+#include "runtime/Translator.h"
 #include "services/ReminderPlan.h"
 #include "ui/DialogBox.h"
 
@@ -47,11 +48,13 @@ std::string UILeaderboardWindow::DailyStatistic(Difficulty board, const std::str
   return "Daily" + toString(board) + "-" + day;
 }
 
-std::string UILeaderboardWindow::ResetsText(std::chrono::system_clock::time_point now) {
-  const std::int64_t t = unixSeconds(now);
+std::string UILeaderboardWindow::DailyBoardText(Difficulty board, std::optional<std::chrono::system_clock::time_point> now) {
+  const std::string name = rt::trc("board size", toString(board));
+  if (!now) return rt::fill(rt::tr("Daily {board} board"), {{"board", name}});
+  const std::int64_t t = unixSeconds(*now);
   const std::int64_t left = kDaySeconds - ((t % kDaySeconds) + kDaySeconds) % kDaySeconds;
-  return "resets in " + rt::str(static_cast<int>(left / 3600)) + "h " + rt::str(static_cast<int>(left % 3600 / 60)) +
-         "m";
+  return rt::fill(rt::tr("Daily {board} board, resets in {hours}h {minutes}m"),
+                  {{"board", name}, {"hours", rt::num(left / 3600)}, {"minutes", rt::num(left % 3600 / 60)}});
 }
 
 std::string UILeaderboardWindow::dayBefore(int daysBack) const {
@@ -105,10 +108,12 @@ void UILeaderboardWindow::awake() {
     };
   });
   list_ = &list;
-  if (auto* scroll = view->getComponent<rt::ScrollView>())
+  if (auto* scroll = view->getComponent<rt::ScrollView>()) {
+    scroll->setWheelStep(list.defaultCellSize + list.spacing);  // a row a notch
     subscriptions_.push_back(scroll->onValueChanged.add([this](rt::Vec2 p) {
       if (p.y <= LOAD_MORE_AT) LoadMore();
     }));
+  }
 }
 
 void UILeaderboardWindow::update() {
@@ -166,14 +171,15 @@ void UILeaderboardWindow::StepDay(int days) {
 
 void UILeaderboardWindow::ShowBoard() {
   const bool daily = board_ == Board::Daily;
-  const std::string board = toString(PlayerPreference::difficulty());
-  std::string text = board + " board";
-  if (daily) text = "Daily " + text + (daysBack_ == 0 ? ", " + ResetsText(runtime().clock().now()) : std::string());
+  const Difficulty board = PlayerPreference::difficulty();
+  std::string text = toString(board) + " board";
+  if (daily)
+    text = DailyBoardText(board, daysBack_ == 0 ? std::optional(runtime().clock().now()) : std::nullopt);
   if (auto* l = panel.boardLabel.get(); l && l->text() != text) l->setText(text);
-  if (auto* l = panel.dailyCaption.get()) l->setText(daily ? "All time" : "Daily");
+  if (auto* l = panel.dailyCaption.get()) l->setText(daily ? rt::tr("All time") : rt::tr("Daily"));
   if (auto* l = panel.dayLabel.get()) {
     l->sceneObject().setActive(daily);
-    l->setText(daysBack_ == 0 ? std::string("Today") : daysBack_ == 1 ? std::string("Yesterday") : day());
+    l->setText(daysBack_ == 0 ? rt::tr("Today") : daysBack_ == 1 ? rt::tr("Yesterday") : runtime().translator().digits(day()));
   }
   if (auto* b = panel.dayBackButton.get()) {
     b->sceneObject().setActive(daily);
@@ -257,7 +263,26 @@ void UILeaderboardWindow::Answered(unsigned generation, bool success, const Rows
   if (auto* l = list()) {
     l->CellData() = rows_;
     l->ReloadData(false);
+    // The places around the player open on the player's own row.
+    if (tab_ != Tab::Top) {
+      auto own = std::find_if(rows_.begin(), rows_.end(), [](const LeaderboardRow& r) { return r.me; });
+      if (own != rows_.end()) l->centreItem(static_cast<int>(own - rows_.begin()));
+    }
   }
+}
+
+std::vector<int> UILeaderboardWindow::shownPositions() const {
+  std::vector<int> out;
+  if (auto* l = list())
+    for (int i : l->visibleItems())
+      if (i >= 0 && i < static_cast<int>(rows_.size())) out.push_back(rows_[static_cast<std::size_t>(i)].position);
+  return out;
+}
+
+int UILeaderboardWindow::positionOf(const rt::SceneObject* control) const {
+  auto* l = list();
+  const int i = l && control ? l->itemOf(*control) : -1;
+  return i >= 0 && i < static_cast<int>(rows_.size()) ? rows_[static_cast<std::size_t>(i)].position : 0;
 }
 
 void UILeaderboardWindow::ShowMessage(const std::string& text) {
@@ -323,12 +348,12 @@ void UILeaderboardWindow::WatchWinner() { FetchReplay("", dayBefore(1)); }
 void UILeaderboardWindow::FetchReplay(const std::string& accountId, const std::string& day) {
   if (watchPending_) return;
   if (!Game::isConnectedToInternet()) {
-    DialogBox::ShowToastMessage(OFFLINE_TEXT, 2.0f);
+    DialogBox::ShowToastMessage(rt::tr(OFFLINE_TEXT), 2.0f);
     return;
   }
   auto* backend = BackendManager::instance();
   if (!replaySource && !(backend && backend->loggedInToCurrentSession)) {
-    DialogBox::ShowToastMessage(SIGNED_OUT_TEXT, 2.0f);
+    DialogBox::ShowToastMessage(rt::tr(SIGNED_OUT_TEXT), 2.0f);
     return;
   }
   watchPending_ = true;
@@ -357,16 +382,17 @@ void UILeaderboardWindow::FetchReplay(const std::string& accountId, const std::s
 void UILeaderboardWindow::Play(bool found, const WatchedGame& game) {
   watchPending_ = false;
   if (!found) {
-    DialogBox::ShowToastMessage(NO_REPLAY_TEXT, 2.0f);
+    DialogBox::ShowToastMessage(rt::tr(NO_REPLAY_TEXT), 2.0f);
     return;
   }
   // The replay runs on the board: the window makes way for it.
   Close();
   if (!playReplay || !playReplay(game)) {
     rt::Log::error("Watch: the kept game of " + game.name + " does not play back");
-    DialogBox::ShowToastMessage(BAD_REPLAY_TEXT, 2.0f);
+    DialogBox::ShowToastMessage(rt::tr(BAD_REPLAY_TEXT), 2.0f);
     return;
   }
   rt::Log::info("Watching the game of " + game.name);
-  DialogBox::ShowToastMessage("Watching " + (game.name.empty() ? std::string("a player") : game.name), 2.0f);
+  DialogBox::ShowToastMessage(
+      game.name.empty() ? rt::tr("Watching a game") : rt::fill(rt::tr("Watching {name}"), {{"name", game.name}}), 2.0f);
 }

@@ -1,7 +1,7 @@
 // UILeaderboardWindow: the leaderboard window's behaviour. Three tabs over the chosen board's
 // high-score statistic: the top players (loaded a page at a time as the list scrolls towards
 // its end), the places around the player, and the player's friends. Rows sit in a recycling
-// list; the player's own row is tinted, and a tap on another player's row offers to add them
+// list; the player's own row is tinted (the around and friends tabs open scrolled to it), and a tap on another player's row offers to add them
 // as a friend (which is how the friends tab fills). While a request runs a loading wheel turns; offline,
 // before a login, on an error or for an empty board a message says so instead of rows.
 //
@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -107,14 +108,19 @@ class UILeaderboardWindow : public rt::Component {
   const Rows& rows() const { return rows_; }
   bool loading() const { return loading_; }
   const std::string& message() const { return message_; }
+  // The places whose rows show in the list's viewport now, top to bottom.
+  std::vector<int> shownPositions() const;
+  // The place of the row that holds `control` (a row or one of its buttons); 0 when none does.
+  int positionOf(const rt::SceneObject* control) const;
   Board board() const { return board_; }
   // Days before today of the daily board shown (0: today's).
   int daysBack() const { return daysBack_; }
   // The UTC day of the daily board shown ("" for the all-time board), and the statistic listed.
   std::string day() const;
   std::string statistic() const;
-  // "resets in 3h 12m": the time left until 00:00 UTC after `now`.
-  static std::string ResetsText(std::chrono::system_clock::time_point now);
+  // "Daily Normal board", and with `now` (today's board) the time left until it resets at
+  // 00:00 UTC: "Daily Normal board, resets in 3h 12m".
+  static std::string DailyBoardText(Difficulty board, std::optional<std::chrono::system_clock::time_point> now);
   static std::string DailyStatistic(Difficulty board, const std::string& day);
   ReuseScroller::BaseController<LeaderboardRow>* list() const { return list_.get(); }
 

@@ -47,6 +47,7 @@ void UIPlayerProgress::onEnable() {
   subscriptions_.push_back(Currency::OnPlayerCoinsUpdatedEvent.add([this](int, int) { Refresh(); }));
   subscriptions_.push_back(PlayerPreference::OnPlayerOfflineCoinsUpdatedEvent.add([this](int, int) { Refresh(); }));
   subscriptions_.push_back(BackendManager::onBackendSetupCompleteEvent.add([this](bool) { Refresh(); }));
+  subscriptions_.push_back(BackendManager::onGameVerifiedEvent.add([this](const backend::GameResultRecord&) { Refresh(); }));
 }
 
 void UIPlayerProgress::onDisable() { subscriptions_.clear(); }
@@ -58,10 +59,16 @@ void UIPlayerProgress::update() {
   if (shownBoard() != board_ || connected != connectedShown_) Refresh();
   connectedShown_ = connected;
   auto* backend = BackendManager::instance();
-  const bool pending = backend && backend->UnsyncedWrites() > 0;
+  const std::size_t unsynced = backend ? backend->UnsyncedWrites() : 0;
+  const bool pending = unsynced > 0;
   if (pending != pendingSync_)
     if (auto* mark = pendingSyncMark.get()) mark->setActive(pending);
   pendingSync_ = pending;
+  // A game joined or left the outbox: what is pending changed.
+  if (unsynced != unsynced_) {
+    unsynced_ = unsynced;
+    Refresh();
+  }
 }
 
 Difficulty UIPlayerProgress::shownBoard() const {
@@ -69,13 +76,24 @@ Difficulty UIPlayerProgress::shownBoard() const {
   return session ? session->difficulty() : Difficulty::Normal;
 }
 
+namespace {
+
+// The server's best of `board` as the login and the verified games told it (0 when unknown).
+int verifiedBest(Difficulty board) {
+  int stored = 0;
+  if (auto* backend = BackendManager::instance())
+    backend->GetPlayerStatisticValue(RulesFor(board).highScoreStatistic, [&stored](bool found, float v) {
+      if (found) stored = static_cast<int>(v);
+    });
+  return stored;
+}
+
+}  // namespace
+
 int UIPlayerProgress::BestScore(Difficulty board) const {
   if (!loggedIn()) return PlayerPreference::bestScore(board);
-  int stored = 0;
-  BackendManager::instance()->GetPlayerStatisticValue(RulesFor(board).highScoreStatistic, [&stored](bool found, float v) {
-    if (found) stored = static_cast<int>(v);
-  });
-  return std::max(stored, runBest_[slot(board)]);
+  const int pending = BackendManager::instance()->PendingBest(board);
+  return std::max({verifiedBest(board), runBest_[slot(board)], pending});
 }
 
 void UIPlayerProgress::Refresh() {
@@ -87,6 +105,12 @@ void UIPlayerProgress::Refresh() {
   coins_ = PlayerProfile::totalCoins();
   board_ = shownBoard();
   best_ = BestScore(board_);
+  auto* backend = BackendManager::instance();
+  pendingGames_ = backend ? backend->PendingGames() : 0;
+  pendingXP_ = backend ? backend->PendingXP() : 0;
+  bestPending_ = backend && backend->PendingBest(board_) > verifiedBest(board_);
+  if (auto* mark = pendingXPMark.get()) mark->setActive(pendingGames_ > 0);
+  if (auto* mark = pendingBestMark.get()) mark->setActive(bestPending_);
   if (auto* l = levelLabel.get()) l->setText(rt::str(level_));
   if (auto* ring = levelRingFill.get()) ring->setFillAmount(ring_);
   if (auto* l = coinsLabel.get()) l->setText(rt::str(coins_));

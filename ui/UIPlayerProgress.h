@@ -4,12 +4,15 @@
 // (the backend's high-score statistic while logged in, the device's own best otherwise), and
 // celebrates a new best and a win in the two seconds before the next deal. It keeps the level
 // ring, level number, coin balance and best score on the heads-up display up to date, and a
-// small mark on the avatar while progress waits to reach the server.
+// small mark on the avatar while progress waits to reach the server. The XP and best shown
+// count the finished games waiting in the outbox for the server's verdict (by the device's
+// own replay), each marked with a dot until the server has verified them.
 //
 // Views are observers of objects the scene owns; a missing one is skipped. Main thread only.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,8 @@ class UIPlayerProgress : public rt::Component {
   rt::Handle<rt::TextLabel> resultLine;
   // Shown while writes wait for the server (the outbox is not empty).
   rt::Handle<rt::SceneObject> pendingSyncMark;
+  // Shown while the XP / the best score shown counts games the server has not verified.
+  rt::Handle<rt::SceneObject> pendingXPMark, pendingBestMark;
 
   // What the heads-up display shows.
   int level() const { return level_; }
@@ -41,6 +46,11 @@ class UIPlayerProgress : public rt::Component {
   int best() const { return best_; }
   float ringFill() const { return ring_; }
   bool pendingSync() const { return pendingSync_; }
+  // Finished games waiting to be verified, the XP they bring, and whether the best shown is
+  // one of theirs (above the server's best).
+  int pendingGames() const { return pendingGames_; }
+  int pendingXP() const { return pendingXP_; }
+  bool bestPending() const { return bestPending_; }
 
   // The best score of `board`: the high-score statistic while logged in (with this run's
   // scores), the device's best otherwise.
@@ -65,6 +75,9 @@ class UIPlayerProgress : public rt::Component {
   int level_ = 0, coins_ = 0, best_ = 0;
   Difficulty board_ = Difficulty::Normal;  // whose best is shown
   bool pendingSync_ = false;
+  std::size_t unsynced_ = 0;  // outbox size at the last look
+  int pendingGames_ = 0, pendingXP_ = 0;
+  bool bestPending_ = false;
   bool connectedShown_ = true;               // the network when the display was last refreshed
   float ring_ = 0;
 };

@@ -1,8 +1,8 @@
 // backend_load: an HTTP load client for a running memory-backend (or a balancer in front of
 // several). Each client is one thread with one kept-alive connection.
 //
-//   backend_load --port N [--host H] --mode login|score|around|health [--clients 256]
-//                [--seconds 10] [--warmup 2] [--players 1000000] [--rate R]
+//   backend_load --port N [--host H] --mode login|score|game|around|health [--clients 256]
+//                [--seconds 10] [--warmup 2] [--players 1000000] [--rate R] [--games N]
 //
 // Without --rate the clients run closed-loop: each sends its next request when the answer to the
 // last has arrived, which finds the highest rate. With --rate the clients together send R
@@ -32,6 +32,10 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "tests/server/support/PlayedGame.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -44,6 +48,12 @@ struct Options {
   double seconds = 10, warmup = 2;
   long long players = 1'000'000;
   double rate = 0;  // requests/s over all clients; 0: closed-loop
+  long long games = 0;  // game mode: signed deals each client takes before the clock starts
+};
+
+// A game the client will submit: the player's ticket and the stats/update body.
+struct Submission {
+  std::string ticket, body;
 };
 
 // One kept-alive HTTP/1.1 connection; reconnects when the server closes it.
@@ -148,14 +158,16 @@ int main(int argc, char** argv) {
     else if (a == "--warmup") o.warmup = std::atof(v.c_str());
     else if (a == "--players") o.players = std::atoll(v.c_str());
     else if (a == "--rate") o.rate = std::atof(v.c_str());
+    else if (a == "--games") o.games = std::atoll(v.c_str());
     else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;
     }
   }
-  if (o.port <= 0 || (o.mode != "login" && o.mode != "score" && o.mode != "around" && o.mode != "health")) {
-    std::fprintf(stderr, "usage: backend_load --port N --mode login|score|around|health [--clients N] "
-                         "[--seconds S] [--warmup S] [--players N] [--rate R]\n");
+  if (o.port <= 0 ||
+      (o.mode != "login" && o.mode != "score" && o.mode != "game" && o.mode != "around" && o.mode != "health")) {
+    std::fprintf(stderr, "usage: backend_load --port N --mode login|score|game|around|health [--clients N] "
+                         "[--seconds S] [--warmup S] [--players N] [--rate R] [--games N]\n");
     return 2;
   }
 
@@ -163,7 +175,9 @@ int main(int argc, char** argv) {
   std::atomic<int> ready{0};
   std::atomic<long long> setupFailures{0};
   Clock::time_point scheduleStart;  // written before `go`; the paced clients' first due time
-  const long long setupRequests = o.mode == "score" || o.mode == "around" ? o.clients : 0;  // one login each
+  if (o.mode == "game" && o.games <= 0)
+    o.games = o.rate > 0 ? static_cast<long long>(o.rate * (o.seconds + o.warmup) * 1.2 / o.clients) + 10 : 1500;
+  std::atomic<long long> setupRequests{o.mode == "score" || o.mode == "around" ? o.clients : 0};  // one login each
   std::vector<std::vector<float>> latencies(o.clients);
   std::vector<long long> errors(o.clients, 0);
   std::vector<long long> sent(o.clients, 0);  // warm-up and set-up included: what the servers' CPU covers
@@ -177,6 +191,33 @@ int main(int argc, char** argv) {
         long long player = o.mode == "around" ? (c * (o.players / o.clients)) % o.players : c;
         if (conn.send("POST", "/api/v1/login", loginBody(player), "", answer) != 200) ++setupFailures;
         ticket = field(answer, "sessionTicket");
+      }
+      std::vector<Submission> games;
+      std::size_t nextGame = 0;
+      if (o.mode == "game") {
+        // Players of this client's own: a slice of the seeded ones.
+        long long player = static_cast<long long>(c) * (o.players / o.clients);
+        while (static_cast<long long>(games.size()) < o.games && setupFailures < o.clients) {
+          setupRequests += 2;
+          if (conn.send("POST", "/api/v1/login", loginBody(player++ % o.players), "", answer) != 200) {
+            ++setupFailures;
+            continue;
+          }
+          const std::string playerTicket = field(answer, "sessionTicket");
+          if (conn.send("POST", "/api/v1/game/batch", R"({"board":"Normal","count":10})", playerTicket, answer) != 200) {
+            ++setupFailures;
+            continue;
+          }
+          auto batch = nlohmann::json::parse(answer, nullptr, false);
+          if (!batch.is_object() || !batch.contains("data")) continue;
+          for (const auto& deal : batch["data"]["deals"]) {
+            const auto seed = std::strtoull(deal.value("seed", "0").c_str(), nullptr, 10);
+            auto played = testsupport::playGame(seed, Difficulty::Normal, rng, 0.6);
+            nlohmann::json body{{"statistics", {{{"name", "HighScore"}, {"value", played.result.score}}}},
+                                {"game", {{"deal", deal}, {"log", played.log.toJson()}}}};
+            games.push_back({playerTicket, body.dump()});
+          }
+        }
       }
       const std::string score = R"({"statistics":[{"name":"Score","value":1}]})";
       const std::string around = R"({"statistic":"HighScore","maxResults":10,"profileConstraints":{"showDisplayName":true}})";
@@ -196,6 +237,11 @@ int main(int argc, char** argv) {
         int status;
         if (o.mode == "login") status = conn.send("POST", "/api/v1/login", loginBody(rng() % o.players), "", answer);
         else if (o.mode == "score") status = conn.send("POST", "/api/v1/stats/update", score, ticket, answer);
+        else if (o.mode == "game") {
+          if (nextGame == games.size()) break;  // every deal submitted: this client is done
+          const Submission& g = games[nextGame++];
+          status = conn.send("POST", "/api/v1/stats/update", g.body, g.ticket, answer);
+        }
         else if (o.mode == "around") status = conn.send("POST", "/api/v1/leaderboard/around", around, ticket, answer);
         else status = conn.send("GET", "/health", "", "", answer);
         ++sent[c];
@@ -205,7 +251,11 @@ int main(int argc, char** argv) {
       }
     });
   }
+  auto setupStart = Clock::now();
   while (ready < o.clients) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (o.mode == "game")
+    std::fprintf(stderr, "game mode: %lld deals taken per client in %.1f s\n", o.games,
+                 std::chrono::duration<double>(Clock::now() - setupStart).count());
   scheduleStart = Clock::now();
   go = true;
   std::this_thread::sleep_for(std::chrono::duration<double>(o.warmup));
@@ -218,7 +268,7 @@ int main(int argc, char** argv) {
   for (auto& t : threads) t.join();
 
   std::vector<float> all;
-  long long failed = 0, total = setupRequests;
+  long long failed = 0, total = setupRequests.load();
   for (int c = 0; c < o.clients; ++c) {
     all.insert(all.end(), latencies[c].begin(), latencies[c].end());
     failed += errors[c];

@@ -32,6 +32,11 @@ TEST(ScriptParseTest, GoodLines) {
   EXPECT_TRUE(ok("key shift+tab").shift);
   EXPECT_EQ(ok("key shift+tab").key, rt::Key::Tab);
   EXPECT_EQ(ok("key delete").kind, K::Key);
+  EXPECT_EQ(ok("key pagedown").key, rt::Key::PageDown);
+  auto wheel = ok("wheel LeaderboardList -2.5");
+  EXPECT_EQ(wheel.kind, K::Wheel);
+  EXPECT_EQ(wheel.arg, "LeaderboardList");
+  EXPECT_EQ(wheel.seconds, -2.5);
   auto r = ok("resize 1280x720");
   EXPECT_EQ(r.kind, K::Resize);
   EXPECT_EQ(r.width, 1280);
@@ -80,6 +85,10 @@ TEST(ScriptParseTest, BadLinesSayWhatIsWrong) {
       {"dump now", "takes no argument"},
       {"quit please", "takes no argument"},
       {"screenshot", "needs a file name"},
+      {"wheel", "notches"},
+      {"wheel List", "'List'"},
+      {"wheel List 0", "'List 0'"},
+      {"wheel List down", "'List down'"},
   };
   for (const auto& c : cases) {
     auto p = parseScriptLine(c.line);
@@ -116,6 +125,10 @@ class FakeHost : public AutomationHost {
   void backKey() override { calls.push_back("back"); }
   void key(rt::Key k, bool shift) override {
     calls.push_back("key " + std::to_string(int(k)) + (shift ? " shift" : ""));
+  }
+  bool wheel(const std::string& name, double notches, std::string&) override {
+    calls.push_back("wheel " + name + " " + std::to_string(int(notches)));
+    return true;
   }
   bool resize(int w, int h, std::string&) override {
     calls.push_back("resize " + std::to_string(w) + "x" + std::to_string(h));

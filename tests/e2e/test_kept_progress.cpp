@@ -10,6 +10,7 @@
 #include <string>
 
 #include "FlowDriver.h"
+#include "ServerGate.h"
 #include "backend/client/BackendClient.h"
 #include "backend/client/HttpTransport.h"
 #include "tests/backend/support/ClientAwait.h"
@@ -25,25 +26,7 @@ using testsupport::HttpExchange;
 
 namespace {
 
-// Forwards to the server, or answers 503 to everything while `down`.
-class Gate {
- public:
-  explicit Gate(int upstream)
-      : peer_([this, upstream](FakePeer&, int fd) {
-          HttpExchange request;
-          while (FakePeer::readRequest(fd, request)) {
-            std::string answer = down_ ? FakePeer::answer(503, R"({"error":{"code":1123,"message":"down"}})")
-                                       : FakePeer::forward(upstream, request);
-            if (!FakePeer::writeAll(fd, answer)) return;
-          }
-        }) {}
-  std::string url() const { return peer_.url(); }
-  void down(bool d) { down_ = d; }
-
- private:
-  std::atomic<bool> down_{false};
-  FakePeer peer_;
-};
+using Gate = e2e::ServerGate;
 
 std::vector<std::string> args(const DataDir& dir, const std::string& backend) {
   return {"--headless", "--data-dir", dir.path().string(), "--seed", "11", "--network", "lan",

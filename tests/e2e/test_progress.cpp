@@ -1,13 +1,15 @@
 // Whole-app scenarios of the player's progress on the real binary, headless: XP and level from a
 // won game, the board sizes and their own high scores, the settings switches across runs, the
-// rate-us achievement, and the leaderboard window listing two installations that play against
-// one real memory-backend on loopback.
+// rate-us achievement, the leaderboard window listing two installations that play against
+// one real memory-backend on loopback, and a board of 61 players walked with keys and the wheel.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "FlowDriver.h"
 #include "tests/server/support/ServerProcess.h"
@@ -74,6 +76,38 @@ int levelFor(int xp) {
 json openLeaderboardTab(FlowDriver& app, const std::string& tab) {
   app.send("tap " + tab + "\n");
   return app.waitFor([](const json& s) { return s["leaderboard"]["loading"] == false; }, 10, 0.1);
+}
+
+// Gives the only account in the embedded backend's file `own` on the Normal board and adds
+// `others` players ahead of and behind it (values 1000 - 10 * i), as if they had played.
+void seedNormalBoard(const DataDir& dir, int own, int others) {
+  const std::string path = (dir.path() / "backend.sqlite").string();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  std::string sql =
+      "BEGIN;"
+      "INSERT OR REPLACE INTO statistics (account, name, value, version, change_seq) "
+      "SELECT id, 'HighScore', " + std::to_string(own) + ", 1, (SELECT seq + 1 FROM stat_clock) FROM accounts;"
+      "UPDATE stat_clock SET seq = seq + 1;";
+  for (int i = 1; i <= others; ++i) {
+    const std::string n = std::to_string(i);
+    sql += "INSERT INTO accounts (account_id, custom_hash, display_name, created_ms, last_login_ms) VALUES "
+           "('seeded" + n + "', 'seeded" + n + "', 'Seeded" + n + "', 1, 1);"
+           "INSERT INTO statistics (account, name, value, version, change_seq) SELECT id, 'HighScore', " +
+           std::to_string(1000 - 10 * i) + ", 1, (SELECT seq + 1 FROM stat_clock) FROM accounts WHERE account_id = 'seeded" +
+           n + "';UPDATE stat_clock SET seq = seq + 1;";
+  }
+  sql += "COMMIT;";
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+bool shows(const json& s, int position) {
+  for (const auto& p : s["leaderboard"]["shown"])
+    if (p == position) return true;
+  return false;
 }
 
 }  // namespace
@@ -279,5 +313,87 @@ TEST(Progress, TheLeaderboardListsTwoInstallationsInOrderWithTheOwnRowMarkedOnEv
   json offline = openLeaderboardTab(app, "TopTab");
   EXPECT_TRUE(offline["leaderboard"]["rows"].empty());
   EXPECT_EQ(offline["leaderboard"]["message"], "You are offline.\nConnect to see the leaderboard.");
+  EXPECT_EQ(app.finish(), 0);
+}
+
+TEST(Progress, AroundMeOpensOnThePlayersRowAndKeysAndTheWheelWalkSixtyOnePlaces) {
+  DataDir dir("lb-sixty");
+  {
+    FlowDriver app(args(dir));
+    signUp(app, "Mira");
+    app.send("wait 0.5\n");
+    ASSERT_EQ(app.finish(), 0);
+  }
+  // 49 players ahead of Mira's 505 and 11 behind: she is 50th of 61.
+  seedNormalBoard(dir, 505, 60);
+  FlowDriver app(args(dir));
+  ASSERT_TRUE(app.waitFor([](const json& s) { return s["cards"].size() == 20u && s["windows"].empty(); }, 20, 0.25)
+                  .is_object());
+  closeAdIfShowing(app);
+  app.send("tap LeaderboardButton\nwait 0.4\n");
+
+  json around = openLeaderboardTab(app, "AroundTab");
+  ASSERT_TRUE(around.is_object());
+  const auto& rows = around["leaderboard"]["rows"];
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.front()["position"], 40);
+  EXPECT_EQ(rows.back()["position"], 60);
+  EXPECT_TRUE(shows(around, 50)) << "opens on the player's own row: " << around["leaderboard"]["shown"];
+  EXPECT_FALSE(shows(around, 40)) << "not at the top of the list";
+  for (const auto& r : rows) EXPECT_EQ(r["me"], r["position"] == 50) << r;
+
+  // Keys: End goes to the last row loaded, the list asks for the next page, End again...
+  auto focusRow = [](const json& d) { return d["leaderboard"]["focusRow"].get<int>(); };
+  json top = openLeaderboardTab(app, "TopTab");
+  ASSERT_EQ(top["leaderboard"]["rows"].size(), 20u);
+  json s;
+  for (int i = 0; i < 6; ++i) {
+    app.send("key end\nwait 0.1\n");
+    s = app.waitFor([](const json& d) { return d["leaderboard"]["loading"] == false; }, 10, 0.1);
+    if (s.is_object() && focusRow(s) == 61) break;
+  }
+  ASSERT_TRUE(s.is_object());
+  EXPECT_EQ(s["leaderboard"]["rows"].size(), 61u);
+  EXPECT_EQ(focusRow(s), 61);
+  EXPECT_TRUE(shows(s, 60) && shows(s, 61)) << s["leaderboard"]["shown"];
+  app.send("key up\n");
+  EXPECT_EQ(focusRow(app.dump()), 60) << "the focus steps to the row above";
+  app.send("key right\n");
+  s = app.dump();
+  EXPECT_EQ(s["focus"], "WatchButton60") << "across the row to its other button";
+  EXPECT_EQ(focusRow(s), 60);
+  app.send("key pageup\n");
+  s = app.dump();
+  const int page = static_cast<int>(s["leaderboard"]["shown"].size());
+  ASSERT_GT(page, 2);
+  EXPECT_LT(focusRow(s), 60 - page + 2) << "a page up";
+  EXPECT_TRUE(shows(s, focusRow(s)));
+  EXPECT_EQ(s["focus"], "WatchButton" + std::to_string(focusRow(s))) << "the same button of the row";
+  app.send("key home\n");
+  s = app.dump();
+  EXPECT_EQ(focusRow(s), 1);
+  EXPECT_TRUE(shows(s, 1));
+  app.send("key up\n");
+  s = app.dump();
+  EXPECT_EQ(focusRow(s), 0) << "past the first row the arrows leave the list for " << s["focus"];
+
+  // The wheel, on a fresh opening of the top tab: pages load as it nears the end, and the focus
+  // on a row follows into the rows that come into view.
+  top = openLeaderboardTab(app, "TopTab");
+  ASSERT_EQ(top["leaderboard"]["rows"].size(), 20u);
+  app.send("key home\n");
+  EXPECT_EQ(focusRow(app.dump()), 1) << "Home reaches the list with the focus elsewhere";
+  for (int i = 0; i < 40; ++i) {
+    app.send("wheel LeaderboardList 3\nwait 0.1\n");
+    s = app.waitFor([](const json& d) { return d["leaderboard"]["loading"] == false; }, 10, 0.1);
+    if (!s.is_object() || shows(s, 60)) break;
+  }
+  ASSERT_TRUE(s.is_object());
+  EXPECT_TRUE(shows(s, 60)) << s["leaderboard"]["shown"];
+  EXPECT_TRUE(shows(s, focusRow(s))) << focusRow(s) << " is not among " << s["leaderboard"]["shown"];
+  app.send("wheel LeaderboardList -100\n");
+  s = app.dump();
+  EXPECT_TRUE(shows(s, 1)) << "and back to the top";
+  EXPECT_TRUE(shows(s, focusRow(s))) << focusRow(s);
   EXPECT_EQ(app.finish(), 0);
 }

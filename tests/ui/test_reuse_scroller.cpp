@@ -169,3 +169,43 @@ TEST(ReuseScroller, CellsTakeTheirOwnSizesAndTheContentSumsThem) {
   EXPECT_EQ(w.shown(), (Cells{{0, 0, 100}, {1, 120, 270}, {2, 290, 490}, {3, 510, 610},
                               {4, 630, 780}, {5, 800, 1000}}));
 }
+
+TEST(ReuseScroller, AnItemIsBroughtIntoViewAtOnceOnEveryOrientation) {
+  const struct {
+    Direction direction;
+    bool reverse;
+  } cases[] = {{Direction::Vertical, false}, {Direction::Vertical, true},
+               {Direction::Horizontal, false}, {Direction::Horizontal, true}};
+  auto item = [](rt::SceneObject* o) { return o ? o->getComponent<NumberCell>()->shown : -1; };
+  for (auto [direction, reverse] : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(direction)) + (reverse ? " reversed" : ""));
+    ListWorld w(direction, reverse);
+    w.setItems(50);
+    EXPECT_EQ(w.list->itemsPerPage(), 4);
+    EXPECT_EQ(w.list->visibleItems(), (std::vector<int>{0, 1, 2, 3, 4}));
+
+    // Far down the list: the least scroll that shows it whole puts it at the tail edge.
+    rt::SceneObject* cell = w.list->showItem(30);
+    ASSERT_EQ(item(cell), 30) << "its cell is there without waiting for a frame";
+    EXPECT_EQ(w.list->itemOf(*cell), 30);
+    EXPECT_EQ(w.list->visibleItems().back(), 30);
+    EXPECT_EQ(w.shown().back()[0], 30);
+
+    EXPECT_EQ(item(w.list->showItem(2)), 2);
+    EXPECT_EQ(w.list->visibleItems().front(), 2) << "back towards the head it lands at the head edge";
+    EXPECT_EQ(item(w.list->centreItem(20)), 20);
+    EXPECT_EQ(w.list->visibleItems(), (std::vector<int>{18, 19, 20, 21, 22}));
+    EXPECT_EQ(item(w.list->showItem(49)), 49);
+    EXPECT_EQ(w.list->showItem(50), nullptr);
+    EXPECT_EQ(item(w.list->centreItem(0)), 0) << "the scroll range stops it at the head";
+    EXPECT_EQ(w.list->visibleItems().front(), 0);
+
+    // Two wheel notches of 220 move two rows on at once (a reversed list has its head where
+    // the wheel goes).
+    if (reverse) continue;
+    w.scroll->setWheelStep(220);
+    EXPECT_TRUE(w.scroll->onWheel({}, 2));
+    EXPECT_EQ(w.list->visibleItems().front(), 2);
+    EXPECT_EQ(w.list->cellOf(0), nullptr) << "the first row's cell was recycled";
+  }
+}

@@ -7,10 +7,12 @@
 // (vertical, reversed), left (horizontal) or right (horizontal, reversed). Edge values are
 // distances along the axis from the content's head edge. The scene set-up gives the content
 // its pivot at the top-left corner. Cells past the data are hidden but still fill the window.
-// Items are never read outside 0..count-1. Main thread only.
+// Items are never read outside 0..count-1. It answers the keyboard focus through
+// ListNavigation. Main thread only.
 #pragma once
 
 #include <list>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "runtime/SceneObject.h"
 #include "ui/ReuseScroller/BaseCell.h"
 #include "ui/ReuseScroller/Direction.h"
+#include "ui/ReuseScroller/ListNavigation.h"
 
 namespace ReuseScroller {
 
@@ -31,7 +34,7 @@ struct Padding {
 };
 
 template <class T>
-class BaseController : public rt::Component {
+class BaseController : public rt::Component, public ListNavigation {
  public:
   using Cell = BaseCell<T>;
 
@@ -87,6 +90,55 @@ class BaseController : public rt::Component {
     return out;
   }
 
+  // --- ListNavigation ---
+  int itemCount() const override { return count(); }
+  bool verticalList() const override { return vertical(); }
+  int itemOf(const rt::SceneObject& object) const override {
+    for (const auto& h : cells_)
+      if (Cell* c = h.get(); c && c->dataIndex >= 0 && c->dataIndex < count() && c->sceneObject().activeSelf() &&
+                             (&object == &c->sceneObject() || object.isDescendantOf(c->sceneObject())))
+        return c->dataIndex;
+    return -1;
+  }
+  rt::SceneObject* showItem(int index) override {
+    if (index < 0 || index >= count() || !fetch()) return nullptr;
+    const float head = ItemHead(index), tail = head + GetCellSize(index);
+    const float from = ScrolledFromHead(), to = from + ViewLength();
+    if (head < from) ScrollTowardsTail(head - from);
+    else if (tail > to) ScrollTowardsTail(tail - to);
+    return cellOf(index);
+  }
+  rt::SceneObject* cellOf(int index) const override {
+    for (const auto& h : cells_)
+      if (Cell* c = h.get(); c && c->dataIndex == index && index >= 0 && index < count()) return &c->sceneObject();
+    return nullptr;
+  }
+  // Scrolls so that item `index` sits in the middle of the viewport, as far as the range
+  // allows, and returns its cell's object (null when out of range).
+  rt::SceneObject* centreItem(int index) {
+    if (index < 0 || index >= count() || !fetch()) return nullptr;
+    const float middle = ItemHead(index) + GetCellSize(index) / 2;
+    ScrollTowardsTail(middle - (ScrolledFromHead() + ViewLength() / 2));
+    return cellOf(index);
+  }
+  std::vector<int> visibleItems() const override {
+    std::vector<int> out;
+    if (!scrollView_ || !contentRect()) return out;
+    const float from = ScrolledFromHead(), to = from + ViewLength();
+    for (const auto& h : cells_) {
+      Cell* c = h.get();
+      if (!c || c->dataIndex < 0 || c->dataIndex >= count() || !c->sceneObject().activeSelf()) continue;
+      const auto [a, b] = Span(*c);
+      if (std::min(b, to) - std::max(a, from) >= (b - a) / 2) out.push_back(c->dataIndex);
+    }
+    return out;
+  }
+  int itemsPerPage() const override {
+    const float pitch = defaultCellSize + spacing;
+    const int n = pitch > 0 && scrollView_ ? static_cast<int>((ViewLength() + spacing) / pitch) : 1;
+    return n < 1 ? 1 : n;
+  }
+
   void awake() override {
     if (!fetch()) return;
     auto& content = *contentRect();
@@ -120,6 +172,30 @@ class BaseController : public rt::Component {
   rt::Vec2 anchorMaxFor() const {
     if (vertical()) return scrollReverse ? rt::Vec2{1, 0} : rt::Vec2{1, 1};
     return scrollReverse ? rt::Vec2{1, 1} : rt::Vec2{0, 1};
+  }
+
+  // --- item positions: distances from the content's head edge ---
+  float ViewLength() const { return vertical() ? rect().size().y : rect().size().x; }
+  float ScrolledFromHead() const { return ActiveHeadEdge() + activePadding; }
+  float ItemHead(int index) {
+    float at = static_cast<float>(vertical() ? (scrollReverse ? contentPadding.bottom : contentPadding.top)
+                                             : (scrollReverse ? contentPadding.right : contentPadding.left));
+    for (int i = 0; i < index; ++i) at += GetCellSize(i) + spacing;
+    return at;
+  }
+  // A cell's head and tail edges.
+  std::pair<float, float> Span(const Cell& c) const {
+    if (vertical()) return scrollReverse ? std::pair{c.Bottom(), c.Top()} : std::pair{-c.Top(), -c.Bottom()};
+    return scrollReverse ? std::pair{-c.Right(), -c.Left()} : std::pair{c.Left(), c.Right()};
+  }
+  // Moves the view `distance` towards the tail (negative: the head), through the scroll view
+  // so the move is clamped and the cells recycle at once.
+  void ScrollTowardsTail(float distance) {
+    if (distance == 0) return;
+    rt::Vec2 d{0, 0};
+    if (vertical()) d.y = scrollReverse ? -distance : distance;
+    else d.x = scrollReverse ? distance : -distance;
+    scrollView_->scrollBy(d);
   }
 
   Cell* first() const { return cells_.empty() ? nullptr : cells_.front().get(); }

@@ -238,7 +238,7 @@ LeaderboardWindowPanel buildLeaderboardWindow(rt::SceneObject& canvas, const Pan
   }
 
   // The daily boards' bar: the switch, then the day with its steps.
-  auto daily = textButton(card, "DailyTab", {-285, -354}, {250, 144}, "Daily", s.mist, s.navy, s, kTop);
+  auto daily = textButton(card, "DailyTab", {-285, -354}, {250, 144}, rt::tr("Daily"), s.mist, s.navy, s, kTop);
   daily.caption->setFontSize(kMinCaptionSize);
   p.dailyButton = daily.button;
   p.dailyCaption = daily.caption;
@@ -268,7 +268,7 @@ LeaderboardWindowPanel buildLeaderboardWindow(rt::SceneObject& canvas, const Pan
     text(row, "Name", {226, 6}, {250, 60}, "", s.bodySize - 2, s.ink, true, kLeft, rt::TextAlign::Left);
     text(row, "Value", {-kLeaderboardWatchWidth - 8, 6}, {150, 60}, "", s.bodySize, s.sky, true, kRight,
          rt::TextAlign::Right);
-    auto watch = textButton(row, "WatchButton", {0, 0}, {kLeaderboardWatchWidth, kLeaderboardRowHeight}, "Watch",
+    auto watch = textButton(row, "WatchButton", {0, 0}, {kLeaderboardWatchWidth, kLeaderboardRowHeight}, rt::tr("Watch"),
                             s.teal, s.white, s, kRight);
     watch.caption->setFontSize(kMinCaptionSize);
   };
@@ -283,7 +283,7 @@ LeaderboardWindowPanel buildLeaderboardWindow(rt::SceneObject& canvas, const Pan
   p.closeButton = textButton(card, "LeaderboardCloseButton", {0, 50}, {s.buttonWidth, s.buttonHeight}, "Close",
                              s.teal, s.white, s, kBottom).button;
   p.closeButton->sceneObject().addComponent<DefaultButton>();
-  auto winner = textButton(card, "WatchWinnerButton", {210, 50}, {400, s.buttonHeight}, "Watch winner", s.sky,
+  auto winner = textButton(card, "WatchWinnerButton", {210, 50}, {400, s.buttonHeight}, rt::tr("Watch winner"), s.sky,
                            s.white, s, kBottom);
   winner.caption->setFontSize(kMinCaptionSize);
   p.watchWinnerButton = winner.button;

@@ -68,6 +68,10 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   image(pending, s.roundButtonSprite, s.teal);
   pending.setActive(false);
   p.pendingSyncMark = &pending;
+  auto& pendingXP = node(badge, "PendingXPMark", {6, 6}, {34, 34}, {1, 1});
+  image(pendingXP, s.roundButtonSprite, s.coral);
+  pendingXP.setActive(false);
+  p.pendingXPMark = &pendingXP;
 
   auto& name = node(bar, "PlayerName", {0, 0}, {360, 64}, topLeft);
   p.localPlayerNameLabel = &label(name, "Player", s.hudSize, s.cream, true);
@@ -125,6 +129,10 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   auto& bestChip = chip("BestChip", "art/trophy.svg", "0");
   p.coinsLabel = coins.findChild("Value")->getComponent<rt::TextLabel>();
   p.bestLabel = bestChip.findChild("Value")->getComponent<rt::TextLabel>();
+  auto& pendingBest = node(bestChip, "PendingBestMark", {6, 6}, {34, 34}, {1, 1});
+  image(pendingBest, s.roundButtonSprite, s.coral);
+  pendingBest.setActive(false);
+  p.pendingBestMark = &pendingBest;
 
   // The controls, kept off the strip the advertising banner takes.
   auto& banner = node(*root, "BannerStrip", {0, 0}, {1080, 0}, topLeft);

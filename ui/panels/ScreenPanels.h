@@ -40,6 +40,9 @@ struct GamePlayScreenPanel {
   rt::Handle<rt::SceneObject> newBestBadge, celebration;
   // A small dot on the avatar ring, hidden until progress waits to reach the server.
   rt::Handle<rt::SceneObject> pendingSyncMark;
+  // Dots on the level badge ("PendingXPMark") and the best-score chip ("PendingBestMark"),
+  // hidden until the XP or best shown counts finished games the server has not verified yet.
+  rt::Handle<rt::SceneObject> pendingXPMark, pendingBestMark;
   // Hidden until a game over: its result line ("2 wasted flips") over the empty board.
   rt::Handle<rt::TextLabel> resultLine;
   // Plays the day's deal, the same for every player (the game asks the backend for it).

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/Api.h"
 #include "server/GameReplay.h"
 #include "server/StorageUrl.h"
 #include "server/Validation.h"
@@ -36,6 +37,11 @@ const char* kUsage =
     "      List players, most recent login first (or by display name), 20 to a page.\n"
     "  show-player ACCOUNT_ID\n"
     "      Print a player's profile, statistics, currencies and user data keys as JSON.\n"
+    "  export-player ACCOUNT_ID\n"
+    "      Print everything stored about a player as JSON (what the game's \"My data\" gives).\n"
+    "  delete-player ACCOUNT_ID\n"
+    "      Delete the player and everything stored about them, at once; print what was removed\n"
+    "      (with --ranks, the shared ranks follow).\n"
     "  leaderboard STATISTIC [--top N | --around ACCOUNT_ID [--size N]]\n"
     "      Print the top N places (default 10) or the N places around a player.\n"
     "  ban ACCOUNT_ID\n"
@@ -184,6 +190,27 @@ class Commands {
     for (auto& s : *stats) j["statistics"][s.name] = s.value;
     for (auto& [key, row] : *data) j["userDataKeys"].push_back(key + (row.isPublic ? " (public)" : ""));
     out_ << dump(j) << "\n";
+    return 0;
+  }
+
+  int exportPlayer(const std::string& accountId) {
+    auto a = account(accountId);
+    if (!a) return fail(err_, a.error());
+    auto records = storage_.playerRecords(a->rowId);
+    if (!records) return fail(err_, records.error());
+    out_ << dump(Json{{"accountId", a->accountId}, {"exportedMs", nowMs()}, {"records", playerRecordsJson(*records)}})
+         << "\n";
+    return 0;
+  }
+
+  int deletePlayer(const std::string& accountId) {
+    auto a = account(accountId);
+    if (!a) return fail(err_, a.error());
+    auto removed = storage_.deletePlayer(a->rowId);
+    if (!removed) return fail(err_, removed.error());
+    Json counts = Json::object();
+    for (const auto& t : removed->tables) counts[t.table] = t.rows.size();
+    out_ << dump(Json{{"accountId", a->accountId}, {"removed", counts}}) << "\n";
     return 0;
   }
 
@@ -357,6 +384,8 @@ int runAdminCommand(Storage& storage, const std::vector<std::string>& cmd, std::
   if (c == "show" && cmd.size() == 1) return commands.show();
   if (c == "list-players") return commands.listPlayers(cmd);
   if (c == "show-player" && cmd.size() == 2) return commands.showPlayer(cmd[1]);
+  if (c == "export-player" && cmd.size() == 2) return commands.exportPlayer(cmd[1]);
+  if (c == "delete-player" && cmd.size() == 2) return commands.deletePlayer(cmd[1]);
   if (c == "leaderboard") return commands.leaderboard(cmd);
   if ((c == "ban" || c == "unban") && cmd.size() == 2) return commands.ban(cmd[1], c == "ban");
   if (c == "reset-statistic" && cmd.size() == 3) return commands.resetStatistic(cmd[1], cmd[2]);
@@ -391,8 +420,11 @@ int runAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
   if (!rebuild) {
     int code = runAdminCommand(*storage.value(), command, out, err);
-    // Shared ranks learn of a reset only from a rebuild; in-process ones catch up by themselves.
-    if (code != 0 || ranksUrl.empty() || command.empty() || command[0] != "reset-statistic") return code;
+    // Shared ranks learn of a reset or a deletion only from a rebuild; in-process ones catch up
+    // with a reset by themselves and drop a deleted player at their next start.
+    if (code != 0 || ranksUrl.empty() || command.empty() ||
+        (command[0] != "reset-statistic" && command[0] != "delete-player"))
+      return code;
   }
   auto ranks = openRanks(ranksUrl, *storage.value(), 0);
   if (!ranks) return fail(err, ranks.error());

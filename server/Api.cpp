@@ -84,6 +84,9 @@ Api::Api(Storage& storage, ServiceSettings settings, std::unique_ptr<RankStore> 
       {"shop/items", &Api::shopItems},
       {"shop/buy", &Api::shopBuy},
       {"game/stats", &Api::gameStats},
+      {"account/transfer-code", &Api::accountTransferCode},
+      {"account/export", &Api::accountExport},
+      {"account/delete", &Api::accountDelete},
   };
 }
 
@@ -169,6 +172,7 @@ Status Api::start() {
     secret = std::move(stored.value());
   }
   if (secret.size() < 32) return Error::of(ErrorCode::InvalidParams, "the game secret must be at least 32 bytes");
+  transferKey_ = "transfer-codes:" + secret;
   signer_ = std::make_unique<GameSigner>(std::move(secret));
   return ranks_->start();
 }
@@ -352,6 +356,13 @@ Result<Json> Api::login(Call& call) {
   idKey = "id:" + customHash;
   auto create = boolField(call.body, "createAccount");
   if (!create) return refuse(create.error());
+  // A transfer code brings an account from another device to this one before logging in.
+  if (call.body.contains("transferCode")) {
+    if (!call.body["transferCode"].is_string())
+      return refuse(Error::field("transferCode", "transferCode must be a string"));
+    if (auto e = claimTransferCode(call, call.body["transferCode"].get<std::string>(), customHash)) return *e;
+    *create = false;  // the account is there now; a new one is never made in its place
+  }
   Json infoRequest = call.body.value("infoRequest", Json::object());
   if (!infoRequest.is_object()) return refuse(Error::field("infoRequest", "infoRequest must be an object"));
   // Idempotency keys of currency changes the device kept: the answer says which were applied,

@@ -63,6 +63,7 @@ struct ServiceSettings {
   std::int64_t batchGameLifetimeMs = 7LL * 24 * 3600 * 1000;  // a game handed out for offline play
   std::int64_t dailyGraceMs = 3600 * 1000;                 // a daily game may be submitted this long after its day
   int maxBatchGames = 10;                                  // unplayed offline games per player and board
+  std::int64_t transferCodeLifetimeMs = 24LL * 3600 * 1000;  // a code that moves an account
 };
 
 struct ApiRequest {
@@ -177,6 +178,13 @@ class Api {
   Result<std::vector<AchievementState>> achievementStates(const Call& call);
   // What a verified game adds to the counters of play.
   static PlayFacts playFacts(const GameDeal& deal, const ReplayedGame& game);
+  // Moving an account (ApiAccount.cpp): a new transfer code for the caller; a login's claim of one.
+  Result<Json> accountTransferCode(Call& call);
+  // Error from claiming `typed` for the device `customHash` (nothing when the account moved).
+  std::optional<Error> claimTransferCode(const Call& call, const std::string& typed, const std::string& customHash);
+  // Everything stored about the caller, and deleting it.
+  Result<Json> accountExport(Call& call);
+  Result<Json> accountDelete(Call& call);
 
   // A new game on `board` for the caller, signed, with its row to store.
   std::pair<GameDeal, GameRow> newGame(const Call& call, const std::string& board, std::uint64_t seed,
@@ -227,9 +235,14 @@ class Api {
   std::int64_t configLoadedMs_ = 0;
   std::map<std::string, Handler> handlers_;
   std::unique_ptr<GameSigner> signer_;
+  std::string transferKey_;  // the key transfer codes are hashed under (from the game secret)
   mutable std::mutex refusalsMutex_;
   std::map<std::string, std::int64_t> refusals_;  // refused games by error name
 };
+
+// What storage holds about a player as JSON: {"<table>": [{"<column>": value, ...}, ...]}, with
+// hashes of credentials shown as such and not their value.
+Json playerRecordsJson(const PlayerRecords& records);
 
 // JSON text as the service sends and stores it (invalid UTF-8 is replaced, never an exception).
 std::string dumpJson(const Json& j);

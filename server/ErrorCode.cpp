@@ -39,6 +39,8 @@ std::string_view errorCodeName(ErrorCode code) {
     case ErrorCode::RewardRefused: return "RewardRefused";
     case ErrorCode::ItemUnknown: return "ItemUnknown";
     case ErrorCode::ItemOwned: return "ItemOwned";
+    case ErrorCode::TransferCodeRefused: return "TransferCodeRefused";
+    case ErrorCode::DeviceHasAccount: return "DeviceHasAccount";
   }
   return "UnknownError";
 }
@@ -51,7 +53,8 @@ int httpStatusFor(ErrorCode code) {
     case ErrorCode::InvalidUsernameOrPassword: return 401;
     case ErrorCode::AccountBanned:
     case ErrorCode::GameNotYours:
-    case ErrorCode::RewardRefused: return 403;
+    case ErrorCode::RewardRefused:
+    case ErrorCode::TransferCodeRefused: return 403;
     case ErrorCode::AccountNotFound:
     case ErrorCode::FriendNotFound:
     case ErrorCode::GameNotFound:
@@ -60,6 +63,7 @@ int httpStatusFor(ErrorCode code) {
     case ErrorCode::FriendAlreadyAdded:
     case ErrorCode::GameUsed:
     case ErrorCode::ItemOwned:
+    case ErrorCode::DeviceHasAccount:
     case ErrorCode::InsufficientFunds: return 409;
     case ErrorCode::RequestTooLarge:
     case ErrorCode::UserDataQuotaExceeded: return 413;

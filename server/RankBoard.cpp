@@ -20,6 +20,8 @@ Status RankBoard::rebuild() {
   return pull();
 }
 
+Status RankBoard::remove(std::int64_t, const std::vector<std::string>&) { return rebuild(); }
+
 Status RankBoard::refresh() {
   // A pull already under way (perhaps held up by a stalled database) brings the changes; this
   // read answers from what the index holds instead of queueing behind it.

@@ -33,6 +33,8 @@ class RankBoard final : public RankStore {
   Result<std::vector<std::optional<RankIndex::Key>>> keysOf(const std::string& statistic,
                                                              const std::vector<std::int64_t>& rowIds) override;
   Status rebuild() override;
+  // Rebuilds from storage: deletions are rare, and the index keeps no removal of its own.
+  Status remove(std::int64_t rowId, const std::vector<std::string>& statistics) override;
 
   // Pulls in changes committed since the watermark, unless done within refreshMs.
   Status refresh();

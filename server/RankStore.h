@@ -40,6 +40,8 @@ class RankStore {
                                                                      const std::vector<std::int64_t>& rowIds) = 0;
   // Fills the store again from storage.
   virtual Status rebuild() = 0;
+  // Takes a deleted player off the boards of `statistics` (their rows are gone from storage).
+  virtual Status remove(std::int64_t rowId, const std::vector<std::string>& statistics) = 0;
   // Each board of `statistics` (the configured ones) and how many players it ranks, for the
   // metrics: never reads storage. Empty when the store cannot be asked now.
   virtual std::vector<std::pair<std::string, std::size_t>> sizes(const std::vector<std::string>& statistics) = 0;

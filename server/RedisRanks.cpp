@@ -99,6 +99,19 @@ return out
   return s;
 }
 
+// KEYS: board, members, board, members, ...; ARGV: row. Takes the row off each board.
+const RedisRanks::Script& removeScript() {
+  static const auto s = script(R"LUA(
+for i = 1, #KEYS, 2 do
+  local old = redis.call('HGET', KEYS[i + 1], ARGV[1])
+  if old then redis.call('ZREM', KEYS[i], old) end
+  redis.call('HDEL', KEYS[i + 1], ARGV[1])
+end
+return 0
+)LUA");
+  return s;
+}
+
 // Releases the lock only when this instance still holds it.
 const RedisRanks::Script& unlockScript() {
   static const auto s = script(R"LUA(
@@ -276,6 +289,22 @@ void RedisRanks::checkReplicas() {
   }
   primaryReplId_ = replId;
   primaryOffset_ = offset;
+}
+
+Status RedisRanks::remove(std::int64_t rowId, const std::vector<std::string>& statistics) {
+  if (statistics.empty()) return okStatus();
+  flush();  // a change of the player's still on its way must not put them back afterwards
+  {
+    std::lock_guard lock(pendingMutex_);
+    std::erase_if(pending_, [rowId](const StatChange& c) { return c.rowId == rowId; });
+  }
+  std::vector<std::string> keys;
+  for (const auto& s : statistics) {
+    keys.push_back(boardKey(s));
+    keys.push_back(memberKey(s));
+  }
+  auto r = eval(removeScript(), keys, {std::to_string(rowId)});
+  return r ? okStatus() : Status(r.error());
 }
 
 Status RedisRanks::send(std::span<const StatChange> changes) {

@@ -73,6 +73,7 @@ class RedisRanks final : public RankStore {
                                                              const std::vector<std::int64_t>& rowIds) override;
   // Empties every configured board and fills them again from storage.
   Status rebuild() override;
+  Status remove(std::int64_t rowId, const std::vector<std::string>& statistics) override;
   std::vector<std::pair<std::string, std::size_t>> sizes(const std::vector<std::string>& statistics) override;
 
   // One round of upkeep: checks the replicas, re-sends what could not be sent, refills a

@@ -179,9 +179,19 @@ CREATE TABLE play_progress (
   daily_last TEXT NOT NULL DEFAULT ''
 );
 )SQL"},
+      // Codes that move an account to another device: single use, kept only as a keyed hash.
+      {9, R"SQL(
+CREATE TABLE transfer_codes (
+  code_hash TEXT PRIMARY KEY,
+  account BIGINT NOT NULL REFERENCES accounts(id),
+  created_ms BIGINT NOT NULL,
+  expires_ms BIGINT NOT NULL
+);
+CREATE INDEX transfer_codes_by_account ON transfer_codes(account);
+)SQL"},
       // Items bought in the shop (card themes, card backs), one row per item a player owns; the
       // purchase's idempotency key answers a repeated request.
-      {9, R"SQL(
+      {10, R"SQL(
 CREATE TABLE shop_inventory (
   account BIGINT NOT NULL REFERENCES accounts(id),
   item_id TEXT NOT NULL,

@@ -40,6 +40,10 @@ struct SqlDialect {
   std::string lastArrival;      // the number nextArrival took last on this connection
   bool oneWriter = false;       // write transactions take turns in-process (the file allows one writer)
   std::string userDataBytes;    // the bytes of a user_data row's key and value
+  // Every single-column foreign key of the schema: rows of (table, column, referenced table).
+  std::string foreignKeys;
+  // The column names of table $1, in order.
+  std::string tableColumns;
 };
 
 // How long an operation may wait on the database before it answers StorageBusy (0: no limit).
@@ -81,6 +85,12 @@ class SqlStorage : public Storage {
   Status setDisplayName(std::int64_t rowId, const std::string& name) override;
   Status setBanned(std::int64_t rowId, bool banned, std::int64_t nowMs) override;
   Result<std::int64_t> latestRevocation() override;
+  Status putTransferCode(std::int64_t rowId, const std::string& codeHash, std::int64_t nowMs,
+                         std::int64_t expiresMs) override;
+  Result<TransferClaimRow> claimTransferCode(const std::string& codeHash, const std::string& customIdHash,
+                                             std::int64_t nowMs) override;
+  Result<PlayerRecords> playerRecords(std::int64_t rowId) override;
+  Result<PlayerRecords> deletePlayer(std::int64_t rowId) override;
   Result<CurrencyRow> changeCurrency(std::int64_t rowId, const CurrencyDef& currency, std::int64_t delta,
                                      const std::string& idempotencyKey, std::int64_t nowMs) override;
   Result<std::map<std::string, std::int64_t>> balances(std::int64_t rowId) override;
@@ -225,6 +235,8 @@ class SqlStorage : public Storage {
                           std::vector<StatisticRow>& rows, std::vector<StatChange>& changes);
   // Inside a recorded game's transaction: advances the counters of play and pays what they reach.
   Status advancePlay(Tx& tx, const GameRecordRequest& req, GameRecordRow& out);
+  // Reads (and with `erase` deletes) the player's rows in `tx`.
+  Status collectPlayer(Tx& tx, std::int64_t rowId, bool erase, PlayerRecords& out);
   void writerLoop();
   void writeBatch(const std::vector<std::shared_ptr<WriteJob>>& batch);
   // A connection from the pool; writes may hold only some of them, so that reads still find one

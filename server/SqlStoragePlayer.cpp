@@ -415,7 +415,9 @@ Result<std::int64_t> SqlStorage::pruneExpired(std::int64_t nowMs, std::int64_t k
     if (!sessions.ok()) return tx.fail(sessions);
     auto keys = tx.q("DELETE FROM currency_requests WHERE created_ms < $1 RETURNING account", {keysBeforeMs});
     if (!keys.ok()) return tx.fail(keys);
-    deleted = static_cast<std::int64_t>(sessions.rows.size() + keys.rows.size());
+    auto codes = tx.q("DELETE FROM transfer_codes WHERE expires_ms <= $1 RETURNING account", {nowMs});
+    if (!codes.ok()) return tx.fail(codes);
+    deleted = static_cast<std::int64_t>(sessions.rows.size() + keys.rows.size() + codes.rows.size());
     return okStatus();
   });
 }

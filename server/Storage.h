@@ -185,6 +185,30 @@ struct PurchaseRow {
   Purchase outcome = Purchase::Bought;
   std::int64_t balance = 0;            // after the purchase (unchanged unless Bought)
   std::vector<std::string> inventory;  // the items the player owns, in item order
+// A transfer code's claim. Moved: the account now answers to the new device's identifier.
+// Refused: no such code, or it was used or has expired. DeviceTaken: the new device has an
+// account of its own (it must not be orphaned by taking another one).
+enum class TransferClaim { Moved, Refused, DeviceTaken };
+struct TransferClaimRow {
+  TransferClaim outcome = TransferClaim::Refused;
+  std::int64_t rowId = 0;  // the account moved
+};
+
+// Everything stored about one player: per table, the rows that name the player, each as its
+// column names and values (empty optional: NULL).
+struct PlayerTableRows {
+  std::string table;
+  std::vector<std::string> columns;
+  std::vector<std::vector<std::optional<std::string>>> rows;
+};
+struct PlayerRecords {
+  std::vector<PlayerTableRows> tables;  // only tables holding rows of the player
+  std::vector<std::string> statistics;  // the boards the player stood on
+  std::int64_t rowCount() const {
+    std::int64_t n = 0;
+    for (const auto& t : tables) n += static_cast<std::int64_t>(t.rows.size());
+    return n;
+  }
 };
 
 // What the storage has run into since it opened, for the server's metrics.
@@ -225,6 +249,19 @@ class Storage {
   virtual Status setBanned(std::int64_t rowId, bool banned, std::int64_t nowMs) = 0;
   // The number of the latest revocation (0: none yet); it grows with every ban.
   virtual Result<std::int64_t> latestRevocation() = 0;
+
+  // Account transfer. A new code replaces the account's earlier ones. Claiming one that is
+  // valid at `nowMs` uses it up, moves the account to `customIdHash` and ends its sessions (a
+  // revocation, as a ban records), in one transaction.
+  virtual Status putTransferCode(std::int64_t rowId, const std::string& codeHash, std::int64_t nowMs,
+                                 std::int64_t expiresMs) = 0;
+  virtual Result<TransferClaimRow> claimTransferCode(const std::string& codeHash, const std::string& customIdHash,
+                                                     std::int64_t nowMs) = 0;
+  // Every row of every table that names the player (by a reference to its account).
+  virtual Result<PlayerRecords> playerRecords(std::int64_t rowId) = 0;
+  // Deletes the player: every row playerRecords() finds, the account last, in one transaction;
+  // answers what was deleted.
+  virtual Result<PlayerRecords> deletePlayer(std::int64_t rowId) = 0;
 
   // Currency: never below 0, never above INT32_MAX; a refused change changes nothing. With an
   // `idempotencyKey`, an applied change is recorded under it in the same transaction, and a
@@ -320,8 +357,8 @@ class Storage {
   virtual Result<std::vector<std::int64_t>> playersWithStatistic(const std::string& statistic) = 0;
   // One round trip to the database (readiness).
   virtual Status ping() = 0;
-  // Deletes sessions expired by `nowMs` and currency-change keys recorded before
-  // `keysBeforeMs`; returns the number of rows deleted.
+  // Deletes sessions and transfer codes expired by `nowMs` and currency-change keys recorded
+  // before `keysBeforeMs`; returns the number of rows deleted.
   virtual Result<std::int64_t> pruneExpired(std::int64_t nowMs, std::int64_t keysBeforeMs) = 0;
   virtual StorageCounters counters() const { return {}; }
   // A name of this database that no other has (empty when the storage has none).

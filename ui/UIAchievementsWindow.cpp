@@ -51,6 +51,11 @@ void UIAchievementsWindow::Open() {
   c->ShowWindow(UIWindows::AchievementsWindow, [self](UIWindow&) {
     if (auto* w = self.get()) w->Fill();
   });
+  // The server's counts of the achievements of play (from every device's verified games).
+  if (auto* backend = BackendManager::instance())
+    backend->FetchPlayStats([self](bool ok, const backend::GetPlayStatsResult&) {
+      if (auto* w = self.get(); w && ok) w->Fill();
+    });
 }
 
 void UIAchievementsWindow::Close() {

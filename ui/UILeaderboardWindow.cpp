@@ -340,59 +340,15 @@ void UILeaderboardWindow::OfferFriend(const LeaderboardRow& row) {
 
 void UILeaderboardWindow::Watch(const LeaderboardRow& row) {
   if (row.accountId.empty()) return;
-  FetchReplay(row.accountId, day());
+  WatchGame(row.accountId, day());
 }
 
-void UILeaderboardWindow::WatchWinner() { FetchReplay("", dayBefore(1)); }
+void UILeaderboardWindow::WatchWinner() { WatchGame("", dayBefore(1)); }
 
-void UILeaderboardWindow::FetchReplay(const std::string& accountId, const std::string& day) {
-  if (watchPending_) return;
-  if (!Game::isConnectedToInternet()) {
-    DialogBox::ShowToastMessage(rt::tr(OFFLINE_TEXT), 2.0f);
-    return;
-  }
-  auto* backend = BackendManager::instance();
-  if (!replaySource && !(backend && backend->loggedInToCurrentSession)) {
-    DialogBox::ShowToastMessage(rt::tr(SIGNED_OUT_TEXT), 2.0f);
-    return;
-  }
-  watchPending_ = true;
+void UILeaderboardWindow::WatchGame(const std::string& accountId, const std::string& day) {
   rt::Handle<UILeaderboardWindow> self(this);
-  ReplayAnswer answer = [self](bool found, const WatchedGame& game) {
-    if (auto* w = self.get()) w->Play(found, game);
-  };
-  const Difficulty board = PlayerPreference::difficulty();
-  if (replaySource) {
-    replaySource(accountId, board, day, std::move(answer));
-    return;
-  }
-  backend->FetchReplay(accountId, board, day, [answer](bool success, const backend::GetGameReplayResult& r) {
-    WatchedGame game;
-    auto board = parseDifficulty(r.deal.board);
-    auto log = rules::MoveLog::fromJson(r.log, nullptr);
-    if (!success || !board || !log) return answer(false, game);
-    game.seed = r.deal.seed;
-    game.board = *board;
-    game.log = *log;
-    game.name = r.displayName;
-    answer(true, game);
-  });
-}
-
-void UILeaderboardWindow::Play(bool found, const WatchedGame& game) {
-  watchPending_ = false;
-  if (!found) {
-    DialogBox::ShowToastMessage(rt::tr(NO_REPLAY_TEXT), 2.0f);
-    return;
-  }
   // The replay runs on the board: the window makes way for it.
-  Close();
-  if (!playReplay || !playReplay(game)) {
-    rt::Log::error("Watch: the kept game of " + game.name + " does not play back");
-    DialogBox::ShowToastMessage(rt::tr(BAD_REPLAY_TEXT), 2.0f);
-    return;
-  }
-  rt::Log::info("Watching the game of " + game.name);
-  DialogBox::ShowToastMessage(
-      game.name.empty() ? rt::tr("Watching a game") : rt::fill(rt::tr("Watching {name}"), {{"name", game.name}}), 2.0f);
+  replays.Watch(accountId, PlayerPreference::difficulty(), day, [self] {
+    if (auto* w = self.get()) w->Close();
+  });
 }

@@ -7,7 +7,9 @@
 
 #include "cardgame/GameManager.h"
 #include "cardgame/MemoryCardGame.h"
+#include "backend/BackendManager.h"
 #include "cardgame/rules/PlayStatistics.h"
+#include "runtime/Translator.h"
 #include "runtime/Runtime.h"
 
 namespace {
@@ -56,10 +58,18 @@ void UIStatisticsWindow::Open() {
   auto* c = controller.get();
   if (!c) return;
   rt::Handle<UIStatisticsWindow> self(this);
+  server_.reset();
   ShowState();
   c->ShowWindow(UIWindows::StatisticsWindow, [self](UIWindow&) {
     if (auto* w = self.get()) w->ShowState();
   });
+  if (auto* backend = BackendManager::instance())
+    backend->FetchPlayStats([self](bool ok, const backend::GetPlayStatsResult& r) {
+      auto* w = self.get();
+      if (!w || !ok) return;
+      w->server_ = PlayStatistics::fromJson(r.statistics);
+      w->ShowState();
+    });
 }
 
 void UIStatisticsWindow::Close() {
@@ -86,9 +96,17 @@ std::vector<std::string> UIStatisticsWindow::FigureTexts(const PlayFigures& f) {
           left, std::to_string(f.currentStreak), std::to_string(f.bestStreak), percent(f.accuracy)};
 }
 
+const PlayStatistics& UIStatisticsWindow::shown() const { return server_ ? *server_ : device_; }
+
+const PlayFigures& UIStatisticsWindow::figures() const {
+  const PlayStatistics& stats = shown();
+  return board_ < 0 ? stats.all : stats.board(static_cast<Difficulty>(board_));
+}
+
 void UIStatisticsWindow::ShowState() {
-  const PlayStatistics stats = PlayRecord::statistics(PlayRecord::load());
-  const PlayFigures& f = board_ < 0 ? stats.all : stats.board(static_cast<Difficulty>(board_));
+  device_ = PlayRecord::statistics(PlayRecord::load());
+  const PlayStatistics& stats = shown();
+  const PlayFigures& f = figures();
   const auto texts = FigureTexts(f);
   for (std::size_t i = 0; i < panel.values.size() && i < texts.size(); ++i)
     if (auto* l = panel.values[i].get()) l->setText(texts[i]);
@@ -104,5 +122,6 @@ void UIStatisticsWindow::ShowState() {
         l->setText(i == 0 ? "None yet" : "");
       }
     }
-  if (auto* l = panel.source.get()) l->setText("From the games finished on this device");
+  if (auto* l = panel.source.get())
+    l->setText(server_ ? rt::tr("From your verified games on every device") : rt::tr("From the games finished on this device"));
 }

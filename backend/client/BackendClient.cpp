@@ -783,6 +783,9 @@ void BackendClient::getDailyGame(const GetDailyGameRequest& r, OnSuccess<GetDail
 void BackendClient::getGameReplay(const GetGameReplayRequest& r, OnSuccess<GetGameReplayResult> s, OnError e) {
   call("game/replay", r, std::move(s), std::move(e));
 }
+void BackendClient::getPlayStats(const GetPlayStatsRequest& r, OnSuccess<GetPlayStatsResult> s, OnError e) {
+  call("game/stats", r, std::move(s), std::move(e));
+}
 
 std::string BackendClient::newRequestKey() { return newIdempotencyKey(); }
 

@@ -127,6 +127,7 @@ class BackendClient {
   // the connection now. Its idempotency key (the caller's) makes a retry safe.
   void getShopItems(const GetShopItemsRequest& request, OnSuccess<ShopResult> onSuccess, OnError onError);
   void buyShopItem(const BuyShopItemRequest& request, OnSuccess<ShopResult> onSuccess, OnError onError);
+  void getPlayStats(const GetPlayStatsRequest& request, OnSuccess<GetPlayStatsResult> onSuccess, OnError onError);
 
  private:
   struct Session;  // shared with in-flight requests, so a reply never touches a gone client

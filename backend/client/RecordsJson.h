@@ -33,6 +33,7 @@ Json encode(const GetDailyGameRequest& r);
 Json encode(const GetGameReplayRequest& r);
 Json encode(const GetShopItemsRequest& r);
 Json encode(const BuyShopItemRequest& r);
+Json encode(const GetPlayStatsRequest& r);
 
 void decode(const Json& j, LoginResult& r);
 void decode(const Json& j, ModifyUserVirtualCurrencyResult& r);
@@ -52,6 +53,7 @@ void decode(const Json& j, GetGameBatchResult& r);
 void decode(const Json& j, GetDailyGameResult& r);
 void decode(const Json& j, GetGameReplayResult& r);
 void decode(const Json& j, ShopResult& r);
+void decode(const Json& j, GetPlayStatsResult& r);
 GameDealRecord decodeDeal(const Json& j);
 GameResultRecord decodeGameResult(const Json& j);
 

@@ -5,18 +5,24 @@
 
 #include <atomic>
 #include <filesystem>
+#include <cctype>
 #include <map>
+#include <set>
 #include <regex>
 #include <sstream>
 #include <thread>
 
 #include "server/Admin.h"
 #include "server/Api.h"
+#include "server/PgConnection.h"
 #include "server/RedisConnection.h"
 #include "server/ServerLog.h"
+#include "server/SqliteConnection.h"
 #include "server/StorageUrl.h"
 #include "server/Tickets.h"
 #include "server/TitleConfig.h"
+#include "server/TransferCode.h"
+#include "tests/server/support/PlayedGame.h"
 #include "tests/server/support/TestPostgres.h"
 #include "tests/server/support/TestRedis.h"
 #include "tests/support/NeededService.h"
@@ -924,6 +930,258 @@ TEST_P(RedisRanksTest, AnInstanceOnAnotherDatabaseRefillsARedisFilledFromTheFirs
   EXPECT_EQ(top(b), Board{}) << "the first database's value shows under the second's player";
   submit(b, "Trophies", 3);
   EXPECT_EQ(top(b), (Board{{b.accountId, 0}}));
+}
+
+// --- moving an account to another device ---
+
+TEST_P(ServiceTest, ATransferCodeMovesTheAccountOnceAndTheOldDeviceStartsOver) {
+  Player old = login("device-old-phone", "Alice");
+  submit(old, "Trophies", 42);
+  Reply made = call("account/transfer-code", Json::object(), old.ticket);
+  ASSERT_EQ(made.status, 200) << made.body.dump();
+  const std::string code = made.data()["code"];
+  EXPECT_TRUE(std::regex_match(code, std::regex("[" + std::string(srv::kTransferAlphabet) + "]{5}-[" +
+                                                std::string(srv::kTransferAlphabet) + "]{5}")))
+      << code;
+  EXPECT_EQ(made.data()["expiresMs"].get<std::int64_t>(), nowMs_ + 24LL * 3600 * 1000);
+
+  // Typed on the new device as a player types it: lower case, the dash left out.
+  std::string typed = code.substr(0, 5) + " " + code.substr(6);
+  for (auto& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  Reply moved = call("login", {{"customId", "device-new-phone"}, {"createAccount", true}, {"transferCode", typed},
+                               {"infoRequest", {{"statistics", true}, {"accountInfo", true}}}});
+  ASSERT_EQ(moved.status, 200) << moved.body.dump();
+  EXPECT_EQ(moved.data()["accountId"], old.accountId);
+  EXPECT_FALSE(moved.data()["newlyCreated"].get<bool>());
+  EXPECT_EQ(moved.data()["playerInfo"]["accountInfo"]["titleInfo"]["displayName"], "Alice");
+  // The new device logs in as the account from now on, without the code.
+  EXPECT_EQ(call("login", {{"customId", "device-new-phone"}}).data()["accountId"], old.accountId);
+
+  // The old device's session ends, and its next login makes a new guest.
+  EXPECT_EQ(call("stats/get", Json::object(), old.ticket).code(), 1201);
+  Reply fresh = call("login", {{"customId", "device-old-phone"}, {"createAccount", true}});
+  ASSERT_EQ(fresh.status, 200);
+  EXPECT_NE(fresh.data()["accountId"], old.accountId);
+  EXPECT_TRUE(fresh.data()["newlyCreated"].get<bool>());
+
+  // Single use: the code is spent.
+  Reply again = call("login", {{"customId", "device-third-phone"}, {"createAccount", true}, {"transferCode", code}});
+  EXPECT_EQ(again.status, 403);
+  EXPECT_EQ(again.code(), 1320);
+}
+
+TEST_P(ServiceTest, ExpiredGuessedReplacedAndMistypedTransferCodesAreRefused) {
+  Player a = login("device-refused-a");
+  auto newCode = [&] { return call("account/transfer-code", Json::object(), a.ticket).data()["code"].get<std::string>(); };
+  auto redeem = [&](const std::string& device, const std::string& code, const std::string& peer) {
+    return call("login", {{"customId", device}, {"createAccount", true}, {"transferCode", code}}, "", peer);
+  };
+  // Each case from its own address, so the attempt limit stays out of it.
+  const std::string expired = newCode();
+  nowMs_ += 24LL * 3600 * 1000;
+  EXPECT_EQ(redeem("device-refused-b", expired, "a1").code(), 1320) << "expired";
+  a = login("device-refused-a");  // the session lapsed with the day
+  const std::string replaced = newCode();
+  const std::string current = newCode();
+  EXPECT_EQ(redeem("device-refused-b", replaced, "a2").code(), 1320) << "a newer code voids the last";
+  std::string guessed = current;
+  guessed[0] = guessed[0] == 'A' ? 'C' : 'A';
+  EXPECT_EQ(redeem("device-refused-b", guessed, "a3").code(), 1320) << "guessed";
+  for (const char* bad : {"", "ABCDE", "ABCDE-FGHJK-MN", "0OI1L-5S8B2", "ABCDE'; DROP TABLE accounts"})
+    EXPECT_EQ(redeem("device-refused-b", bad, "a4").code(), 1320) << bad;
+  // A device with an account of its own keeps it: the code stays good for a new device.
+  login("device-refused-c");
+  Reply taken = redeem("device-refused-c", current, "a5");
+  EXPECT_EQ(taken.status, 409);
+  EXPECT_EQ(taken.code(), 1321);
+  // Nothing refused above created an account or moved one.
+  EXPECT_EQ(call("login", {{"customId", "device-refused-b"}}).code(), 1001);
+  EXPECT_EQ(call("login", {{"customId", "device-refused-a"}}).data()["accountId"], a.accountId);
+  EXPECT_EQ(redeem("device-refused-b", current, "a6").data()["accountId"], a.accountId);
+}
+
+TEST_P(ServiceTest, TransferCodeAttemptsAreLimitedPerAddressAndPerCode) {
+  Player a = login("device-limit-a");
+  const std::string code = call("account/transfer-code", Json::object(), a.ticket).data()["code"];
+  std::string wrong = code;
+  wrong[1] = wrong[1] == 'A' ? 'C' : 'A';
+  auto redeem = [&](const std::string& c, const std::string& peer) {
+    return call("login", {{"customId", "device-limit-new"}, {"createAccount", true}, {"transferCode", c}}, "", peer);
+  };
+  // Guessing from one address: a few free tries, then the address must wait, even with the right code.
+  for (int i = 0; i < 6; ++i) ASSERT_EQ(redeem(wrong, "guesser").code(), 1320) << i;
+  Reply limited = redeem(code, "guesser");
+  EXPECT_EQ(limited.status, 429);
+  EXPECT_GT(std::stoll(limited.body["error"]["details"]["retryAfterMs"][0].get<std::string>()), 0);
+  // One code tried from many addresses is limited too.
+  std::string other = code;
+  other[2] = other[2] == 'A' ? 'C' : 'A';
+  for (int i = 0; i < 6; ++i) ASSERT_EQ(redeem(other, "spread" + std::to_string(i)).code(), 1320) << i;
+  EXPECT_EQ(redeem(other, "spread-last").status, 429);
+  // Elsewhere the right code still works, and once the wait is over the guesser's address may try again.
+  EXPECT_EQ(redeem(code, "owner").data()["accountId"], a.accountId);
+  nowMs_ += 60'000;
+  EXPECT_EQ(redeem(wrong, "guesser").code(), 1320);
+}
+
+// --- what the service keeps about a player ---
+
+class PlayerTables {
+ public:
+  explicit PlayerTables(const std::string& url) {
+    if (url.starts_with("sqlite:")) conn_ = std::make_unique<srv::SqliteConnection>(url.substr(7));
+    else conn_ = std::make_unique<srv::PgConnection>(url.substr(9));
+  }
+  std::vector<std::string> tables() {
+    const char* sql = dynamic_cast<srv::SqliteConnection*>(conn_.get())
+                          ? "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"
+                          : "SELECT table_name::text FROM information_schema.tables WHERE table_schema = current_schema()";
+    std::vector<std::string> out;
+    for (auto& row : run(sql, {}).rows) out.push_back(row.str(0));
+    return out;
+  }
+  std::int64_t rowsOf(const std::string& table, const std::vector<std::string>& columns, std::int64_t rowId) {
+    std::string where;
+    for (const auto& c : columns) where += (where.empty() ? "" : " OR ") + c + " = $1";
+    auto r = run("SELECT COUNT(*) FROM " + table + " WHERE " + where, {rowId});
+    return r.rows.empty() ? -1 : r.rows[0].i64(0);
+  }
+
+ private:
+  srv::SqlResult run(const std::string& sql, std::vector<srv::SqlParam> params) {
+    auto r = conn_->run(sql, params);
+    EXPECT_TRUE(r.ok()) << sql << ": " << r.message;
+    return r;
+  }
+  std::unique_ptr<srv::SqlConnection> conn_;
+};
+
+// How each table of the schema names a player. A new table must be added here (the test fails
+// until it is), so that a deletion cannot leave its rows behind unnoticed.
+const std::map<std::string, std::vector<std::string>> kPlayerColumns = {
+    {"accounts", {"id"}},           {"sessions", {"account"}},         {"balances", {"account"}},
+    {"user_data", {"account"}},     {"statistics", {"account"}},       {"friends", {"account", "friend"}},
+    {"events", {"account"}},        {"currency_requests", {"account"}}, {"session_revocations", {"account"}},
+    {"games", {"account"}},         {"game_refusals", {"account"}},    {"best_games", {"account"}},
+    {"account_xp", {"account"}},    {"rewards_paid", {"account"}},     {"transfer_codes", {"account"}},
+    {"shop_inventory", {"account"}},    {"play_progress", {"account"}},
+};
+// Tables that hold nothing of any player.
+const std::set<std::string> kTitleTables = {"schema_version", "currency_defs", "statistic_defs", "stat_clock",
+                                            "title_data",     "news",          "storage_identity", "server_secrets"};
+
+TEST_P(ServiceTest, DeletingAPlayerLeavesNothingBehindAndTheExportListedEverything) {
+  Player a = login("device-delete-a", "Alice"), b = login("device-delete-b", "Bob");
+  auto aRow = (*storage_->accountByPublicId(a.accountId))->rowId;
+  // Something of Alice's in as many tables as the game writes.
+  ASSERT_EQ(call("data/update", {{"data", {{"theme", "dark"}}}}, a.ticket).status, 200);
+  ASSERT_EQ(call("data/update", {{"data", {{"guestAvatarID", "3"}}}, {"permission", "Public"}}, a.ticket).status, 200);
+  submit(a, "Trophies", 42);
+  submit(b, "Trophies", 7);
+  ASSERT_EQ(call("friends/add", {{"friendAccountId", b.accountId}}, a.ticket).status, 200);
+  ASSERT_EQ(call("friends/add", {{"friendAccountId", a.accountId}}, b.ticket).status, 200);
+  ASSERT_EQ(call("currency/add", {{"currency", "CN"}, {"amount", 50}, {"reason", "achievement:add1friend"},
+                                  {"idempotencyKey", "pay-once-1"}},
+                 a.ticket)
+                .status,
+            200);
+  ASSERT_EQ(call("events/player", {{"eventName", "Login"}}, a.ticket).status, 200);
+  ASSERT_EQ(call("account/transfer-code", Json::object(), a.ticket).status, 200);
+  Reply started = call("game/start", {{"board", "Normal"}}, a.ticket);
+  ASSERT_EQ(started.status, 200);
+  const Json deal = started.data()["deal"];
+  std::mt19937_64 rng(7);
+  auto game = testsupport::playGame(std::stoull(deal["seed"].get<std::string>()), Difficulty::Normal, rng);
+  nowMs_ += game.log.endMs + 2'000;
+  ASSERT_EQ(call("stats/update", {{"statistics", {{{"name", "HighScore"}, {"value", game.result.score}}}},
+                                  {"game", {{"deal", deal}, {"log", game.log.toJson()}}}},
+                 a.ticket)
+                .status,
+            200);
+
+  PlayerTables db(url_);
+  std::map<std::string, std::int64_t> before;
+  for (const auto& table : db.tables()) {
+    if (kTitleTables.count(table)) continue;
+    auto columns = kPlayerColumns.find(table);
+    ASSERT_NE(columns, kPlayerColumns.end()) << "table " << table << " is new: say here how it names a player";
+    if (std::int64_t n = db.rowsOf(table, columns->second, aRow); n > 0) before[table] = n;
+  }
+  for (const char* table : {"accounts", "sessions", "balances", "user_data", "statistics", "friends", "events",
+                            "currency_requests", "games", "best_games", "account_xp", "rewards_paid", "transfer_codes"})
+    EXPECT_TRUE(before.count(table)) << "the fixture left " << table << " empty";
+
+  Reply exported = call("account/export", Json::object(), a.ticket);
+  ASSERT_EQ(exported.status, 200) << exported.body.dump();
+  const Json& records = exported.data()["records"];
+  EXPECT_EQ(records["accounts"][0]["display_name"], "Alice");
+  EXPECT_EQ(records["accounts"][0]["custom_hash"], "(a one-way hash of a credential)");
+  std::map<std::string, std::int64_t> listed;
+  for (auto& [table, rows] : records.items()) listed[table] = static_cast<std::int64_t>(rows.size());
+
+  EXPECT_EQ(call("account/delete", Json::object(), a.ticket).code(), 1000) << "deleting needs a confirmation";
+  Reply deleted = call("account/delete", {{"confirm", true}}, a.ticket);
+  ASSERT_EQ(deleted.status, 200) << deleted.body.dump();
+  std::map<std::string, std::int64_t> removed;
+  for (auto& [table, count] : deleted.data()["removed"].items()) removed[table] = count.get<std::int64_t>();
+  // The export listed exactly what was there, and the deletion removed exactly that.
+  EXPECT_EQ(listed, before);
+  EXPECT_EQ(removed, before);
+  EXPECT_EQ(deleted.data()["records"], records);
+  for (const auto& table : db.tables()) {
+    if (auto columns = kPlayerColumns.find(table); columns != kPlayerColumns.end()) {
+      EXPECT_EQ(db.rowsOf(table, columns->second, aRow), 0) << table;
+    }
+  }
+
+  // Gone from the boards, here and on another instance; Bob keeps his place and loses a friend.
+  using Board = std::vector<std::pair<std::string, int>>;
+  EXPECT_EQ(board(call("leaderboard/top", {{"statistic", "Trophies"}}, b.ticket)), (Board{{b.accountId, 0}}));
+  auto other = makeApi();
+  EXPECT_EQ(board(call("leaderboard/top", {{"statistic", "Trophies"}}, b.ticket, "p1", other.get())),
+            (Board{{b.accountId, 0}}));
+  EXPECT_TRUE(call("friends/list", Json::object(), b.ticket).data()["friends"].empty());
+  if (redisServer_) {
+    srv::RedisConnection raw(*srv::parseRedisUrl(redisServer_->url()), 1000);
+    auto keys = raw.command({"KEYS", "memory:h:*"});
+    ASSERT_TRUE(keys);
+    for (const auto& key : keys->items) {
+      auto held = raw.command({"HEXISTS", key.text, std::to_string(aRow)});
+      ASSERT_TRUE(held);
+      EXPECT_EQ(held->integer, 0) << key.text;
+    }
+    auto zsets = raw.command({"KEYS", "memory:z:*"});
+    ASSERT_TRUE(zsets);
+    for (const auto& key : zsets->items) {
+      auto members = raw.command({"ZRANGE", key.text, "0", "-1"});
+      ASSERT_TRUE(members);
+      for (const auto& m : members->items) EXPECT_FALSE(m.text.ends_with(":" + std::to_string(aRow))) << key.text;
+    }
+  }
+  // The ticket is dead and the device starts over as a new guest.
+  EXPECT_EQ(call("stats/get", Json::object(), a.ticket).code(), 1201);
+  Reply fresh = call("login", {{"customId", "device-delete-a"}, {"createAccount", true}});
+  EXPECT_TRUE(fresh.data()["newlyCreated"].get<bool>());
+  EXPECT_NE(fresh.data()["accountId"], a.accountId);
+}
+
+TEST_P(ServiceTest, AdminExportsAndDeletesAPlayerForSupport) {
+  Player a = login("device-admin-del", "Carol");
+  submit(a, "Trophies", 5);
+  std::ostringstream out, err;
+  ASSERT_EQ(srv::runAdminCommand(*storage_, {"export-player", a.accountId}, out, err), 0) << err.str();
+  Json exported = Json::parse(out.str());
+  EXPECT_EQ(exported["records"]["accounts"][0]["display_name"], "Carol");
+  EXPECT_EQ(exported["records"]["statistics"].size(), 1u);
+  std::ostringstream out2;
+  ASSERT_EQ(srv::runAdminCommand(*storage_, {"delete-player", a.accountId}, out2, err), 0) << err.str();
+  Json removed = Json::parse(out2.str())["removed"];
+  EXPECT_EQ(removed["accounts"], 1);
+  EXPECT_EQ(removed["statistics"], 1);
+  EXPECT_FALSE(*storage_->accountByPublicId(a.accountId));
+  std::ostringstream out3, err3;
+  EXPECT_EQ(srv::runAdminCommand(*storage_, {"delete-player", a.accountId}, out3, err3), 1);
+  EXPECT_NE(err3.str().find("no player"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, RedisRanksTest, ::testing::Values("sqlite_redis", "postgres_redis"),

@@ -45,12 +45,12 @@ enum class ErrorCode : int {
   GameRequired = 1306,    // a statistic only a verified game may write
   GameNotFound = 1307,    // no such game (replays)
   RewardRefused = 1310,   // a coin change the server cannot check
-
-  ItemUnknown = 1400,     // the shop sells no such item
-  ItemOwned = 1401,       // the player owns the item already (bought under another key)
   // Moving an account to another device.
   TransferCodeRefused = 1320,  // no such transfer code, or it was used or has expired
   DeviceHasAccount = 1321,     // the device that enters a code already has an account
+
+  ItemUnknown = 1400,     // the shop sells no such item
+  ItemOwned = 1401,       // the player owns the item already (bought under another key)
 };
 
 std::string_view errorCodeName(ErrorCode code);

@@ -185,6 +185,8 @@ struct PurchaseRow {
   Purchase outcome = Purchase::Bought;
   std::int64_t balance = 0;            // after the purchase (unchanged unless Bought)
   std::vector<std::string> inventory;  // the items the player owns, in item order
+};
+
 // A transfer code's claim. Moved: the account now answers to the new device's identifier.
 // Refused: no such code, or it was used or has expired. DeviceTaken: the new device has an
 // account of its own (it must not be orphaned by taking another one).

@@ -189,9 +189,12 @@ CREATE TABLE transfer_codes (
 );
 CREATE INDEX transfer_codes_by_account ON transfer_codes(account);
 )SQL"},
+      // The achievements of play already paid, kept with the counters so that a game reads both
+      // in the one statement it advances them with.
+      {10, "ALTER TABLE play_progress ADD COLUMN paid TEXT NOT NULL DEFAULT ''"},
       // Items bought in the shop (card themes, card backs), one row per item a player owns; the
       // purchase's idempotency key answers a repeated request.
-      {10, R"SQL(
+      {11, R"SQL(
 CREATE TABLE shop_inventory (
   account BIGINT NOT NULL REFERENCES accounts(id),
   item_id TEXT NOT NULL,

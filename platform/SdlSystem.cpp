@@ -56,9 +56,12 @@ std::unique_ptr<SdlSystem> SdlSystem::start(const Config& config, std::string* e
 
   // Without a runtime folder no Wayland display can be reached, and trying prints a complaint
   // of the library's own: then X11 (or the console) is all there is to try.
+  // (A browser page has none of these and one driver of its own.)
+#ifndef __EMSCRIPTEN__
   if (!config.headless && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("WAYLAND_DISPLAY") &&
       !std::getenv("XDG_RUNTIME_DIR"))
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+#endif
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     if (error) *error = std::string("SDL could not start: ") + SDL_GetError();
     return nullptr;

@@ -47,6 +47,7 @@
 #include "services/ads/HouseAdNetwork.h"
 #include "services/Vibrations.h"
 #include "ui/BoardCover.h"
+#include "ui/UIGameSummary.h"
 #include "ui/ControlFeedback.h"
 #include "ui/DialogBox.h"
 #include "ui/FocusRing.h"
@@ -57,6 +58,7 @@
 #include "ui/UIGameSceneController.h"
 #include "ui/UILayoutState.h"
 #include "ui/panels/GameScenePanels.h"
+#include "runtime/Translator.h"
 
 namespace app {
 namespace {
@@ -126,7 +128,7 @@ void wireVerifiedGames(GameManager& session) {
     if (game.practice()) {
       rt::Log::info("SubmitStats practice game, not counted : " + name + " " + rt::str(value));
       // Only a player who has a backend account learns why the game did not count.
-      if (PlayerPreference::isLoggedIn()) DialogBox::ShowToastMessage("Practice game: not counted", 2.0f);
+      if (PlayerPreference::isLoggedIn()) DialogBox::ShowToastMessage(rt::tr("Practice game: not counted"), 2.0f);
       return;
     }
     m->SubmitGame(name, value, game.deal->wire, game.log);
@@ -136,7 +138,7 @@ void wireVerifiedGames(GameManager& session) {
     if (!m) return;
     m->RequestDailyDeal(board, [handle](std::optional<backend::GameDealRecord> deal) {
       if (!deal) {
-        DialogBox::ShowToastMessage("The daily deal needs a connection", 2.0f);
+        DialogBox::ShowToastMessage(rt::tr("The daily deal needs a connection"), 2.0f);
         return;
       }
       if (auto* s = handle.get()) s->PlayDeal(signedDeal(*deal));
@@ -259,6 +261,10 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   });
   std::vector<std::string> avatars = session.gameData().avatars;
   addProgressUI(canvas, panels, controller, avatars);
+  // The summary shown again after an ad holds the next deal's preview, as any cover does.
+  if (rt::SceneObject* progress = canvas.findDescendant("ProgressUI"))
+    if (auto* summary = progress->getComponent<UIGameSummary>())
+      cover->alsoCovers = [shown = rt::Handle<UIGameSummary>(summary)] { return shown && shown->holds(); };
   controller.splashScreenDisplayDuration = config.splashScreenDisplayDuration;
   controller.androidStoreAddress = config.androidStoreAddress;
   controller.iosStoreAddress = config.iosStoreAddress;

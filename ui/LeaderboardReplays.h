@@ -12,6 +12,7 @@
 
 #include "cardgame/rules/MoveLog.h"
 #include "core/GameEnums.h"
+#include "runtime/Translator.h"
 
 class LeaderboardReplays {
  public:
@@ -28,10 +29,10 @@ class LeaderboardReplays {
   // ("YYYY-MM-DD") = their game on that daily board; accountId "" with a day = its winner's.
   using Source = std::function<void(const std::string& accountId, Difficulty board, const std::string& day, Answer answer)>;
 
-  static constexpr const char* OFFLINE_TEXT = "You are offline.\nConnect to see the leaderboard.";
-  static constexpr const char* SIGNED_OUT_TEXT = "Sign in to see the leaderboard.";
-  static constexpr const char* NO_REPLAY_TEXT = "No game to watch there yet";
-  static constexpr const char* BAD_REPLAY_TEXT = "This game cannot be played back";
+  static constexpr const char* OFFLINE_TEXT = rt::trMark("You are offline.\nConnect to see the leaderboard.");
+  static constexpr const char* SIGNED_OUT_TEXT = rt::trMark("Sign in to see the leaderboard.");
+  static constexpr const char* NO_REPLAY_TEXT = rt::trMark("No game to watch there yet");
+  static constexpr const char* BAD_REPLAY_TEXT = rt::trMark("This game cannot be played back");
 
   Source source;
   // Plays a kept game on the board; false when it does not replay.

@@ -34,6 +34,7 @@
 #include "ui/ReuseScroller/BaseController.h"
 #include "ui/UIController.h"
 #include "ui/panels/ProgressPanels.h"
+#include "runtime/Translator.h"
 
 class UILeaderboardWindow : public rt::Component {
  public:
@@ -54,11 +55,11 @@ class UILeaderboardWindow : public rt::Component {
   // A new page is asked for when the view is this close to the list's end (normalised).
   static constexpr float LOAD_MORE_AT = 0.15f;
 
-  static constexpr const char* OFFLINE_TEXT = "You are offline.\nConnect to see the leaderboard.";
-  static constexpr const char* SIGNED_OUT_TEXT = "Sign in to see the leaderboard.";
-  static constexpr const char* ERROR_TEXT = "The leaderboard could not be loaded.\nPlease try again later.";
-  static constexpr const char* EMPTY_TEXT = "No scores on this board yet.";
-  static constexpr const char* NO_FRIENDS_TEXT = "No friends on this board yet.";
+  static constexpr const char* OFFLINE_TEXT = rt::trMark("You are offline.\nConnect to see the leaderboard.");
+  static constexpr const char* SIGNED_OUT_TEXT = rt::trMark("Sign in to see the leaderboard.");
+  static constexpr const char* ERROR_TEXT = rt::trMark("The leaderboard could not be loaded.\nPlease try again later.");
+  static constexpr const char* EMPTY_TEXT = rt::trMark("No scores on this board yet.");
+  static constexpr const char* NO_FRIENDS_TEXT = rt::trMark("No friends on this board yet.");
 
   // --- set-up ---
   rt::Handle<UIController> controller;

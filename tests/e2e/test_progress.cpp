@@ -165,6 +165,40 @@ TEST(Progress, AWonGameRaisesXPByItsScoreAndTheHeadsUpDisplayShowsLevelCoinsAndB
   EXPECT_EQ(app.finish(), 0);
 }
 
+TEST(Progress, TheStatisticsWindowShowsTheServersFiguresOnlineAndTheDevicesOffline) {
+  DataDir dir("stats");
+  FlowDriver app(args(dir));
+  signUp(app, "Stella");
+  json won = winBoard(app, 20);
+  ASSERT_TRUE(won.is_object());
+  ASSERT_EQ(won["hud"]["status"], "You Won");
+  const int score = won["hud"]["score"].get<int>();
+  app.send("wait 3\n");
+  closeAdIfShowing(app);
+
+  auto open = [&](const std::string& source) {
+    app.send("tap SettingsButton\nwait 0.4\ntap StatisticsButton\nwait 0.4\n");
+    return app.waitFor([&](const json& s) { return hasWindow(s, "StatisticsWindow") && s["statistics"]["source"] == source; },
+                       5, 0.1);
+  };
+  json online = open("server");
+  ASSERT_TRUE(online.is_object()) << "the server's figures never came";
+  const json& f = online["statistics"]["figures"];
+  EXPECT_EQ(f["all"]["played"], 1);
+  EXPECT_EQ(f["all"]["won"], 1);
+  EXPECT_EQ(f["Normal"]["bestScore"], score);
+  EXPECT_EQ(f["Normal"]["currentStreak"], 1);
+  EXPECT_EQ(f["Normal"]["accuracy"], 1.0) << "every pair turned was a match";
+  EXPECT_EQ(f["Easy"]["played"], 0);
+  app.send("tap StatisticsCloseButton\nwait 0.4\nnetwork offline\n");
+  closeAdIfShowing(app);
+
+  json offline = open("device");
+  ASSERT_TRUE(offline.is_object());
+  EXPECT_EQ(offline["statistics"]["figures"]["all"], f["all"]) << "the device's record counts the same game";
+  EXPECT_EQ(app.finish(), 0);
+}
+
 TEST(Progress, AHardGameDealsThirtyCardsAndItsScoreReachesTheHardBoardOnly) {
   DataDir dir("hard");
   FlowDriver app(args(dir));

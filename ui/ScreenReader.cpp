@@ -250,10 +250,31 @@ void ScreenReader::announce(const std::string& text) {
 
 void ScreenReader::start() {
   subscriptions_.push_back(UICard::onCardSelectedEvent.add([this](UICard* card) {
-    if (card && card->hasCard()) announce(faceName(*card));
+    if (!card || !card->hasCard()) return;
+    // Named already when its pair was judged first.
+    auto early = std::find_if(namedEarly_.begin(), namedEarly_.end(), [card](const auto& h) { return h.get() == card; });
+    if (early != namedEarly_.end()) {
+      namedEarly_.erase(early);
+      return;
+    }
+    named_.emplace_back(card);
+    announce(faceName(*card));
   }));
   subscriptions_.push_back(GameManager::onScoreUpdateEvent.add([this](float score) { lastScore_ = static_cast<int>(score); }));
-  subscriptions_.push_back(GameManager::onCardMatchEvent.add([this](const GameManager::CardList&, bool isMatch) {
+  subscriptions_.push_back(GameManager::onCardMatchEvent.add([this](const GameManager::CardList& pair, bool isMatch) {
+    // The pair is judged as the second flip ends, which may come before that card says its
+    // face: a miss would turn it back unnamed.
+    for (const auto& handle : pair) {
+      UICard* card = handle.get();
+      if (!card || !card->hasCard()) continue;
+      auto named = std::find_if(named_.begin(), named_.end(), [card](const auto& h) { return h.get() == card; });
+      if (named != named_.end()) {
+        named_.erase(named);
+        continue;
+      }
+      announce(faceName(*card));
+      if (isMatch) namedEarly_.emplace_back(card);  // a match still ends its flip face up
+    }
     const auto score = rt::num(lastScore_);
     announce(isMatch ? rt::fill(rt::tr("Match. Score {score}"), {{"score", score}})
                      : rt::fill(rt::tr("No match. Score {score}"), {{"score", score}}));

@@ -66,6 +66,8 @@ class ScreenReader : public rt::Component {
   void watchDialog();
 
   std::vector<rt::Subscription> subscriptions_;
+  std::vector<rt::Handle<UICard>> named_;       // turned and named, not judged yet
+  std::vector<rt::Handle<UICard>> namedEarly_;  // named at their judgement, before their flip ended
   std::string lastTree_;
   bool dialogShowing_ = false;
   std::string toastShown_;

@@ -123,6 +123,15 @@ TEST(ScreenReader, AWholeGameIsPlayedThroughTheDescriptionAlone) {
     for (int attempt = 0; attempt < 4 && !won; ++attempt) {
       const json before = app.dump();
       if (!before.is_object()) return std::string();
+      won = before.at("hud").at("status") == "You Won";
+      if (won) last = before;
+      const json cell = byId(before.at("access"), id);
+      if (cell.is_object() && cell["name"].get<std::string>().find(", empty") != std::string::npos)
+        return std::string();  // its pair has gone
+      if (won || !cell.is_object()) {  // the board is covered or gone now
+        app.send("wait 0.3\n");
+        continue;
+      }
       app.send("activate " + id + "\nwait 0.42\n");  // the flip
       json s = app.dump();
       if (!s.is_object()) return std::string();

@@ -24,6 +24,7 @@
 
 #include "backend/BackendManager.h"
 #include "cardgame/CardAssetsReference.h"
+#include "cardgame/CardThemes.h"
 #include "cardgame/CardTemplate.h"
 #include "cardgame/FinishedGame.h"
 #include "cardgame/GameManager.h"
@@ -50,6 +51,7 @@
 #include "services/ads/HouseAdNetwork.h"
 #include "services/Vibrations.h"
 #include "ui/BoardCover.h"
+#include "ui/UIGameSummary.h"
 #include "ui/ControlFeedback.h"
 #include "ui/DialogBox.h"
 #include "ui/FocusRing.h"
@@ -198,6 +200,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   memory.sixteenNineLandscape = config.sixteenNineLandscape;
   memory.dealSeed = config.dealSeed;
   memory.boardFitSize = config.boardFitSize;
+  memory.cardLook = [] { return CardThemes::lookFor(PlayerPreference::cardTheme(), PlayerPreference::cardBack()); };
   rt::Handle<Vibrations> vibrations(&game.addComponent<Vibrations>());
   auto cue = [vibrations](AudioClips clip) {
     playEffect(clip);
@@ -263,6 +266,10 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   });
   std::vector<std::string> avatars = session.gameData().avatars;
   addProgressUI(canvas, panels, controller, avatars, std::move(onLanguageChanged), openSettings);
+  // The summary shown again after an ad holds the next deal's preview, as any cover does.
+  if (rt::SceneObject* progress = canvas.findDescendant("ProgressUI"))
+    if (auto* summary = progress->getComponent<UIGameSummary>())
+      cover->alsoCovers = [shown = rt::Handle<UIGameSummary>(summary)] { return shown && shown->holds(); };
   controller.splashScreenDisplayDuration = config.splashScreenDisplayDuration;
   controller.androidStoreAddress = config.androidStoreAddress;
   controller.iosStoreAddress = config.iosStoreAddress;
@@ -305,7 +312,10 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
     for (const auto& handle : b->uiGameCards()) {
       auto* view = handle.get();
       if (!view) continue;
-      list.push_back({{"cell", b->cellOf(*view)}, {"name", view->sceneObject().name()}, {"faceDown", view->cardFoldedDown()}});
+      list.push_back({{"cell", b->cellOf(*view)},
+                      {"name", view->sceneObject().name()},
+                      {"faceDown", view->cardFoldedDown()},
+                      {"picture", view->pictureSprite()}});
     }
     std::sort(list.begin(), list.end(), [](const auto& a, const auto& c) { return a["cell"] < c["cell"]; });
     return list;
@@ -422,6 +432,8 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
         {PlayerPreference::KEY_LOGGEDIN, PlayerPreference::isLoggedIn()},
         {PlayerPreference::KEY_LOGINTYPE, toString(PlayerPreference::loginType())},
         {PlayerPreference::KEY_DIFFICULTY, toString(PlayerPreference::difficulty())},
+        {PlayerPreference::KEY_CARDTHEME, PlayerPreference::cardTheme()},
+        {PlayerPreference::KEY_CARDBACK, PlayerPreference::cardBack()},
         {PlayerPreference::KEY_REDUCEDMOTION,
          PlayerPreference::reducedMotionOr(rt::Runtime::current().device().prefersReducedMotion().value_or(false))},
     };

@@ -11,6 +11,7 @@
 #include "ui/UILeaderboardWindow.h"
 #include "ui/UIPlayerProgress.h"
 #include "ui/UISettingsWindow.h"
+#include "ui/UIShopWindow.h"
 #include "ui/UIStatisticsWindow.h"
 #include "ui/panels/GameScenePanels.h"
 
@@ -47,6 +48,23 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   progress.newBestBadge = play.newBestBadge;
   progress.celebration = play.celebration;
   progress.resultLine = play.resultLine;
+  auto& summary = object.addComponent<UIGameSummary>();
+  summary.panel = play.summary.root;
+  summary.headline = play.summary.headline;
+  summary.score = play.summary.score;
+  summary.timeLeft = play.summary.timeLeft;
+  summary.matches = play.summary.matches;
+  summary.mistakes = play.summary.mistakes;
+  summary.best = play.summary.best;
+  summary.extraLine = play.summary.extraLine;
+  summary.stars = play.summary.stars;
+  summary.newBestBadge = play.newBestBadge;
+  const PanelStyle style;
+  summary.earnedStar = style.gold;
+  summary.unearnedStar = {style.slate.r, style.slate.g, style.slate.b, 0.35f};
+  summary.wonColor = style.gold;
+  summary.lostColor = style.coral;
+  progress.summary = &summary;
   progress.pendingSyncMark = play.pendingSyncMark;
   progress.pendingXPMark = play.pendingXPMark;
   progress.pendingBestMark = play.pendingBestMark;
@@ -78,6 +96,11 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   achievements.controller = &controller;
   achievements.openButton = play.achievementsButton;
   achievements.panel = panels.achievements;
+
+  auto& shop = object.addComponent<UIShopWindow>();
+  shop.controller = &controller;
+  shop.openButtons = {play.shopButton, panels.settings.shopButton};
+  shop.panel = panels.shop;
 
   auto& leaderboard = object.addComponent<UILeaderboardWindow>();
   leaderboard.controller = &controller;
@@ -118,6 +141,15 @@ void addProgressState(AppHooks& hooks, rt::Runtime& runtime) {
                         {"completed", e.completed}});
     return list;
   });
+  // The finished game's summary: whether it shows (and holds the next preview), its stars and texts.
+  hooks.state.addSection("summary", [rt] {
+    auto* w = progressPart<UIGameSummary>(*rt);
+    if (!w) return nlohmann::json::object();
+    auto text = [](const rt::Handle<rt::TextLabel>& l) { return l ? l->text() : std::string(); };
+    return nlohmann::json{{"showing", w->showing()}, {"holds", w->holds()},       {"stars", w->shownStars()},
+                          {"headline", text(w->headline)}, {"score", text(w->score)}, {"timeLeft", text(w->timeLeft)},
+                          {"matches", text(w->matches)}, {"mistakes", text(w->mistakes)}, {"best", text(w->best)}};
+  });
   hooks.state.addSection("statistics", [rt] {
     auto* w = progressPart<UIStatisticsWindow>(*rt);
     if (!w) return nlohmann::json::object();
@@ -139,6 +171,22 @@ void addProgressState(AppHooks& hooks, rt::Runtime& runtime) {
                           {"focusRow", w->positionOf(focusedControl(*rt))},
                           {"loading", w->loading()},
                           {"message", w->message()}};
+  });
+  hooks.state.addSection("shop", [rt] {
+    auto* w = progressPart<UIShopWindow>(*rt);
+    if (!w) return nlohmann::json::object();
+    auto items = nlohmann::json::array();
+    for (const auto* list : {&w->parts().themes, &w->parts().backs})
+      for (const auto& t : *list) {
+        const auto price = w->priceOf(t.itemId);
+        items.push_back({{"control", t.button ? t.button->sceneObject().name() : ""},
+                         {"itemId", t.itemId},
+                         {"price", price ? nlohmann::json(*price) : nlohmann::json()},
+                         {"owned", w->owns(t.itemId)},
+                         {"inUse", UIShopWindow::InUse(t)}});
+      }
+    return nlohmann::json{{"loaded", w->loaded()}, {"balance", w->balance()}, {"message", w->message()},
+                          {"items", items}};
   });
 }
 

@@ -89,12 +89,16 @@ void GamePlayLayout::portrait(rt::Vec2 s, float banner) {
   place(p.controls, {0, 0}, {1, 0}, bottom, {0, banner}, {0, kControlsHeight});
   std::size_t n = p.buttons.size();
   const float room = s.x - 2 * kBarSide;
-  const bool drop = p.dropWhenNarrow < n && n > 1 && room / static_cast<float>(n) < kCaptionRoom;
-  showControl(p.dropWhenNarrow, !drop);
-  if (drop) --n;
+  std::vector<bool> dropped(n, false);
+  for (std::size_t d : p.dropWhenNarrow) {
+    const bool drop = d < dropped.size() && n > 1 && room / static_cast<float>(n) < kCaptionRoom;
+    if (d < dropped.size()) dropped[d] = drop;
+    showControl(d, !drop);
+    if (drop) --n;
+  }
   const float step = std::min(kButtonStep, room / static_cast<float>(std::max<std::size_t>(n, 1)));
   for (std::size_t i = 0, slot = 0; i < p.buttons.size(); ++i) {
-    if (drop && i == p.dropWhenNarrow) continue;
+    if (dropped[i]) continue;
     const float x = (static_cast<float>(slot++) - (static_cast<float>(n) - 1) / 2) * step;
     pin(p.buttons[i], bottom, {x, 62}, {kButton, kButton});
     if (i < p.captions.size()) pin(p.captions[i], bottom, {x, 8}, {step, 52});
@@ -128,7 +132,7 @@ void GamePlayLayout::sideBySide(rt::Vec2 s, float banner) {
 
   place(p.banner, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, banner});
   place(p.controls, {1, 0}, {1, 1}, {1, 0}, {0, banner}, {kColumnRight, -banner});
-  showControl(p.dropWhenNarrow, true);
+  for (std::size_t d : p.dropWhenNarrow) showControl(d, true);
   // Two columns of controls, filled row by row, centred in the column's height.
   const std::size_t n = p.buttons.size();
   const float rows = static_cast<float>((n + 1) / 2);
@@ -156,15 +160,18 @@ void GamePlayLayout::placeBoard(float x0, float y0, float x1, float y1) {
   board->setPivot({0.5f, 0.5f});
   const rt::Vec2 centre{(x0 + x1) / 2, (y0 + y1) / 2};
   board->setAnchoredPosition(centre);
-  for (const auto& shown : {parts_.celebration, parts_.newBest, parts_.result}) {
+  for (const auto& shown : {parts_.celebration, parts_.summary}) {
     if (rt::Rect* r = shown.get()) {
       r->setAnchors({0, 0}, {0, 0});
       r->setPivot({0.5f, 0.5f});
+      r->setAnchoredPosition(centre);
     }
   }
-  if (rt::Rect* r = parts_.celebration.get()) r->setAnchoredPosition(centre + rt::Vec2{0, 60});
-  if (rt::Rect* r = parts_.newBest.get()) r->setAnchoredPosition(centre + rt::Vec2{0, -220});
-  if (rt::Rect* r = parts_.result.get()) r->setAnchoredPosition(centre + rt::Vec2{0, -40});
+  if (rt::Rect* r = parts_.summary.get()) {
+    const rt::Vec2 size = r->sizeDelta();
+    const float fit = size.x > 0 && size.y > 0 ? std::min({1.0f, (x1 - x0) / size.x, (y1 - y0) / size.y}) : 1.0f;
+    r->setLocalScale({fit, fit, 1});
+  }
   if (!(boardSize_.x > 0) || !(boardSize_.y > 0)) return;
   board->setSizeDelta(boardSize_);
   const float scale = std::max(0.01f, std::min((x1 - x0) / boardSize_.x, (y1 - y0) / boardSize_.y));

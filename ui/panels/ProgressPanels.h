@@ -41,6 +41,7 @@ struct SettingsWindowPanel {
   // "LanguageButton" in the other corner, captioned with the choice's name.
   rt::Handle<rt::Button> languageButton;
   rt::Handle<rt::TextLabel> languageCaption;
+  rt::Handle<rt::Button> shopButton;        // "SettingsShopButton", beside it
   rt::Handle<rt::Button> reminderTimeButton;
   rt::Handle<rt::TextLabel> reminderTimeLabel;
   PanelStyle style;                                   // for the selection tints

@@ -38,6 +38,9 @@ struct SettingsWindowPanel {
   // moves it an hour on), beside the avatars.
   ToggleParts reminder;
   rt::Handle<rt::Button> statisticsButton;  // "StatisticsButton", in the title's corner
+  // "LanguageButton" in the other corner, captioned with the choice's name.
+  rt::Handle<rt::Button> languageButton;
+  rt::Handle<rt::TextLabel> languageCaption;
   rt::Handle<rt::Button> shopButton;        // "SettingsShopButton", beside it
   rt::Handle<rt::Button> reminderTimeButton;
   rt::Handle<rt::TextLabel> reminderTimeLabel;
@@ -116,4 +119,4 @@ LeaderboardRowParts FindLeaderboardRowParts(rt::SceneObject& row);
 // Height of one leaderboard row, in the panels' units.
 constexpr float kLeaderboardRowHeight = 144;
 // Width of a row's Watch button, at its right end.
-constexpr float kLeaderboardWatchWidth = 150;
+constexpr float kLeaderboardWatchWidth = 190;

@@ -44,6 +44,8 @@ enum class UIWindows : std::int32_t {
   SettingsWindow = 16,
   AchievementsWindow = 17,
   StatisticsWindow = 18,
+  AccountWindow = 19,
+  TransferWindow = 20,
 };
 
 enum class GameEvents : std::int32_t {

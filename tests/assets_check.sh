@@ -15,7 +15,7 @@ art=(card_back card_face suit_heart suit_diamond suit_club suit_spade jack queen
      app_icon panel button button_round timer_bar_bg timer_bar_fill loading_wheel toggle_on
      toggle_off tick icon_pause icon_restart icon_share icon_quit icon_close icon_music icon_sfx
      title_logo toast ad_banner ad_interstitial icon_leaderboard icon_achievements
-     icon_settings icon_vibration icon_motion icon_daily icon_statistics coin trophy level_ring)
+     icon_settings icon_vibration icon_motion icon_daily icon_statistics icon_account coin trophy level_ring)
 # Effects the sound player loads as "FX/" + clip name, with the length range each should have.
 fx=("ButtonTap 0.02 0.5" "CoinJingle 0.2 2" "LevelLose 0.5 3" "LevelWin 0.5 3" "Slide 0.1 1"
     "WrongTap 0.1 1" "LevelUp 0.3 2" "NewBest 0.5 3" "Switch 0.02 0.5")

@@ -31,6 +31,9 @@ Json encode(const StartGameRequest& r);
 Json encode(const GetGameBatchRequest& r);
 Json encode(const GetDailyGameRequest& r);
 Json encode(const GetGameReplayRequest& r);
+Json encode(const GetTransferCodeRequest& r);
+Json encode(const ExportAccountRequest& r);
+Json encode(const DeleteAccountRequest& r);
 
 void decode(const Json& j, LoginResult& r);
 void decode(const Json& j, ModifyUserVirtualCurrencyResult& r);
@@ -49,6 +52,9 @@ void decode(const Json& j, StartGameResult& r);
 void decode(const Json& j, GetGameBatchResult& r);
 void decode(const Json& j, GetDailyGameResult& r);
 void decode(const Json& j, GetGameReplayResult& r);
+void decode(const Json& j, GetTransferCodeResult& r);
+void decode(const Json& j, ExportAccountResult& r);
+void decode(const Json& j, DeleteAccountResult& r);
 GameDealRecord decodeDeal(const Json& j);
 GameResultRecord decodeGameResult(const Json& j);
 

@@ -13,6 +13,7 @@
 #include "runtime/SceneObject.h"
 #include "ui/DialogBox.h"
 #include "ui/UIController.h"
+#include "ui/panels/AccountPanels.h"
 #include "ui/panels/PanelStyle.h"
 #include "ui/panels/ProgressPanels.h"
 #include "ui/panels/ScreenPanels.h"
@@ -29,6 +30,8 @@ struct GameScenePanels {
   AchievementsWindowPanel achievements;
   StatisticsWindowPanel statistics;
   LeaderboardWindowPanel leaderboard;
+  AccountWindowPanel account;
+  TransferWindowPanel transfer;
   rt::Handle<DialogBox> dialogBox;
 
   // In layout order, as a UIController lists them.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "runtime/AlphaGroup.h"
+#include "runtime/Translator.h"
 #include "ui/DefaultButton.h"
 #include "ui/panels/PanelKit.h"
 
@@ -82,7 +83,11 @@ GuestLoginWindowPanel buildGuestLoginWindow(rt::SceneObject& canvas, const Panel
   input.setPlaceholder(&hintLabel);
   p.guestNameInputField = &input;
 
-  p.confirmButton = textButton(card, "ConfirmButton", {0, 60}, {s.buttonWidth, s.buttonHeight}, "Let's play",
+  // A player with an account on another device brings it here instead of starting anew.
+  p.alreadyPlayButton = textButton(card, "AlreadyPlayButton", {-205, 60}, {390, s.buttonHeight},
+                                   rt::tr("I already play"), s.slate, s.white, s, kBottom)
+                            .button;
+  p.confirmButton = textButton(card, "ConfirmButton", {205, 60}, {390, s.buttonHeight}, "Let's play",
                                s.teal, s.white, s, kBottom)
                         .button;
   p.confirmButton->sceneObject().addComponent<DefaultButton>();

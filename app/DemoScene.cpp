@@ -12,6 +12,7 @@
 #include "runtime/SceneObject.h"
 #include "runtime/TextLabel.h"
 #include "runtime/UIScaler.h"
+#include "runtime/Translator.h"
 
 namespace app {
 namespace {
@@ -39,7 +40,8 @@ class DemoCard : public rt::Component {
     face->setSprite(showingFace ? "art/card_back.svg" : "art/card_face.svg");
     for (const auto& c : sceneObject().children()) c->setActive(!showingFace);
     if (auto* s = status_.get())
-      s->setText("Card " + std::to_string(index_) + (showingFace ? " turned down" : " turned up"));
+      s->setText(rt::fill(showingFace ? rt::tr("Card {n} turned down") : rt::tr("Card {n} turned up"),
+                         {{"n", rt::num(index_)}}));
   }
   int index_;
   rt::Handle<rt::Image> face_;
@@ -99,7 +101,7 @@ void buildDemoScene(rt::Scene& scene) {
 
   auto& statusObj = child(canvas, "Status", {0, 90}, {1000, 80});
   statusObj.rect().setAnchors({0.5f, 0}, {0.5f, 0});
-  auto& status = statusObj.addComponent<rt::TextLabel>("Tap a card to turn it", 44);
+  auto& status = statusObj.addComponent<rt::TextLabel>(rt::tr("Tap a card to turn it"), 44);
   status.setColor({1, 1, 1, 0.9f});
 
   auto& grid = child(canvas, "Grid", {0, -20}, {960, 1580});

@@ -56,6 +56,7 @@
 #include "ui/UIGameSceneController.h"
 #include "ui/UILayoutState.h"
 #include "ui/panels/GameScenePanels.h"
+#include "runtime/Translator.h"
 
 namespace app {
 namespace {
@@ -125,7 +126,7 @@ void wireVerifiedGames(GameManager& session) {
     if (game.practice()) {
       rt::Log::info("SubmitStats practice game, not counted : " + name + " " + rt::str(value));
       // Only a player who has a backend account learns why the game did not count.
-      if (PlayerPreference::isLoggedIn()) DialogBox::ShowToastMessage("Practice game: not counted", 2.0f);
+      if (PlayerPreference::isLoggedIn()) DialogBox::ShowToastMessage(rt::tr("Practice game: not counted"), 2.0f);
       return;
     }
     m->SubmitGame(name, value, game.deal->wire, game.log);
@@ -135,7 +136,7 @@ void wireVerifiedGames(GameManager& session) {
     if (!m) return;
     m->RequestDailyDeal(board, [handle](std::optional<backend::GameDealRecord> deal) {
       if (!deal) {
-        DialogBox::ShowToastMessage("The daily deal needs a connection", 2.0f);
+        DialogBox::ShowToastMessage(rt::tr("The daily deal needs a connection"), 2.0f);
         return;
       }
       if (auto* s = handle.get()) s->PlayDeal(signedDeal(*deal));

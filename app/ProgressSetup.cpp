@@ -10,6 +10,7 @@
 #include "runtime/SettingsStore.h"
 #include "cardgame/GameManager.h"
 #include "services/LocalNotificationHandler.h"
+#include "ui/AchievementToasts.h"
 #include "ui/KeyboardFocus.h"
 #include "ui/UIAccountWindow.h"
 #include "ui/UIAchievementsWindow.h"
@@ -93,6 +94,7 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   transfer.openButton = panels.guestLogin.alreadyPlayButton;
   transfer.panel = panels.transfer;
 
+  object.addComponent<AchievementToasts>();
   auto& achievements = object.addComponent<UIAchievementsWindow>();
   achievements.controller = &controller;
   achievements.openButton = play.achievementsButton;
@@ -103,7 +105,7 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   leaderboard.openButton = play.leaderboardButton;
   leaderboard.panel = panels.leaderboard;
   leaderboard.avatarSprites = avatarSprites;
-  leaderboard.playReplay = [](const UILeaderboardWindow::WatchedGame& game) {
+  leaderboard.replays.play = [](const LeaderboardReplays::Game& game) {
     auto* session = GameManager::instance();
     return session && session->PlayReplay(game.seed, game.board, game.log);
   };
@@ -129,8 +131,18 @@ void addProgressState(AppHooks& hooks, rt::Runtime& runtime) {
     auto list = nlohmann::json::array();
     if (auto* w = progressPart<UIAchievementsWindow>(*rt))
       for (const auto& e : w->Entries())
-        list.push_back({{"id", e.id}, {"steps", e.steps}, {"target", e.target}, {"completed", e.completed}});
+        list.push_back({{"id", e.id},
+                        {"title", e.title},
+                        {"steps", e.steps},
+                        {"target", e.target},
+                        {"reward", e.reward},
+                        {"completed", e.completed}});
     return list;
+  });
+  hooks.state.addSection("statistics", [rt] {
+    auto* w = progressPart<UIStatisticsWindow>(*rt);
+    if (!w) return nlohmann::json::object();
+    return nlohmann::json{{"source", w->fromServer() ? "server" : "device"}, {"figures", w->shown().toJson()}};
   });
   hooks.state.addSection("leaderboard", [rt] {
     auto* w = progressPart<UILeaderboardWindow>(*rt);

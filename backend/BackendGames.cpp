@@ -11,6 +11,7 @@
 #include "backend/client/RecordsJson.h"
 #include "cardgame/rules/Replay.h"
 #include "core/Game.h"
+#include "player/AchievementsHandler.h"
 #include "player/PlayerProfile.h"
 #include "runtime/Format.h"
 #include "runtime/Log.h"
@@ -21,6 +22,13 @@ constexpr int kBatchSize = 10;
 constexpr Difficulty kBoards[] = {Difficulty::Easy, Difficulty::Normal, Difficulty::Hard};
 
 std::string boardName(Difficulty board) { return toString(board); }
+
+// The achievements of play, which the server counts from verified games and pays itself.
+bool isServerCounted(const std::string& id) {
+  for (const char* play : {"firstWin", "perfectWin", "closeWin", "hardWins10", "daily7", "pairs100"})
+    if (id == play) return true;
+  return false;
+}
 
 std::int64_t unixSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -203,6 +211,39 @@ void BackendManager::takeVerified(const backend::UpdatePlayerStatisticsResult& r
     lastVerified_ = r.game;
     onGameVerifiedEvent.raise(*r.game);
   }
+  takeAchievements(r.achievements, true);
+}
+
+void BackendManager::takeAchievements(const std::vector<backend::AchievementStateRecord>& states, bool announce) {
+  auto* handler = achievements.get();
+  if (!handler) return;
+  for (const auto& a : states) {
+    // Only those the server counts itself: the others advance on this device as they did.
+    const auto* record = handler->Find(a.id);
+    const bool known = std::any_of(handler->achievements.begin(), handler->achievements.end(),
+                                   [&](const Achievement& d) { return d.achievementID == a.id; });
+    if (!known || !isServerCounted(a.id)) continue;
+    if (record && record->completed && record->completedSteps >= a.steps) continue;
+    handler->TakeServerState(a.id, a.steps, a.completed, announce && a.unlocked, a.target, a.title, a.reward);
+  }
+}
+
+void BackendManager::FetchPlayStats(GetPlayStats callback) {
+  if (!gateOpen() || !client_) {
+    if (callback) callback(false, backend::GetPlayStatsResult{});
+    return;
+  }
+  rt::Handle<BackendManager> self(this);
+  client_->getPlayStats(
+      {},
+      [self, callback](const backend::GetPlayStatsResult& r) {
+        if (auto* m = self.get()) m->takeAchievements(r.achievements, false);
+        if (callback) callback(true, r);
+      },
+      [callback](const Error& e) {
+        rt::Log::info("GetPlayStats failed: " + e.errorMessage);
+        if (callback) callback(false, backend::GetPlayStatsResult{});
+      });
 }
 
 void BackendManager::onDelivered(const backend::BackendClient::DeliveredWrite& write) {

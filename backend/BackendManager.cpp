@@ -45,7 +45,7 @@ void BackendManager::update() {
   // A long outage filled the unsent writes: the player hears that progress may not reach the server.
   const std::size_t notKept = client_ ? client_->writesNotKept() : 0;
   if (notKept > notKeptShown_)
-    if (auto* p = presenter.get()) p->notify("Too much progress waits for the server: some may not be kept");
+    if (auto* p = presenter.get()) p->notify(rt::tr("Too much progress waits for the server: some may not be kept"));
   notKeptShown_ = notKept;
 }
 
@@ -69,7 +69,7 @@ int BackendManager::ParseInt(const std::string& text) {
 void BackendManager::Login(LoginType loginType) {
   startTime_ = runtime().clock().now();
   if (!Game::isConnectedToInternet()) {
-    if (auto* p = presenter.get()) p->alert("No Internet", "Check your Internet connection", "OK", {});
+    if (auto* p = presenter.get()) p->alert(rt::tr("No Internet"), rt::tr("Check your Internet connection"), rt::tr("OK"), {});
     onBackendSetupCompleteEvent.raise(false);
     return;
   }
@@ -79,7 +79,7 @@ void BackendManager::Login(LoginType loginType) {
 void BackendManager::LoginAsGuest() { sendGuestLogin(""); }
 
 void BackendManager::sendGuestLogin(const std::string& transferCode) {
-  setSplashStatus("Logging in...");
+  setSplashStatus(rt::tr("Logging in..."));
   rt::Log::info(transferCode.empty() ? "LoginAsGuest" : "LoginAsGuest with a transfer code");
   if (!client_) {
     Error error;
@@ -159,23 +159,23 @@ void BackendManager::onLoginError(const Error& error) {
 
 std::string BackendManager::LoginErrorText(const Error& error) {
   const bool invalidParams = error.error == BackendErrorCode::InvalidParams;
-  if (invalidParams && error.errorDetails.count("Password")) return "Invalid Password";
-  if (invalidParams && error.errorDetails.count("Username")) return "Invalid Username";
+  if (invalidParams && error.errorDetails.count("Password")) return rt::tr("Invalid Password");
+  if (invalidParams && error.errorDetails.count("Username")) return rt::tr("Invalid Username");
   switch (error.error) {
     case BackendErrorCode::AccountNotFound:
-      return "Account not found. Register a new account, or log in with this device's identifier";
+      return rt::tr("Account not found. Register a new account, or log in with this device's identifier");
     case BackendErrorCode::AccountBanned:
-      return "Account Banned";
+      return rt::tr("Account Banned");
     case BackendErrorCode::TransferCodeRefused:
       return rt::tr("This transfer code does not work: check it, or show a new one on your other device");
     case BackendErrorCode::DeviceHasAccount:
       return rt::tr("This device already has an account of its own");
     case BackendErrorCode::InvalidUsernameOrPassword:
-      return "Invalid Username or Password";
+      return rt::tr("Invalid Username or Password");
     case BackendErrorCode::InvalidUsername:
-      return "Invalid Username";
+      return rt::tr("Invalid Username");
     default:
-      return "Error " + rt::str(error.httpCode) + ": " + error.errorMessage;
+      return rt::fill(rt::tr("Error {code}: {message}"), {{"code", rt::str(error.httpCode)}, {"message", error.errorMessage}});
   }
 }
 
@@ -191,7 +191,7 @@ void BackendManager::OnLoginEvent(bool success, LoginType type, bool isNew, cons
     PlayerPreference::loginType(type);
     PlayerPreference::isLoggedIn(true);
     isNewAccount = isNew;
-    setSplashStatus("Fetching game progress data");
+    setSplashStatus(rt::tr("Fetching game progress data"));
     return;
   }
   if (!error) return;
@@ -213,9 +213,9 @@ void BackendManager::OnBackendError(const Error& error) {
   p->hideLoadingOverlay();
   rt::Handle<BackendManager> self(this);
   const std::string body = error.error == BackendErrorCode::ServiceUnavailable
-                               ? "Could not connect to game server. \nCheck your Internet connection"
-                               : "Could not log in. \n" + LoginErrorText(error);
-  p->alert("Alert", body, "OK", [self] {
+                               ? rt::tr("Could not connect to game server. \nCheck your Internet connection")
+                               : rt::tr("Could not log in. \n") + LoginErrorText(error);
+  p->alert(rt::tr("Alert"), body, rt::tr("OK"), [self] {
     rt::Log::info("Show login screen again");
     auto* m = self.get();
     if (auto* shown = m ? m->presenter.get() : nullptr) shown->showSignUp();
@@ -358,7 +358,14 @@ std::string BackendManager::FirstWord(const std::string& name) {
 }
 
 std::string BackendManager::DisplayNameProblem(const std::string& name) {
-  return backend::BackendClient::displayNameProblem(name);
+  // The service's name rules, written here for the catalogue: the text is the player's to read.
+  [[maybe_unused]] static constexpr const char* kFaults[] = {
+      rt::trMark("The name is not valid text"), rt::trMark("The name must not contain control characters"),
+      rt::trMark("The name must not contain text direction controls"),
+      rt::trMark("The name must contain visible characters"),
+      rt::trMark("The name stacks too many accents on one letter")};
+  const std::string problem = backend::BackendClient::displayNameProblem(name);
+  return problem.empty() ? problem : rt::tr(problem);
 }
 
 void BackendManager::UpdateUserTitleDisplayName(const std::string& name) {

@@ -180,6 +180,11 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   // The best game of a player on `board` (daily "": overall; playerId "" with a day: that day's winner).
   using GetReplay = std::function<void(bool success, const backend::GetGameReplayResult& replay)>;
   void FetchReplay(const std::string& playerId, Difficulty board, const std::string& daily, GetReplay callback);
+  // The player's statistics over their verified games and every achievement's state
+  // (game/stats); the achievements keeper takes the server's counts. `callback` runs on the
+  // main thread, success false when offline or refused.
+  using GetPlayStats = std::function<void(bool success, const backend::GetPlayStatsResult& stats)>;
+  void FetchPlayStats(GetPlayStats callback);
   // The daily board of `board` as the last game/daily answered (empty before one did).
   std::optional<backend::GetDailyGameResult> DailyBoard(Difficulty board) const;
   // Finished games kept until the server verifies them, and the XP and best scores they bring
@@ -209,6 +214,9 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   void fetchAhead(Difficulty board);
   // Takes a game's verified answer into the profile.
   void takeVerified(const backend::UpdatePlayerStatisticsResult& result);
+  // The server's achievement states into the keeper; `announce`: those just unlocked complete
+  // with their event and reward.
+  void takeAchievements(const std::vector<backend::AchievementStateRecord>& states, bool announce);
   void onDelivered(const backend::BackendClient::DeliveredWrite& write);
   void saveDeals() const;
   // The account logging in: deals kept for another account are dropped (they are signed for it).

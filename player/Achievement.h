@@ -1,6 +1,7 @@
 // Achievement: one achievement definition (identifier, title, steps, coin reward, icon), an
 // asset of the scene set-up, read-only at run time. DefaultAchievements() are the ones the game
-// advances: friends added, rating the app and XP gathered.
+// advances (friends added, rating the app, XP gathered) and those of play, which the server
+// counts from verified games (wins, flawless and quick wins, Hard wins, daily deals, pairs).
 #pragma once
 
 #include <string>
@@ -15,5 +16,6 @@ struct Achievement {
 };
 
 // "add1friend", "add10friends", "add25friends", "rateus", "score2000xp", "score5000xp",
-// "score10000xp", in that order.
+// "score10000xp", "firstWin", "perfectWin", "closeWin", "hardWins10", "daily7", "pairs100", in
+// that order.
 std::vector<Achievement> DefaultAchievements();

@@ -86,6 +86,34 @@ void AchievementsHandler::MarkAchievementAsCompleted(const std::string& achievem
   completionSteps(*record);
 }
 
+void AchievementsHandler::TakeServerState(const std::string& achievementName, int steps, bool completed,
+                                          bool unlocked, int target, const std::string& title, int reward) {
+  if (!achievementsData_) return;
+  Achievement* def = nullptr;
+  for (auto& a : achievements)
+    if (a.achievementID == achievementName) def = &a;
+  if (!def) return;
+  if (!title.empty()) def->achievementTitle = title;
+  if (reward >= 0) def->completionReward = reward;
+  if (target > 0) def->stepsToComplete = target;
+  auto* record = find(achievementName);
+  if (!record) record = &achievementsData_->achievements.emplace_back(achievementName, 0, def->stepsToComplete);
+  record->stepsToComplete = def->stepsToComplete;
+  const bool changed = record->completedSteps != steps || (completed && !record->completed);
+  record->completedSteps = steps;
+  if (!completed || record->completed) {
+    if (changed) SaveAchievementsData();
+    return;
+  }
+  record->completed = true;
+  if (!unlocked) {
+    SaveAchievementsData();
+    return;
+  }
+  rt::Log::info("IncrementAchievement completed " + achievementName);
+  completionSteps(*record);
+}
+
 void AchievementsHandler::completionSteps(const AchievementData& record) {
   const Achievement* def = nullptr;
   for (const auto& a : achievements)

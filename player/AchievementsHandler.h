@@ -40,6 +40,13 @@ class AchievementsHandler : public rt::Component {
   // The XP achievements advance to the account's `xp` when they are behind it.
   void FollowXP(int xp);
   void MarkAchievementAsCompleted(const std::string& achievementName);
+  // The server's count of an achievement it checks itself (those of play). Takes its steps, and
+  // its title and reward when given; a record the document lacks is added. `unlocked`: the server
+  // has just completed and paid it, so it completes here with the event and the coins (whose
+  // claim the server answers as already paid); otherwise a completion is only recorded.
+  // `target`, `title`, `reward`: the server's (<= 0, "" and < 0 leave the definition's).
+  void TakeServerState(const std::string& achievementName, int steps, bool completed, bool unlocked, int target = 0,
+                       const std::string& title = "", int reward = -1);
   // Sends the document while logged in this run; otherwise nothing.
   void SaveAchievementsData();
 

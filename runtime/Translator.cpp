@@ -28,15 +28,19 @@ bool isRightToLeft(std::string_view code) {
 
 struct NumberStyle {
   const char* group;       // thousands separator
+  const char* decimal;     // decimal mark
   const char* const* digits;  // null: Western digits
 };
 
 constexpr const char* kArabicIndic[10] = {"٠", "١", "٢", "٣", "٤", "٥", "٦", "٧", "٨", "٩"};
 
 NumberStyle styleOf(std::string_view code) {
-  if (code == "ar") return {"٬", kArabicIndic};
-  if (code == "de") return {".", nullptr};
-  return {",", nullptr};
+  if (code == "ar") return {"٬", "٫", kArabicIndic};
+  if (code == "de") return {".", ",", nullptr};
+  if (code == "ja") return {",", ".", nullptr};
+  // English keeps the plain digits the game has always shown ("1000"), so its texts stay as
+  // they were; an unknown language reads as English.
+  return {"", ".", nullptr};
 }
 
 }  // namespace
@@ -115,10 +119,10 @@ std::string Translator::translatePlural(std::string_view singular, std::string_v
 
 std::string Translator::digits(std::string_view text) const {
   const NumberStyle style = styleOf(language_);
-  if (!style.digits) return std::string(text);
   std::string out;
   for (char c : text) {
-    if (c >= '0' && c <= '9') out += style.digits[c - '0'];
+    if (c >= '0' && c <= '9' && style.digits) out += style.digits[c - '0'];
+    else if (c == '.') out += style.decimal;
     else out += c;
   }
   return out;
@@ -135,7 +139,9 @@ std::string Translator::number(long long value) const {
     if (i > 0 && (plain.size() - i) % 3 == 0) grouped += style.group;
     grouped += plain[i];
   }
-  return (value < 0 ? "-" : "") + digits(grouped);
+  std::string out = value < 0 ? "-" : "";
+  for (char c : grouped) out += c >= '0' && c <= '9' && style.digits ? std::string(style.digits[c - '0']) : std::string(1, c);
+  return out;
 }
 
 std::string Translator::clockTime(int hour, int minute) const {
@@ -149,7 +155,7 @@ std::string Translator::clockTime(int hour, int minute) const {
     return digits(text) + (hour < 12 ? " ص" : " م");
   }
   std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
-  return digits(text);
+  return text;
 }
 
 namespace {
@@ -199,6 +205,11 @@ std::string fill(std::string text, std::initializer_list<std::pair<std::string_v
 std::string num(long long n) {
   const Translator* t = active();
   return t ? t->number(n) : Translator().number(n);
+}
+
+std::string digits(std::string_view text) {
+  const Translator* t = active();
+  return t ? t->digits(text) : std::string(text);
 }
 
 }  // namespace rt

@@ -46,12 +46,14 @@ class Translator {
   // The plural form for `n`; English rules (n == 1 singular) without a catalogue entry.
   std::string translatePlural(std::string_view singular, std::string_view plural, std::uint64_t n) const;
 
-  // An integer written as the language writes it: digit grouping ("12,345", "12.345") and,
-  // for Arabic, Arabic-Indic digits.
+  // An integer written as the language writes it: digit grouping ("12.345" in German, "12,345"
+  // in Japanese; none in English, whose texts stay as the game has always shown them) and, for
+  // Arabic, Arabic-Indic digits.
   std::string number(long long value) const;
   // A time of day (hour 0..23, minute 0..59): "21:00", or "٩:٠٠ م" in Arabic.
   std::string clockTime(int hour, int minute) const;
-  // Western digits in `text` replaced by the language's own (for texts made elsewhere).
+  // Western digits in `text` replaced by the language's own and '.' by its decimal mark (for
+  // numbers made elsewhere).
   std::string digits(std::string_view text) const;
 
  private:
@@ -71,7 +73,12 @@ std::string trn(std::string_view singular, std::string_view plural, long long n)
 // `text` with each "{name}" replaced by its value (a translation keeps the placeholders, in
 // whatever order its language needs them).
 std::string fill(std::string text, std::initializer_list<std::pair<std::string_view, std::string>> values);
+// Marks a text for the catalogue where it is written (a table of captions) and translated later
+// with tr(); returns it unchanged.
+constexpr const char* trMark(const char* english) { return english; }
 // n as the current language writes numbers.
 std::string num(long long n);
+// `text` (a number made elsewhere: "12.5") with the current language's digits and decimal mark.
+std::string digits(std::string_view text);
 
 }  // namespace rt

@@ -189,6 +189,9 @@ CREATE TABLE transfer_codes (
 );
 CREATE INDEX transfer_codes_by_account ON transfer_codes(account);
 )SQL"},
+      // The achievements of play already paid, kept with the counters so that a game reads both
+      // in the one statement it advances them with.
+      {10, "ALTER TABLE play_progress ADD COLUMN paid TEXT NOT NULL DEFAULT ''"},
   };
   return migrations;
 }

@@ -1,6 +1,7 @@
 // The counters of play in SqlStorage: one row per player, advanced in the transaction that
 // records a verified game, and the rewards of the achievements they reach paid in the same
-// transaction (once: rewards_paid keeps one row per player and reason).
+// transaction (once: rewards_paid keeps one row per player and reason; the row's `paid` lists
+// the achievements of play paid, so a game after them costs no statement more).
 #include "server/SqlStorage.h"
 
 namespace srv {
@@ -27,29 +28,27 @@ std::string rewardReason(const std::string& id) { return "achievement:" + id; }
 }  // namespace
 
 Status SqlStorage::advancePlay(Tx& tx, const GameRecordRequest& req, GameRecordRow& out) {
-  auto ensure = tx.q("INSERT INTO play_progress (account) VALUES ($1) ON CONFLICT (account) DO NOTHING", {req.rowId});
-  if (!ensure.ok()) return tx.fail(ensure);
-  auto cur = tx.q(std::string("SELECT ") + kProgressColumns + " FROM play_progress WHERE account = $1" +
-                      dialect().lockRow,
+  // Creates the row or reads (and locks) the existing one, in one statement.
+  auto cur = tx.q(std::string("INSERT INTO play_progress (account) VALUES ($1) ON CONFLICT (account) DO UPDATE SET "
+                              "account = excluded.account RETURNING ") +
+                      kProgressColumns + ", paid",
                   {req.rowId});
   if (!cur.ok()) return tx.fail(cur);
   const PlayProgress next = progressFrom(cur.rows.at(0)).after(req.play);
-  auto upd = tx.q("UPDATE play_progress SET wins = $2, perfect_wins = $3, close_wins = $4, hard_wins = $5, "
-                  "pairs = $6, daily_run = $7, daily_best = $8, daily_last = $9 WHERE account = $1",
-                  {req.rowId, next.wins, next.perfectWins, next.closeWins, next.hardWins, next.pairs, next.dailyRun,
-                   next.dailyBest, next.dailyLast});
-  if (!upd.ok()) return tx.fail(upd);
+  std::string paidIds = cur.rows.at(0).str(8);  // ",firstWin,pairs100,"-style list
   bool ensuredBalance = false;
   for (const auto& def : req.playAchievements) {
     auto goal = achievementGoal(def.id);
     if (!goal || !isPlayGoal(*goal)) continue;
     AchievementState state{def, next.steps(*goal), false, false};
-    if (state.steps >= def.steps) {
+    const bool paidBefore = paidIds.find("," + def.id + ",") != std::string::npos;
+    state.completed = paidBefore || state.steps >= def.steps;
+    if (!paidBefore && state.steps >= def.steps) {
       auto paid = tx.q("INSERT INTO rewards_paid (account, reason, amount, paid_ms) VALUES ($1, $2, $3, $4) "
                        "ON CONFLICT (account, reason) DO NOTHING RETURNING reason",
                        {req.rowId, rewardReason(def.id), def.reward, req.nowMs});
       if (!paid.ok()) return tx.fail(paid);
-      state.completed = true;
+      paidIds += (paidIds.empty() ? "," : "") + def.id + ",";
       state.unlocked = !paid.rows.empty();
       if (state.unlocked && def.reward > 0 && !req.rewardCurrency.code.empty()) {
         if (!ensuredBalance) {
@@ -68,6 +67,11 @@ Status SqlStorage::advancePlay(Tx& tx, const GameRecordRequest& req, GameRecordR
     }
     out.achievements.push_back(std::move(state));
   }
+  auto upd = tx.q("UPDATE play_progress SET wins = $2, perfect_wins = $3, close_wins = $4, hard_wins = $5, "
+                  "pairs = $6, daily_run = $7, daily_best = $8, daily_last = $9, paid = $10 WHERE account = $1",
+                  {req.rowId, next.wins, next.perfectWins, next.closeWins, next.hardWins, next.pairs, next.dailyRun,
+                   next.dailyBest, next.dailyLast, paidIds});
+  if (!upd.ok()) return tx.fail(upd);
   return okStatus();
 }
 

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "runtime/Format.h"
+#include "runtime/Translator.h"
 
 namespace reminders {
 
@@ -109,13 +110,14 @@ ReminderPlan plan(TimePoint now, int chosenHour, const std::vector<int>& startHo
   std::string d = fireDay;
   for (int i = 0; i < 8 && !d.empty(); ++i, d = dayBefore(d)) dailyPlayer = dailyPlayer || has(state.dailyDays, d);
   if (streak >= 2)
-    p.message = "Your " + rt::str(streak) + "-day streak is at risk: play today's deal to keep it!";
+    p.message = rt::fill(rt::tr("Your {n}-day streak is at risk: play today's deal to keep it!"), {{"n", rt::num(streak)}});
   else if (dailyPlayer)
-    p.message = "Today's deal is waiting. Can you clear it before the clock runs out?";
+    p.message = rt::tr("Today's deal is waiting. Can you clear it before the clock runs out?");
   else if (state.coins > 0)
-    p.message = "You have " + rt::str(state.coins) + " coins waiting. Come back for a quick game!";
+    p.message = rt::trn("You have {n} coin waiting. Come back for a quick game!",
+                        "You have {n} coins waiting. Come back for a quick game!", state.coins);
   else
-    p.message = "Your cards are waiting! Come back for a quick game.";
+    p.message = rt::tr("Your cards are waiting! Come back for a quick game.");
   return p;
 }
 

@@ -5,6 +5,7 @@
 #include "backend/BackendManager.h"
 #include "player/AchievementsHandler.h"
 #include "runtime/Format.h"
+#include "runtime/Translator.h"
 
 AchievementsHandler* UIAchievementsWindow::keeper() const {
   if (auto* a = achievements.get()) return a;
@@ -51,6 +52,11 @@ void UIAchievementsWindow::Open() {
   c->ShowWindow(UIWindows::AchievementsWindow, [self](UIWindow&) {
     if (auto* w = self.get()) w->Fill();
   });
+  // The server's counts of the achievements of play (from every device's verified games).
+  if (auto* backend = BackendManager::instance())
+    backend->FetchPlayStats([self](bool ok, const backend::GetPlayStatsResult&) {
+      if (auto* w = self.get(); w && ok) w->Fill();
+    });
 }
 
 void UIAchievementsWindow::Close() {
@@ -74,9 +80,9 @@ void UIAchievementsWindow::Fill() {
     const Entry& e = entries[i];
     object->setName("Achievement_" + e.id);
     const int shown = std::min(e.steps, e.target);
-    if (auto* l = row.title.get()) l->setText(e.title);
-    if (auto* l = row.progress.get()) l->setText(rt::str(shown) + " / " + rt::str(e.target));
-    if (auto* l = row.reward.get()) l->setText("+" + rt::str(e.reward));
+    if (auto* l = row.title.get()) l->setText(rt::digits(rt::tr(e.title)));
+    if (auto* l = row.progress.get()) l->setText(rt::num(shown) + " / " + rt::num(e.target));
+    if (auto* l = row.reward.get()) l->setText("+" + rt::num(e.reward));
     if (auto* img = row.icon.get()) img->setSprite(e.icon);
     if (auto* img = row.progressFill.get())
       img->setFillAmount(e.completed ? 1.0f : static_cast<float>(shown) / static_cast<float>(e.target));

@@ -11,6 +11,7 @@
 #include "runtime/Runtime.h"
 #include "runtime/SceneObject.h"
 #include "ui/DialogBox.h"
+#include "runtime/Translator.h"
 
 namespace {
 // The runtime has no time scale: the game never changes it, so it always reads 1.
@@ -94,7 +95,7 @@ bool UIController::IsAnyWindowOpen() const {
 
 bool UIController::IsConnectedToInternet(std::function<void()> noInternetCallback) {
   if (!Game::isConnectedToInternet()) {
-    DialogBox::Show("No Internet", "Please enable Internet \nconnection and try again", "OK",
+    DialogBox::Show(rt::tr("No Internet"), rt::tr("Please enable Internet \nconnection and try again"), rt::tr("OK"),
                     [cb = std::move(noInternetCallback)](bool, bool) {
                       if (cb) cb();
                     });

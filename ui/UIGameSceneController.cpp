@@ -32,6 +32,7 @@
 #include "ui/ShareSheet.h"
 #include "ui/UIGuestAvatar.h"
 #include "ui/panels/GameScenePanels.h"
+#include "runtime/Translator.h"
 
 namespace {
 // Names shorter than this (in UTF-16 units) are refused at sign-up.
@@ -168,16 +169,16 @@ void UIGameSceneController::SubmitUserName(const std::string& name) {
   const int avatar = backend ? backend->guestAvatarIndex : -1;
   rt::Log::info("SubmitUserName " + rt::str(avatar));
   if (avatar == -1) {
-    DialogBox::Show("Alert", "Choose a suitable Avatar", "OK", {});
+    DialogBox::Show(rt::tr("Alert"), rt::tr("Choose a suitable Avatar"), rt::tr("OK"), {});
     return;
   }
   const std::string word = BackendManager::FirstWord(name);
   if (word.empty() || ExtensionUtils::Utf16Length(word) < kMinNameLength) {
-    DialogBox::Show("Alert", "Player name should contain \n atleast 4 letters", "OK", [](bool, bool) {});
+    DialogBox::Show(rt::tr("Alert"), rt::tr("Player name should contain \n atleast 4 letters"), rt::tr("OK"), [](bool, bool) {});
     return;
   }
   if (const std::string problem = BackendManager::DisplayNameProblem(word); !problem.empty()) {
-    DialogBox::Show("Alert", problem, "OK", [](bool, bool) {});
+    DialogBox::Show(rt::tr("Alert"), problem, rt::tr("OK"), [](bool, bool) {});
     return;
   }
   backend->guestname = word;
@@ -237,30 +238,42 @@ void UIGameSceneController::RefreshStanding() {
       statistic, 1, [self](bool success, const BackendManager::LeaderboardEntries& entries) {
         auto* c = self.get();
         if (!c || !success || entries.empty()) return;
-        SetLabel(c->localPlayerStatsLabel, "Standing: " + rt::str(entries.front().position + 1));
+        SetLabel(c->localPlayerStatsLabel, rt::fill(rt::tr("Standing: {n}"), {{"n", rt::num(entries.front().position + 1)}}));
       });
 }
 
 void UIGameSceneController::onTimerTick(float gameTimer, float ticks) {
   hudTimer_ = ticks;
-  SetLabel(turnTimer, rt::str(ticks));
+  SetLabel(turnTimer, rt::digits(rt::str(ticks)));
   if (auto* bar = timerFillImage.get()) bar->setFillAmount(gameTimer > 0 ? ticks / gameTimer : 0.0f);
 }
 
 void UIGameSceneController::onScoreUpdate(float score) {
   hudScore_ = score;
-  SetLabel(ScoreText, "Score: " + rt::str(score));
+  SetLabel(ScoreText, rt::fill(rt::tr("Score: {score}"), {{"score", rt::digits(rt::str(score))}}));
 }
 
 void UIGameSceneController::onStatusUpdate(const std::string& status) {
   hudStatus_ = status;
-  SetLabel(statusText, status);
+  SetLabel(statusText, StatusText(status));
   // A game's end reads at a glance: a win in gold, a loss in coral; the next line as before.
   if (auto* l = statusText.get()) {
     if (!statusColor_) statusColor_ = l->color();
     const bool won = status.rfind("You Won", 0) == 0, lost = status.rfind("You Lost", 0) == 0;
     l->setColor(won ? kWonColor : lost ? kLostColor : *statusColor_);
   }
+}
+
+std::string UIGameSceneController::StatusText(const std::string& status) {
+  // The session speaks English (STATE keeps it); the player reads it in their language.
+  static const std::string lost = "You Lost Time Taken ";
+  if (status.rfind(lost, 0) == 0)
+    return rt::fill(rt::tr("You Lost Time Taken {time}"), {{"time", rt::digits(status.substr(lost.size()))}});
+  if (status == "You Won") return rt::tr("You Won");
+  if (status == "Replay") return rt::tr("Replay");
+  if (status == "Starting new Game") return rt::tr("Starting new Game");
+  if (status == "Restaring the Game") return rt::tr("Restaring the Game");
+  return status;
 }
 
 // While a replay plays, the Daily button's place holds the replay's Skip.
@@ -361,8 +374,8 @@ void UIGameSceneController::ToggleSFX() {
 
 void UIGameSceneController::RestartGame() {
   rt::Handle<UIGameSceneController> self(this);
-  DialogRequest request{"Restart Game", "Are you sure you want to restart?\n Current game will get reset", "Restart",
-                        "Cancel"};
+  DialogRequest request{rt::tr("Restart Game"), rt::tr("Are you sure you want to restart?\n Current game will get reset"),
+                        rt::tr("Restart"), rt::tr("Cancel")};
   request.destructive = true;
   request.callback = [self](bool restart, bool /*didCancel*/) {
                     auto* c = self.get();
@@ -375,15 +388,16 @@ void UIGameSceneController::RestartGame() {
 }
 
 std::string UIGameSceneController::ShareTitle(const std::string& productName) {
-  return "I want to play " + productName;
+  return rt::fill(rt::tr("I want to play {game}"), {{"game", productName}});
 }
 
 std::string UIGameSceneController::ShareMessage(const std::string& productName, const std::string& packageId,
                                                 const std::string& appleAppID) const {
   const std::string androidLink = "App:" + androidStoreAddress + packageId;
   const std::string iosLink = iosStoreAddress + appleAppID;
-  return "Hi there,\n    I want to play " + productName + " with you! \n Please download and install the game now\n" +
-         "Android : " + androidLink + "\niOS : " + iosLink + "\n\nThanks.";
+  return rt::fill(rt::tr("Hi there,\n    I want to play {game} with you! \n Please download and install the game now\n"
+                         "Android : {android}\niOS : {ios}\n\nThanks."),
+                  {{"game", productName}, {"android", androidLink}, {"ios", iosLink}});
 }
 
 void UIGameSceneController::ShareGame() {
@@ -400,12 +414,13 @@ void UIGameSceneController::ShareGame() {
 void UIGameSceneController::QuitGameDialog() {
   invoke(QUIT_INTERSTITIAL_DELAY, [this] { ShowInterstitial(); });
   rt::Handle<UIGameSceneController> self(this);
-  DialogRequest request{"Quit Game", "Are you sure you \nwant to quit the game?", "Quit", "Cancel"};
+  DialogRequest request{rt::tr("Quit Game"), rt::tr("Are you sure you \nwant to quit the game?"), rt::tr("Quit"),
+                        rt::tr("Cancel")};
   request.destructive = true;  // Quit in the destructive style; Cancel, the safe choice, is the default
   request.callback = [self](bool quit, bool /*didCancel*/) {
     auto* c = self.get();
     if (!c || !quit) return;
-    DialogBox::ShowLoadingScreen("Quitting game...");
+    DialogBox::ShowLoadingScreen(rt::tr("Quitting game..."));
     c->invoke(QUIT_DELAY, [c] { c->QuitApp(); });
   };
   DialogBox::Show(std::move(request));

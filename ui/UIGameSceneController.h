@@ -110,6 +110,8 @@ class UIGameSceneController : public UIController, public BackendPresenter {
   void onTimerTick(float gameTimer, float ticks);
   void onScoreUpdate(float score);
   void onStatusUpdate(const std::string& status);
+  // The player's line for a session status (the session's own text is English).
+  static std::string StatusText(const std::string& status);
   void ShowReplayControls(bool replaying);
   void onGameOver(bool won, double timeTaken);
 

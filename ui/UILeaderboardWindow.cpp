@@ -14,6 +14,7 @@
 #include "runtime/Translator.h"
 #include "services/ReminderPlan.h"
 #include "ui/DialogBox.h"
+#include "runtime/Translator.h"
 
 namespace {
 
@@ -49,7 +50,9 @@ std::string UILeaderboardWindow::DailyStatistic(Difficulty board, const std::str
 }
 
 std::string UILeaderboardWindow::DailyBoardText(Difficulty board, std::optional<std::chrono::system_clock::time_point> now) {
-  const std::string name = rt::trc("board size", toString(board));
+  const std::string name = board == Difficulty::Easy   ? rt::tr("Easy")
+                           : board == Difficulty::Hard ? rt::tr("Hard")
+                                                       : rt::tr("Normal");
   if (!now) return rt::fill(rt::tr("Daily {board} board"), {{"board", name}});
   const std::int64_t t = unixSeconds(*now);
   const std::int64_t left = kDaySeconds - ((t % kDaySeconds) + kDaySeconds) % kDaySeconds;
@@ -172,7 +175,9 @@ void UILeaderboardWindow::StepDay(int days) {
 void UILeaderboardWindow::ShowBoard() {
   const bool daily = board_ == Board::Daily;
   const Difficulty board = PlayerPreference::difficulty();
-  std::string text = toString(board) + " board";
+  std::string text = board == Difficulty::Easy   ? rt::tr("Easy board")
+                     : board == Difficulty::Hard ? rt::tr("Hard board")
+                                                 : rt::tr("Normal board");
   if (daily)
     text = DailyBoardText(board, daysBack_ == 0 ? std::optional(runtime().clock().now()) : std::nullopt);
   if (auto* l = panel.boardLabel.get(); l && l->text() != text) l->setText(text);
@@ -206,13 +211,13 @@ void UILeaderboardWindow::LoadMore() {
 void UILeaderboardWindow::Load() {
   if (!Game::isConnectedToInternet()) {
     ShowLoading(false);
-    ShowMessage(OFFLINE_TEXT);
+    ShowMessage(rt::tr(OFFLINE_TEXT));
     return;
   }
   auto* backend = BackendManager::instance();
   if (!pageSource && !(backend && backend->loggedInToCurrentSession)) {
     ShowLoading(false);
-    ShowMessage(SIGNED_OUT_TEXT);
+    ShowMessage(rt::tr(SIGNED_OUT_TEXT));
     return;
   }
   ShowMessage("");
@@ -246,7 +251,7 @@ void UILeaderboardWindow::Answered(unsigned generation, bool success, const Rows
   ShowLoading(false);
   if (!success) {
     rt::Log::error("Leaderboard " + TabName(tab_) + " could not be loaded");
-    if (rows_.empty()) ShowMessage(ERROR_TEXT);
+    if (rows_.empty()) ShowMessage(rt::tr(ERROR_TEXT));
     exhausted_ = true;
     return;
   }
@@ -259,7 +264,7 @@ void UILeaderboardWindow::Answered(unsigned generation, bool success, const Rows
     rows_.push_back(std::move(row));
   }
   exhausted_ = tab_ != Tab::Top || static_cast<int>(rows.size()) < ROWS_PER_PAGE;
-  if (rows_.empty()) ShowMessage(tab_ == Tab::Friends ? NO_FRIENDS_TEXT : EMPTY_TEXT);
+  if (rows_.empty()) ShowMessage(rt::tr(tab_ == Tab::Friends ? NO_FRIENDS_TEXT : EMPTY_TEXT));
   if (auto* l = list()) {
     l->CellData() = rows_;
     l->ReloadData(false);
@@ -326,73 +331,29 @@ void UILeaderboardWindow::RequestAvatar(const std::string& accountId) {
 
 void UILeaderboardWindow::OfferFriend(const LeaderboardRow& row) {
   if (row.me || row.accountId.empty() || tab_ == Tab::Friends) return;
-  const std::string name = row.name.empty() ? std::string("this player") : row.name;
+  const std::string name = row.name.empty() ? rt::tr("this player") : row.name;
   const std::string accountId = row.accountId;
-  DialogBox::Show("Add Friend", "Add " + name + " to your friends?", "Add", "Cancel",
+  DialogBox::Show(rt::tr("Add Friend"), rt::fill(rt::tr("Add {name} to your friends?"), {{"name", name}}), rt::tr("Add"), rt::tr("Cancel"),
                   [name, accountId](bool add, bool /*didCancel*/) {
                     auto* backend = BackendManager::instance();
                     if (!add || !backend) return;
                     backend->AddFriend(accountId, [name](bool success, const std::string& text) {
-                      DialogBox::ShowToastMessage(success ? name + " is now your friend" : text, 2.0f);
+                      DialogBox::ShowToastMessage(success ? rt::fill(rt::tr("{name} is now your friend"), {{"name", name}}) : text, 2.0f);
                     });
                   });
 }
 
 void UILeaderboardWindow::Watch(const LeaderboardRow& row) {
   if (row.accountId.empty()) return;
-  FetchReplay(row.accountId, day());
+  WatchGame(row.accountId, day());
 }
 
-void UILeaderboardWindow::WatchWinner() { FetchReplay("", dayBefore(1)); }
+void UILeaderboardWindow::WatchWinner() { WatchGame("", dayBefore(1)); }
 
-void UILeaderboardWindow::FetchReplay(const std::string& accountId, const std::string& day) {
-  if (watchPending_) return;
-  if (!Game::isConnectedToInternet()) {
-    DialogBox::ShowToastMessage(rt::tr(OFFLINE_TEXT), 2.0f);
-    return;
-  }
-  auto* backend = BackendManager::instance();
-  if (!replaySource && !(backend && backend->loggedInToCurrentSession)) {
-    DialogBox::ShowToastMessage(rt::tr(SIGNED_OUT_TEXT), 2.0f);
-    return;
-  }
-  watchPending_ = true;
+void UILeaderboardWindow::WatchGame(const std::string& accountId, const std::string& day) {
   rt::Handle<UILeaderboardWindow> self(this);
-  ReplayAnswer answer = [self](bool found, const WatchedGame& game) {
-    if (auto* w = self.get()) w->Play(found, game);
-  };
-  const Difficulty board = PlayerPreference::difficulty();
-  if (replaySource) {
-    replaySource(accountId, board, day, std::move(answer));
-    return;
-  }
-  backend->FetchReplay(accountId, board, day, [answer](bool success, const backend::GetGameReplayResult& r) {
-    WatchedGame game;
-    auto board = parseDifficulty(r.deal.board);
-    auto log = rules::MoveLog::fromJson(r.log, nullptr);
-    if (!success || !board || !log) return answer(false, game);
-    game.seed = r.deal.seed;
-    game.board = *board;
-    game.log = *log;
-    game.name = r.displayName;
-    answer(true, game);
-  });
-}
-
-void UILeaderboardWindow::Play(bool found, const WatchedGame& game) {
-  watchPending_ = false;
-  if (!found) {
-    DialogBox::ShowToastMessage(rt::tr(NO_REPLAY_TEXT), 2.0f);
-    return;
-  }
   // The replay runs on the board: the window makes way for it.
-  Close();
-  if (!playReplay || !playReplay(game)) {
-    rt::Log::error("Watch: the kept game of " + game.name + " does not play back");
-    DialogBox::ShowToastMessage(rt::tr(BAD_REPLAY_TEXT), 2.0f);
-    return;
-  }
-  rt::Log::info("Watching the game of " + game.name);
-  DialogBox::ShowToastMessage(
-      game.name.empty() ? rt::tr("Watching a game") : rt::fill(rt::tr("Watching {name}"), {{"name", game.name}}), 2.0f);
+  replays.Watch(accountId, PlayerPreference::difficulty(), day, [self] {
+    if (auto* w = self.get()) w->Close();
+  });
 }

@@ -25,15 +25,16 @@
 #include <string>
 #include <vector>
 
-#include "cardgame/rules/MoveLog.h"
 #include "core/GameEnums.h"
 #include "runtime/Component.h"
 #include "runtime/Event.h"
 #include "runtime/Handle.h"
 #include "ui/LeaderboardCell.h"
+#include "ui/LeaderboardReplays.h"
 #include "ui/ReuseScroller/BaseController.h"
 #include "ui/UIController.h"
 #include "ui/panels/ProgressPanels.h"
+#include "runtime/Translator.h"
 
 class UILeaderboardWindow : public rt::Component {
  public:
@@ -47,20 +48,6 @@ class UILeaderboardWindow : public rt::Component {
   // offline or before a login.
   using PageSource = std::function<void(Tab tab, const std::string& statistic, int start, int count, Answer answer)>;
 
-  // A kept game to watch, as the server keeps it.
-  struct WatchedGame {
-    std::uint64_t seed = 0;
-    Difficulty board = Difficulty::Normal;
-    rules::MoveLog log;
-    std::string name;  // the player's display name
-  };
-  // (found, game) for one replay request.
-  using ReplayAnswer = std::function<void(bool found, const WatchedGame& game)>;
-  // Fetches the kept game of `accountId` on `board`: day "" = their overall best, a day
-  // ("YYYY-MM-DD") = their game on that daily board; accountId "" with a day = its winner's.
-  using ReplaySource = std::function<void(const std::string& accountId, Difficulty board, const std::string& day,
-                                          ReplayAnswer answer)>;
-
   static constexpr int ROWS_PER_PAGE = 20;
   static constexpr int MAX_DAYS_BACK = 30;
   static constexpr int AROUND_COUNT = 21;
@@ -68,13 +55,11 @@ class UILeaderboardWindow : public rt::Component {
   // A new page is asked for when the view is this close to the list's end (normalised).
   static constexpr float LOAD_MORE_AT = 0.15f;
 
-  static constexpr const char* OFFLINE_TEXT = "You are offline.\nConnect to see the leaderboard.";
-  static constexpr const char* SIGNED_OUT_TEXT = "Sign in to see the leaderboard.";
-  static constexpr const char* ERROR_TEXT = "The leaderboard could not be loaded.\nPlease try again later.";
-  static constexpr const char* EMPTY_TEXT = "No scores on this board yet.";
-  static constexpr const char* NO_FRIENDS_TEXT = "No friends on this board yet.";
-  static constexpr const char* NO_REPLAY_TEXT = "No game to watch there yet";
-  static constexpr const char* BAD_REPLAY_TEXT = "This game cannot be played back";
+  static constexpr const char* OFFLINE_TEXT = rt::trMark("You are offline.\nConnect to see the leaderboard.");
+  static constexpr const char* SIGNED_OUT_TEXT = rt::trMark("Sign in to see the leaderboard.");
+  static constexpr const char* ERROR_TEXT = rt::trMark("The leaderboard could not be loaded.\nPlease try again later.");
+  static constexpr const char* EMPTY_TEXT = rt::trMark("No scores on this board yet.");
+  static constexpr const char* NO_FRIENDS_TEXT = rt::trMark("No friends on this board yet.");
 
   // --- set-up ---
   rt::Handle<UIController> controller;
@@ -83,10 +68,8 @@ class UILeaderboardWindow : public rt::Component {
   std::vector<std::string> avatarSprites;  // in avatar order
   // Where rows come from; when empty, the backend manager's leaderboards.
   PageSource pageSource;
-  // Where kept games come from; when empty, the backend manager's replays.
-  ReplaySource replaySource;
-  // Plays a kept game on the board; false when it does not replay (the session's replay player).
-  std::function<bool(const WatchedGame& game)> playReplay;
+  // How a row's Watch and the winner's button play a kept game (its source and player).
+  LeaderboardReplays replays;
 
   void Open();
   void Close();
@@ -140,8 +123,7 @@ class UILeaderboardWindow : public rt::Component {
   void ShowBoard();
   // The UTC day `daysBack` days before the runtime's today.
   std::string dayBefore(int daysBack) const;
-  void FetchReplay(const std::string& accountId, const std::string& day);
-  void Play(bool found, const WatchedGame& game);
+  void WatchGame(const std::string& accountId, const std::string& day);
 
   rt::Handle<ReuseScroller::BaseController<LeaderboardRow>> list_;
   std::vector<rt::Subscription> subscriptions_;
@@ -149,7 +131,6 @@ class UILeaderboardWindow : public rt::Component {
   Board board_ = Board::AllTime;
   int daysBack_ = 0;
   bool open_ = false;
-  bool watchPending_ = false;
   std::string listed_;  // the statistic whose rows are listed
   Rows rows_;
   bool loading_ = false;

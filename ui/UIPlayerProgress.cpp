@@ -24,6 +24,7 @@
 #include "runtime/Tweener.h"
 #include "services/SoundManager.h"
 #include "ui/DialogBox.h"
+#include "runtime/Translator.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ void UIPlayerProgress::onGameOver(bool won, double /*timeTaken*/) {
   if (levelAfter > levelBefore) {
     rt::Log::info("Level up " + rt::str(levelAfter));
     invoke(LEVELUP_DELAY, [levelAfter] {
-      DialogBox::ShowToastMessage("Level " + rt::str(levelAfter) + "!", 2.0f);
+      DialogBox::ShowToastMessage(rt::fill(rt::tr("Level {n}!"), {{"n", rt::num(levelAfter)}}), 2.0f);
       playCue(AudioClips::LevelUp);
     });
   }
@@ -162,8 +163,7 @@ void UIPlayerProgress::ShowResult() {
   auto* line = resultLine.get();
   if (!line || !game || !game->over()) return;
   const int wasted = game->wastedFlips();
-  line->setText(wasted == 0 ? std::string("No wasted flips")
-                            : rt::str(wasted) + (wasted == 1 ? " wasted flip" : " wasted flips"));
+  line->setText(wasted == 0 ? rt::tr("No wasted flips") : rt::trn("{n} wasted flip", "{n} wasted flips", wasted));
   line->sceneObject().setActive(true);
   rt::Handle<rt::TextLabel> shown(line);
   invoke(CELEBRATION_TIME, [shown] {

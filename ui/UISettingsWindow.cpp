@@ -13,6 +13,7 @@
 #include "services/ReminderPlan.h"
 #include "services/SoundManager.h"
 #include "ui/DialogBox.h"
+#include "runtime/Translator.h"
 
 namespace {
 void bindClick(std::vector<rt::Subscription>& subs, const rt::Handle<rt::Button>& button, std::function<void()> action) {
@@ -150,11 +151,11 @@ bool UISettingsWindow::SaveProfile() {
   const std::string typed = panel.nameInput ? panel.nameInput->text() : PlayerProfile::playerName();
   const std::string word = BackendManager::FirstWord(typed);
   if (word.empty() || ExtensionUtils::Utf16Length(word) < MIN_NAME_LENGTH) {
-    DialogBox::Show("Alert", "Player name should contain \n atleast 4 letters", "OK", [](bool, bool) {});
+    DialogBox::Show(rt::tr("Alert"), rt::tr("Player name should contain \n atleast 4 letters"), rt::tr("OK"), [](bool, bool) {});
     return false;
   }
   if (const std::string problem = BackendManager::DisplayNameProblem(word); !problem.empty()) {
-    DialogBox::Show("Alert", problem, "OK", [](bool, bool) {});
+    DialogBox::Show(rt::tr("Alert"), problem, rt::tr("OK"), [](bool, bool) {});
     return false;
   }
   auto* backend = BackendManager::instance();
@@ -175,7 +176,7 @@ bool UISettingsWindow::SaveProfile() {
   // "Saved" only for what is on the device and queued for the server; the profile's mark shows
   // until the server has it.
   const bool queued = backend && backend->CanKeepWrites();
-  DialogBox::ShowToastMessage(queued ? "Profile saved" : "Profile saved on this device only", 2.0f);
+  DialogBox::ShowToastMessage(queued ? rt::tr("Profile saved") : rt::tr("Profile saved on this device only"), 2.0f);
   Close();
   return true;
 }

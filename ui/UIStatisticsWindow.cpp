@@ -7,8 +7,11 @@
 
 #include "cardgame/GameManager.h"
 #include "cardgame/MemoryCardGame.h"
+#include "backend/BackendManager.h"
 #include "cardgame/rules/PlayStatistics.h"
+#include "runtime/Translator.h"
 #include "runtime/Runtime.h"
+#include "runtime/Translator.h"
 
 namespace {
 
@@ -56,10 +59,18 @@ void UIStatisticsWindow::Open() {
   auto* c = controller.get();
   if (!c) return;
   rt::Handle<UIStatisticsWindow> self(this);
+  server_.reset();
   ShowState();
   c->ShowWindow(UIWindows::StatisticsWindow, [self](UIWindow&) {
     if (auto* w = self.get()) w->ShowState();
   });
+  if (auto* backend = BackendManager::instance())
+    backend->FetchPlayStats([self](bool ok, const backend::GetPlayStatsResult& r) {
+      auto* w = self.get();
+      if (!w || !ok) return;
+      w->server_ = PlayStatistics::fromJson(r.statistics);
+      w->ShowState();
+    });
 }
 
 void UIStatisticsWindow::Close() {
@@ -72,23 +83,34 @@ void UIStatisticsWindow::SelectBoard(int board) {
 }
 
 std::string UIStatisticsWindow::CardName(int deckIndex) {
-  static const char* ranks[] = {"2", "3", "4", "5", "6", "7", "8", "9", "10", "Jack", "Queen", "King", "Ace"};
-  static const char* suits[] = {"Clubs", "Diamonds", "Hearts", "Spades"};
+  static const char* ranks[] = {"2", "3", "4", "5", "6", "7", "8", "9", "10",
+                                rt::trMark("Jack"), rt::trMark("Queen"), rt::trMark("King"), rt::trMark("Ace")};
+  static const char* suits[] = {rt::trMark("Clubs"), rt::trMark("Diamonds"), rt::trMark("Hearts"), rt::trMark("Spades")};
   if (deckIndex < 0 || deckIndex >= 52) return "?";
-  return std::string(ranks[deckIndex % 13]) + " of " + suits[deckIndex / 13];
+  const int rank = deckIndex % 13;
+  return rt::fill(rt::tr("{rank} of {suit}"), {{"rank", rank < 9 ? rt::digits(ranks[rank]) : rt::tr(ranks[rank])},
+                                               {"suit", rt::tr(suits[deckIndex / 13])}});
 }
 
 std::vector<std::string> UIStatisticsWindow::FigureTexts(const PlayFigures& f) {
   char avg[16], left[16];
   std::snprintf(avg, sizeof avg, "%.1f", f.averageScore);
   std::snprintf(left, sizeof left, "%d.%d s", f.bestTimeLeftMs / 1000, f.bestTimeLeftMs % 1000 / 100);
-  return {std::to_string(f.played), std::to_string(f.won), percent(f.winRate), std::to_string(f.bestScore), avg,
-          left, std::to_string(f.currentStreak), std::to_string(f.bestStreak), percent(f.accuracy)};
+  return {rt::num(f.played), rt::num(f.won), rt::digits(percent(f.winRate)), rt::num(f.bestScore), rt::digits(avg),
+          rt::digits(left), rt::num(f.currentStreak), rt::num(f.bestStreak), rt::digits(percent(f.accuracy))};
+}
+
+const PlayStatistics& UIStatisticsWindow::shown() const { return server_ ? *server_ : device_; }
+
+const PlayFigures& UIStatisticsWindow::figures() const {
+  const PlayStatistics& stats = shown();
+  return board_ < 0 ? stats.all : stats.board(static_cast<Difficulty>(board_));
 }
 
 void UIStatisticsWindow::ShowState() {
-  const PlayStatistics stats = PlayRecord::statistics(PlayRecord::load());
-  const PlayFigures& f = board_ < 0 ? stats.all : stats.board(static_cast<Difficulty>(board_));
+  device_ = PlayRecord::statistics(PlayRecord::load());
+  const PlayStatistics& stats = shown();
+  const PlayFigures& f = figures();
   const auto texts = FigureTexts(f);
   for (std::size_t i = 0; i < panel.values.size() && i < texts.size(); ++i)
     if (auto* l = panel.values[i].get()) l->setText(texts[i]);
@@ -99,10 +121,12 @@ void UIStatisticsWindow::ShowState() {
     if (auto* l = panel.mixups[i].get()) {
       if (i < stats.mixups.size()) {
         const auto& [pair, count] = stats.mixups[i];
-        l->setText(CardName(pair.first) + " and " + CardName(pair.second) + ": " + std::to_string(count));
+        l->setText(rt::fill(rt::tr("{first} and {second}: {n}"),
+                             {{"first", CardName(pair.first)}, {"second", CardName(pair.second)}, {"n", rt::num(count)}}));
       } else {
-        l->setText(i == 0 ? "None yet" : "");
+        l->setText(i == 0 ? rt::tr("None yet") : "");
       }
     }
-  if (auto* l = panel.source.get()) l->setText("From the games finished on this device");
+  if (auto* l = panel.source.get())
+    l->setText(server_ ? rt::tr("From your verified games on every device") : rt::tr("From the games finished on this device"));
 }

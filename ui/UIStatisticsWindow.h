@@ -1,14 +1,17 @@
 // UIStatisticsWindow: records every finished game in the device's play record and shows the
-// statistics drawn from it, per board (a tab each) and over all boards: games played and won,
+// statistics of the player's games, per board (a tab each) and over all boards: games played and won,
 // win rate, best and average score, best time left, the current and best streak of wins,
 // accuracy (matches per pair of cards turned) and the pairs of cards mixed up most. Opened from
-// the settings window's StatisticsButton.
+// the settings window's StatisticsButton. Online they are the server's, over the verified games
+// of every device the player used (asked again at each opening); offline, or until the server
+// answers, the device's own record.
 //
 // Lives on an always-active object; the window itself is shown and hidden by the controller.
 // Main thread only.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,11 @@ class UIStatisticsWindow : public rt::Component {
   // -1: every board; else a Difficulty's value.
   void SelectBoard(int board);
   int board() const { return board_; }
+  // Whether the figures shown are the server's (else the device's record).
+  bool fromServer() const { return server_.has_value(); }
+  // The figures shown now, for the board selected.
+  const PlayFigures& figures() const;
+  const PlayStatistics& shown() const;
 
   // The game the session just finished, into the record.
   void RecordFinishedGame();
@@ -50,4 +58,6 @@ class UIStatisticsWindow : public rt::Component {
 
   std::vector<rt::Subscription> subscriptions_;
   int board_ = -1;
+  PlayStatistics device_;
+  std::optional<PlayStatistics> server_;
 };

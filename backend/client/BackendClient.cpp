@@ -800,6 +800,9 @@ void BackendClient::getDailyGame(const GetDailyGameRequest& r, OnSuccess<GetDail
 void BackendClient::getGameReplay(const GetGameReplayRequest& r, OnSuccess<GetGameReplayResult> s, OnError e) {
   call("game/replay", r, std::move(s), std::move(e));
 }
+void BackendClient::getPlayStats(const GetPlayStatsRequest& r, OnSuccess<GetPlayStatsResult> s, OnError e) {
+  call("game/stats", r, std::move(s), std::move(e));
+}
 
 void BackendClient::getTransferCode(const GetTransferCodeRequest& r, OnSuccess<GetTransferCodeResult> s, OnError e) {
   call("account/transfer-code", r, std::move(s), std::move(e));

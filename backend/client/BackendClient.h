@@ -121,6 +121,7 @@ class BackendClient {
   void getGameBatch(const GetGameBatchRequest& request, OnSuccess<GetGameBatchResult> onSuccess, OnError onError);
   void getDailyGame(const GetDailyGameRequest& request, OnSuccess<GetDailyGameResult> onSuccess, OnError onError);
   void getGameReplay(const GetGameReplayRequest& request, OnSuccess<GetGameReplayResult> onSuccess, OnError onError);
+  void getPlayStats(const GetPlayStatsRequest& request, OnSuccess<GetPlayStatsResult> onSuccess, OnError onError);
   // The account: a transfer code to bring it to another device, everything the service keeps
   // about it, and deleting it (after which the client is logged out and drops the writes it
   // kept for it).

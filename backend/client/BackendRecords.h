@@ -166,10 +166,30 @@ struct UpdatePlayerStatisticsRequest {
   // writes what the replay gives.
   std::optional<nlohmann::json> game;
 };
+// One achievement as the server counts it.
+struct AchievementStateRecord {
+  std::string id;
+  std::string title;
+  int steps = 0;
+  int target = 1;
+  int reward = 0;
+  bool completed = false;
+  bool unlocked = false;  // unlocked (and paid) by the game just verified
+};
+
 struct UpdatePlayerStatisticsResult {
   std::vector<StatisticValue> statistics;  // the stored values after aggregation
   std::optional<GameResultRecord> game;    // with a game: the server's replay
   std::optional<int> xp;                   // with a game: the account's XP after it
+  // With a counted game: the achievements of play after it.
+  std::vector<AchievementStateRecord> achievements;
+};
+
+struct GetPlayStatsRequest {};
+struct GetPlayStatsResult {
+  nlohmann::json statistics;  // the figures over the player's verified games (rules::PlayStatistics)
+  int games = 0;              // how many verified games they add up
+  std::vector<AchievementStateRecord> achievements;  // every achievement
 };
 
 struct StartGameRequest {

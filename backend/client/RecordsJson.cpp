@@ -124,6 +124,7 @@ Json encode(const GetGameReplayRequest& r) {
   return Json{{"playerId", r.playerId}, {"board", r.board}, {"daily", r.daily}};
 }
 Json encode(const GetPlayerStatisticsRequest& r) { return Json{{"names", r.statisticNames}}; }
+Json encode(const GetPlayStatsRequest&) { return Json::object(); }
 Json encode(const GetLeaderboardRequest& r) {
   return Json{{"statistic", r.statisticName},
               {"startPosition", r.startPosition},
@@ -188,7 +189,23 @@ void decode(const Json& j, GetUserDataResult& r) {
   r.data = userData(member(j, "data"));
 }
 void decode(const Json& j, UpdateUserTitleDisplayNameResult& r) { r.displayName = get<std::string>(j, "displayName"); }
+std::vector<AchievementStateRecord> achievementStates(const Json& list) {
+  std::vector<AchievementStateRecord> out;
+  if (!list.is_array()) return out;
+  for (const auto& a : list)
+    out.push_back({get<std::string>(a, "id"), get<std::string>(a, "title"), get<int>(a, "steps"),
+                   get<int>(a, "target", 1), get<int>(a, "reward"), get<bool>(a, "completed"), get<bool>(a, "unlocked")});
+  return out;
+}
+
+void decode(const Json& j, GetPlayStatsResult& r) {
+  r.statistics = member(j, "statistics");
+  r.games = get<int>(j, "games");
+  r.achievements = achievementStates(member(j, "achievements"));
+}
+
 void decode(const Json& j, UpdatePlayerStatisticsResult& r) {
+  r.achievements = achievementStates(member(j, "achievements"));
   r.statistics = statistics(member(j, "statistics"));
   if (j.is_object() && j.contains("game")) r.game = decodeGameResult(j["game"]);
   if (j.is_object() && j.contains("xp")) r.xp = get<int>(j, "xp");

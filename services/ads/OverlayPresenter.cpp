@@ -12,6 +12,7 @@
 #include "runtime/SceneObject.h"
 #include "runtime/TextLabel.h"
 #include "runtime/UIScaler.h"
+#include "runtime/Translator.h"
 
 namespace ads {
 namespace {
@@ -124,11 +125,11 @@ void OverlayPresenter::close() {
 void OverlayPresenter::refreshCountdown() {
   if (!caption_) return;
   if (kind_ != AdKind::Rewarded) {
-    caption_->setText("Try our other games!");
+    caption_->setText(rt::tr("Try our other games!"));
   } else if (elapsed_ < length_) {
-    caption_->setText("Reward in " + std::to_string(static_cast<int>(std::ceil(length_ - elapsed_))) + " s");
+    caption_->setText(rt::fill(rt::tr("Reward in {n} s"), {{"n", rt::num(static_cast<int>(std::ceil(length_ - elapsed_)))}}));
   } else {
-    caption_->setText("Reward earned! Close to collect");
+    caption_->setText(rt::tr("Reward earned! Close to collect"));
   }
 }
 

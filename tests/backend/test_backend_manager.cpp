@@ -2,6 +2,7 @@
 // write retries, statistics and leaderboards, fake opponents, friends, news and events.
 #include "tests/backend/test_backend_manager_fixture.h"
 
+#include "player/Achievement.h"
 #include "core/Game.h"
 #include "runtime/Log.h"
 
@@ -29,7 +30,7 @@ TEST_F(Manager, FirstLoginOfANewDeviceWritesTheDefaults) {
   EXPECT_EQ(writesOf("adsRemoved"), std::vector<std::string>{"false"});
   EXPECT_TRUE(writesOf("playerXP").empty()) << "XP and wins are the server's";
   ASSERT_EQ(writesOf("achievements").size(), 1u);
-  EXPECT_EQ(nlohmann::json::parse(writesOf("achievements")[0])["achievements"].size(), 7u);
+  EXPECT_EQ(nlohmann::json::parse(writesOf("achievements")[0])["achievements"].size(), DefaultAchievements().size());
   EXPECT_TRUE(recorder->bodies("stats/update").empty());
   EXPECT_EQ(manager->winCount(), 0);
   EXPECT_EQ(PlayerProfile::playerXP(), 0);

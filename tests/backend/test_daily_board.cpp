@@ -95,8 +95,8 @@ TEST_F(Daily, TheDailyBoardResetsAtTheServersMidnightAndYesterdaysStaysReadable)
   auto& window = o.addComponent<UILeaderboardWindow>();
   window.controller = &controller;
   window.panel = panel;
-  std::vector<UILeaderboardWindow::WatchedGame> played;
-  window.playReplay = [&](const UILeaderboardWindow::WatchedGame& g) {
+  std::vector<LeaderboardReplays::Game> played;
+  window.replays.play = [&](const LeaderboardReplays::Game& g) {
     played.push_back(g);
     return true;
   };

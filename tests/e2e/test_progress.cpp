@@ -4,6 +4,7 @@
 // one real memory-backend on loopback, and a board of 61 players walked with keys and the wheel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -134,11 +135,67 @@ TEST(Progress, AWonGameRaisesXPByItsScoreAndTheHeadsUpDisplayShowsLevelCoinsAndB
   EXPECT_EQ(won["achievements"][4]["steps"], score);
   EXPECT_EQ(won["hud"]["coins"], won["coins"]);
 
-  // The level-up toast comes a moment after the game-over sound.
-  json toast = app.waitFor([](const json& s) { return s["toast"]["showing"] == true; }, 3, 0.1);
-  ASSERT_TRUE(toast.is_object());
-  EXPECT_EQ(toast["toast"]["text"], "Level " + std::to_string(levelFor(score)) + "!");
+  // The level-up toast comes a moment after the game-over sound, and the achievements this quick
+  // flawless first win unlocks (verified by the embedded service) each get one, their coins with
+  // the coin sound.
+  std::vector<std::string> toasts;
+  json last;
+  for (int i = 0; i < 120 && toasts.size() < 4; ++i) {
+    last = app.dump();
+    ASSERT_TRUE(last.is_object());
+    const std::string text = last["toast"]["text"];
+    if (last["toast"]["showing"] == true && (toasts.empty() || toasts.back() != text)) toasts.push_back(text);
+    app.send("wait 0.1\n");
+  }
+  for (const std::string& expected : {"Level " + std::to_string(levelFor(score)) + "!", std::string("First Win unlocked: +50 coins"),
+                                     std::string("Flawless unlocked: +100 coins"),
+                                     std::string("Time to Spare unlocked: +100 coins")})
+    EXPECT_NE(std::find(toasts.begin(), toasts.end(), expected), toasts.end()) << expected << " in " << json(toasts).dump();
+  EXPECT_EQ(last["coins"], before["coins"].get<int>() + 250);
+  EXPECT_EQ(last["hud"]["coins"], last["coins"]);
+  int jingles = 0;
+  for (const auto& e : last["audio"]["effects"]) jingles += e == "CoinJingle";
+  EXPECT_GE(jingles, 3) << last["audio"].dump();
+  std::map<std::string, json> byId;
+  for (const auto& a : last["achievements"]) byId[a["id"]] = a;
+  for (const char* id : {"firstWin", "perfectWin", "closeWin"}) EXPECT_EQ(byId[id]["completed"], true) << id;
+  EXPECT_EQ(byId["hardWins10"]["completed"], false);
+  EXPECT_EQ(byId["pairs100"]["steps"], 10) << "the ten pairs of this board";
   EXPECT_EQ(app.log().find("New best "), std::string::npos) << "a first game on a board has no earlier best to beat";
+  EXPECT_EQ(app.finish(), 0);
+}
+
+TEST(Progress, TheStatisticsWindowShowsTheServersFiguresOnlineAndTheDevicesOffline) {
+  DataDir dir("stats");
+  FlowDriver app(args(dir));
+  signUp(app, "Stella");
+  json won = winBoard(app, 20);
+  ASSERT_TRUE(won.is_object());
+  ASSERT_EQ(won["hud"]["status"], "You Won");
+  const int score = won["hud"]["score"].get<int>();
+  app.send("wait 3\n");
+  closeAdIfShowing(app);
+
+  auto open = [&](const std::string& source) {
+    app.send("tap SettingsButton\nwait 0.4\ntap StatisticsButton\nwait 0.4\n");
+    return app.waitFor([&](const json& s) { return hasWindow(s, "StatisticsWindow") && s["statistics"]["source"] == source; },
+                       5, 0.1);
+  };
+  json online = open("server");
+  ASSERT_TRUE(online.is_object()) << "the server's figures never came";
+  const json& f = online["statistics"]["figures"];
+  EXPECT_EQ(f["all"]["played"], 1);
+  EXPECT_EQ(f["all"]["won"], 1);
+  EXPECT_EQ(f["Normal"]["bestScore"], score);
+  EXPECT_EQ(f["Normal"]["currentStreak"], 1);
+  EXPECT_EQ(f["Normal"]["accuracy"], 1.0) << "every pair turned was a match";
+  EXPECT_EQ(f["Easy"]["played"], 0);
+  app.send("tap StatisticsCloseButton\nwait 0.4\nnetwork offline\n");
+  closeAdIfShowing(app);
+
+  json offline = open("device");
+  ASSERT_TRUE(offline.is_object());
+  EXPECT_EQ(offline["statistics"]["figures"]["all"], f["all"]) << "the device's record counts the same game";
   EXPECT_EQ(app.finish(), 0);
 }
 
@@ -247,7 +304,8 @@ TEST(Progress, TheAchievementsWindowShowsRateUsCompletedAfterRating) {
   json rateus;
   for (const auto& a : after["achievements"])
     if (a["id"] == "rateus") rateus = a;
-  EXPECT_EQ(rateus, (json{{"id", "rateus"}, {"steps", 1}, {"target", 1}, {"completed", true}}));
+  EXPECT_EQ(rateus, (json{{"id", "rateus"}, {"title", "Rate the Game"}, {"steps", 1}, {"target", 1}, {"reward", 100},
+                          {"completed", true}}));
   app.send("key back\nwait 0.4\n");
   EXPECT_TRUE(app.dump()["windows"].empty());
   EXPECT_EQ(app.finish(), 0);
@@ -307,6 +365,12 @@ TEST(Progress, TheLeaderboardListsTwoInstallationsInOrderWithTheOwnRowMarkedOnEv
     if (a["id"] == "add1friend") {
       EXPECT_EQ(a["completed"], true);
     }
+  // Its reward is announced once the friend's own toast has gone.
+  json announced = app.waitFor(
+      [](const json& s) { return s["toast"]["showing"] == true && s["toast"]["text"] == "First Friend unlocked: +50 coins"; },
+      8, 0.1);
+  ASSERT_TRUE(announced.is_object()) << "no toast for the first friend";
+  EXPECT_TRUE(e2e::contains(announced["audio"]["effects"], "CoinJingle")) << announced["audio"].dump();
 
   // Offline the window says so instead of listing.
   app.send("network offline\n");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 
 #include "runtime/Runtime.h"
@@ -22,6 +23,7 @@ class TranslatorTest : public ::testing::Test {
                                "msgid \"{n} pair left\"\nmsgid_plural \"{n} pairs left\"\n"
                                "msgstr[0] \"Noch {n} Paar\"\nmsgstr[1] \"Noch {n} Paare\"\n"
                                "msgid \"{name} scored {score}\"\nmsgstr \"{score} Punkte für {name}\"\n"));
+    t.addCatalog("ja", catalog("nplurals=1; plural=0;", ""));
     t.addCatalog("ar", catalog("nplurals=6; plural=n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : "
                                "n%100>=11 ? 4 : 5;",
                                "msgid \"{n} pair left\"\nmsgid_plural \"{n} pairs left\"\n"
@@ -63,8 +65,9 @@ TEST_F(TranslatorTest, NumbersAndTimesFollowTheLanguage) {
     const char* time;
   };
   const Row rows[] = {
-      {"en", 1234567, "1,234,567", 18, "18:00"},
-      {"en", -1000, "-1,000", 0, "00:00"},
+      {"en", 1234567, "1234567", 18, "18:00"},
+      {"en", -1000, "-1000", 0, "00:00"},
+      {"ja", 1234567, "1,234,567", 23, "23:00"},
       {"en", 999, "999", 9, "09:00"},
       {"de", 1234567, "1.234.567", 7, "07:00"},
       {"ar", 1234, "١٬٢٣٤", 18, "٦:٠٠ م"},
@@ -75,8 +78,8 @@ TEST_F(TranslatorTest, NumbersAndTimesFollowTheLanguage) {
     EXPECT_EQ(t.number(r.n), r.number) << r.language;
     EXPECT_EQ(t.clockTime(r.hour, 0), r.time) << r.language;
   }
-  t.setLanguage("en");
-  EXPECT_EQ(t.number(std::numeric_limits<long long>::min()), "-9,223,372,036,854,775,808");
+  t.setLanguage("de");
+  EXPECT_EQ(t.number(std::numeric_limits<long long>::min()), "-9.223.372.036.854.775.808");
 }
 
 TEST_F(TranslatorTest, PicksTheFirstPreferredLanguageShipped) {
@@ -86,7 +89,33 @@ TEST_F(TranslatorTest, PicksTheFirstPreferredLanguageShipped) {
   EXPECT_EQ(t.bestMatch({"EN-gb", "de"}), "en");
   EXPECT_EQ(t.bestMatch({"fr", "it"}), "en");
   EXPECT_EQ(t.bestMatch({}), "en");
-  EXPECT_EQ(t.languages(), (std::vector<std::string>{"en", "ar", "de"}));
+  EXPECT_EQ(t.languages(), (std::vector<std::string>{"en", "ar", "de", "ja"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShippedCatalogues, EveryLanguageLoadsWithItsOwnPluralRule) {
+  const char* source = std::getenv("MEMORY_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  rt::Translator t;
+  ASSERT_EQ(t.loadFolder(std::string(source) + "/assets/locale"), 3);
+  EXPECT_EQ(t.languages(), (std::vector<std::string>{"en", "ar", "de", "ja"}));
+  const struct {
+    const char* code;
+    const char* name;
+    int forms;
+    const char* paused;
+  } rows[] = {{"de", "Deutsch", 2, "Pause"}, {"ja", "日本語", 1, "一時停止"}, {"ar", "العربية", 6, "متوقف مؤقتًا"}};
+  for (const auto& r : rows) {
+    ASSERT_TRUE(t.setLanguage(r.code));
+    EXPECT_EQ(t.nativeName(r.code), r.name);
+    EXPECT_EQ(t.translate("Paused"), r.paused);
+    EXPECT_EQ(t.translatePlural("{n} wasted flip", "{n} wasted flips", 1).empty(), false);
+  }
+  t.setLanguage("ar");
+  EXPECT_EQ(t.translatePlural("{n} wasted flip", "{n} wasted flips", 2), "قلبتان ضائعتان");
 }
 
 }  // namespace

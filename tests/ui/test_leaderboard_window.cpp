@@ -222,18 +222,18 @@ TEST(LeaderboardWindow, WatchPlaysTheRowsKeptGameOfTheBoardShownAndClosesTheWind
   clockAt(w, 0);
   struct Asked {
     std::string account, day;
-    UILeaderboardWindow::ReplayAnswer answer;
+    LeaderboardReplays::Answer answer;
   };
   std::vector<Asked> asked;
-  std::vector<UILeaderboardWindow::WatchedGame> played;
+  std::vector<LeaderboardReplays::Game> played;
   bool plays = true;
-  w.window->replaySource = [&](const std::string& account, Difficulty, const std::string& day,
-                               UILeaderboardWindow::ReplayAnswer answer) { asked.push_back({account, day, std::move(answer)}); };
-  w.window->playReplay = [&](const UILeaderboardWindow::WatchedGame& g) {
+  w.window->replays.source = [&](const std::string& account, Difficulty, const std::string& day,
+                               LeaderboardReplays::Answer answer) { asked.push_back({account, day, std::move(answer)}); };
+  w.window->replays.play = [&](const LeaderboardReplays::Game& g) {
     played.push_back(g);
     return plays;
   };
-  UILeaderboardWindow::WatchedGame kept;
+  LeaderboardReplays::Game kept;
   kept.seed = 42;
   kept.name = "P3";
 

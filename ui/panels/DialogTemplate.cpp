@@ -7,6 +7,7 @@
 #include "ui/LoadingWheel.h"
 #include "ui/panels/PanelKit.h"
 #include "ui/panels/ScreenFit.h"
+#include "runtime/Translator.h"
 
 using namespace panelkit;
 
@@ -21,7 +22,7 @@ void buildLoadingOverlay(rt::SceneObject& root, Dialog::Layout& l, const PanelSt
   wheel.addComponent<LoadingWheel>();
   auto& text = node(overlay, "LoadingText", {0, -80}, {900, 120});
   l.loadingText = &label(text, "", s.headingSize, s.cream, true);
-  auto cancel = textButton(overlay, "LoadingCancelButton", {0, -320}, {420, s.buttonHeight}, "Cancel",
+  auto cancel = textButton(overlay, "LoadingCancelButton", {0, -320}, {420, s.buttonHeight}, rt::tr("Cancel"),
                            s.slate, s.white, s);
   cancel.object->setActive(false);
   l.loadingScreen = &overlay;
@@ -46,9 +47,9 @@ void buildDialogLayer(rt::SceneObject& root, Dialog::Layout& l, const PanelStyle
   l.body = &label(body, "", s.bodySize, s.ink);
 
   const float y = 70, h = s.buttonHeight;
-  auto ok = textButton(card, "DialogOKButton", {0, y}, {440, h}, "OK", s.teal, s.white, s, {0.5f, 0});
-  auto yes = textButton(card, "DialogYesButton", {-200, y}, {360, h}, "Yes", s.teal, s.white, s, {0.5f, 0});
-  auto no = textButton(card, "DialogNoButton", {200, y}, {360, h}, "No", s.coral, s.white, s, {0.5f, 0});
+  auto ok = textButton(card, "DialogOKButton", {0, y}, {440, h}, rt::tr("OK"), s.teal, s.white, s, {0.5f, 0});
+  auto yes = textButton(card, "DialogYesButton", {-200, y}, {360, h}, rt::tr("Yes"), s.teal, s.white, s, {0.5f, 0});
+  auto no = textButton(card, "DialogNoButton", {200, y}, {360, h}, rt::tr("No"), s.coral, s.white, s, {0.5f, 0});
   auto cancel = iconButton(card, "DialogCancelButton", {-16, -16}, kMinTouchTarget, "art/icon_close.svg", s.slate, s, {1, 1});
   for (auto* o : {ok.object, yes.object, no.object, cancel.object}) o->setActive(false);
   // Enter answers OK, or yes: the confirming button; no instead when yes is destructive.

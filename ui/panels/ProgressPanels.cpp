@@ -11,6 +11,7 @@
 #include "ui/LoadingWheel.h"
 #include "ui/panels/PanelKit.h"
 #include "ui/panels/WindowPanels.h"
+#include "runtime/Translator.h"
 
 using namespace panelkit;
 
@@ -50,10 +51,10 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
   p.style = s;
   // Made to fit the smallest screen's room (960 x 1270 units over the banner) with every
   // control a full touch target: the switches side by side, the avatars in two rows.
-  auto& card = windowCard(canvas, UIWindows::SettingsWindow, 1260, "Settings", s, p.window);
+  auto& card = windowCard(canvas, UIWindows::SettingsWindow, 1260, rt::tr("Settings"), s, p.window);
   // Four switches in a row; "Motion" off reduces the game's movement to what play needs.
-  p.music = toggleTile(card, "MusicToggle", "art/icon_music.svg", "Music", -1.5f * kTilePitch, -156, s);
-  p.sfx = toggleTile(card, "SFXToggle", "art/icon_sfx.svg", "Sounds", -0.5f * kTilePitch, -156, s);
+  p.music = toggleTile(card, "MusicToggle", "art/icon_music.svg", rt::tr("Music"), -1.5f * kTilePitch, -156, s);
+  p.sfx = toggleTile(card, "SFXToggle", "art/icon_sfx.svg", rt::tr("Sounds"), -0.5f * kTilePitch, -156, s);
   p.vibration =
       toggleTile(card, "VibrationToggle", "art/icon_vibration.svg", rt::tr("Vibrate"), 0.5f * kTilePitch, -156, s);
   p.motion = toggleTile(card, "MotionToggle", "art/icon_motion.svg", rt::tr("Motion"), 1.5f * kTilePitch, -156, s);
@@ -62,15 +63,15 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
   p.accountButton = iconButton(card, "AccountButton", {16, -10}, kMinTouchTarget, "art/icon_account.svg", s.purple, s,
                                {0, 1}).button;
 
-  text(card, "BoardHeading", {0, -362}, {780, 48}, "Board, from the next deal", kMinBodySize, s.navy, true, kTop);
+  text(card, "BoardHeading", {0, -362}, {780, 48}, rt::tr("Board, from the next deal"), kMinBodySize, s.navy, true, kTop);
   const char* names[] = {"DifficultyEasy", "DifficultyNormal", "DifficultyHard"};
-  const char* captions[] = {"Easy", "Normal", "Hard"};
-  const char* sizes[] = {"4 x 3, 60 s", "5 x 4, 45 s", "6 x 5, 60 s"};
+  const char* captions[] = {rt::trMark("Easy"), rt::trMark("Normal"), rt::trMark("Hard")};
+  const char* sizes[] = {rt::trMark("4 x 3, 60 s"), rt::trMark("5 x 4, 45 s"), rt::trMark("6 x 5, 60 s")};
   for (int i = 0; i < 3; ++i) {
     const float x = (i - 1) * 272.0f;
     p.difficultyButtons[static_cast<std::size_t>(i)] =
-        textButton(card, names[i], {x, -412}, {260, 144}, captions[i], s.mist, s.navy, s, kTop).button;
-    text(card, std::string(names[i]) + "Size", {x, -558}, {260, 46}, sizes[i], kMinBodySize, s.hint, true, kTop);
+        textButton(card, names[i], {x, -412}, {260, 144}, rt::tr(captions[i]), s.mist, s.navy, s, kTop).button;
+    text(card, std::string(names[i]) + "Size", {x, -558}, {260, 46}, rt::digits(rt::tr(sizes[i])), kMinBodySize, s.hint, true, kTop);
   }
 
   // The name on the left of the lower half, the reminder's column on its right.
@@ -79,12 +80,12 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
   auto& input = field.addComponent<rt::TextInput>();
   input.setCharacterLimit(16);
   auto& valueLabel = label(stretched(field, "Text", 36), "", s.bodySize, s.ink, true);
-  auto& hintLabel = label(stretched(field, "Placeholder", 36), "Your name, 4 letters or more", s.bodySize, s.hint);
+  auto& hintLabel = label(stretched(field, "Placeholder", 36), rt::tr("Your name, 4 letters or more"), s.bodySize, s.hint);
   input.setTextLabel(&valueLabel);
   input.setPlaceholder(&hintLabel);
   p.nameInput = &input;
 
-  text(card, "ReminderHeading", {310, -614}, {260, 144}, "Reminder", kMinCaptionSize, s.navy, true, kTop);
+  text(card, "ReminderHeading", {310, -614}, {260, 144}, rt::tr("Reminder"), kMinCaptionSize, s.navy, true, kTop);
   auto reminder = switchControl(card, "ReminderToggle", {310, -770}, {200, 144}, kTop, s);
   p.reminder = {reminder.button, reminder.tickMark};
   auto time = textButton(card, "ReminderTimeButton", {310, -924}, {250, 144}, "18:00", s.mist, s.navy, s, kTop);
@@ -107,12 +108,12 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
   }
 
   const float h = s.buttonHeight;
-  p.saveButton = textButton(card, "SaveProfileButton", {-205, 34}, {390, h}, "Save profile", s.teal, s.white, s,
+  p.saveButton = textButton(card, "SaveProfileButton", {-205, 34}, {390, h}, rt::tr("Save profile"), s.teal, s.white, s,
                             kBottom).button;
   // Enter saves: a name typed into the field is kept, not dropped by a close (the switches
   // apply at once either way).
   p.saveButton->sceneObject().addComponent<DefaultButton>();
-  p.closeButton = textButton(card, "SettingsCloseButton", {205, 34}, {390, h}, "Close", s.slate, s.white, s,
+  p.closeButton = textButton(card, "SettingsCloseButton", {205, 34}, {390, h}, rt::tr("Close"), s.slate, s.white, s,
                              kBottom).button;
   return p;
 }
@@ -120,21 +121,21 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
 StatisticsWindowPanel buildStatisticsWindow(rt::SceneObject& canvas, const PanelStyle& s) {
   StatisticsWindowPanel p;
   p.style = s;
-  auto& card = windowCard(canvas, UIWindows::StatisticsWindow, 1260, "Statistics", s, p.window);
+  auto& card = windowCard(canvas, UIWindows::StatisticsWindow, 1260, rt::tr("Statistics"), s, p.window);
   const char* tabs[] = {"StatsAllTab", "StatsEasyTab", "StatsNormalTab", "StatsHardTab"};
-  const char* tabCaptions[] = {"All", "Easy", "Normal", "Hard"};
+  const char* tabCaptions[] = {rt::trMark("All"), rt::trMark("Easy"), rt::trMark("Normal"), rt::trMark("Hard")};
   for (int i = 0; i < 4; ++i) {
-    auto tab = textButton(card, tabs[i], {(i - 1.5f) * 206.0f, -160}, {198, 144}, tabCaptions[i], s.mist, s.navy, s,
+    auto tab = textButton(card, tabs[i], {(i - 1.5f) * 206.0f, -160}, {198, 144}, rt::tr(tabCaptions[i]), s.mist, s.navy, s,
                           kTop);
     tab.caption->setFontSize(kMinCaptionSize);
     p.tabButtons[static_cast<std::size_t>(i)] = tab.button;
   }
-  const char* captions[] = {"Games played", "Games won", "Win rate", "Best score", "Average score",
-                            "Best time left", "Current streak", "Best streak", "Accuracy"};
+  const char* captions[] = {rt::trMark("Games played"), rt::trMark("Games won"), rt::trMark("Win rate"), rt::trMark("Best score"), rt::trMark("Average score"),
+                            rt::trMark("Best time left"), rt::trMark("Current streak"), rt::trMark("Best streak"), rt::trMark("Accuracy")};
   float y = -320;
   for (std::size_t i = 0; i < std::size(StatisticsWindowPanel::kFigures); ++i, y -= 56) {
     const std::string name = std::string("Stat") + StatisticsWindowPanel::kFigures[i];
-    text(card, name + "Caption", {60, y}, {520, 54}, captions[i], kMinBodySize, s.ink, false, {0, 1},
+    text(card, name + "Caption", {60, y}, {520, 54}, rt::tr(captions[i]), kMinBodySize, s.ink, false, {0, 1},
          rt::TextAlign::Left);
     auto& node_ = node(card, name + "Value", {-60, y}, {300, 54}, {1, 1});
     auto& value = label(node_, "0", kMinBodySize, s.navy, true);
@@ -143,12 +144,12 @@ StatisticsWindowPanel buildStatisticsWindow(rt::SceneObject& canvas, const Panel
   }
   p.source = &text(card, "StatSource", {0, y - 4}, {780, 50}, "", kMinBodySize, s.hint, false, kTop);
   y -= 56;
-  text(card, "StatMixupHeading", {0, y}, {780, 50}, "Mixed up most", kMinBodySize, s.navy, true, kTop);
+  text(card, "StatMixupHeading", {0, y}, {780, 50}, rt::tr("Mixed up most"), kMinBodySize, s.navy, true, kTop);
   y -= 50;
   for (int i = 0; i < 3; ++i, y -= 48)
     p.mixups[static_cast<std::size_t>(i)] =
         &text(card, "StatMixup" + std::to_string(i + 1), {0, y}, {780, 48}, "", kMinBodySize, s.ink, false, kTop);
-  p.closeButton = textButton(card, "StatisticsCloseButton", {0, 34}, {s.buttonWidth, s.buttonHeight}, "Close",
+  p.closeButton = textButton(card, "StatisticsCloseButton", {0, 34}, {s.buttonWidth, s.buttonHeight}, rt::tr("Close"),
                              s.teal, s.white, s, kBottom).button;
   p.closeButton->sceneObject().addComponent<DefaultButton>();
   return p;
@@ -157,7 +158,7 @@ StatisticsWindowPanel buildStatisticsWindow(rt::SceneObject& canvas, const Panel
 AchievementsWindowPanel buildAchievementsWindow(rt::SceneObject& canvas, const PanelStyle& s) {
   AchievementsWindowPanel p;
   p.style = s;
-  auto& card = windowCard(canvas, UIWindows::AchievementsWindow, 1260, "Achievements", s, p.window);
+  auto& card = windowCard(canvas, UIWindows::AchievementsWindow, 1260, rt::tr("Achievements"), s, p.window);
   auto& view = node(card, "AchievementList", {0, -160}, {820, 870}, kTop);
   auto& scroll = view.addComponent<rt::ScrollView>();
   image(view, "", s.mist, true).setColor({1, 1, 1, 0});  // takes the drags between rows
@@ -189,7 +190,7 @@ AchievementsWindowPanel buildAchievementsWindow(rt::SceneObject& canvas, const P
     auto& done = node(row, "Done", {-40, -40}, {60, 60}, kRight);
     image(done, "art/tick.svg", s.white);
   });
-  p.closeButton = textButton(card, "AchievementsCloseButton", {0, 50}, {s.buttonWidth, s.buttonHeight}, "Close",
+  p.closeButton = textButton(card, "AchievementsCloseButton", {0, 50}, {s.buttonWidth, s.buttonHeight}, rt::tr("Close"),
                              s.teal, s.white, s, kBottom).button;
   p.closeButton->sceneObject().addComponent<DefaultButton>();
   return p;
@@ -226,12 +227,12 @@ AchievementRowParts AddAchievementRow(AchievementsWindowPanel& panel, int index)
 LeaderboardWindowPanel buildLeaderboardWindow(rt::SceneObject& canvas, const PanelStyle& s) {
   LeaderboardWindowPanel p;
   p.style = s;
-  auto& card = windowCard(canvas, UIWindows::LeaderboardWindow, 1260, "Leaderboard", s, p.window);
-  p.boardLabel = &text(card, "BoardName", {0, -146}, {780, 48}, "Normal board", s.captionSize, s.hint, false, kTop);
+  auto& card = windowCard(canvas, UIWindows::LeaderboardWindow, 1260, rt::tr("Leaderboard"), s, p.window);
+  p.boardLabel = &text(card, "BoardName", {0, -146}, {780, 48}, rt::tr("Normal board"), s.captionSize, s.hint, false, kTop);
   const char* names[] = {"TopTab", "AroundTab", "FriendsTab"};
-  const char* captions[] = {"Top", "Around me", "Friends"};
+  const char* captions[] = {rt::trMark("Top"), rt::trMark("Around me"), rt::trMark("Friends")};
   for (int i = 0; i < 3; ++i) {
-    auto tab = textButton(card, names[i], {(i - 1) * 292.0f, -198}, {284, 144}, captions[i], s.mist, s.navy, s, kTop);
+    auto tab = textButton(card, names[i], {(i - 1) * 292.0f, -198}, {284, 144}, rt::tr(captions[i]), s.mist, s.navy, s, kTop);
     tab.caption->setFontSize(kMinCaptionSize);
     p.tabButtons[static_cast<std::size_t>(i)] = tab.button;
   }
@@ -279,7 +280,7 @@ LeaderboardWindowPanel buildLeaderboardWindow(rt::SceneObject& canvas, const Pan
   auto& message = node(view, "Message", {0, 0}, {760, 200});
   p.message = &label(message, "", s.bodySize, s.hint, true);
   p.message->setWrap(true);
-  p.closeButton = textButton(card, "LeaderboardCloseButton", {0, 50}, {s.buttonWidth, s.buttonHeight}, "Close",
+  p.closeButton = textButton(card, "LeaderboardCloseButton", {0, 50}, {s.buttonWidth, s.buttonHeight}, rt::tr("Close"),
                              s.teal, s.white, s, kBottom).button;
   p.closeButton->sceneObject().addComponent<DefaultButton>();
   auto winner = textButton(card, "WatchWinnerButton", {210, 50}, {400, s.buttonHeight}, rt::tr("Watch winner"), s.sky,

@@ -5,6 +5,7 @@
 #include "runtime/AlphaGroup.h"
 #include "ui/LoadingWheel.h"
 #include "ui/panels/PanelKit.h"
+#include "runtime/Translator.h"
 
 using namespace panelkit;
 
@@ -25,7 +26,7 @@ SplashScreenPanel buildSplashScreen(rt::SceneObject& canvas, const PanelStyle& s
   image(*root, "", s.blue, true);
   image(node(*root, "Logo", {0, 300}, {960, 480}), "art/title_logo.svg", s.white).setPreserveAspect(true);
   auto& tagline = node(*root, "Tagline", {0, -10}, {900, 80});
-  label(tagline, "Find every pair before the clock runs out", s.captionSize, s.mist);
+  label(tagline, rt::tr("Find every pair before the clock runs out"), s.captionSize, s.mist);
 
   auto& wheel = node(*root, "Wheel", {0, 420}, {120, 120}, {0.5f, 0});
   wheel.rect().setPivot({0.5f, 0.5f});  // it spins about its centre
@@ -33,7 +34,7 @@ SplashScreenPanel buildSplashScreen(rt::SceneObject& canvas, const PanelStyle& s
   wheel.addComponent<LoadingWheel>();
   p.splashScreenWheel = &wheel;
   auto& status = node(*root, "SplashStatus", {0, 220}, {960, 90}, {0.5f, 0});
-  p.splashScreenStatusLabel = &label(status, "Loading...", s.bodySize, s.cream, true);
+  p.splashScreenStatusLabel = &label(status, rt::tr("Loading..."), s.bodySize, s.cream, true);
   return p;
 }
 
@@ -74,19 +75,19 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   p.pendingXPMark = &pendingXP;
 
   auto& name = node(bar, "PlayerName", {0, 0}, {360, 64}, topLeft);
-  p.localPlayerNameLabel = &label(name, "Player", s.hudSize, s.cream, true);
+  p.localPlayerNameLabel = &label(name, rt::tr("Player"), s.hudSize, s.cream, true);
   p.localPlayerNameLabel->setAlignment(rt::TextAlign::Left);
   // A long name stays on its one line, cut with an ellipsis before the score.
   p.localPlayerNameLabel->setWrap(false);
   p.localPlayerNameLabel->setEllipsis(true);
   auto& standing = node(bar, "PlayerStanding", {0, 0}, {360, 56}, topLeft);
-  p.localPlayerStatsLabel = &label(standing, "Standing: -", s.captionSize, s.mist);
+  p.localPlayerStatsLabel = &label(standing, rt::fill(rt::tr("Standing: {n}"), {{"n", "-"}}), s.captionSize, s.mist);
   p.localPlayerStatsLabel->setAlignment(rt::TextAlign::Left);
   p.localPlayerStatsLabel->setWrap(false);
   p.localPlayerStatsLabel->setEllipsis(true);
 
   auto& score = node(bar, "Score", {0, 0}, {340, 80}, topLeft);
-  p.ScoreText = &label(score, "Score: 100", s.headingSize, s.gold, true);
+  p.ScoreText = &label(score, rt::fill(rt::tr("Score: {score}"), {{"score", rt::num(100)}}), s.headingSize, s.gold, true);
   p.ScoreText->setWrap(false);  // a growing score is drawn smaller, never onto the name
 
   auto pause = iconButton(bar, "PauseButton", {0, 0}, s.roundButton, "art/icon_pause.svg", s.sky, s, topLeft);
@@ -121,7 +122,7 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   };
   auto daily = iconButton(*root, "DailyButton", {0, 0}, s.roundButton, "art/icon_daily.svg", s.gold, s, topLeft);
   p.dailyButton = daily.button;
-  auto skip = textButton(*root, "ReplaySkipButton", {0, 0}, {s.roundButton, s.roundButton}, "Skip", s.coral, s.white, s,
+  auto skip = textButton(*root, "ReplaySkipButton", {0, 0}, {s.roundButton, s.roundButton}, rt::tr("Skip"), s.coral, s.white, s,
                          topLeft);
   p.replaySkipButton = skip.button;
   skip.object->setActive(false);
@@ -147,17 +148,17 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
     rt::Handle<rt::Button>* slot;
   };
   const Control list[] = {
-      {"RestartButton", "art/icon_restart.svg", "Restart", s.teal, &p.restartButton},
-      {"ShareButton", "art/icon_share.svg", "Share", s.purple, &p.shareButton},
-      {"LeaderboardButton", "art/icon_leaderboard.svg", "Ranks", s.gold, &p.leaderboardButton},
-      {"AchievementsButton", "art/icon_achievements.svg", "Awards", s.amber, &p.achievementsButton},
-      {"SettingsButton", "art/icon_settings.svg", "Settings", s.sky, &p.settingsButton},
-      {"QuitButton", "art/icon_quit.svg", "Quit", s.coral, &p.quitButton}};
+      {"RestartButton", "art/icon_restart.svg", rt::trMark("Restart"), s.teal, &p.restartButton},
+      {"ShareButton", "art/icon_share.svg", rt::trMark("Share"), s.purple, &p.shareButton},
+      {"LeaderboardButton", "art/icon_leaderboard.svg", rt::trMark("Ranks"), s.gold, &p.leaderboardButton},
+      {"AchievementsButton", "art/icon_achievements.svg", rt::trMark("Awards"), s.amber, &p.achievementsButton},
+      {"SettingsButton", "art/icon_settings.svg", rt::trMark("Settings"), s.sky, &p.settingsButton},
+      {"QuitButton", "art/icon_quit.svg", rt::trMark("Quit"), s.coral, &p.quitButton}};
   for (const auto& c : list) {
     auto b = iconButton(controls, c.name, {0, 0}, kMinTouchTarget, c.icon, c.tint, s, topLeft);
     *c.slot = b.button;
     auto& caption = node(controls, std::string(c.name) + "Caption", {0, 0}, {172, 52}, topLeft);
-    label(caption, c.caption, kMinCaptionSize, s.mist).setWrap(false);
+    label(caption, rt::tr(c.caption), kMinCaptionSize, s.mist).setWrap(false);
     parts.buttons.push_back(&b.object->rect());
     parts.captions.push_back(&caption.rect());
   }
@@ -167,13 +168,13 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   party.addComponent<rt::AlphaGroup>().setBlocksRaycasts(false);
   for (int i = 0; i < 12; ++i) image(node(party, "Star" + std::to_string(i), {0, 0}, {90, 90}), "art/star.svg", s.white);
   auto& wellDone = node(party, "Cheer", {0, 0}, {800, 110});
-  label(wellDone, "Board cleared!", s.titleSize, s.gold, true);
+  label(wellDone, rt::tr("Board cleared!"), s.titleSize, s.gold, true);
   party.setActive(false);
   p.celebration = &party;
   auto& best = node(*root, "NewBestBadge", {0, -220}, {640, 170});
   image(best, s.buttonSprite, s.gold);
   image(node(best, "Trophy", {40, 6}, {110, 110}, {0, 0.5f}), "art/trophy.svg", s.white).setPreserveAspect(true);
-  label(node(best, "Text", {60, 8}, {440, 100}), "New best!", s.titleSize, s.navy, true);
+  label(node(best, "Text", {60, 8}, {440, 100}), rt::tr("New best!"), s.titleSize, s.navy, true);
   best.setActive(false);
   p.newBestBadge = &best;
   auto& result = node(*root, "ResultLine", {0, -40}, {900, 70});

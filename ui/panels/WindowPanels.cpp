@@ -7,6 +7,7 @@
 #include "runtime/Translator.h"
 #include "ui/DefaultButton.h"
 #include "ui/panels/PanelKit.h"
+#include "runtime/Translator.h"
 
 using namespace panelkit;
 
@@ -45,11 +46,11 @@ rt::SceneObject& windowCard(rt::SceneObject& canvas, UIWindows type, float heigh
 
 GuestLoginWindowPanel buildGuestLoginWindow(rt::SceneObject& canvas, const PanelStyle& s) {
   GuestLoginWindowPanel p;
-  auto& card = windowCard(canvas, UIWindows::GuestLoginWindow, 1120, "Welcome!", s, p.window);
-  text(card, "Subtitle", {0, -160}, {780, 110}, "Play as a guest: pick an avatar\nand the name others will see",
+  auto& card = windowCard(canvas, UIWindows::GuestLoginWindow, 1120, rt::tr("Welcome!"), s, p.window);
+  text(card, "Subtitle", {0, -160}, {780, 110}, rt::tr("Play as a guest: pick an avatar\nand the name others will see"),
        s.captionSize, s.hint);
 
-  text(card, "AvatarHeading", {0, -300}, {780, 60}, "Your avatar", s.bodySize, s.navy, true);
+  text(card, "AvatarHeading", {0, -300}, {780, 60}, rt::tr("Your avatar"), s.bodySize, s.navy, true);
   auto& strip = node(card, "AvatarStrip", {0, -370}, {800, 240}, kTop);
   image(strip, "", s.mist, true);
   auto& scroll = strip.addComponent<rt::ScrollView>();
@@ -69,7 +70,7 @@ GuestLoginWindowPanel buildGuestLoginWindow(rt::SceneObject& canvas, const Panel
   p.guestAvatarSelectedColor = s.gold;
   p.guestAvatarDeselectedColor = s.mist;
 
-  text(card, "NameHeading", {0, -660}, {780, 60}, "Your name", s.bodySize, s.navy, true);
+  text(card, "NameHeading", {0, -660}, {780, 60}, rt::tr("Your name"), s.bodySize, s.navy, true);
   auto& field = node(card, "NameInput", {0, -726}, {720, 144}, kTop);
   auto& fieldBg = image(field, s.buttonSprite, s.mist, true);
   (void)fieldBg;
@@ -78,7 +79,7 @@ GuestLoginWindowPanel buildGuestLoginWindow(rt::SceneObject& canvas, const Panel
   auto& value = stretched(field, "Text", 36);
   auto& valueLabel = label(value, "", s.bodySize, s.ink, true);
   auto& hint = stretched(field, "Placeholder", 36);
-  auto& hintLabel = label(hint, "At least 4 letters", s.bodySize, s.hint);
+  auto& hintLabel = label(hint, rt::tr("At least 4 letters"), s.bodySize, s.hint);
   input.setTextLabel(&valueLabel);
   input.setPlaceholder(&hintLabel);
   p.guestNameInputField = &input;
@@ -87,7 +88,7 @@ GuestLoginWindowPanel buildGuestLoginWindow(rt::SceneObject& canvas, const Panel
   p.alreadyPlayButton = textButton(card, "AlreadyPlayButton", {-205, 60}, {390, s.buttonHeight},
                                    rt::tr("I already play"), s.slate, s.white, s, kBottom)
                             .button;
-  p.confirmButton = textButton(card, "ConfirmButton", {205, 60}, {390, s.buttonHeight}, "Let's play",
+  p.confirmButton = textButton(card, "ConfirmButton", {205, 60}, {390, s.buttonHeight}, rt::tr("Let's play"),
                                s.teal, s.white, s, kBottom)
                         .button;
   p.confirmButton->sceneObject().addComponent<DefaultButton>();
@@ -114,7 +115,7 @@ GuestAvatarEntry addGuestAvatarEntry(GuestLoginWindowPanel& panel, int index, co
 
 PauseWindowPanel buildPauseWindow(rt::SceneObject& canvas, const PanelStyle& s) {
   PauseWindowPanel p;
-  auto& card = windowCard(canvas, UIWindows::PauseWindow, 1140, "Paused", s, p.window);
+  auto& card = windowCard(canvas, UIWindows::PauseWindow, 1140, rt::tr("Paused"), s, p.window);
 
   struct Row {
     const char* name;
@@ -122,15 +123,15 @@ PauseWindowPanel buildPauseWindow(rt::SceneObject& canvas, const PanelStyle& s) 
     const char* caption;
     float y;
   };
-  const Row rows[] = {{"MusicToggle", "art/icon_music.svg", "Music", -190},
-                      {"SFXToggle", "art/icon_sfx.svg", "Sound effects", -356}};
+  const Row rows[] = {{"MusicToggle", "art/icon_music.svg", rt::trMark("Music"), -190},
+                      {"SFXToggle", "art/icon_sfx.svg", rt::trMark("Sound effects"), -356}};
   for (const auto& r : rows) {
     auto& row = node(card, std::string(r.name) + "Row", {0, r.y}, {720, 152}, kTop);
     image(row, s.buttonSprite, s.mist);
     auto& icon = node(row, "Icon", {36, 4}, {72, 72}, {0, 0.5f});
     image(icon, r.icon, s.navy).setPreserveAspect(true);
     auto& caption = node(row, "Caption", {130, 4}, {360, 70}, {0, 0.5f});
-    label(caption, r.caption, s.bodySize, s.navy, true).setAlignment(rt::TextAlign::Left);
+    label(caption, rt::tr(r.caption), s.bodySize, s.navy, true).setAlignment(rt::TextAlign::Left);
     // The switch: "off" art underneath, the tick mark ("on" art) over it while switched on.
     auto toggle = switchControl(row, r.name, {-8, 4}, {190, 144}, {1, 0.5f}, s);
     (r.y > -300 ? p.musicToggle : p.sfxToggle) = toggle.button;
@@ -138,16 +139,16 @@ PauseWindowPanel buildPauseWindow(rt::SceneObject& canvas, const PanelStyle& s) 
   }
 
   const float w = s.buttonWidth, h = s.buttonHeight, step = h + s.gap;
-  p.resumeButton = textButton(card, "ResumeButton", {0, 80 + 2 * step}, {w, h}, "Resume", s.teal, s.white, s, kBottom).button;
+  p.resumeButton = textButton(card, "ResumeButton", {0, 80 + 2 * step}, {w, h}, rt::tr("Resume"), s.teal, s.white, s, kBottom).button;
   p.resumeButton->sceneObject().addComponent<DefaultButton>();
-  p.restartButton = textButton(card, "RestartButton", {0, 80 + step}, {w, h}, "Restart", s.sky, s.white, s, kBottom).button;
-  p.shareButton = textButton(card, "ShareButton", {0, 80}, {w, h}, "Share", s.purple, s.white, s, kBottom).button;
+  p.restartButton = textButton(card, "RestartButton", {0, 80 + step}, {w, h}, rt::tr("Restart"), s.sky, s.white, s, kBottom).button;
+  p.shareButton = textButton(card, "ShareButton", {0, 80}, {w, h}, rt::tr("Share"), s.purple, s.white, s, kBottom).button;
   return p;
 }
 
 TutorialWindowPanel buildTutorialWindow(rt::SceneObject& canvas, const PanelStyle& s) {
   TutorialWindowPanel p;
-  auto& card = windowCard(canvas, UIWindows::TutorialWindow, 1260, "How to play", s, p.window);
+  auto& card = windowCard(canvas, UIWindows::TutorialWindow, 1260, rt::tr("How to play"), s, p.window);
 
   // Three steps, each a small picture on the left and its line on the right.
   const float top = -190, pitch = 260;
@@ -168,16 +169,16 @@ TutorialWindowPanel buildTutorialWindow(rt::SceneObject& canvas, const PanelStyl
     if (!pip.empty()) image(node(c, "Pip", {0, 0}, {70, 70}), pip, s.white).setPreserveAspect(true);
   };
 
-  auto& pic1 = step(0, "Tap two face-down cards to turn them over.");
+  auto& pic1 = step(0, rt::tr("Tap two face-down cards to turn them over."));
   card2(pic1, "Left", -50, 8, "art/card_back.svg", "");
   card2(pic1, "Right", 50, -8, "art/card_face.svg", "art/suit_spade.svg");
 
-  auto& pic2 = step(1, "Twins match: +20 points and the pair leaves the board. A miss costs 2.");
+  auto& pic2 = step(1, rt::tr("Twins match: +20 points and the pair leaves the board. A miss costs 2."));
   card2(pic2, "Left", -62, 0, "art/card_face.svg", "art/suit_heart.svg");
   card2(pic2, "Right", 62, 0, "art/card_face.svg", "art/suit_heart.svg");
   image(node(pic2, "Star", {0, 80}, {70, 70}), "art/star.svg", s.white);
 
-  auto& pic3 = step(2, "Clear the board before the countdown ends. Each second costs 2.");
+  auto& pic3 = step(2, rt::tr("Clear the board before the countdown ends. Each second costs 2."));
   auto& bar = node(pic3, "Bar", {0, 20}, {260, 34});
   image(bar, "art/timer_bar_bg.svg", s.white);
   auto& fill = image(stretched(bar, "Fill"), "art/timer_bar_fill.svg", s.white);
@@ -185,7 +186,7 @@ TutorialWindowPanel buildTutorialWindow(rt::SceneObject& canvas, const PanelStyl
   fill.setFillAmount(0.6f);
   label(node(pic3, "Seconds", {0, -50}, {260, 70}), "27", s.headingSize, s.navy, true);
 
-  p.closeButton = textButton(card, "TutorialCloseButton", {0, 70}, {s.buttonWidth, s.buttonHeight}, "Got it!",
+  p.closeButton = textButton(card, "TutorialCloseButton", {0, 70}, {s.buttonWidth, s.buttonHeight}, rt::tr("Got it!"),
                              s.teal, s.white, s, kBottom)
                       .button;
   p.closeButton->sceneObject().addComponent<DefaultButton>();
@@ -194,8 +195,8 @@ TutorialWindowPanel buildTutorialWindow(rt::SceneObject& canvas, const PanelStyl
 
 RateUsWindowPanel buildRateUsWindow(rt::SceneObject& canvas, const PanelStyle& s) {
   RateUsWindowPanel p;
-  auto& card = windowCard(canvas, UIWindows::RateUsWindow, 940, "Enjoying the game?", s, p.window);
-  text(card, "Body", {0, -170}, {780, 120}, "Five stars help other players\nfind us. It takes a second!",
+  auto& card = windowCard(canvas, UIWindows::RateUsWindow, 940, rt::tr("Enjoying the game?"), s, p.window);
+  text(card, "Body", {0, -170}, {780, 120}, rt::tr("Five stars help other players\nfind us. It takes a second!"),
        s.bodySize, s.ink);
   auto& row = node(card, "Stars", {0, -330}, {760, 150}, kTop);
   for (int i = 0; i < 5; ++i) {
@@ -206,11 +207,11 @@ RateUsWindowPanel buildRateUsWindow(rt::SceneObject& canvas, const PanelStyle& s
     p.rateUsStars.push_back(&star.rect());
   }
   const float h = s.buttonHeight;
-  p.rateNowButton = textButton(card, "RateNowButton", {0, 80 + h + s.gap}, {s.buttonWidth, h}, "Rate now", s.gold,
+  p.rateNowButton = textButton(card, "RateNowButton", {0, 80 + h + s.gap}, {s.buttonWidth, h}, rt::tr("Rate now"), s.gold,
                                s.navy, s, kBottom)
                         .button;
   p.rateNowButton->sceneObject().addComponent<DefaultButton>();
-  p.rateLaterButton = textButton(card, "RateLaterButton", {0, 80}, {s.buttonWidth, h}, "Later", s.slate, s.white,
+  p.rateLaterButton = textButton(card, "RateLaterButton", {0, 80}, {s.buttonWidth, h}, rt::tr("Later"), s.slate, s.white,
                                  s, kBottom)
                           .button;
   return p;

@@ -12,7 +12,7 @@
 void BackendManager::LoginWithTransferCode(const std::string& code) {
   startTime_ = runtime().clock().now();
   if (!Game::isConnectedToInternet()) {
-    if (auto* p = presenter.get()) p->alert("No Internet", "Check your Internet connection", "OK", {});
+    if (auto* p = presenter.get()) p->alert(rt::tr("No Internet"), rt::tr("Check your Internet connection"), rt::tr("OK"), {});
     return;
   }
   transferring_ = true;

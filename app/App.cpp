@@ -7,6 +7,7 @@
 
 #include "runtime/Button.h"
 #include "runtime/Device.h"
+#include "runtime/HitTest.h"
 #include "runtime/Log.h"
 #include "runtime/SettingsStore.h"
 #include "runtime/TextInput.h"
@@ -287,15 +288,28 @@ bool App::resize(int width, int height, std::string& why) {
 }
 
 std::string App::namedControls() {
+  // A control counts when `tap NAME` would reach it now: the tap at its centre lands on it
+  // (nothing covers it, no fading panel holds taps back) and it takes taps.
+  auto handlerAt = [this](rt::Vec2 at) -> rt::Component* {
+    const rt::HitResult hit = rt::hitTest(runtime_, at);
+    if (!hit.object || !hit.interactable) return nullptr;
+    for (rt::SceneObject* o = hit.object; o; o = o->parent())
+      for (auto& c : o->components())
+        if (dynamic_cast<rt::PointerHandler*>(c.get()) && c->isActiveAndEnabled()) return c.get();
+    return nullptr;
+  };
   std::vector<std::string> names;
-  runtime_.forEachActiveComponent([&names](rt::Component& c) {
-    if (!dynamic_cast<rt::Button*>(&c) && !dynamic_cast<rt::TextInput*>(&c)) return;
+  runtime_.forEachActiveComponent([&](rt::Component& c) {
+    auto* button = dynamic_cast<rt::Button*>(&c);
+    if (!button && !dynamic_cast<rt::TextInput*>(&c)) return;
+    if (button && !button->interactable()) return;
+    if (handlerAt(c.sceneObject().rect().screenCenter()) != &c) return;
     const std::string& name = c.sceneObject().name();
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   });
   std::string out;
   for (const auto& n : names) out += (out.empty() ? "" : " ") + n;
-  return out.empty() ? "(none)" : out;
+  return out;
 }
 
 void App::pauseApp(bool paused) {

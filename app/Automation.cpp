@@ -198,6 +198,13 @@ std::string scriptHelp() {
          "  quit                run the quit steps and exit\n";
 }
 
+std::string controlsHelp(const std::string& controls) {
+  if (controls.empty())
+    return "No control can be tapped yet: the game is still starting (its splash screen, a loading step or a\n"
+           "panel fading in). Send 'wait 1', then 'help' again to see the controls.\n";
+  return "Controls that can be tapped now: " + controls + "\n";
+}
+
 namespace {
 
 std::string where(int line, const std::string& text) {
@@ -240,7 +247,7 @@ bool execute(const ScriptCommand& c, int line, const std::string& text, Automati
       if (!host.resize(c.width, c.height, why)) return missing(1);
       break;
     case K::Help:
-      out << scriptHelp() << "Controls that can be tapped now: " << host.namedControls() << '\n';
+      out << scriptHelp() << controlsHelp(host.namedControls());
       out.flush();
       break;
     case K::Network:

@@ -39,6 +39,9 @@ ParsedLine parseScriptLine(const std::string& text);
 
 // What `help` prints: the commands and their arguments.
 std::string scriptHelp();
+// The part of `help` after the commands: the controls (AutomationHost::namedControls), or,
+// while there are none, that none can be tapped yet and how to wait for them.
+std::string controlsHelp(const std::string& controls);
 
 // What a script drives. Implemented by the app over the runtime; tests may fake it.
 class AutomationHost {
@@ -56,7 +59,8 @@ class AutomationHost {
   virtual bool wheel(const std::string& name, double notches, std::string& why) = 0;
   // Resizes the screen (a window, or the headless frame) to width x height pixels.
   virtual bool resize(int width, int height, std::string& why) = 0;
-  // Names a script can tap right now, for `help`.
+  // Names a script can tap right now (`tap NAME` reaches them), space-separated, for `help`;
+  // empty while none can be tapped yet.
   virtual std::string namedControls() = 0;
   virtual void setNetwork(rt::NetworkReachability network) = 0;
   // The app goes to the background (the window loses its focus, is minimised or hidden; the

@@ -47,6 +47,7 @@
 #include "services/ads/HouseAdNetwork.h"
 #include "services/Vibrations.h"
 #include "ui/BoardCover.h"
+#include "ui/UIGameSummary.h"
 #include "ui/ControlFeedback.h"
 #include "ui/DialogBox.h"
 #include "ui/FocusRing.h"
@@ -259,6 +260,10 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   });
   std::vector<std::string> avatars = session.gameData().avatars;
   addProgressUI(canvas, panels, controller, avatars);
+  // The summary shown again after an ad holds the next deal's preview, as any cover does.
+  if (rt::SceneObject* progress = canvas.findDescendant("ProgressUI"))
+    if (auto* summary = progress->getComponent<UIGameSummary>())
+      cover->alsoCovers = [shown = rt::Handle<UIGameSummary>(summary)] { return shown && shown->holds(); };
   controller.splashScreenDisplayDuration = config.splashScreenDisplayDuration;
   controller.androidStoreAddress = config.androidStoreAddress;
   controller.iosStoreAddress = config.iosStoreAddress;

@@ -54,6 +54,23 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   progress.newBestBadge = play.newBestBadge;
   progress.celebration = play.celebration;
   progress.resultLine = play.resultLine;
+  auto& summary = object.addComponent<UIGameSummary>();
+  summary.panel = play.summary.root;
+  summary.headline = play.summary.headline;
+  summary.score = play.summary.score;
+  summary.timeLeft = play.summary.timeLeft;
+  summary.matches = play.summary.matches;
+  summary.mistakes = play.summary.mistakes;
+  summary.best = play.summary.best;
+  summary.extraLine = play.summary.extraLine;
+  summary.stars = play.summary.stars;
+  summary.newBestBadge = play.newBestBadge;
+  const PanelStyle style;
+  summary.earnedStar = style.gold;
+  summary.unearnedStar = {style.slate.r, style.slate.g, style.slate.b, 0.35f};
+  summary.wonColor = style.gold;
+  summary.lostColor = style.coral;
+  progress.summary = &summary;
   progress.pendingSyncMark = play.pendingSyncMark;
   progress.pendingXPMark = play.pendingXPMark;
   progress.pendingBestMark = play.pendingBestMark;
@@ -138,6 +155,15 @@ void addProgressState(AppHooks& hooks, rt::Runtime& runtime) {
                         {"reward", e.reward},
                         {"completed", e.completed}});
     return list;
+  });
+  // The finished game's summary: whether it shows (and holds the next preview), its stars and texts.
+  hooks.state.addSection("summary", [rt] {
+    auto* w = progressPart<UIGameSummary>(*rt);
+    if (!w) return nlohmann::json::object();
+    auto text = [](const rt::Handle<rt::TextLabel>& l) { return l ? l->text() : std::string(); };
+    return nlohmann::json{{"showing", w->showing()}, {"holds", w->holds()},       {"stars", w->shownStars()},
+                          {"headline", text(w->headline)}, {"score", text(w->score)}, {"timeLeft", text(w->timeLeft)},
+                          {"matches", text(w->matches)}, {"mistakes", text(w->mistakes)}, {"best", text(w->best)}};
   });
   hooks.state.addSection("statistics", [rt] {
     auto* w = progressPart<UIStatisticsWindow>(*rt);

@@ -3,11 +3,14 @@
 // command failed, 2 bad command line or script.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/App.h"
 #include "app/BackendSetup.h"
@@ -32,6 +35,25 @@ namespace {
 int fail(int code, const std::string& message) {
   std::cerr << "memory-game: " << message << '\n';
   return code;
+}
+
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// What a player without a display can do, naming only what this machine has.
+std::string noDisplayHint(const std::string& self) {
+  std::string hint = ". Without a display, play headless: " + self +
+                     " --headless (script commands on standard input; 'help' lists them)";
+  if (onPath("xvfb-run"))
+    hint += ", or in a virtual display: xvfb-run -a " + self;
+  else
+    hint += ", or install a virtual display (apt-get install xvfb) and run it under xvfb-run -a";
+  return hint + ".";
 }
 
 }  // namespace
@@ -63,12 +85,12 @@ int main(int argc, char** argv) {
   sdlConfig.headless = opt.headless;
   std::string error;
   auto sdl = platform::SdlSystem::start(sdlConfig, &error);
-  if (!sdl) return fail(1, error + " (try --headless)");
+  if (!sdl) return fail(1, error + noDisplayHint(argv[0]));
 
   std::unique_ptr<platform::SdlWindow> window;
   if (!opt.headless) {
     window = platform::SdlWindow::open("Memory", opt.windowWidth, opt.windowHeight, &error);
-    if (!window) return fail(1, error + " (try --headless)");
+    if (!window) return fail(1, error + noDisplayHint(argv[0]));
   }
 
   rt::RuntimeOptions rtOptions;
@@ -140,7 +162,8 @@ int main(int argc, char** argv) {
   if (opt.headless && !opt.script) {
     opt.script = "-";
     std::cerr << "memory-game is running headless: type script commands, one a line (help lists them and the "
-                 "controls; dump prints the state; quit or end of input stops).\n";
+                 "controls; dump prints the state; quit or end of input stops). The clock moves only with "
+                 "'wait S': 'wait 3' lets the splash screen pass before the first tap.\n";
   }
   if (!opt.script) return application.runWindow();
 

@@ -16,12 +16,13 @@
 namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kStarSize = 36;
+constexpr rt::Vec2 kPointsSize{220, 96};  // room for "+20" at its size
 }  // namespace
 
 void PairFeedback::onEnable() {
-  status_ = GameManager::onStatusUpdateEvent.add([this](const std::string& status) {
-    if (!status.empty()) ShowStreak(0);
-  });
+  // The status line changes at every deal (to empty) and at a game's end: either way the
+  // streak shown so far is over.
+  status_ = GameManager::onStatusUpdateEvent.add([this](const std::string&) { ShowStreak(0); });
 }
 
 void PairFeedback::onDisable() { status_.reset(); }
@@ -72,7 +73,13 @@ void PairFeedback::risePoints(rt::Vec2 world, int points) {
   if (!parent) return;
   prune();
   auto& o = parent->sceneObject().createChild("RisingPoints");
-  o.rect().setSizeDelta({320, 120});
+  o.rect().setSizeDelta(kPointsSize);
+  // A pair at the board's edge sends its points up inside the board, not half off the screen.
+  const auto corners = parent->worldCorners();  // bottom-left, top-left, top-right, bottom-right
+  const float left = corners[0].x, right = corners[2].x;
+  const float unit = parent->size().x > 0 ? (right - left) / parent->size().x : 1.0f;
+  const float half = 0.5f * kPointsSize.x * unit;
+  if (right - left > 2 * half) world.x = std::clamp(world.x, left + half, right - half);
   o.rect().setWorldPosition(world);
   auto& group = o.addComponent<rt::AlphaGroup>();
   group.setBlocksRaycasts(false);

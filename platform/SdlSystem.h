@@ -18,7 +18,8 @@ class SdlSystem {
   };
 
   // Starts SDL; null with `error` set when the video side cannot start at all. A missing sound
-  // device is not fatal: audioOpen() reads false and the app plays silently.
+  // device is not fatal: audioOpen() reads false and the app plays silently, saying so in one
+  // log line (the sound library's own step-by-step complaints are kept off standard error).
   static std::unique_ptr<SdlSystem> start(const Config& config, std::string* error);
   ~SdlSystem();
   SdlSystem(const SdlSystem&) = delete;
@@ -35,6 +36,7 @@ class SdlSystem {
   bool audio_ = false;
   bool ttf_ = false;
   bool img_ = false;
+  void* alsa_ = nullptr;  // the ALSA library, held open while its quiet error handler is set
 };
 
 }  // namespace platform

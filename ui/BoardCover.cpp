@@ -40,7 +40,7 @@ bool BoardCover::covered() {
   frame_ = frame;
   auto* ads = AdsManager::instance();
   covered_ = (ads && ads->showingFullScreenAd()) || DialogBox::showingDialog() || DialogBox::showingLoadingScreen() ||
-             AnyWindowShowing(rt, roots_);
+             AnyWindowShowing(rt, roots_) || (alsoCovers && alsoCovers());
   return covered_;
 }
 

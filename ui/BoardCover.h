@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "runtime/Component.h"
@@ -23,6 +24,9 @@ class BoardCover : public rt::Component {
  public:
   // The board's alpha group, hidden while covered; null hides nothing.
   rt::Handle<rt::AlphaGroup> board;
+  // One more cover the scene set-up knows of (the game's summary shown again after an ad);
+  // empty: none.
+  std::function<bool()> alsoCovers;
 
   bool covered();
   void update() override;

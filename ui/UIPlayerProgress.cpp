@@ -123,6 +123,7 @@ void UIPlayerProgress::onGameOver(bool won, double /*timeTaken*/) {
   if (!session) return;
   if (session->replaying()) {  // a watched game awards nothing
     ShowResult();
+    if (auto* s = summary.get()) s->Show(won, BestScore(session->difficulty()), false);
     return;
   }
   const int score = session->score();
@@ -153,10 +154,11 @@ void UIPlayerProgress::onGameOver(bool won, double /*timeTaken*/) {
   }
   if (won) Celebrate(celebration.get(), true);
   ShowResult();
+  if (auto* s = summary.get()) s->Show(won, BestScore(board), previousBest > 0 && score > previousBest);
 }
 
-// Wasted flips are a measure of memory that luck does not give; they stand over the empty
-// board until the next deal comes.
+// Wasted flips are a measure of memory that luck does not give; the line is the summary's, which
+// shows and hides it with the rest.
 void UIPlayerProgress::ShowResult() {
   auto* session = GameManager::instance();
   const rules::Game* game = session ? session->game() : nullptr;
@@ -165,10 +167,6 @@ void UIPlayerProgress::ShowResult() {
   const int wasted = game->wastedFlips();
   line->setText(wasted == 0 ? rt::tr("No wasted flips") : rt::trn("{n} wasted flip", "{n} wasted flips", wasted));
   line->sceneObject().setActive(true);
-  rt::Handle<rt::TextLabel> shown(line);
-  invoke(CELEBRATION_TIME, [shown] {
-    if (auto* l = shown.get()) l->sceneObject().setActive(false);
-  });
 }
 
 void UIPlayerProgress::Celebrate(rt::SceneObject* object, bool burst) {

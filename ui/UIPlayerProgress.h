@@ -23,6 +23,7 @@
 #include "runtime/Image.h"
 #include "runtime/SceneObject.h"
 #include "runtime/TextLabel.h"
+#include "ui/UIGameSummary.h"
 
 class UIPlayerProgress : public rt::Component {
  public:
@@ -35,6 +36,8 @@ class UIPlayerProgress : public rt::Component {
   rt::Handle<rt::SceneObject> newBestBadge, celebration;
   // Says after each game how many flips turned a card already seen to no match.
   rt::Handle<rt::TextLabel> resultLine;
+  // Shown at each game over with the game's figures and the board's best.
+  rt::Handle<UIGameSummary> summary;
   // Shown while writes wait for the server (the outbox is not empty).
   rt::Handle<rt::SceneObject> pendingSyncMark;
   // Shown while the XP / the best score shown counts games the server has not verified.

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Multi-instance benchmarks, run by hand (after scripts/bench.sh has built build-bench/):
 #  - through HAProxy with N instances (default 4) on durable PostgreSQL and Redis, CLIENTS
-#    concurrent clients (default 256): login, "Score" submission, verified game submission (a
-#    signed deal's move log, replayed by the server) and leaderboard-around on a board of PLAYERS
+#    concurrent clients (default 256): login, verified game submission (a signed deal's move log,
+#    replayed by the server; a bare "Score" submission, MODES=score, is refused by a server that
+#    verifies games: it measures the refusal) and leaderboard-around on a board of PLAYERS
 #    players (default 1,000,000): the highest req/s (closed-loop), then the latency percentiles
-#    when the clients send at the goal rates (10,000, 20,000, 20,000 and 30,000/s);
+#    when the clients send at the goal rates (10,000, 20,000 and 30,000/s);
 #  - the CPU per request of the servers, each Redis (the primary and each read replica), HAProxy,
 #    PostgreSQL and the load client itself, and the same for a bare GET /health (the HTTP
 #    handling alone);
 #  - the start-up time of an instance with the ranks already in Redis;
 #  - one instance on SQLite with 8 clients: login req/s and p999.
 # Usage: bench/backend/cluster_bench.sh [BUILD_DIR]   (env: INSTANCES, CLIENTS, PLAYERS, SECONDS_EACH,
-#   MODES: which runs, default "login score game around health sqlite"; MEMORY_CLUSTER_REPLICAS: read
+#   MODES: which runs, default "login game around health sqlite"; MEMORY_CLUSTER_REPLICAS: read
 #   replicas of Redis, default cluster.sh's)
 # Figures measured with it: bench/backend/RESULTS.md.
 set -euo pipefail
@@ -21,7 +22,7 @@ instances=${INSTANCES:-4}
 clients=${CLIENTS:-256}
 players=${PLAYERS:-1000000}
 seconds=${SECONDS_EACH:-10}
-modes=" ${MODES:-login score game around health sqlite} "
+modes=" ${MODES:-login game around health sqlite} "
 load=$build/bench/backend/backend_load
 export MEMORY_BACKEND=$build/server/memory-backend
 export MEMORY_CLUSTER_DIR=${TMPDIR:-/tmp}/memory-cluster-bench

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <cstdlib>
+#include <optional>
 #include <set>
+#include <tuple>
 
 #include "tests/e2e/RunApp.h"
 #include "tests/support/TestDir.h"
@@ -32,6 +35,32 @@ class AppRunTest : public ::testing::Test {
 
   testsupport::TestDir dir{"memory-e2e"};
 };
+
+// Sets environment variables for the runs of one test (the app inherits them); the old values
+// come back at the end. A null value unsets.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name);
+      saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+      value ? setenv(name, value, 1) : unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    for (const auto& [name, old] : saved_) old ? setenv(name.c_str(), old->c_str(), 1) : unsetenv(name.c_str());
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+std::size_t linesWith(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) n += line.find(part) != std::string::npos;
+  return n;
+}
 
 TEST_F(AppRunTest, BadOptionsPrintUsageAndExit2) {
   auto r = e2e::runApp({"--headless", "--network", "wifi"});
@@ -104,7 +133,7 @@ TEST_F(AppRunTest, StandardInputIsReadLineByLine) {
 }
 
 TEST_F(AppRunTest, HeadlessWithoutAScriptPromptsAndHelpListsCommandsAndControls) {
-  auto r = e2e::runApp({"--headless", "--data-dir", (dir / "data").string()}, "wait 2.5\nhelp\ndump\n");
+  auto r = e2e::runApp({"--headless", "--data-dir", (dir / "data").string()}, "wait 3.5\nhelp\ndump\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.err.find("type script commands"), std::string::npos) << "the prompt goes to standard error";
   EXPECT_EQ(r.out.find("type script commands"), std::string::npos);
@@ -112,6 +141,55 @@ TEST_F(AppRunTest, HeadlessWithoutAScriptPromptsAndHelpListsCommandsAndControls)
                            "NameInput", "Avatar0"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
   EXPECT_EQ(states(r.out).size(), 1u) << "help does not end the run";
+}
+
+// Without a display the app stops with a hint that names what to run or what to install, by
+// what this machine has: xvfb-run when it is on the PATH, else the package that brings it.
+TEST_F(AppRunTest, NoDisplayNamesWhatToRunOrToInstall) {
+  const fs::path withTool = dir / "with", without = dir / "without";
+  fs::create_directories(withTool);
+  fs::create_directories(without);
+  std::ofstream(withTool / "xvfb-run") << "#!/bin/sh\n";
+  fs::permissions(withTool / "xvfb-run", fs::perms(0755));
+  for (const auto& [path, expected, absent] :
+       {std::tuple{withTool, "xvfb-run -a ", "apt-get install"}, std::tuple{without, "apt-get install xvfb", "xvfb-run -a /"}}) {
+    ScopedEnv env{{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", "x11"}, {"PATH", path.c_str()}};
+    auto r = e2e::runApp({"--data-dir", (dir / "data").string()});
+    SCOPED_TRACE(path.string());
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("no display could be opened"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" --headless"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(absent), std::string::npos) << r.err;
+  }
+}
+
+// A window on a machine whose sound device cannot be opened plays silently and says so in one
+// line; the sound library's own complaints stay off standard error.
+TEST_F(AppRunTest, NoSoundDeviceIsOneQuietLine) {
+  ScopedEnv env{{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "alsa"}, {"AUDIODEV", "memory-no-such-device"}};
+  std::ofstream(dir / "script.txt") << "wait 0.3\n";
+  auto r = e2e::runApp({"--data-dir", (dir / "data").string(), "--script", (dir / "script.txt").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(linesWith(r.err, "playing silently"), 1u) << r.err;
+  EXPECT_EQ(linesWith(r.err, "ALSA lib"), 0u) << r.err;
+}
+
+// Before anything can be tapped, help says so and how to wait; once the sign-up shows, it
+// lists only what a tap reaches (the avatars scrolled out of the strip are not).
+TEST_F(AppRunTest, HelpSaysWhenNothingCanBeTappedYet) {
+  auto r = e2e::runApp({"--headless", "--data-dir", (dir / "data").string(), "--script", "-"},
+                       "help\nwait 3.5\nhelp\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto first = r.out.find("No control can be tapped yet");
+  const auto listed = r.out.find("Controls that can be tapped now:");
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("'wait 1'"), std::string::npos);
+  ASSERT_NE(listed, std::string::npos) << r.out;
+  EXPECT_LT(first, listed);
+  const std::string controls = r.out.substr(listed, r.out.find('\n', listed) - listed);
+  for (const char* name : {"ConfirmButton", "NameInput", "Avatar0"}) EXPECT_NE(controls.find(name), std::string::npos) << name;
+  EXPECT_EQ(controls.find("Avatar7"), std::string::npos) << "off the strip: a tap would miss it";
 }
 
 // Colours at a coarse grid of spots; a blank or single-colour frame has one.

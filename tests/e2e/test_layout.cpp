@@ -3,7 +3,8 @@
 // From STATE's layout: every control, label, window and card lies on the screen, the cards
 // keep off the heads-up display, the controls and the banner, nothing tappable lies under the
 // banner, and no two controls of one layer overlap. From the screenshot: no art is cut off at
-// the screen's edges. A window resized in mid-game keeps its game and passes the same checks.
+// the screen's edges. A won game's summary fits the board's space with no text over another or
+// over a control. A window resized in mid-game keeps its game and passes the same checks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -141,6 +142,29 @@ void checkEdges(const std::filesystem::path& png, const json& state) {
   }
 }
 
+// The summary of a finished game: its texts on the screen, none over another, over a control or
+// over the bars.
+void checkSummary(const json& state) {
+  SCOPED_TRACE("summary");
+  const json& l = state.at("layout");
+  std::vector<std::pair<std::string, Box>> texts;
+  for (const auto& t : l["labels"]) {
+    const std::string name = t["name"];
+    if (name.rfind("GameSummary/", 0) == 0 || name.rfind("NewBestBadge/", 0) == 0) texts.push_back({name, box(t["rect"])});
+  }
+  ASSERT_GE(texts.size(), 7u) << "headline, five figures and the wasted-flips line";
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    for (std::size_t k = i + 1; k < texts.size(); ++k)
+      EXPECT_FALSE(overlap(texts[i].second, texts[k].second)) << texts[i].first << " overlaps " << texts[k].first;
+    for (const auto& c : l["controls"])
+      EXPECT_FALSE(overlap(texts[i].second, box(c["rect"]))) << texts[i].first << " over " << c["name"];
+    for (const char* region : {"hud", "controls", "bannerStrip"})
+      if (!l["regions"][region].is_null()) {
+        EXPECT_FALSE(overlap(texts[i].second, box(l["regions"][region]))) << texts[i].first << " under the " << region;
+      }
+  }
+}
+
 bool dealtFaceDown(const json& s) { return e2e::allCardsFaceDown(s) && s["cards"].size() == 20; }
 
 // Has the app write a screenshot into the build folder (layout-screenshots/, kept for a look)
@@ -217,6 +241,30 @@ TEST_P(LayoutAtSize, EverythingOnScreenAndNothingUnderAnotherLayer) {
     checkEdges(shot(*p.window ? p.window : "dialog"), state);
     ASSERT_TRUE(app.send(std::string("tap ") + p.closes + "\nwait 0.6\n"));
   }
+
+  // The game won: its summary over the empty board, once the last pair's cards and points have
+  // gone (after the interstitial, if it comes first: the summary shows again then).
+  state = app.dump();
+  ASSERT_TRUE(state.is_object());
+  for (const auto& [name, cells] : e2e::pairsOf(state))
+    app.send("tapcell " + std::to_string(cells[0]) + "\ntapcell " + std::to_string(cells[1]) + "\nwait 0.45\n");
+  auto settled = [](const json& s) {
+    if (s["summary"]["showing"] != true || s["ads"]["showing"] == true) return false;
+    for (const auto& t : s["layout"]["labels"])
+      if (std::string(t["name"]).rfind("Board/", 0) == 0 || std::string(t["name"]).find("/Rank") != std::string::npos)
+        return false;
+    return true;
+  };
+  for (int i = 0; i < 60; ++i) {
+    state = app.dump();
+    ASSERT_TRUE(state.is_object());
+    if (settled(state)) break;
+    app.send(state["ads"]["showing"] == true ? "tap AdCloseButton\n" : "wait 0.05\n");
+  }
+  ASSERT_TRUE(settled(state)) << "no summary alone over the board";
+  checkLayout(state, "game over");
+  checkSummary(state);
+  checkEdges(shot("summary"), state);
   EXPECT_EQ(app.finish(), 0);
 }
 
@@ -247,8 +295,9 @@ TEST(LayoutResize, AGameGoesOnThroughResizesAndIsLaidOutAnewEachTime) {
         break;
       }
   ASSERT_GE(b, 0);
-  // The turn-back flips end first (0.4 s): a flipping card takes no tap.
-  ASSERT_TRUE(app.send("wait 0.5\ntapcell " + std::to_string(a) + "\ntapcell " + std::to_string(b) + "\nwait 1\n"));
+  // The turn-back flips end first (0.4 s): a flipping card takes no tap. The pair's rising
+  // points have gone before the first resize.
+  ASSERT_TRUE(app.send("wait 0.5\ntapcell " + std::to_string(a) + "\ntapcell " + std::to_string(b) + "\nwait 1.5\n"));
   json played = app.dump();
   ASSERT_EQ(played["cards"].size(), 18u);
   const double timer = played["hud"]["timer"].get<double>();

@@ -65,9 +65,12 @@ TEST(PlayerTime, AnAdAfterAWinLeavesTheNextGameWholeUntilItIsClosed) {
   EXPECT_EQ(s["hud"]["timer"], 45);
   EXPECT_EQ(s["hud"]["score"], 100);
 
-  app.send("tap AdCloseButton\nwait 0.9\n");
+  app.send("tap AdCloseButton\nwait 0.1\n");
   s = app.dump();
   EXPECT_EQ(s["ads"]["showing"], false);
+  EXPECT_EQ(s["summary"]["holds"], true) << "the won game's summary comes again first";
+  app.send("wait 2.8\n");  // two seconds of it, then most of the preview
+  s = app.dump();
   EXPECT_EQ(s["hud"]["covered"], false);
   EXPECT_TRUE(allFaceDown(s, false)) << "the preview gets its whole second";
   EXPECT_EQ(s["hud"]["timer"], 45);

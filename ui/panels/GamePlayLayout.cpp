@@ -156,15 +156,18 @@ void GamePlayLayout::placeBoard(float x0, float y0, float x1, float y1) {
   board->setPivot({0.5f, 0.5f});
   const rt::Vec2 centre{(x0 + x1) / 2, (y0 + y1) / 2};
   board->setAnchoredPosition(centre);
-  for (const auto& shown : {parts_.celebration, parts_.newBest, parts_.result}) {
+  for (const auto& shown : {parts_.celebration, parts_.summary}) {
     if (rt::Rect* r = shown.get()) {
       r->setAnchors({0, 0}, {0, 0});
       r->setPivot({0.5f, 0.5f});
+      r->setAnchoredPosition(centre);
     }
   }
-  if (rt::Rect* r = parts_.celebration.get()) r->setAnchoredPosition(centre + rt::Vec2{0, 60});
-  if (rt::Rect* r = parts_.newBest.get()) r->setAnchoredPosition(centre + rt::Vec2{0, -220});
-  if (rt::Rect* r = parts_.result.get()) r->setAnchoredPosition(centre + rt::Vec2{0, -40});
+  if (rt::Rect* r = parts_.summary.get()) {
+    const rt::Vec2 size = r->sizeDelta();
+    const float fit = size.x > 0 && size.y > 0 ? std::min({1.0f, (x1 - x0) / size.x, (y1 - y0) / size.y}) : 1.0f;
+    r->setLocalScale({fit, fit, 1});
+  }
   if (!(boardSize_.x > 0) || !(boardSize_.y > 0)) return;
   board->setSizeDelta(boardSize_);
   const float scale = std::max(0.01f, std::min((x1 - x0) / boardSize_.x, (y1 - y0) / boardSize_.y));

@@ -28,8 +28,9 @@ class GamePlayLayout : public rt::Component {
   struct Parts {
     rt::Handle<rt::Rect> topBar, avatar, name, standing, score, pause, timerBar, timerLabel;
     rt::Handle<rt::Rect> status, coins, best, daily, replaySkip, banner, controls, board;
-    // Shown over the board's centre after a game: the win's burst and the new-best badge.
-    rt::Handle<rt::Rect> celebration, newBest, result;
+    // Shown over the board's centre after a game: the win's burst and the game's summary (which
+    // is scaled down, never up, to the board's space).
+    rt::Handle<rt::Rect> celebration, summary;
     // The controls' buttons and their captions, in order.
     std::vector<rt::Handle<rt::Rect>> buttons, captions;
     // The control (by index) left out of a portrait bar too narrow for every caption at its

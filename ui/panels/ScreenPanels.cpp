@@ -11,6 +11,9 @@ using namespace panelkit;
 
 namespace {
 
+// The summary's own size; the layout scales it down where the board's space is smaller.
+constexpr float kSummaryWidth = 900, kSummaryHeight = 660;
+
 UIScreen& screenRoot(rt::SceneObject& canvas, UIScreens name, rt::SceneObject*& root) {
   root = &stretched(canvas, toString(name));
   root->addComponent<rt::AlphaGroup>();
@@ -163,28 +166,56 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
     parts.captions.push_back(&caption.rect());
   }
 
-  // Celebrations over the (then empty) board: a burst of stars for a win, a badge for a new best.
+  // After a game: a burst of stars for a win, drawn under the summary and the bars so it never
+  // crosses a text or a control, and the summary over the (then empty) board.
   auto& party = node(*root, "Celebration", {0, 60}, {10, 10});
   party.addComponent<rt::AlphaGroup>().setBlocksRaycasts(false);
   for (int i = 0; i < 12; ++i) image(node(party, "Star" + std::to_string(i), {0, 0}, {90, 90}), "art/star.svg", s.white);
-  auto& wellDone = node(party, "Cheer", {0, 0}, {800, 110});
-  label(wellDone, rt::tr("Board cleared!"), s.titleSize, s.gold, true);
   party.setActive(false);
   p.celebration = &party;
-  auto& best = node(*root, "NewBestBadge", {0, -220}, {640, 170});
+
+  GameSummaryPanel& sum = p.summary;
+  auto& summary = node(*root, "GameSummary", {0, 0}, {kSummaryWidth, kSummaryHeight});
+  summary.addComponent<rt::AlphaGroup>().setBlocksRaycasts(false);
+  image(summary, s.panelSprite, s.navy);
+  sum.root = &summary;
+  const float top = kSummaryHeight / 2, inner = kSummaryWidth - 40;
+  sum.headline = &label(node(summary, "SummaryHeadline", {0, top - 66}, {inner, 84}), "", s.titleSize, s.gold, true);
+  for (int i = 0; i < 3; ++i) {
+    auto& star = node(summary, "SummaryStar" + std::to_string(i + 1), {(i - 1) * 110.0f, top - 156}, {84, 84});
+    sum.stars[static_cast<std::size_t>(i)] = &image(star, "art/star.svg", s.gold);
+    sum.stars[static_cast<std::size_t>(i)]->setPreserveAspect(true);
+  }
+  auto& best = node(summary, "NewBestBadge", {0, top - 250}, {560, 92});
   image(best, s.buttonSprite, s.gold);
-  image(node(best, "Trophy", {40, 6}, {110, 110}, {0, 0.5f}), "art/trophy.svg", s.white).setPreserveAspect(true);
-  label(node(best, "Text", {60, 8}, {440, 100}), rt::tr("New best!"), s.titleSize, s.navy, true);
+  image(node(best, "Trophy", {30, 0}, {72, 72}, {0, 0.5f}), "art/trophy.svg", s.white).setPreserveAspect(true);
+  label(node(best, "Text", {48, 2}, {400, 84}), rt::tr("New best!"), s.headingSize, s.navy, true);
   best.setActive(false);
   p.newBestBadge = &best;
-  auto& result = node(*root, "ResultLine", {0, -40}, {900, 70});
-  p.resultLine = &label(result, "", s.bodySize, s.cream, true);
+  // The figures in two columns, then the lines that span the panel.
+  const float column = inner / 2;
+  auto figure = [&](const char* name, int row, int col) -> rt::TextLabel* {
+    auto& o = node(summary, name, {(col - 0.5f) * column, top - 336 - 64.0f * static_cast<float>(row)}, {column - 20, 60});
+    return &label(o, "", s.bodySize, s.cream, false);
+  };
+  sum.score = figure("SummaryScore", 0, 0);
+  sum.best = figure("SummaryBest", 0, 1);
+  sum.timeLeft = figure("SummaryTimeLeft", 1, 0);
+  sum.matches = figure("SummaryMatches", 1, 1);
+  sum.mistakes = figure("SummaryMistakes", 2, 0);
+  auto& result = node(summary, "ResultLine", {0, top - 536}, {inner, 60});
+  p.resultLine = &label(result, "", s.bodySize, s.mist, true);
   result.setActive(false);
+  auto& extra = node(summary, "SummaryExtra", {0, top - 600}, {inner, 60});
+  sum.extraLine = &label(extra, "", s.bodySize, s.mist, false);
+  extra.setActive(false);
+  summary.setActive(false);
 
   auto& board = root->createChild("Board");
   p.boardArea = &board;
   // Under the bars: a card that grows while it flips never covers the controls.
   board.setAsFirstSibling();
+  party.setSiblingIndex(1);  // the burst flies under the bars
 
   parts.topBar = &bar.rect();
   parts.avatar = &avatarRing.rect();
@@ -200,8 +231,7 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   parts.replaySkip = &skip.object->rect();
   parts.best = &bestChip.rect();
   parts.celebration = &party.rect();
-  parts.newBest = &best.rect();
-  parts.result = &result.rect();
+  parts.summary = &summary.rect();
   parts.banner = &banner.rect();
   parts.controls = &controls.rect();
   parts.board = &board.rect();

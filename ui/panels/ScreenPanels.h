@@ -4,6 +4,8 @@
 // full-screen object named after its UIScreens member with an AlphaGroup and a UIScreen.
 #pragma once
 
+#include <array>
+
 #include "runtime/Button.h"
 #include "runtime/Handle.h"
 #include "runtime/Image.h"
@@ -17,6 +19,16 @@ struct SplashScreenPanel {
   rt::Handle<UIScreen> screen;
   rt::Handle<rt::TextLabel> splashScreenStatusLabel;
   rt::Handle<rt::SceneObject> splashScreenWheel;
+};
+
+// The finished game's summary over the board ("GameSummary", hidden until a game's end): its
+// headline, three stars, a row for the new-best badge, the figures ("SummaryScore",
+// "SummaryTimeLeft", "SummaryMatches", "SummaryMistakes", "SummaryBest"), the wasted-flips
+// line and a spare line ("SummaryExtra").
+struct GameSummaryPanel {
+  rt::Handle<rt::SceneObject> root;
+  rt::Handle<rt::TextLabel> headline, score, timeLeft, matches, mistakes, best, extraLine;
+  std::array<rt::Handle<rt::Image>, 3> stars;
 };
 
 struct GamePlayScreenPanel {
@@ -35,15 +47,16 @@ struct GamePlayScreenPanel {
   // level number, the coin balance and the best score.
   rt::Handle<rt::Image> levelRingFill;
   rt::Handle<rt::TextLabel> levelLabel, coinsLabel, bestLabel;
-  // Hidden until a game over celebrates: a new best ("NewBestBadge") and a win ("Celebration",
-  // with an AlphaGroup and star children).
+  // Hidden until a game over celebrates: a new best ("NewBestBadge", in the summary) and a win
+  // ("Celebration", with an AlphaGroup and star children, drawn under the summary and the bars).
   rt::Handle<rt::SceneObject> newBestBadge, celebration;
+  GameSummaryPanel summary;
   // A small dot on the avatar ring, hidden until progress waits to reach the server.
   rt::Handle<rt::SceneObject> pendingSyncMark;
   // Dots on the level badge ("PendingXPMark") and the best-score chip ("PendingBestMark"),
   // hidden until the XP or best shown counts finished games the server has not verified yet.
   rt::Handle<rt::SceneObject> pendingXPMark, pendingBestMark;
-  // Hidden until a game over: its result line ("2 wasted flips") over the empty board.
+  // Hidden until a game over: its result line ("2 wasted flips"), in the summary.
   rt::Handle<rt::TextLabel> resultLine;
   // Plays the day's deal, the same for every player (the game asks the backend for it).
   rt::Handle<rt::Button> dailyButton;

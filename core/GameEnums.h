@@ -44,8 +44,9 @@ enum class UIWindows : std::int32_t {
   SettingsWindow = 16,
   AchievementsWindow = 17,
   StatisticsWindow = 18,
-  AccountWindow = 19,
-  TransferWindow = 20,
+  ShopWindow = 19,
+  AccountWindow = 20,
+  TransferWindow = 21,
 };
 
 enum class GameEvents : std::int32_t {

@@ -17,6 +17,7 @@
 #include "ui/panels/PanelStyle.h"
 #include "ui/panels/ProgressPanels.h"
 #include "ui/panels/ScreenPanels.h"
+#include "ui/panels/ShopPanels.h"
 #include "ui/panels/WindowPanels.h"
 
 struct GameScenePanels {
@@ -30,6 +31,7 @@ struct GameScenePanels {
   AchievementsWindowPanel achievements;
   StatisticsWindowPanel statistics;
   LeaderboardWindowPanel leaderboard;
+  ShopWindowPanel shop;
   AccountWindowPanel account;
   TransferWindowPanel transfer;
   rt::Handle<DialogBox> dialogBox;

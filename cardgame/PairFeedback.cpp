@@ -20,9 +20,9 @@ constexpr rt::Vec2 kPointsSize{220, 96};  // room for "+20" at its size
 }  // namespace
 
 void PairFeedback::onEnable() {
-  status_ = GameManager::onStatusUpdateEvent.add([this](const std::string& status) {
-    if (!status.empty()) ShowStreak(0);
-  });
+  // The status line changes at every deal (to empty) and at a game's end: either way the
+  // streak shown so far is over.
+  status_ = GameManager::onStatusUpdateEvent.add([this](const std::string&) { ShowStreak(0); });
 }
 
 void PairFeedback::onDisable() { status_.reset(); }

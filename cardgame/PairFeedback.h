@@ -7,8 +7,8 @@
 // With motion reduced (the player's setting or the system's) nothing moves: no rising points,
 // no burst, no shake, and the streak label changes without its pop. Effects are short-lived
 // objects under `layer` (the board's area, so a cover hides them with the board), take no
-// taps and are gone within a second. The streak label hides while the status line has
-// something to say (a game's end, a replay). Main thread only.
+// taps and are gone within a second. The streak label hides whenever the status line changes
+// (a new deal, a game's end, a replay), which it shares its place with. Main thread only.
 #pragma once
 
 #include <functional>

@@ -54,6 +54,11 @@ std::unique_ptr<SdlSystem> SdlSystem::start(const Config& config, std::string* e
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
 
+  // Without a runtime folder no Wayland display can be reached, and trying prints a complaint
+  // of the library's own: then X11 (or the console) is all there is to try.
+  if (!config.headless && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("WAYLAND_DISPLAY") &&
+      !std::getenv("XDG_RUNTIME_DIR"))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     if (error) *error = std::string("SDL could not start: ") + SDL_GetError();
     return nullptr;
@@ -72,7 +77,12 @@ std::unique_ptr<SdlSystem> SdlSystem::start(const Config& config, std::string* e
   if (!sys->video_) {
     // Headless rendering goes to a software surface and needs no video driver.
     if (!config.headless) {
-      if (error) *error = std::string("no display could be opened: ") + SDL_GetError();
+      const char* x11 = std::getenv("DISPLAY");
+      const char* wayland = std::getenv("WAYLAND_DISPLAY");
+      std::string why = "no X11 or Wayland display is set";
+      if (wayland || x11)
+        why = std::string("display ") + (wayland ? wayland : x11) + " could not be reached (" + SDL_GetError() + ")";
+      if (error) *error = "no display could be opened: " + why;
       return nullptr;
     }
     rt::Log::info(std::string("SDL video unavailable, drawing offscreen only: ") + SDL_GetError());

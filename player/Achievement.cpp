@@ -15,11 +15,11 @@ std::vector<Achievement> DefaultAchievements() {
       {"score5000xp", rt::trMark("Gather 5000 XP"), 5000, 250, "art/star.svg"},
       {"score10000xp", rt::trMark("Gather 10000 XP"), 10000, 500, "art/star.svg"},
       // Play: the server counts these from verified games and pays them itself.
-      {"firstWin", rt::trMark("First Win"), 1, 50, "art/star.svg"},
-      {"perfectWin", rt::trMark("Flawless"), 1, 100, "art/star.svg"},
+      {"firstWin", rt::trMark("First Win"), 1, 50, "art/trophy.svg"},
+      {"perfectWin", rt::trMark("Flawless"), 1, 100, "art/tick.svg"},
       {"closeWin", rt::trMark("Time to Spare"), 1, 100, "art/star.svg"},
-      {"hardWins10", rt::trMark("Ten Hard Wins"), 10, 300, "art/star.svg"},
-      {"daily7", rt::trMark("A Week of Daily Deals"), 7, 300, "art/star.svg"},
-      {"pairs100", rt::trMark("100 Pairs"), 100, 150, "art/star.svg"},
+      {"hardWins10", rt::trMark("Ten Hard Wins"), 10, 300, "art/king.svg"},
+      {"daily7", rt::trMark("A Week of Daily Deals"), 7, 300, "art/icon_daily.svg"},
+      {"pairs100", rt::trMark("100 Pairs"), 100, 150, "art/suit_heart.svg"},
   };
 }

@@ -172,17 +172,41 @@ Result<GameRecordRow> SqlStorage::recordGame(const GameRecordRequest& req, std::
     }
     std::vector<std::pair<StatisticDef, std::int64_t>> updates = req.statistics;
     if (!req.daily.empty()) updates.push_back({StatisticDef{req.dailyStatistic, Aggregation::Max}, req.score});
+    static constexpr std::string_view kXp =
+        "INSERT INTO account_xp (account, xp) VALUES ($1, $2) ON CONFLICT (account) DO UPDATE SET xp = "
+        "CASE WHEN account_xp.xp + excluded.xp > 2147483647 THEN 2147483647 "
+        "ELSE account_xp.xp + excluded.xp END RETURNING xp";
+    static constexpr std::string_view kBest =
+        "INSERT INTO best_games (account, board, daily, game_id, score) VALUES ($1, $2, $3, $4, $5) "
+        "ON CONFLICT (account, board, daily) DO UPDATE SET game_id = excluded.game_id, "
+        "score = excluded.score WHERE excluded.score > best_games.score";
+    if (byArrival_) {
+      // With the statistics upserted by arrival no statement needs another's answer: they, the
+      // XP and the best game travel in one round trip (a dozen round trips made up most of a
+      // submission's cost to the database).
+      std::vector<SqlStatement> batch;
+      batch.reserve(updates.size() + 2);
+      for (const auto& [def, value] : updates)
+        batch.push_back({arrivalUpserts_.at(static_cast<std::size_t>(def.aggregation)), {req.rowId, def.name, value}});
+      batch.push_back({kXp, {req.rowId, req.xp}});
+      batch.push_back({kBest, {req.rowId, req.board, req.daily, req.gameId, req.score}});
+      auto results = tx.all(batch);
+      for (const auto& r : results)
+        if (!r.ok()) return tx.fail(r);
+      for (std::size_t i = 0; i < updates.size(); ++i) {
+        const SqlRow& row = results[i].rows.at(0);
+        const std::string& name = updates[i].first.name;
+        if (row.i64(3) != 0) changes.push_back({req.rowId, name, row.i64(0), row.i64(2)});
+        out.statistics.push_back({name, row.i64(0), row.i64(1)});
+      }
+      out.xp = results[updates.size()].rows.at(0).i64(0);
+      return advancePlay(tx, req, out);
+    }
     if (Status st = upsertStatistics(tx, req.rowId, updates, out.statistics, changes); !st) return st;
-    auto xp = tx.q("INSERT INTO account_xp (account, xp) VALUES ($1, $2) ON CONFLICT (account) DO UPDATE SET xp = "
-                   "CASE WHEN account_xp.xp + excluded.xp > 2147483647 THEN 2147483647 "
-                   "ELSE account_xp.xp + excluded.xp END RETURNING xp",
-                   {req.rowId, req.xp});
+    auto xp = tx.q(kXp, {req.rowId, req.xp});
     if (!xp.ok()) return tx.fail(xp);
     out.xp = xp.rows.at(0).i64(0);
-    auto best = tx.q("INSERT INTO best_games (account, board, daily, game_id, score) VALUES ($1, $2, $3, $4, $5) "
-                     "ON CONFLICT (account, board, daily) DO UPDATE SET game_id = excluded.game_id, "
-                     "score = excluded.score WHERE excluded.score > best_games.score",
-                     {req.rowId, req.board, req.daily, req.gameId, req.score});
+    auto best = tx.q(kBest, {req.rowId, req.board, req.daily, req.gameId, req.score});
     if (!best.ok()) return tx.fail(best);
     return advancePlay(tx, req, out);
   });

@@ -8,7 +8,7 @@
 
 std::string AchievementToasts::TextFor(const Achievement& achievement) {
   return rt::fill(rt::trn("{title} unlocked: +{n} coin", "{title} unlocked: +{n} coins", achievement.completionReward),
-                  {{"title", achievement.achievementTitle}});
+                  {{"title", rt::tr(achievement.achievementTitle)}});
 }
 
 void AchievementToasts::onEnable() {

@@ -3,6 +3,7 @@
 //
 //   backend_load --port N [--host H] --mode login|score|game|around|health [--clients 256]
 //                [--seconds 10] [--warmup 2] [--players 1000000] [--rate R] [--games N]
+//                [--ready-file F]
 //
 // Without --rate the clients run closed-loop: each sends its next request when the answer to the
 // last has arrived, which finds the highest rate. With --rate the clients together send R
@@ -13,7 +14,10 @@
 // login: logs in players "bench-K" (K random below --players) asking for the player info the game
 // asks for; score: each client logs in once, then submits "Score" +1; around: each client logs in
 // once as a player spread over the board, then asks for the 10 places around it on "HighScore";
-// health: GET /health (the cost of HTTP alone). Prints one line: requests, errors, req/s and
+// health: GET /health (the cost of HTTP alone). With --ready-file the client creates F when every
+// client is set up and waits half a second before it starts, so that whoever measures the servers'
+// CPU can leave the set-up out (setup_requests in the output says how many requests it took).
+// Prints one line: requests, errors, req/s and
 // latency percentiles of the measured window, and all requests sent (warm-up and set-up too).
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -49,6 +53,7 @@ struct Options {
   long long players = 1'000'000;
   double rate = 0;  // requests/s over all clients; 0: closed-loop
   long long games = 0;  // game mode: signed deals each client takes before the clock starts
+  std::string readyFile;  // created once every client is set up
 };
 
 // A game the client will submit: the player's ticket and the stats/update body.
@@ -159,6 +164,7 @@ int main(int argc, char** argv) {
     else if (a == "--players") o.players = std::atoll(v.c_str());
     else if (a == "--rate") o.rate = std::atof(v.c_str());
     else if (a == "--games") o.games = std::atoll(v.c_str());
+    else if (a == "--ready-file") o.readyFile = v;
     else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;
@@ -256,6 +262,10 @@ int main(int argc, char** argv) {
   if (o.mode == "game")
     std::fprintf(stderr, "game mode: %lld deals taken per client in %.1f s\n", o.games,
                  std::chrono::duration<double>(Clock::now() - setupStart).count());
+  if (!o.readyFile.empty()) {
+    if (FILE* f = std::fopen(o.readyFile.c_str(), "w")) std::fclose(f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
   scheduleStart = Clock::now();
   go = true;
   std::this_thread::sleep_for(std::chrono::duration<double>(o.warmup));
@@ -277,8 +287,8 @@ int main(int argc, char** argv) {
   std::sort(all.begin(), all.end());
   auto pct = [&](double p) { return all.empty() ? 0.0 : all[static_cast<std::size_t>(p * (all.size() - 1))]; };
   std::printf("mode=%s clients=%d rate=%.0f requests=%zu errors=%lld setup_errors=%lld rps=%.0f p50_ms=%.2f p99_ms=%.2f "
-              "p999_ms=%.2f all_requests=%lld\n",
+              "p999_ms=%.2f all_requests=%lld setup_requests=%lld\n",
               o.mode.c_str(), o.clients, o.rate, all.size(), failed, setupFailures.load(), all.size() / elapsed, pct(0.5),
-              pct(0.99), pct(0.999), total);
+              pct(0.99), pct(0.999), total, setupRequests.load());
   return 0;
 }

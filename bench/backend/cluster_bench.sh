@@ -87,31 +87,45 @@ done
 mapfile -t haproxy_pids <"$MEMORY_CLUSTER_DIR/haproxy.pid"
 # CPU per request of each process in the path (the load client's own too: it must not be what
 # limits the figures), from clock ticks before and after a run, over every request the client
-# sent (warm-up included). PostgreSQL's backends may start during a run: all of theirs counts.
+# sent once it was set up (warm-up included; the logins of the score and around modes too). PostgreSQL's backends may start during a run: all of theirs counts.
 declare -A pg_before
 pg_snapshot() { pg_before=(); for p in $(pgrep -u postgres postgres); do pg_before[$p]=$(cpu_ticks "$p"); done; }
 pg_since() { local t=0; for p in $(pgrep -u postgres postgres); do t=$((t + $(cpu_ticks "$p") - ${pg_before[$p]:-0})); done; echo "$t"; }
 run() {
-  local mode=$1 n=$2 rate=${3:-0} before_s before_h out before_r=()
-  pg_snapshot
-  before_s=$(sum_ticks "${pids[@]}")
-  for p in "${redis_pids[@]}"; do before_r+=("$(cpu_ticks "$p")"); done
-  before_h=$(sum_ticks "${haproxy_pids[@]}")
+  local mode=$1 n=$2 rate=${3:-0} before_s before_h out before_r=() ready=$MEMORY_CLUSTER_DIR/load.ready
+  snapshot() {
+    pg_snapshot
+    before_s=$(sum_ticks "${pids[@]}")
+    before_r=()
+    for p in "${redis_pids[@]}"; do before_r+=("$(cpu_ticks "$p")"); done
+    before_h=$(sum_ticks "${haproxy_pids[@]}")
+  }
+  snapshot
+  rm -f "$ready"
   "$load" --port "$BALANCER_PORT" --mode "$mode" --clients "$n" --seconds "$seconds" --players "$players" \
-    --rate "$rate" >"$MEMORY_CLUSTER_DIR/load.out" &
-  local load_pid=$! load_ticks=0 t
+    --rate "$rate" --ready-file "$ready" >"$MEMORY_CLUSTER_DIR/load.out" &
+  local load_pid=$! load_ticks=0 load_at_ready=0 t set_up=0
   while kill -0 "$load_pid" 2>/dev/null; do  # the client's ticks, read until it ends
     t=$(cpu_ticks "$load_pid")
     [ "$t" -eq 0 ] || load_ticks=$t
-    sleep 0.2
+    # The set-up (the game mode's logins, batches and simulated games) is left out of the CPU.
+    if [ "$set_up" = 0 ] && [ -e "$ready" ]; then
+      snapshot
+      load_at_ready=$load_ticks
+      set_up=1
+    fi
+    sleep 0.1
   done
   wait "$load_pid"
+  load_ticks=$((load_ticks - load_at_ready))
   out=$(cat "$MEMORY_CLUSTER_DIR/load.out")
   local server=$(( $(sum_ticks "${pids[@]}") - before_s ))
   local haproxy=$(( $(sum_ticks "${haproxy_pids[@]}") - before_h )) pg
   pg=$(pg_since)
-  local requests
+  local requests setup
   requests=$(sed 's/.* all_requests=\([0-9]*\).*/\1/' <<<"$out")
+  setup=$(sed 's/.* setup_requests=\([0-9]*\).*/\1/' <<<"$out")
+  [ "$set_up" = 0 ] || requests=$((requests - setup))
   requests=$(( requests > 0 ? requests : 1 ))
   local redis="" i
   for i in "${!redis_pids[@]}"; do

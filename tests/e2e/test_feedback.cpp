@@ -115,6 +115,13 @@ TEST(Feedback, EveryButtonAndSwitchSoundsAndTicks) {
     }
     s = after;
   }
+  // A key press on a focused button is a tap too.
+  app.send("key tab\nkey space\nwait 0.5\n");
+  json after = app.dump();
+  ASSERT_TRUE(hasWindow(after, "PauseWindow")) << "the first control, PauseButton, pressed by key";
+  EXPECT_EQ(after["haptics"]["count"], s["haptics"]["count"].get<int>() + 1);
+  EXPECT_EQ(after["audio"]["effects"].back(), "ButtonTap");
+  EXPECT_NE(after["audio"]["effects"], s["audio"]["effects"]);
   EXPECT_EQ(app.finish(), 0);
 }
 

@@ -1,6 +1,7 @@
-// Verified games end to end in-process, on SQLite and on PostgreSQL: signed deals, replayed
-// submissions, the forgeries refused with nothing written, the daily deal and its day's end,
-// offline batches, XP and rewards the server keeps. Time moves by the fake clock.
+// Verified games end to end in-process, on SQLite and on PostgreSQL (also with statistics upserted by
+// arrival, as with ranks in Redis): signed deals, replayed submissions, the forgeries refused with
+// nothing written, the daily deal and its day's end, offline batches, XP and rewards the server
+// keeps. Time moves by the fake clock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "server/Admin.h"
 #include "server/Api.h"
 #include "server/ServerLog.h"
+#include "server/SqlStorage.h"
 #include "server/StorageUrl.h"
 #include "tests/server/support/PlayedGame.h"
 #include "tests/server/support/TestPostgres.h"
@@ -44,7 +46,7 @@ class GameServiceTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     srv::setServerLogEnabled(false);
-    if (GetParam() == "postgres") {
+    if (GetParam() != "sqlite") {
       auto* pg = testsupport::TestPostgres::get();
       MEMORY_NEED_SERVICE(pg, "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason());
       url_ = "postgres:" + pg->newDatabase();
@@ -55,6 +57,12 @@ class GameServiceTest : public ::testing::TestWithParam<std::string> {
     auto storage = srv::openStorage(url_);
     ASSERT_TRUE(storage) << storage.error().message;
     storage_ = std::move(storage.value());
+    // As with ranks in Redis: statistic changes numbered by arrival, upserted by the database.
+    if (GetParam() == "postgres-arrival") {
+      auto* sql = dynamic_cast<srv::SqlStorage*>(storage_.get());
+      ASSERT_NE(sql, nullptr);
+      ASSERT_TRUE(sql->numberChangesByArrival());
+    }
     admin({"set-currency", "CN", "100"});
     for (const char* name : {"HighScore", "HighScoreEasy", "HighScoreHard"}) admin({"set-statistic", name, "max"});
     admin({"set-statistic", "Score", "sum"});
@@ -418,7 +426,11 @@ TEST_P(GameServiceTest, XpAndCoinsAreTheServers) {
   EXPECT_EQ(loginInfo("device-progress")["virtualCurrency"]["CN"], 200);
 }
 
-INSTANTIATE_TEST_SUITE_P(Storages, GameServiceTest, ::testing::Values("sqlite", "postgres"),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Storages, GameServiceTest, ::testing::Values("sqlite", "postgres", "postgres-arrival"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 }  // namespace

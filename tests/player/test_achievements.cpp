@@ -115,3 +115,38 @@ TEST_F(Achievements, CompletionWhileNotLoggedInPaysButSendsNothing) {
 }
 
 }  // namespace
+
+// The achievements of play come from the server's answers; a document stored before they
+// existed has no record of them.
+TEST_F(Achievements, TheServersCountsFillAnOldDocumentAndAnUnlockIsAnnouncedAndClaimedOnce) {
+  handler->achievements.push_back({"firstWin", "First Win", 1, 50, ""});
+  handler->achievements.push_back({"pairs100", "100 Pairs", 100, 150, ""});
+  handler->LoadAchievementsData(
+      R"({"achievements":[{"achievementID":"add1friend","completedSteps":0,"stepsToComplete":1,"completed":false}]})");
+  std::vector<std::string> announced;
+  auto sub = AchievementsHandler::onAchievementComplete.add([&](const Achievement& a) {
+    announced.push_back(a.achievementTitle + " +" + std::to_string(a.completionReward));
+  });
+
+  handler->TakeServerState("pairs100", 40, false, false, 120);
+  EXPECT_EQ(record("pairs100").completedSteps, 40);
+  EXPECT_EQ(record("pairs100").stepsToComplete, 120) << "the server's target";
+  // Completed elsewhere (another device's game): recorded, not announced, not paid again here.
+  handler->TakeServerState("pairs100", 120, true, false);
+  EXPECT_TRUE(record("pairs100").completed);
+  EXPECT_TRUE(announced.empty());
+  EXPECT_EQ(PlayerProfile::totalCoins(), 0);
+
+  // Unlocked by the game just verified, under the configured title and reward.
+  for (int i = 0; i < 2; ++i) handler->TakeServerState("firstWin", 1, true, true, 1, "Off the Mark", 75);
+  EXPECT_EQ(announced, std::vector<std::string>{"Off the Mark +75"});
+  EXPECT_EQ(PlayerProfile::totalCoins(), 75);
+  EXPECT_EQ(services.currencyReasons, std::vector<std::string>{"achievement:firstWin"})
+      << "the claim the server answers as paid already";
+  EXPECT_EQ(services.jingles, 1);
+  EXPECT_NE(saves().back().find(R"("achievementID":"firstWin","completedSteps":1,"stepsToComplete":1,"completed":true)"),
+            std::string::npos);
+
+  handler->TakeServerState("unknown", 5, true, true);
+  EXPECT_EQ(handler->Find("unknown"), nullptr);
+}

@@ -135,8 +135,13 @@ void UIPlayerProgress::onGameOver(bool won, double /*timeTaken*/) {
   if (score > 0) PlayerProfile::UpdatePlayerXP(score, true);
   const int levelAfter = Game::FindMyLevel(PlayerProfile::playerXP(), levelMin, levelMax);
 
-  runBest_[slot(board)] = std::max(runBest_[slot(board)], score);
-  if (score > PlayerPreference::bestScore(board)) PlayerPreference::bestScore(board, score);
+  // A peeked game earns its XP but no best: the boards do not take it either.
+  const rules::Game* played = session->game();
+  const bool counts = !(played && played->peeks() > 0);
+  if (counts) {
+    runBest_[slot(board)] = std::max(runBest_[slot(board)], score);
+    if (score > PlayerPreference::bestScore(board)) PlayerPreference::bestScore(board, score);
+  }
   Refresh();
 
   if (levelAfter > levelBefore) {
@@ -147,14 +152,15 @@ void UIPlayerProgress::onGameOver(bool won, double /*timeTaken*/) {
     });
   }
   // Only an earlier best beaten is a new one: a first game on a board has nothing to beat.
-  if (previousBest > 0 && score > previousBest) {
+  const bool newBest = counts && previousBest > 0 && score > previousBest;
+  if (newBest) {
     rt::Log::info("New best " + rt::str(score) + " on " + toString(board));
     Celebrate(newBestBadge.get(), false);
     playCue(AudioClips::NewBest);
   }
   if (won) Celebrate(celebration.get(), true);
   ShowResult();
-  if (auto* s = summary.get()) s->Show(won, BestScore(board), previousBest > 0 && score > previousBest);
+  if (auto* s = summary.get()) s->Show(won, BestScore(board), newBest);
 }
 
 // Wasted flips are a measure of memory that luck does not give; the line is the summary's, which
@@ -165,7 +171,10 @@ void UIPlayerProgress::ShowResult() {
   auto* line = resultLine.get();
   if (!line || !game || !game->over()) return;
   const int wasted = game->wastedFlips();
-  line->setText(wasted == 0 ? rt::tr("No wasted flips") : rt::trn("{n} wasted flip", "{n} wasted flips", wasted));
+  std::string text = wasted == 0 ? rt::tr("No wasted flips") : rt::trn("{n} wasted flip", "{n} wasted flips", wasted);
+  // A peek showed every face: the game earned its XP, but the boards do not take it.
+  if (game->peeks() > 0) text += "\n" + rt::tr("Peek used: not on the boards");
+  line->setText(text);
   line->sceneObject().setActive(true);
 }
 

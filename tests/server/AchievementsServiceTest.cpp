@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <atomic>
 #include <map>
+#include <thread>
 #include <sstream>
 
 #include "cardgame/rules/Board.h"
@@ -331,6 +333,33 @@ TEST_P(AchievementsServiceTest, StatisticsAddUpTheVerifiedGamesOnTwoBoards) {
   // Another player's games are not counted, and a new player has none.
   player_ = login("device-other");
   EXPECT_EQ(call("game/stats", Json::object()).data()["statistics"]["all"]["played"], 0);
+}
+
+TEST_P(AchievementsServiceTest, GamesSubmittedAtOnceAreEachCountedAndARewardPaidOnce) {
+  // Eight won Easy games (6 pairs each) dealt first, then submitted from eight threads at once.
+  std::vector<std::pair<Json, rules::MoveLog>> games;
+  for (int i = 0; i < 8; ++i) {
+    Json deal = call("game/start", {{"board", "Easy"}}).data()["deal"];
+    games.emplace_back(deal, scriptedLog(std::stoull(deal["seed"].get<std::string>()), Difficulty::Easy, 1));
+  }
+  nowMs_ += 60'000;
+  std::vector<std::thread> threads;
+  std::atomic<int> unlockedFirstWin{0}, ok{0};
+  for (const auto& [deal, log] : games)
+    threads.emplace_back([&, deal = deal, log = log] {
+      Json body{{"statistics", Json::array()}, {"game", {{"deal", deal}, {"log", log.toJson()}}}};
+      srv::ApiReply r = api_->handle({"stats/update", body.dump(), player_, "p1"});
+      Json j = Json::parse(r.body, nullptr, false);
+      if (r.status != 200) return;
+      ++ok;
+      for (const auto& a : j["data"].value("achievements", Json::array()))
+        if (a["id"] == "firstWin" && a.value("unlocked", false)) ++unlockedFirstWin;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(ok, 8);
+  EXPECT_EQ(unlockedFirstWin, 1);
+  EXPECT_EQ(achievement("pairs100")["steps"], 48) << "no game's pairs lost";
+  EXPECT_EQ(coins(), kStartCoins + 50 + 100) << "the first win and the first quick one, each once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, AchievementsServiceTest, ::testing::Values("sqlite", "postgres"),

@@ -21,6 +21,7 @@
 
 #include "backend/BackendManager.h"
 #include "cardgame/CardAssetsReference.h"
+#include "cardgame/CardThemes.h"
 #include "cardgame/CardTemplate.h"
 #include "cardgame/FinishedGame.h"
 #include "cardgame/GameManager.h"
@@ -195,6 +196,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   memory.sixteenNineLandscape = config.sixteenNineLandscape;
   memory.dealSeed = config.dealSeed;
   memory.boardFitSize = config.boardFitSize;
+  memory.cardLook = [] { return CardThemes::lookFor(PlayerPreference::cardTheme(), PlayerPreference::cardBack()); };
   rt::Handle<Vibrations> vibrations(&game.addComponent<Vibrations>());
   auto cue = [vibrations](AudioClips clip) {
     playEffect(clip);
@@ -298,7 +300,10 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
     for (const auto& handle : b->uiGameCards()) {
       auto* view = handle.get();
       if (!view) continue;
-      list.push_back({{"cell", b->cellOf(*view)}, {"name", view->sceneObject().name()}, {"faceDown", view->cardFoldedDown()}});
+      list.push_back({{"cell", b->cellOf(*view)},
+                      {"name", view->sceneObject().name()},
+                      {"faceDown", view->cardFoldedDown()},
+                      {"picture", view->pictureSprite()}});
     }
     std::sort(list.begin(), list.end(), [](const auto& a, const auto& c) { return a["cell"] < c["cell"]; });
     return list;
@@ -415,6 +420,8 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
         {PlayerPreference::KEY_LOGGEDIN, PlayerPreference::isLoggedIn()},
         {PlayerPreference::KEY_LOGINTYPE, toString(PlayerPreference::loginType())},
         {PlayerPreference::KEY_DIFFICULTY, toString(PlayerPreference::difficulty())},
+        {PlayerPreference::KEY_CARDTHEME, PlayerPreference::cardTheme()},
+        {PlayerPreference::KEY_CARDBACK, PlayerPreference::cardBack()},
         {PlayerPreference::KEY_REDUCEDMOTION,
          PlayerPreference::reducedMotionOr(rt::Runtime::current().device().prefersReducedMotion().value_or(false))},
     };

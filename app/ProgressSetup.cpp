@@ -11,6 +11,7 @@
 #include "ui/UILeaderboardWindow.h"
 #include "ui/UIPlayerProgress.h"
 #include "ui/UISettingsWindow.h"
+#include "ui/UIShopWindow.h"
 #include "ui/UIStatisticsWindow.h"
 #include "ui/panels/GameScenePanels.h"
 
@@ -93,6 +94,11 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   achievements.openButton = play.achievementsButton;
   achievements.panel = panels.achievements;
 
+  auto& shop = object.addComponent<UIShopWindow>();
+  shop.controller = &controller;
+  shop.openButtons = {play.shopButton, panels.settings.shopButton};
+  shop.panel = panels.shop;
+
   auto& leaderboard = object.addComponent<UILeaderboardWindow>();
   leaderboard.controller = &controller;
   leaderboard.openButton = play.leaderboardButton;
@@ -162,6 +168,22 @@ void addProgressState(AppHooks& hooks, rt::Runtime& runtime) {
                           {"focusRow", w->positionOf(focusedControl(*rt))},
                           {"loading", w->loading()},
                           {"message", w->message()}};
+  });
+  hooks.state.addSection("shop", [rt] {
+    auto* w = progressPart<UIShopWindow>(*rt);
+    if (!w) return nlohmann::json::object();
+    auto items = nlohmann::json::array();
+    for (const auto* list : {&w->parts().themes, &w->parts().backs})
+      for (const auto& t : *list) {
+        const auto price = w->priceOf(t.itemId);
+        items.push_back({{"control", t.button ? t.button->sceneObject().name() : ""},
+                         {"itemId", t.itemId},
+                         {"price", price ? nlohmann::json(*price) : nlohmann::json()},
+                         {"owned", w->owns(t.itemId)},
+                         {"inUse", UIShopWindow::InUse(t)}});
+      }
+    return nlohmann::json{{"loaded", w->loaded()}, {"balance", w->balance()}, {"message", w->message()},
+                          {"items", items}};
   });
 }
 

@@ -21,7 +21,7 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
 
 // The heads-up display's progress fields, to merge into the "hud" section.
 nlohmann::json progressHud(rt::Runtime& runtime);
-// Registers "achievements" and "leaderboard".
+// Registers "achievements", "leaderboard" and "shop".
 void addProgressState(AppHooks& hooks, rt::Runtime& runtime);
 
 }  // namespace app

@@ -183,6 +183,16 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   // The server's replay of each finished game, as it answers (also for games sent long before).
   static inline rt::Event<const backend::GameResultRecord&> onGameVerifiedEvent;
 
+  // --- the shop (BackendShop.cpp) ---
+  // (success, the shop as the server answered, the error when not): on the main thread. A
+  // purchase's answer also becomes the shown balance.
+  using ShopAnswer = std::function<void(bool success, const backend::ShopResult& shop, const std::optional<Error>& error)>;
+  // False when the gate is closed (offline, or no login this run): nothing is sent and the
+  // callback never runs.
+  bool GetShop(ShopAnswer callback);
+  // `key`: the same for every try of one purchase, so a retry never pays twice.
+  bool BuyShopItem(const std::string& itemId, const std::string& key, ShopAnswer callback);
+
   void awake() override;
   void onEnable() override;
   void onDisable() override;

@@ -213,6 +213,21 @@ bool MemoryCardGame::CreateCardsGrid(const rules::Deal& deal) {
   }
 
   cellCards_ = uiGameCards_;
+  const CardLook look = cardLook ? cardLook() : CardLook{};
+  // Twins share their picture; a theme has pictures for 26 pairs, more than any board holds.
+  std::vector<int> pictureOf(kDeckSize, -1);
+  if (look.theme && deal.chosen.size() <= static_cast<std::size_t>(CardThemes::kPictures)) {
+    const std::vector<int> pictures = CardThemes::picturesFor(deal.chosen);
+    for (std::size_t i = 0; i < deal.chosen.size(); ++i)
+      if (deal.chosen[i] >= 0 && deal.chosen[i] < kDeckSize) pictureOf[static_cast<std::size_t>(deal.chosen[i])] = pictures[i];
+  }
+  for (std::size_t i = 0; i < uiGameCards_.size(); ++i) {
+    auto* view = uiGameCards_[i].get();
+    if (!view) continue;
+    const int k = deal.cards[i];
+    const int picture = k >= 0 && k < kDeckSize ? pictureOf[static_cast<std::size_t>(k)] : -1;
+    view->ApplyLook(picture >= 0 ? look : CardLook{nullptr, look.back}, picture, cardAssetsReference);
+  }
   auto* grid = gameGrid.get();
   for (std::size_t i = 0; i < uiGameCards_.size(); ++i) {
     auto* view = uiGameCards_[i].get();

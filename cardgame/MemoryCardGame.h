@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "cardgame/CardAssetsReference.h"
+#include "cardgame/CardThemes.h"
 #include "cardgame/Deck.h"
 #include "cardgame/GameManager.h"
 #include "cardgame/PlayTimer.h"
@@ -72,6 +73,9 @@ class MemoryCardGame : public rt::Component {
   // Ports every card view gets at start-up (see UICard): the tap sound and the open rule.
   std::function<void(AudioClips clip)> playCardEffect;
   std::function<bool()> canOpenCard;
+  // The look each deal is drawn with, asked at every deal (the chosen theme applies from the
+  // next deal on); empty: the classic deck.
+  std::function<CardLook()> cardLook;
   // Whether anything covers the board; wired by the scene set-up (empty: never covered).
   PlayTimer::CoverQuery boardCovered;
 

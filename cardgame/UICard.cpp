@@ -81,6 +81,29 @@ void UICard::UpdateCardValue(const CardAssetsReference& assets) {
   setSprite(cardSuitSmallImage, suitSprite);
 }
 
+void UICard::ApplyLook(const CardLook& look, int picture, const CardAssetsReference& assets) {
+  auto* big = cardSuitBigImage.get();
+  // The classic layout leaves room for the rank in the corner; a theme's picture takes the middle.
+  if (big) {
+    big->rect().setAnchoredPosition(look.theme ? rt::Vec2{0, 0} : rt::Vec2{12, -28});
+    big->rect().setSizeDelta(look.theme ? rt::Vec2{214, 214} : rt::Vec2{170, 210});
+  }
+  UpdateCardValue(assets);
+  if (look.theme && picture >= 0 && picture < static_cast<int>(look.theme->pictures.size())) {
+    if (auto* text = cardRankText.get()) text->setText("");
+    setSprite(cardSuitSmallImage, "");
+    setSprite(cardSuitBigImage, look.theme->pictures[static_cast<std::size_t>(picture)]);
+  }
+  std::string back = !look.back.empty() ? look.back : look.theme ? look.theme->back : std::string();
+  if (!back.empty())
+    if (auto* b = cardBGImage.get()) b->setSprite(back);
+}
+
+std::string UICard::pictureSprite() const {
+  auto* big = cardSuitBigImage.get();
+  return big ? big->sprite() : std::string();
+}
+
 void UICard::OpenCard() {
   // The open rule is asked only for a tap the card itself would take: it may act on it.
   if (!MemoryCardGame::isTesting && !(cardFoldedDown_ && !tweening_ && (!canOpen || canOpen()))) return;

@@ -14,6 +14,7 @@
 
 #include "cardgame/Card.h"
 #include "cardgame/CardAssetsReference.h"
+#include "cardgame/CardThemes.h"
 #include "core/GameEnums.h"
 #include "runtime/Component.h"
 #include "runtime/Event.h"
@@ -62,6 +63,12 @@ class UICard : public rt::Component, public rt::PointerHandler {
   // Once per view at start-up: records the current scale as the resting one, draws `card` and
   // names the object after it. REQUIRES: assets hold at least one card back.
   void SetupCard(const CardGame::Card& card, const CardAssetsReference& assets);
+  // Draws the card in `look` from the next deal on: a theme's picture `picture` (0..25) on the
+  // plain face, or the classic drawing when the look has no theme; the look's back, else the
+  // theme's, else the classic one. REQUIRES: SetupCard has run.
+  void ApplyLook(const CardLook& look, int picture, const CardAssetsReference& assets);
+  // The picture the face shows now (a theme's, or the classic suit or figure sprite).
+  std::string pictureSprite() const;
   // The tap handler.
   void OpenCard();
   // Turns face up now, whatever the card is doing (a replayed tap, which the rules have taken).

@@ -15,7 +15,7 @@ constexpr std::array kUIWindows{"GuestLoginWindow", "PauseWindow", "SharePrivate
                                 "FriendsWindow", "TutorialWindow", "DailyRewardWindow",
                                 "GameRulesWindow", "MoreGamesWindow", "ChatWindow",
                                 "TitleNewsWindow", "RateUsWindow", "SettingsWindow",
-                                "AchievementsWindow", "StatisticsWindow"};
+                                "AchievementsWindow", "StatisticsWindow", "ShopWindow"};
 constexpr std::array kGameEvents{"None",
                                  "ButtonClick",
                                  "LaunchGame",

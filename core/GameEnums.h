@@ -44,6 +44,7 @@ enum class UIWindows : std::int32_t {
   SettingsWindow = 16,
   AchievementsWindow = 17,
   StatisticsWindow = 18,
+  ShopWindow = 19,
 };
 
 enum class GameEvents : std::int32_t {

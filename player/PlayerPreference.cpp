@@ -67,6 +67,11 @@ void PlayerPreference::difficulty(Difficulty value) { store().setString(KEY_DIFF
 bool PlayerPreference::reminderEnabled() { return store().getInt(KEY_REMINDER, 1) != 0; }
 void PlayerPreference::reminderEnabled(bool value) { store().setInt(KEY_REMINDER, value ? 1 : 0); }
 
+std::string PlayerPreference::cardTheme() { return store().getString(KEY_CARDTHEME, "classic"); }
+void PlayerPreference::cardTheme(const std::string& value) { store().setString(KEY_CARDTHEME, value); }
+std::string PlayerPreference::cardBack() { return store().getString(KEY_CARDBACK, ""); }
+void PlayerPreference::cardBack(const std::string& value) { store().setString(KEY_CARDBACK, value); }
+
 int PlayerPreference::reminderHour() {
   const int hour = store().getInt(KEY_REMINDERHOUR, -1);
   return hour >= 0 && hour < 24 ? hour : -1;

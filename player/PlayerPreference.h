@@ -42,6 +42,10 @@ class PlayerPreference : public rt::Component {
   static constexpr const char* KEY_REMINDER = "reminderEnabled";
   static constexpr const char* KEY_REMINDERHOUR = "reminderHour";
   static constexpr const char* KEY_STARTHOURS = "startHours";
+  // The card look the next deal is drawn with: a theme id ("classic" when absent) and a card
+  // back id ("" when absent: the theme's own back).
+  static constexpr const char* KEY_CARDTHEME = "cardTheme";
+  static constexpr const char* KEY_CARDBACK = "cardBack";
   // Motion reduced (no rising points, bursts or shakes): 1 or 0 once the player has chosen,
   // absent while the system's own preference decides.
   static constexpr const char* KEY_REDUCEDMOTION = "reducedMotion";
@@ -95,6 +99,10 @@ class PlayerPreference : public rt::Component {
   // 0..23, or -1 when the player has not chosen one (a stored value out of range reads -1).
   static int reminderHour();
   static void reminderHour(int value);  // -1 forgets the choice
+  static std::string cardTheme();
+  static void cardTheme(const std::string& value);
+  static std::string cardBack();
+  static void cardBack(const std::string& value);
   static std::string language();
   static void language(const std::string& value);  // "" goes back to the OS's language
   static std::vector<int> startHours();

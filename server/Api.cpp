@@ -81,6 +81,8 @@ Api::Api(Storage& storage, ServiceSettings settings, std::unique_ptr<RankStore> 
       {"game/batch", &Api::gameBatch},
       {"game/daily", &Api::gameDaily},
       {"game/replay", &Api::gameReplay},
+      {"shop/items", &Api::shopItems},
+      {"shop/buy", &Api::shopBuy},
       {"game/stats", &Api::gameStats},
       {"account/transfer-code", &Api::accountTransferCode},
       {"account/export", &Api::accountExport},
@@ -93,7 +95,7 @@ Api::~Api() = default;
 bool Api::onlyReads(const std::string& op) const {
   static const std::set<std::string, std::less<>> reads = {
       "data/get",    "stats/get",    "leaderboard/top", "leaderboard/around", "leaderboard/friends-around",
-      "friends/list", "title/news",  "title/data", "game/stats"};
+      "friends/list", "title/news",  "title/data", "game/stats", "shop/items"};
   return reads.contains(op) || !knowsOperation(op);
 }
 

@@ -166,6 +166,9 @@ class Api {
   Result<Json> gameBatch(Call& call);
   Result<Json> gameDaily(Call& call);
   Result<Json> gameReplay(Call& call);
+  // The shop (ApiShop.cpp): its items with their prices and what the player owns; a purchase.
+  Result<Json> shopItems(Call& call);
+  Result<Json> shopBuy(Call& call);
   // game/stats: the caller's statistics over their verified games and every achievement's state.
   Result<Json> gameStats(Call& call);
 

@@ -37,6 +37,8 @@ std::string_view errorCodeName(ErrorCode code) {
     case ErrorCode::GameRequired: return "GameRequired";
     case ErrorCode::GameNotFound: return "GameNotFound";
     case ErrorCode::RewardRefused: return "RewardRefused";
+    case ErrorCode::ItemUnknown: return "ItemUnknown";
+    case ErrorCode::ItemOwned: return "ItemOwned";
     case ErrorCode::TransferCodeRefused: return "TransferCodeRefused";
     case ErrorCode::DeviceHasAccount: return "DeviceHasAccount";
   }
@@ -56,9 +58,11 @@ int httpStatusFor(ErrorCode code) {
     case ErrorCode::AccountNotFound:
     case ErrorCode::FriendNotFound:
     case ErrorCode::GameNotFound:
+    case ErrorCode::ItemUnknown:
     case ErrorCode::UnknownOperation: return 404;
     case ErrorCode::FriendAlreadyAdded:
     case ErrorCode::GameUsed:
+    case ErrorCode::ItemOwned:
     case ErrorCode::DeviceHasAccount:
     case ErrorCode::InsufficientFunds: return 409;
     case ErrorCode::RequestTooLarge:

@@ -48,6 +48,9 @@ enum class ErrorCode : int {
   // Moving an account to another device.
   TransferCodeRefused = 1320,  // no such transfer code, or it was used or has expired
   DeviceHasAccount = 1321,     // the device that enters a code already has an account
+
+  ItemUnknown = 1400,     // the shop sells no such item
+  ItemOwned = 1401,       // the player owns the item already (bought under another key)
 };
 
 std::string_view errorCodeName(ErrorCode code);

@@ -192,6 +192,19 @@ CREATE INDEX transfer_codes_by_account ON transfer_codes(account);
       // The achievements of play already paid, kept with the counters so that a game reads both
       // in the one statement it advances them with.
       {10, "ALTER TABLE play_progress ADD COLUMN paid TEXT NOT NULL DEFAULT ''"},
+      // Items bought in the shop (card themes, card backs), one row per item a player owns; the
+      // purchase's idempotency key answers a repeated request.
+      {11, R"SQL(
+CREATE TABLE shop_inventory (
+  account BIGINT NOT NULL REFERENCES accounts(id),
+  item_id TEXT NOT NULL,
+  price BIGINT NOT NULL,
+  request_key TEXT NOT NULL,
+  acquired_ms BIGINT NOT NULL,
+  PRIMARY KEY (account, item_id)
+);
+CREATE INDEX shop_inventory_by_key ON shop_inventory(account, request_key);
+)SQL"},
   };
   return migrations;
 }

@@ -133,6 +133,9 @@ class SqlStorage : public Storage {
   Result<std::optional<std::int64_t>> xp(std::int64_t rowId) override;
   Result<CurrencyRow> payReward(std::int64_t rowId, const CurrencyDef& currency, const std::string& reason,
                                 std::int64_t amount, const std::string& idempotencyKey, std::int64_t nowMs) override;
+  Result<PurchaseRow> buyItem(std::int64_t rowId, const CurrencyDef& currency, const std::string& itemId,
+                              std::int64_t price, const std::string& requestKey, std::int64_t nowMs) override;
+  Result<std::vector<std::string>> inventory(std::int64_t rowId) override;
   Result<PlayProgress> playProgress(std::int64_t rowId) override;
   Result<std::vector<std::string>> paidRewards(std::int64_t rowId) override;
   Result<std::vector<GameRow>> playedGames(std::int64_t rowId, int limit) override;

@@ -177,6 +177,16 @@ struct GameRecordRow {
   std::vector<AchievementState> achievements;
 };
 
+// Bought: the price was taken and the item recorded now. Repeated: this key bought this item
+// before (nothing changes). Owned: the item was bought before under another key. Insufficient:
+// the balance is below the price. KeyReused: the key bought another item.
+enum class Purchase { Bought, Repeated, Owned, Insufficient, KeyReused };
+struct PurchaseRow {
+  Purchase outcome = Purchase::Bought;
+  std::int64_t balance = 0;            // after the purchase (unchanged unless Bought)
+  std::vector<std::string> inventory;  // the items the player owns, in item order
+};
+
 // A transfer code's claim. Moved: the account now answers to the new device's identifier.
 // Refused: no such code, or it was used or has expired. DeviceTaken: the new device has an
 // account of its own (it must not be orphaned by taking another one).
@@ -327,6 +337,12 @@ class Storage {
                                         std::int64_t amount, const std::string& idempotencyKey,
                                         std::int64_t nowMs) = 0;
 
+  // The shop. buyItem checks the balance, takes `price` and records the item in one
+  // transaction; a refused or repeated purchase changes nothing.
+  virtual Result<PurchaseRow> buyItem(std::int64_t rowId, const CurrencyDef& currency, const std::string& itemId,
+                                      std::int64_t price, const std::string& requestKey, std::int64_t nowMs) = 0;
+  // The items the player owns, in item order.
+  virtual Result<std::vector<std::string>> inventory(std::int64_t rowId) = 0;
   // The player's counters of play (zero before the first verified game).
   virtual Result<PlayProgress> playProgress(std::int64_t rowId) = 0;
   // The player's latest `limit` submitted games, newest first.

@@ -35,6 +35,10 @@ struct TitleConfig {
 inline constexpr const char* kAchievementsKey = "achievements";
 
 // The game's configuration: "HighScore", "HighScoreEasy" and "HighScoreHard" by max, "Score" (wins)
+// by sum, "WastedFlips" (of the last verified game) by last, and "CN" starting at 1000 (the coins a fresh installation shows).
+// The title-data key of the shop's price list: {"currency": code, "items": {item id: price}}.
+inline constexpr std::string_view kShopTitleDataKey = "shop";
+
 // by sum, "WastedFlips" (of the last verified game) by last, "CN" starting at 1000 (the coins a
 // fresh installation shows), and every achievement with its built-in title, steps and reward.
 const TitleConfig& builtInTitleConfig();

@@ -16,6 +16,12 @@ art=(card_back card_face suit_heart suit_diamond suit_club suit_spade jack queen
      toggle_off tick icon_pause icon_restart icon_share icon_quit icon_close icon_music icon_sfx
      title_logo toast ad_banner ad_interstitial icon_leaderboard icon_achievements
      icon_settings icon_vibration icon_motion icon_daily icon_statistics coin trophy level_ring)
+# The shop's card themes (26 pictures and a back each) and the card backs sold alone.
+for theme in animals space sweets; do
+  for i in $(seq -w 0 25); do art+=("themes/$theme/$i"); done
+  art+=("themes/$theme/back")
+done
+for back in stripes checks hearts; do art+=("backs/$back"); done
 # Effects the sound player loads as "FX/" + clip name, with the length range each should have.
 fx=("ButtonTap 0.02 0.5" "CoinJingle 0.2 2" "LevelLose 0.5 3" "LevelWin 0.5 3" "Slide 0.1 1"
     "WrongTap 0.1 1" "LevelUp 0.3 2" "NewBest 0.5 3" "Switch 0.02 0.5")
@@ -82,8 +88,8 @@ if command -v rsvg-convert >/dev/null; then
   trap 'rm -rf "$tmp"' EXIT
   rendered=()
   for name in "${art[@]}"; do
-    if rsvg-convert -w 64 -h 64 --keep-aspect-ratio "$assets/art/$name.svg" -o "$tmp/$name.png" 2>"$tmp/err"; then
-      rendered+=("$tmp/$name.png")
+    if rsvg-convert -w 64 -h 64 --keep-aspect-ratio "$assets/art/$name.svg" -o "$tmp/${name//\//_}.png" 2>"$tmp/err"; then
+      rendered+=("$tmp/${name//\//_}.png")
     else
       fail "$name.svg does not render: $(cat "$tmp/err")"
     fi

@@ -621,6 +621,8 @@ def main():
     title_logo()
     app_icon()
     ads()
+    import make_themes  # needs this module's palette, so imported once it is complete
+    make_themes.write_themes(ART)
 
 
 if __name__ == "__main__":

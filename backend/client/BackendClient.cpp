@@ -787,6 +787,15 @@ void BackendClient::getPlayStats(const GetPlayStatsRequest& r, OnSuccess<GetPlay
   call("game/stats", r, std::move(s), std::move(e));
 }
 
+std::string BackendClient::newRequestKey() { return newIdempotencyKey(); }
+
+void BackendClient::getShopItems(const GetShopItemsRequest& r, OnSuccess<ShopResult> s, OnError e) {
+  call("shop/items", r, std::move(s), std::move(e));
+}
+void BackendClient::buyShopItem(const BuyShopItemRequest& r, OnSuccess<ShopResult> s, OnError e) {
+  call("shop/buy", r, std::move(s), std::move(e));
+}
+
 std::string BackendClient::displayNameProblem(std::string_view name) {
   return std::string(srv::displayNameFaultMessage(srv::displayNameFault(name)));
 }

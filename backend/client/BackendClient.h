@@ -121,6 +121,12 @@ class BackendClient {
   void getGameBatch(const GetGameBatchRequest& request, OnSuccess<GetGameBatchResult> onSuccess, OnError onError);
   void getDailyGame(const GetDailyGameRequest& request, OnSuccess<GetDailyGameResult> onSuccess, OnError onError);
   void getGameReplay(const GetGameReplayRequest& request, OnSuccess<GetGameReplayResult> onSuccess, OnError onError);
+  // A fresh idempotency key (128 random bits as hex), e.g. for one purchase and its retries.
+  static std::string newRequestKey();
+  // The shop. A purchase goes beside the write lane and is never kept for later: buying needs
+  // the connection now. Its idempotency key (the caller's) makes a retry safe.
+  void getShopItems(const GetShopItemsRequest& request, OnSuccess<ShopResult> onSuccess, OnError onError);
+  void buyShopItem(const BuyShopItemRequest& request, OnSuccess<ShopResult> onSuccess, OnError onError);
   void getPlayStats(const GetPlayStatsRequest& request, OnSuccess<GetPlayStatsResult> onSuccess, OnError onError);
 
  private:

@@ -216,6 +216,26 @@ struct GetGameReplayRequest {
   std::string board;
   std::string daily;     // "" for the player's best regular game
 };
+// The shop: what it sells and what the player owns (shop/items), and a purchase (shop/buy), which
+// answers the same with the balance after it.
+struct GetShopItemsRequest {};
+struct BuyShopItemRequest {
+  std::string itemId;
+  std::string idempotencyKey;  // the same for every try of one purchase
+};
+struct ShopItemRecord {
+  std::string itemId;
+  int price = 0;
+  bool owned = false;
+};
+struct ShopResult {
+  std::string currency;
+  int balance = 0;
+  std::vector<ShopItemRecord> items;
+  std::vector<std::string> inventory;
+  bool repeated = false;  // a purchase answered again, not paid twice
+};
+
 struct GetGameReplayResult {
   GameDealRecord deal;  // without a signature
   nlohmann::json log;

@@ -106,6 +106,8 @@ Json encode(const GetDailyGameRequest& r) { return Json{{"board", r.board}}; }
 Json encode(const GetGameReplayRequest& r) {
   return Json{{"playerId", r.playerId}, {"board", r.board}, {"daily", r.daily}};
 }
+Json encode(const GetShopItemsRequest&) { return Json::object(); }
+Json encode(const BuyShopItemRequest& r) { return Json{{"itemId", r.itemId}, {"idempotencyKey", r.idempotencyKey}}; }
 Json encode(const GetPlayerStatisticsRequest& r) { return Json{{"names", r.statisticNames}}; }
 Json encode(const GetPlayStatsRequest&) { return Json::object(); }
 Json encode(const GetLeaderboardRequest& r) {
@@ -242,6 +244,19 @@ void decode(const Json& j, GetGameReplayResult& r) {
   r.result = decodeGameResult(member(j, "result"));
   r.playerId = get<std::string>(j, "playerId");
   r.displayName = get<std::string>(j, "displayName");
+}
+void decode(const Json& j, ShopResult& r) {
+  r.currency = get<std::string>(j, "currency");
+  r.balance = get<int>(j, "balance");
+  r.repeated = get<bool>(j, "repeated");
+  const Json& items = member(j, "items");
+  if (items.is_array())
+    for (const auto& i : items)
+      r.items.push_back(ShopItemRecord{get<std::string>(i, "itemId"), get<int>(i, "price"), get<bool>(i, "owned")});
+  const Json& owned = member(j, "inventory");
+  if (owned.is_array())
+    for (const auto& i : owned)
+      if (i.is_string()) r.inventory.push_back(i.get<std::string>());
 }
 void decode(const Json& j, GetPlayerStatisticsResult& r) { r.statistics = statistics(member(j, "statistics")); }
 void decode(const Json& j, GetLeaderboardResult& r) {

@@ -31,6 +31,8 @@ Json encode(const StartGameRequest& r);
 Json encode(const GetGameBatchRequest& r);
 Json encode(const GetDailyGameRequest& r);
 Json encode(const GetGameReplayRequest& r);
+Json encode(const GetShopItemsRequest& r);
+Json encode(const BuyShopItemRequest& r);
 Json encode(const GetPlayStatsRequest& r);
 
 void decode(const Json& j, LoginResult& r);
@@ -50,6 +52,7 @@ void decode(const Json& j, StartGameResult& r);
 void decode(const Json& j, GetGameBatchResult& r);
 void decode(const Json& j, GetDailyGameResult& r);
 void decode(const Json& j, GetGameReplayResult& r);
+void decode(const Json& j, ShopResult& r);
 void decode(const Json& j, GetPlayStatsResult& r);
 GameDealRecord decodeDeal(const Json& j);
 GameResultRecord decodeGameResult(const Json& j);

@@ -309,7 +309,8 @@ TEST(SceneFlow, ShareCopiesTheInvitationAndOpensAMailDraft) {
   installAndSignUp(dir);
   FlowDriver app(args(dir));
   ASSERT_TRUE(waitForGame(app).is_object());
-  app.send("tap ShareButton\nwait 0.1\n");
+  // At this width the bar leaves Share to the pause window.
+  app.send("tap PauseButton\nwait 0.5\ntap ShareButton\nwait 0.1\n");
   ASSERT_TRUE(app.dump().is_object());
   EXPECT_EQ(app.finish(), 0);
   const std::string log = app.log();

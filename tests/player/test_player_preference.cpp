@@ -117,3 +117,12 @@ TEST_F(Preferences, PauseResumeAndQuitEachFlushTheStore) {
   runtime->quitApp();
   EXPECT_EQ(reopen()->getInt("playerXP"), 30);
 }
+
+// Reduced motion follows the system until the player chooses; the choice then wins either way.
+TEST_F(Preferences, ReducedMotionIsTheSystemsUntilThePlayerChooses) {
+  for (bool system : {false, true}) EXPECT_EQ(PlayerPreference::reducedMotionOr(system), system);
+  for (bool chosen : {false, true}) {
+    PlayerPreference::reducedMotion(chosen);
+    for (bool system : {false, true}) EXPECT_EQ(PlayerPreference::reducedMotionOr(system), chosen) << system;
+  }
+}

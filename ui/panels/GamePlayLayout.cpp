@@ -89,12 +89,16 @@ void GamePlayLayout::portrait(rt::Vec2 s, float banner) {
   place(p.controls, {0, 0}, {1, 0}, bottom, {0, banner}, {0, kControlsHeight});
   std::size_t n = p.buttons.size();
   const float room = s.x - 2 * kBarSide;
-  const bool drop = p.dropWhenNarrow < n && n > 1 && room / static_cast<float>(n) < kCaptionRoom;
-  showControl(p.dropWhenNarrow, !drop);
-  if (drop) --n;
+  std::vector<bool> dropped(n, false);
+  for (std::size_t d : p.dropWhenNarrow) {
+    const bool drop = d < dropped.size() && n > 1 && room / static_cast<float>(n) < kCaptionRoom;
+    if (d < dropped.size()) dropped[d] = drop;
+    showControl(d, !drop);
+    if (drop) --n;
+  }
   const float step = std::min(kButtonStep, room / static_cast<float>(std::max<std::size_t>(n, 1)));
   for (std::size_t i = 0, slot = 0; i < p.buttons.size(); ++i) {
-    if (drop && i == p.dropWhenNarrow) continue;
+    if (dropped[i]) continue;
     const float x = (static_cast<float>(slot++) - (static_cast<float>(n) - 1) / 2) * step;
     pin(p.buttons[i], bottom, {x, 62}, {kButton, kButton});
     if (i < p.captions.size()) pin(p.captions[i], bottom, {x, 8}, {step, 52});
@@ -128,7 +132,7 @@ void GamePlayLayout::sideBySide(rt::Vec2 s, float banner) {
 
   place(p.banner, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, banner});
   place(p.controls, {1, 0}, {1, 1}, {1, 0}, {0, banner}, {kColumnRight, -banner});
-  showControl(p.dropWhenNarrow, true);
+  for (std::size_t d : p.dropWhenNarrow) showControl(d, true);
   // Two columns of controls, filled row by row, centred in the column's height.
   const std::size_t n = p.buttons.size();
   const float rows = static_cast<float>((n + 1) / 2);

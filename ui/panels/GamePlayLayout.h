@@ -33,9 +33,10 @@ class GamePlayLayout : public rt::Component {
     rt::Handle<rt::Rect> celebration, summary;
     // The controls' buttons and their captions, in order.
     std::vector<rt::Handle<rt::Rect>> buttons, captions;
-    // The control (by index) left out of a portrait bar too narrow for every caption at its
-    // size; one that can be reached another way. Out of range: none.
-    std::size_t dropWhenNarrow = SIZE_MAX;
+    // The controls (by index) left out of a portrait bar too narrow for every caption at its
+    // size, first what goes first; each one that can be reached another way. Out of range:
+    // ignored. Controls left out of a portrait bar too narrow for all of them, first what goes first.
+    std::vector<std::size_t> dropWhenNarrow;
     rt::Handle<rt::TextLabel> scoreLabel, statusLabel;
   };
 

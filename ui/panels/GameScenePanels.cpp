@@ -14,7 +14,8 @@ std::vector<rt::Handle<UIScreen>> GameScenePanels::screens() const { return {spl
 
 std::vector<rt::Handle<UIWindow>> GameScenePanels::windows() const {
   return {guestLogin.window, pause.window,        tutorial.window,   rateUs.window,
-          settings.window,   achievements.window, leaderboard.window, statistics.window};
+          settings.window,   achievements.window, leaderboard.window, statistics.window,
+          shop.window};
 }
 
 void GameScenePanels::registerWith(UIController& controller) const {
@@ -44,6 +45,7 @@ GameScenePanels buildGameScenePanels(rt::SceneObject& canvas, const PanelStyle& 
   p.achievements = buildAchievementsWindow(*parent, style);
   p.leaderboard = buildLeaderboardWindow(*parent, style);
   p.statistics = buildStatisticsWindow(*parent, style);
+  p.shop = buildShopWindow(*parent, style);
 
   rt::Scene* scene = canvas.scene();
   assert(scene && "the canvas must belong to a scene");

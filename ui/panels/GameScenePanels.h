@@ -16,6 +16,7 @@
 #include "ui/panels/PanelStyle.h"
 #include "ui/panels/ProgressPanels.h"
 #include "ui/panels/ScreenPanels.h"
+#include "ui/panels/ShopPanels.h"
 #include "ui/panels/WindowPanels.h"
 
 struct GameScenePanels {
@@ -29,6 +30,7 @@ struct GameScenePanels {
   AchievementsWindowPanel achievements;
   StatisticsWindowPanel statistics;
   LeaderboardWindowPanel leaderboard;
+  ShopWindowPanel shop;
   rt::Handle<DialogBox> dialogBox;
 
   // In layout order, as a UIController lists them.

@@ -60,6 +60,9 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
   p.motion = toggleTile(card, "MotionToggle", "art/icon_motion.svg", rt::tr("Motion"), 1.5f * kTilePitch, -156, s);
   p.statisticsButton = iconButton(card, "StatisticsButton", {-16, -10}, kMinTouchTarget, "art/icon_statistics.svg",
                                   s.sky, s, {1, 1}).button;
+  p.shopButton = iconButton(card, "SettingsShopButton", {-16 - kMinTouchTarget - 8, -10}, kMinTouchTarget,
+                            "art/coin.svg", s.teal, s, {1, 1})
+                     .button;
 
   text(card, "BoardHeading", {0, -362}, {780, 48}, rt::tr("Board, from the next deal"), kMinBodySize, s.navy, true, kTop);
   const char* names[] = {"DifficultyEasy", "DifficultyNormal", "DifficultyHard"};

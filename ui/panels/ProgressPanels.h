@@ -38,6 +38,7 @@ struct SettingsWindowPanel {
   // moves it an hour on), beside the avatars.
   ToggleParts reminder;
   rt::Handle<rt::Button> statisticsButton;  // "StatisticsButton", in the title's corner
+  rt::Handle<rt::Button> shopButton;        // "SettingsShopButton", beside it
   rt::Handle<rt::Button> reminderTimeButton;
   rt::Handle<rt::TextLabel> reminderTimeLabel;
   PanelStyle style;                                   // for the selection tints

@@ -156,6 +156,7 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
       {"LeaderboardButton", "art/icon_leaderboard.svg", rt::trMark("Ranks"), s.gold, &p.leaderboardButton},
       {"AchievementsButton", "art/icon_achievements.svg", rt::trMark("Awards"), s.amber, &p.achievementsButton},
       {"SettingsButton", "art/icon_settings.svg", rt::trMark("Settings"), s.sky, &p.settingsButton},
+      {"ShopButton", "art/coin.svg", rt::trMark("Shop"), s.teal, &p.shopButton},
       {"QuitButton", "art/icon_quit.svg", rt::trMark("Quit"), s.coral, &p.quitButton}};
   for (const auto& c : list) {
     auto b = iconButton(controls, c.name, {0, 0}, kMinTouchTarget, c.icon, c.tint, s, topLeft);
@@ -237,7 +238,8 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   parts.board = &board.rect();
   parts.scoreLabel = p.ScoreText;
   parts.statusLabel = p.statusText;
-  parts.dropWhenNarrow = 1;  // Share: the pause window offers it too
+  // Share (the pause window offers it too), then Shop (so does the settings window).
+  parts.dropWhenNarrow = {1, 6};
   p.layout = &root->addComponent<GamePlayLayout>(std::move(parts), s.bannerFraction, s.margin);
   return p;
 }

@@ -62,7 +62,7 @@ struct GamePlayScreenPanel {
   rt::Handle<rt::Button> dailyButton;
   // In the Daily button's place while a replay plays: plays the rest at once.
   rt::Handle<rt::Button> replaySkipButton;
-  rt::Handle<rt::Button> leaderboardButton, achievementsButton, settingsButton;
+  rt::Handle<rt::Button> leaderboardButton, achievementsButton, settingsButton, shopButton;
   // Parent for the memory board, drawn under the bars: the layout centres it in the space
   // between them and scales it to fit (tell it the board's size: layout->setBoardSize).
   rt::Handle<rt::SceneObject> boardArea;

@@ -24,7 +24,7 @@ namespace {
 // through its own error handler, on standard error. SDL loads the library at run time; opening
 // the same shared copy first and giving it a handler that stays quiet keeps those lines out.
 // The failure itself still reaches us through SDL and goes to the log as one line.
-extern "C" void quietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+void quietAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 void* quietAlsa() {
   void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);

@@ -218,6 +218,8 @@ Result<Json> Api::submitGame(Call& call, const Json& game,
   const std::string highScore = highScoreStatistic(deal->board);
   const std::string daily = deal->daily.empty() ? "" : dailyStatistic(deal->board, deal->daily);
   const std::int64_t wins = replay->won ? 1 : 0;
+  // A peek showed every face: the game earns its XP but stands on no board.
+  const bool peeked = replay->peeks > 0;
   std::vector<std::pair<StatisticDef, std::int64_t>> writes;
   for (auto& [def, value] : posted) {
     std::int64_t expected = 0;
@@ -246,6 +248,7 @@ Result<Json> Api::submitGame(Call& call, const Json& game,
   req.score = replay->score;
   req.xp = replay->xp;
   req.statistics = std::move(writes);
+  req.offBoards = peeked;
   req.play = playFacts(*deal, *replay);
   auto achievements = achievementDefs();
   if (!achievements) return achievements.error();
@@ -261,6 +264,7 @@ Result<Json> Api::submitGame(Call& call, const Json& game,
       auto def = configured(&Config::statistics, stat);
       if (!def) return def.error();
       if (!*def) continue;  // not configured here: nothing to keep
+      if (peeked && stat != "WastedFlips") continue;
       std::int64_t v = stat == highScore ? replay->score : stat == "Score" ? wins : replay->wastedFlips;
       req.statistics.emplace_back(**def, v);
     }
@@ -274,6 +278,7 @@ Result<Json> Api::submitGame(Call& call, const Json& game,
       Json result = Json::parse(recorded->result, nullptr, false);
       if (result.is_discarded()) result = replay->resultJson();
       result["practice"] = recorded->practice;
+      result["offBoards"] = peeked;
       result["repeated"] = true;
       auto xp = storage_.xp(call.rowId);
       if (!xp) return xp.error();
@@ -288,6 +293,7 @@ Result<Json> Api::submitGame(Call& call, const Json& game,
   ranks_->apply(changes);
   Json result = replay->resultJson();
   result["practice"] = recorded->practice;
+  result["offBoards"] = peeked;
   Json out{{"statistics", statisticsJson(recorded->statistics)}, {"game", result}, {"xp", recorded->xp}};
   // The achievements of play after this game; those it unlocked are marked and already paid.
   if (!recorded->achievements.empty()) {

@@ -11,7 +11,7 @@ namespace srv {
 
 Json ReplayedGame::resultJson() const {
   return Json{{"score", score},           {"won", won},   {"timeLeftMs", timeLeftMs}, {"matches", matches},
-              {"mismatches", mismatches}, {"wastedFlips", wastedFlips}, {"xp", xp}};
+              {"mismatches", mismatches}, {"wastedFlips", wastedFlips}, {"xp", xp}, {"peeks", peeks}};
 }
 
 Result<ReplayedGame> replayGame(const GameDeal& deal, const Json& log) {
@@ -31,6 +31,7 @@ Result<ReplayedGame> replayGame(const GameDeal& deal, const Json& log) {
   g.mismatches = r.mismatches;
   g.wastedFlips = r.wastedFlips;
   g.xp = r.xp;
+  g.peeks = r.peeks;
   g.endMs = moves->endMs;
   g.log = moves->toJson().dump();
   return g;

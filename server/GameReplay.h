@@ -21,10 +21,11 @@ struct ReplayedGame {
   int mismatches = 0;
   int wastedFlips = 0;
   int xp = 0;
+  int peeks = 0;           // a peeked game counts for XP, not on the boards
   std::int64_t endMs = 0;  // the log's game-clock length
   std::string log;         // the log as the server keeps it (compact JSON)
 
-  // {"score","won","timeLeftMs","matches","mismatches","wastedFlips","xp"}
+  // {"score","won","timeLeftMs","matches","mismatches","wastedFlips","xp","peeks"}
   Json resultJson() const;
 };
 

@@ -171,7 +171,8 @@ Result<GameRecordRow> SqlStorage::recordGame(const GameRecordRequest& req, std::
       return okStatus();
     }
     std::vector<std::pair<StatisticDef, std::int64_t>> updates = req.statistics;
-    if (!req.daily.empty()) updates.push_back({StatisticDef{req.dailyStatistic, Aggregation::Max}, req.score});
+    if (!req.daily.empty() && !req.offBoards)
+      updates.push_back({StatisticDef{req.dailyStatistic, Aggregation::Max}, req.score});
     static constexpr std::string_view kXp =
         "INSERT INTO account_xp (account, xp) VALUES ($1, $2) ON CONFLICT (account) DO UPDATE SET xp = "
         "CASE WHEN account_xp.xp + excluded.xp > 2147483647 THEN 2147483647 "
@@ -189,7 +190,7 @@ Result<GameRecordRow> SqlStorage::recordGame(const GameRecordRequest& req, std::
       for (const auto& [def, value] : updates)
         batch.push_back({arrivalUpserts_.at(static_cast<std::size_t>(def.aggregation)), {req.rowId, def.name, value}});
       batch.push_back({kXp, {req.rowId, req.xp}});
-      batch.push_back({kBest, {req.rowId, req.board, req.daily, req.gameId, req.score}});
+      if (!req.offBoards) batch.push_back({kBest, {req.rowId, req.board, req.daily, req.gameId, req.score}});
       auto results = tx.all(batch);
       for (const auto& r : results)
         if (!r.ok()) return tx.fail(r);
@@ -206,8 +207,10 @@ Result<GameRecordRow> SqlStorage::recordGame(const GameRecordRequest& req, std::
     auto xp = tx.q(kXp, {req.rowId, req.xp});
     if (!xp.ok()) return tx.fail(xp);
     out.xp = xp.rows.at(0).i64(0);
-    auto best = tx.q(kBest, {req.rowId, req.board, req.daily, req.gameId, req.score});
-    if (!best.ok()) return tx.fail(best);
+    if (!req.offBoards) {
+      auto best = tx.q(kBest, {req.rowId, req.board, req.daily, req.gameId, req.score});
+      if (!best.ok()) return tx.fail(best);
+    }
     return advancePlay(tx, req, out);
   });
 }

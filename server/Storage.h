@@ -151,6 +151,9 @@ struct GameRecordRequest {
   std::string board;
   std::string daily;            // "" or the day of a daily deal
   std::string dailyStatistic;   // the daily board (with `daily`): only the player's first game writes it
+  // A game with a peek: its XP and record are kept, but it writes no daily board and no best
+  // game (the request's statistics leave the boards out too).
+  bool offBoards = false;
   std::string log, result;      // JSON text
   std::int64_t score = 0;
   std::int64_t xp = 0;

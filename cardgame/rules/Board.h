@@ -32,6 +32,8 @@ std::optional<Difficulty> ParseBoard(std::string_view name);
 // it goes on while the clock is held.
 inline constexpr int kPreviewMs = 1000;
 inline constexpr int kTickMs = 1000;
+// A peek shows every face for this long while the game clock stands (a hold of its own).
+inline constexpr int kPeekMs = 1000;
 inline constexpr int kFlipMs = 400;
 
 inline constexpr int kStartScore = 100;

@@ -112,6 +112,9 @@ class Game {
   int mismatches() const { return mismatches_; }
   int wastedFlips() const { return wasted_; }
   int pairsLeft() const { return pairsLeft_; }
+  // Peeks taken (see MoveLog): counted, they keep the game off the boards.
+  int peeks() const { return peeks_; }
+  void countPeek() { ++peeks_; }
   // XP the game awards: its final score.
   int xp() const { return score_; }
   CardState cardState(int cell) const;
@@ -154,6 +157,7 @@ class Game {
   int matches_ = 0;
   int mismatches_ = 0;
   int wasted_ = 0;
+  int peeks_ = 0;
   int pairsLeft_ = 0;
   int endMs_ = 0;
   bool previewDone_ = false;

@@ -49,7 +49,17 @@ nlohmann::json MoveLog::toJson() const {
     h.push_back(hold.forMs);
     last = hold.atMs;
   }
-  return {{"v", kVersion}, {"t", std::move(t)}, {"h", std::move(h)}, {"e", endMs}};
+  nlohmann::json out{{"v", kVersion}, {"t", std::move(t)}, {"h", std::move(h)}, {"e", endMs}};
+  if (!peeks.empty()) {
+    auto p = nlohmann::json::array();
+    last = 0;
+    for (int at : peeks) {
+      p.push_back(at - last);
+      last = at;
+    }
+    out["p"] = std::move(p);
+  }
+  return out;
 }
 
 std::optional<MoveLog> MoveLog::fromJson(const nlohmann::json& json, std::string* error) {
@@ -80,6 +90,19 @@ std::optional<MoveLog> MoveLog::fromJson(const nlohmann::json& json, std::string
     at += dt;
     if (at > kMaxMs) return fail(error, "time out of range");
     log.holds.push_back({static_cast<int>(at), static_cast<int>(forMs)});
+  }
+  if (auto p = json.find("p"); p != json.end()) {
+    if (!p->is_array()) return fail(error, "not an array");
+    if (p->size() > kMaxPeeks) return fail(error, "too many entries");
+    at = 0;
+    for (const auto& dt : *p) {
+      if (!dt.is_number_integer()) return fail(error, "not an integer");
+      const auto d = dt.get<std::int64_t>();
+      if (d < 0 || d > kMaxMs) return fail(error, "out of range");
+      at += d;
+      if (at > kMaxMs) return fail(error, "time out of range");
+      log.peeks.push_back(static_cast<int>(at));
+    }
   }
   return log;
 }

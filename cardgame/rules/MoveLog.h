@@ -6,10 +6,13 @@
 // are each in time order; at an equal time, a hold comes before the taps (a tap right after a
 // cover goes finds the clock where the cover stopped it).
 //
+// A peek (every face shown for a second, bought with coins or a video) is a hold of at least
+// kPeekMs at its time with the peek's mark; a game with a peek stays off the boards.
+//
 // JSON (compact; a whole Hard game is a few hundred bytes):
-//   {"v":1, "t":[cell, dt, cell, dt, ...], "h":[dt, forMs, ...], "e":endMs}
-// where each dt is the time since the previous tap (previous hold) or, for the first, since
-// the deal.
+//   {"v":1, "t":[cell, dt, cell, dt, ...], "h":[dt, forMs, ...], "p":[dt, ...], "e":endMs}
+// where each dt is the time since the previous tap (previous hold, previous peek) or, for the
+// first, since the deal. "p" is left out when the game had no peek.
 #pragma once
 
 #include <optional>
@@ -35,10 +38,12 @@ struct MoveLog {
   // Bounds of a log that fromJson accepts (a real game stays far below them).
   static constexpr std::size_t kMaxTaps = 4096;
   static constexpr std::size_t kMaxHolds = 4096;
+  static constexpr std::size_t kMaxPeeks = 64;
   static constexpr int kMaxMs = 24 * 3600 * 1000;
 
   std::vector<Tap> taps;
   std::vector<Hold> holds;
+  std::vector<int> peeks;  // game clock times, each also a hold's
   int endMs = 0;  // the game clock when the game ended
 
   bool operator==(const MoveLog&) const = default;

@@ -4,7 +4,7 @@ namespace rules {
 
 std::string ApplyLog(Game& game, const MoveLog& log) {
   const int limit = game.shape().limitMs();
-  std::size_t t = 0, h = 0;
+  std::size_t t = 0, h = 0, p = 0;
   int lastHold = -1;
   while (t < log.taps.size() || h < log.holds.size()) {
     const bool tapNext =
@@ -21,9 +21,16 @@ std::string ApplyLog(Game& game, const MoveLog& log) {
       lastHold = hold.atMs;
       game.advanceTo(hold.atMs);
       if (game.over()) return "over";
+      if (p < log.peeks.size() && log.peeks[p] < hold.atMs) return "peek";  // no hold of its own
+      if (p < log.peeks.size() && log.peeks[p] == hold.atMs) {
+        if (game.previewing() || hold.forMs < kPeekMs) return "peek";
+        game.countPeek();
+        ++p;
+      }
       game.hold(hold.forMs);
     }
   }
+  if (p < log.peeks.size()) return "peek";
   if (log.endMs > limit) return "clock";
   if (log.endMs < game.nowMs()) return "end";
   game.advanceTo(log.endMs);
@@ -40,6 +47,7 @@ ReplayResult ResultOf(const Game& game) {
   r.mismatches = game.mismatches();
   r.wastedFlips = game.wastedFlips();
   r.xp = game.xp();
+  r.peeks = game.peeks();
   return r;
 }
 

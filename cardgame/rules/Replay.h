@@ -15,7 +15,8 @@ struct ReplayResult {
   // "" when legal; else one of: a refused tap's code (FaultCode: "bad-cell", "unsorted",
   // "over", "preview", "cleared", "face-up", "too-fast"), "hold" (a hold of no time, or out of
   // order), "clock" (a time past the board's countdown), "unfinished" (the game is not over at
-  // the log's end), "end" (it ended at another time than the log says).
+  // the log's end), "end" (it ended at another time than the log says), "peek" (a peek without
+  // a hold of kPeekMs at its time, or during the preview).
   std::string fault;
   int score = 0;
   bool won = false;
@@ -24,6 +25,7 @@ struct ReplayResult {
   int mismatches = 0;
   int wastedFlips = 0;
   int xp = 0;
+  int peeks = 0;  // a game with a peek counts for XP, not on the boards
 };
 
 // Applies the log's taps and holds to `game` in time order (at an equal time, the hold first),

@@ -462,3 +462,42 @@ TEST(RulesReplay, RandomPlayReplaysToTheSameResult) {
     }
   }
 }
+
+// A peek is a marked hold of a second: counted (it keeps the game off the boards), kept by the
+// JSON form, and refused without its hold, with too short a hold, or in the preview.
+TEST(RulesReplay, PeeksAreMarkedHoldsOutsideThePreview) {
+  const Deal deal = rules::DealFor(9, Difficulty::Easy);
+  MoveLog log = perfectGame(deal);
+  log.holds = {{1500, rules::kPeekMs}};
+  log.peeks = {1500};
+  const auto r = rules::Replay(9, Difficulty::Easy, log);
+  ASSERT_TRUE(r.legal) << r.fault;
+  EXPECT_EQ(r.peeks, 1);
+  EXPECT_TRUE(r.won);
+  EXPECT_EQ(rules::Replay(9, Difficulty::Easy, perfectGame(deal)).peeks, 0);
+  const auto json = log.toJson();
+  EXPECT_EQ(json["p"], nlohmann::json::array({1500}));
+  EXPECT_EQ(MoveLog::fromJson(json, nullptr), log);
+  EXPECT_FALSE(perfectGame(deal).toJson().contains("p")) << "no peek, no entry";
+
+  const struct {
+    const char* what;
+    std::vector<MoveLog::Hold> holds;
+    std::vector<int> peeks;
+  } refused[] = {
+      {"a peek with no hold", {}, {1500}},
+      {"a peek beside another time's hold", {{1400, 1000}}, {1500}},
+      {"a peek held too briefly", {{1500, 999}}, {1500}},
+      {"a peek in the preview", {{500, 1000}}, {500}},
+      {"the same peek twice", {{1500, 1000}}, {1500, 1500}},
+  };
+  for (const auto& c : refused) {
+    MoveLog bad = perfectGame(deal);
+    bad.holds = c.holds;
+    bad.peeks = c.peeks;
+    const auto b = rules::Replay(9, Difficulty::Easy, bad);
+    EXPECT_FALSE(b.legal) << c.what;
+    EXPECT_EQ(b.fault, "peek") << c.what;
+  }
+  EXPECT_FALSE(MoveLog::fromJson({{"v", 1}, {"e", 10}, {"p", {-1}}}, nullptr)) << "negative time";
+}

@@ -3,6 +3,7 @@
 // others can watch); a peek the log cannot back is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -68,7 +69,8 @@ class PeekGameTest : public ::testing::TestWithParam<std::string> {
     return Reply{r.status, Json::parse(r.body, nullptr, false)};
   }
   std::int64_t statistic(const std::string& name) {
-    for (auto& s : call("stats/get", Json::object()).data()["statistics"])
+    const Reply r = call("stats/get", Json::object());
+    for (const auto& s : r.data()["statistics"])
       if (s["name"] == name) return s["value"].get<std::int64_t>();
     return -1;
   }
@@ -78,14 +80,24 @@ class PeekGameTest : public ::testing::TestWithParam<std::string> {
   rules::MoveLog peekedGame(const Json& deal, bool withHold = true) {
     const auto seed = std::stoull(deal["seed"].get<std::string>());
     const auto board = *rules::ParseBoard(deal["board"].get<std::string>());
-    rules::MoveLog log = testsupport::playGame(seed, board, rng_, 0.9, false).log;
-    const int at = log.taps.front().atMs;
-    if (withHold) log.holds = {{at, rules::kPeekMs}};
-    log.peeks = {at};
-    rules::Game game(rules::DealFor(seed, board));
-    log.endMs = rules::BoardFor(board).limitMs();
-    rules::ApplyLog(game, log);
-    log.endMs = game.endMs();
+    rules::MoveLog log;
+    // Played until a game scores (a score of 0 would earn no XP to look for).
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      log = testsupport::playGame(seed, board, rng_, 0.95).log;
+      if (log.taps.empty()) continue;
+      // Nothing runs at the first tap's time yet, so a second's hold there changes no outcome.
+      const int at = log.taps.front().atMs;
+      auto held = std::find_if(log.holds.begin(), log.holds.end(), [at](const auto& h) { return h.atMs >= at; });
+      if (held != log.holds.end() && held->atMs == at) held->forMs = std::max(held->forMs, rules::kPeekMs);
+      else if (withHold) log.holds.insert(held, {at, rules::kPeekMs});
+      if (!withHold && held != log.holds.end() && held->atMs == at) log.holds.erase(held);
+      log.peeks = {at};
+      rules::Game game(rules::DealFor(seed, board));
+      log.endMs = rules::BoardFor(board).limitMs();
+      rules::ApplyLog(game, log);
+      log.endMs = game.endMs();
+      if (game.score() > 0) break;
+    }
     nowMs_ += log.endMs + 2000;
     return log;
   }
@@ -115,7 +127,8 @@ TEST_P(PeekGameTest, APeekedGameEarnsXpButStandsOnNoBoard) {
   EXPECT_EQ(r.data()["xp"], expected.xp);
   EXPECT_EQ(statistic("HighScore"), -1);
   EXPECT_EQ(statistic("Score"), -1);
-  EXPECT_TRUE(call("leaderboard/top", {{"statistic", "HighScore"}, {"maxResults", 10}}).data()["leaderboard"].empty());
+  const Reply top = call("leaderboard/top", {{"statistic", "HighScore"}, {"maxResults", 10}});
+  EXPECT_TRUE(top.data()["leaderboard"].empty()) << top.body.dump();
   EXPECT_EQ(call("game/replay", {{"playerId", accountId_}, {"board", "Normal"}, {"daily", ""}}).status, 404)
       << "no best game to watch";
 
@@ -133,13 +146,14 @@ TEST_P(PeekGameTest, APeekedGameEarnsXpButStandsOnNoBoard) {
   // The same kind of game without the peek does stand on the board.
   Json plain = call("game/start", {{"board", "Normal"}}).data()["deal"];
   rules::MoveLog clean = peekedGame(plain);
-  clean.holds.clear();
   clean.peeks.clear();
   rules::Game g(rules::DealFor(std::stoull(plain["seed"].get<std::string>()), Difficulty::Normal));
   clean.endMs = rules::BoardFor(Difficulty::Normal).limitMs();
   rules::ApplyLog(g, clean);
   clean.endMs = g.endMs();
-  ASSERT_EQ(submit(plain, clean, "HighScore", g.score()).status, 200);
+  Reply c = submit(plain, clean, "HighScore", g.score());
+  ASSERT_EQ(c.status, 200) << c.body.dump();
+  EXPECT_EQ(c.data()["game"]["offBoards"], false) << c.body.dump();
   EXPECT_EQ(statistic("HighScore"), g.score());
 }
 

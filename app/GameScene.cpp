@@ -362,6 +362,8 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
             {"over", game->over()},
             {"won", game->won()},
             {"replay", session->replaying()},
+            {"peeks", game->peeks()},
+            {"peeking", session->peeking()},
             {"log", session->moveLog().toJson()}};
   });
   // What the sound player does, and the haptic requests made, so scripts can check them.

@@ -12,6 +12,7 @@
 #include "ui/UIPlayerProgress.h"
 #include "ui/UISettingsWindow.h"
 #include "ui/UIShopWindow.h"
+#include "ui/UIPeekButton.h"
 #include "ui/UIStatisticsWindow.h"
 #include "ui/panels/GameScenePanels.h"
 
@@ -93,6 +94,8 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   achievements.controller = &controller;
   achievements.openButton = play.achievementsButton;
   achievements.panel = panels.achievements;
+
+  object.addComponent<UIPeekButton>().button = play.peekButton;
 
   auto& shop = object.addComponent<UIShopWindow>();
   shop.controller = &controller;

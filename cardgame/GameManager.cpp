@@ -87,6 +87,7 @@ void GameManager::PlayGame() {
   applyNextDifficulty();
   game_.reset();
   log_ = {};
+  peeking_ = peekWaiting_ = false;
   signedDeal_.reset();
   auto* board = memoryCardGame.get();
   if (!board) return;
@@ -300,7 +301,23 @@ bool GameManager::clockStep() {
     replayStep(dt);
     return !gameOver_ && !game_->over();
   }
-  const bool isCovered = covered();
+  if (peekWaiting_ && !covered() && !gamePaused_) {
+    // The peek starts at the clock's time now, after the last tap's (a hold comes first at a tie).
+    int at = game_->nowMs();
+    if (!log_.taps.empty() && log_.taps.back().atMs >= at) {
+      at = log_.taps.back().atMs + 1;
+      playedSeconds_ = std::max(playedSeconds_, at / 1000.0);
+      game_->advanceTo(at);
+    }
+    peekWaiting_ = false;
+    if (!game_->over() && !game_->previewing()) {
+      peeking_ = true;
+      log_.peeks.push_back(game_->nowMs());
+      game_->countPeek();
+      onPeekEvent.raise(true);
+    }
+  }
+  const bool isCovered = covered() || peeking_;
   if (!isCovered && !gamePaused_) {
     playedSeconds_ += dt;
     tickPhase_ += dt;
@@ -318,6 +335,13 @@ bool GameManager::clockStep() {
       recordHold(game_->nowMs(), forMs);
       game_->hold(forMs);
     }
+    // The peek ends once its hold has lasted its second (the replay asks that much of it).
+    if (peeking_ && (game_->over() || (!log_.peeks.empty() && !log_.holds.empty() &&
+                                       log_.holds.back().atMs == log_.peeks.back() &&
+                                       log_.holds.back().forMs >= rules::kPeekMs))) {
+      peeking_ = false;
+      onPeekEvent.raise(false);
+    }
     if (!isCovered) {
       // Paused in plain sight: the countdown still shows its (unchanged) seconds.
       const int before = toMs(tickPhase_) / 1000;
@@ -333,6 +357,17 @@ bool GameManager::clockStep() {
     const std::int64_t due = game_->nextDueRealMs();
     if (due >= 0) runtime().frames().wakeAt(now + static_cast<double>(due - game_->realMs()) / 1000.0);
   }
+  return true;
+}
+
+bool GameManager::CanPeek() const {
+  return game_ && !gameOver_ && !game_->over() && !game_->previewing() && !replay_ && !peeking_ && !peekWaiting_;
+}
+
+bool GameManager::Peek() {
+  if (!CanPeek()) return false;
+  peekWaiting_ = true;
+  runtime().frames().wakeAt(runtime().clock().time());
   return true;
 }
 
@@ -465,6 +500,7 @@ void GameManager::RestartGame() {
   selectedCards_.clear();
   game_.reset();
   log_ = {};
+  peeking_ = peekWaiting_ = false;
   endReplay();
   stopTask(COUNTDOWN_TASK);
   cancelInvoke(kNewGameStatusCall);

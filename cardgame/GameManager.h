@@ -113,8 +113,20 @@ class GameManager : public rt::Component {
   int streak() const { return streak_; }
   const CardList& selectedCards() const { return selectedCards_; }
   bool covered() const { return boardCovered && boardCovered(); }
-  // A tap may turn a card: the game runs, is not paused and nothing covers the board.
-  bool takesTaps() const { return !gameOver_ && !gamePaused_ && !covered(); }
+  // A tap may turn a card: the game runs, is not paused, nothing covers the board and no peek
+  // shows it.
+  bool takesTaps() const { return !gameOver_ && !gamePaused_ && !covered() && !peeking_; }
+
+  // A peek: every face shows for a second (rules::kPeekMs) while the clock holds, as a marked
+  // hold in the move log; such a game earns its XP but stands on no board. Asked while a cover
+  // is up (the dialog that offered it, the video that paid for it) it starts once the board is
+  // uncovered. False (nothing changes) when the game in play cannot take one now: none dealt,
+  // over, in its preview, a replay, or a peek already showing or waiting.
+  bool Peek();
+  bool CanPeek() const;
+  bool peeking() const { return peeking_ || peekWaiting_; }
+  // (true) when the faces show, (false) when they turn back.
+  static inline rt::Event<bool> onPeekEvent;
 
   // Abandons the current game without an event or statistic (flips and the selection are
   // dropped, so nothing scores until the next deal); a new one starts a second later.
@@ -208,6 +220,7 @@ class GameManager : public rt::Component {
   double lastStep_ = 0;                 // runtime clock at the last clock step
   double playedSeconds_ = 0;            // game clock, unrounded
   double realSeconds_ = 0;              // real time since the deal, unrounded
+  bool peeking_ = false, peekWaiting_ = false;
   double tickPhase_ = 0;                // uncovered seconds, paused ones too (paused ticks)
   double keptAt_ = 0;                   // realSeconds_ when the game was last kept
   bool firstDealDone_ = false;          // the run's first deal (which may resume) has been made

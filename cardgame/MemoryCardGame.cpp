@@ -50,9 +50,28 @@ float MemoryCardGame::HeightForAspect(float a) const {
 void MemoryCardGame::onEnable() {
   cardMatchSubscription_ = GameManager::onCardMatchEvent.add(
       [this](const GameManager::CardList& cards, bool isMatch) { onCardMatch(cards, isMatch); });
+  peekSubscription_ = GameManager::onPeekEvent.add([this](bool showing) { onPeek(showing); });
 }
 
-void MemoryCardGame::onDisable() { cardMatchSubscription_.reset(); }
+void MemoryCardGame::onDisable() {
+  cardMatchSubscription_.reset();
+  peekSubscription_.reset();
+}
+
+void MemoryCardGame::onPeek(bool showing) {
+  if (showing) {
+    peeked_.clear();
+    for (const auto& handle : uiGameCards_)
+      if (auto* view = handle.get(); view && view->sceneObject().activeSelf() && view->cardFoldedDown() && !view->tweening()) {
+        view->Reveal();
+        peeked_.push_back(handle);
+      }
+    return;
+  }
+  for (const auto& handle : peeked_)
+    if (auto* view = handle.get(); view && view->sceneObject().activeSelf()) view->Conceal();
+  peeked_.clear();
+}
 
 void MemoryCardGame::start() {
   runtime().input().setMultiTouchEnabled(false);
@@ -169,6 +188,7 @@ bool MemoryCardGame::PlayNewGame(const rules::Deal& deal, std::function<bool(int
   }
   // A deal over cards still on the board would leave them stranded there.
   if (!uiGameCards_.empty()) ResetGame();
+  peeked_.clear();
   onTap_ = {};
   if (!CreateCardsGrid(deal)) return false;
   onTap_ = std::move(onTap);

@@ -147,6 +147,8 @@ class MemoryCardGame : public rt::Component {
   bool allowsTap(const UICard& view) const;
   void onCardMatch(const GameManager::CardList& cards, bool isMatch);
   void returnToPool(UICard& view, bool keepWorldPosition);
+  // The session's peek: every card face down at rest turns up, and back when it ends.
+  void onPeek(bool showing);
 
   std::vector<rt::Handle<UICard>> uiCardsPool1_, uiCardsPool2_, uiGameCards_;
   std::vector<int> randomCardIndexesForGame_;
@@ -159,5 +161,6 @@ class MemoryCardGame : public rt::Component {
   std::uint64_t dealCount_ = 0;
   std::function<bool(int cell)> onTap_;  // the session's, for its deal
   bool setupValid_ = true;
-  rt::Subscription cardMatchSubscription_;
+  rt::Subscription cardMatchSubscription_, peekSubscription_;
+  std::vector<rt::Handle<UICard>> peeked_;  // turned up by the peek showing now
 };

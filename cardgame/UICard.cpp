@@ -204,6 +204,11 @@ void UICard::Reveal() {
   FlipCard();
 }
 
+void UICard::Conceal() {
+  revealed_ = false;
+  CloseCard(true, 0.0f);
+}
+
 void UICard::ShowFaceDown() {
   ResetCard();
   cardFoldedDown_ = true;

@@ -83,8 +83,11 @@ class UICard : public rt::Component, public rt::PointerHandler {
   void ResetCard();
   // At rest, face down, without animation (a game brought back where it stood).
   void ShowFaceDown();
-  // Turns face up without a sound (the board shows what was left of a lost game).
+  // Turns face up without a sound (the board shows what was left of a lost game, or a peek).
   void Reveal();
+  // Turns a card Reveal turned up face down again (a peek's end); its next opening is a
+  // selection again.
+  void Conceal();
   // Shakes side to side about its place for `duration` seconds (a mismatched pair as it turns
   // back); a shake already running restarts from the same place. ResetCard stops it with the
   // card back in its place.

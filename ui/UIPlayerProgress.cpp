@@ -165,7 +165,10 @@ void UIPlayerProgress::ShowResult() {
   auto* line = resultLine.get();
   if (!line || !game || !game->over()) return;
   const int wasted = game->wastedFlips();
-  line->setText(wasted == 0 ? rt::tr("No wasted flips") : rt::trn("{n} wasted flip", "{n} wasted flips", wasted));
+  std::string text = wasted == 0 ? rt::tr("No wasted flips") : rt::trn("{n} wasted flip", "{n} wasted flips", wasted);
+  // A peek showed every face: the game earned its XP, but the boards do not take it.
+  if (game->peeks() > 0) text += "\n" + rt::tr("Peek used: not on the boards");
+  line->setText(text);
   line->sceneObject().setActive(true);
 }
 

@@ -417,6 +417,9 @@ def icons():
     # White glyphs on a transparent 96 box: they sit on tinted buttons and can be tinted themselves.
     s = f'fill="none" stroke="{WHITE}" stroke-width="10" stroke-linecap="round" stroke-linejoin="round"'
     icon = {
+        # An eye: the peek at every face.
+        "icon_peek.svg": f'<path d="M8,48 Q48,8 88,48 Q48,88 8,48 Z" {s}/>'
+                         f'<circle cx="48" cy="48" r="14" fill="{WHITE}"/>',
         "icon_pause.svg": f'<rect x="24" y="18" width="16" height="60" rx="5" fill="{WHITE}"/>'
                           f'<rect x="56" y="18" width="16" height="60" rx="5" fill="{WHITE}"/>',
         "icon_restart.svg": f'<path d="M48,20 A30,30 0 1 0 71,31" {s}/>'

@@ -75,7 +75,8 @@ TEST(Shop, ABoughtThemeShowsFromTheNextDealAndOfflineTheShopWaits) {
   EXPECT_GT(classic[2], classic[1]) << "the classic back is blue";
   for (const auto& c : board["cards"]) EXPECT_EQ(c["picture"].get<std::string>().find("art/themes/"), std::string::npos);
 
-  app.send("tap ShopButton\n");
+  // At this width the bar leaves the shop to the settings window.
+  app.send("tap SettingsButton\nwait 0.5\ntap SettingsShopButton\n");
   json s = app.waitFor([](const json& st) { return hasWindow(st, "ShopWindow") && st["shop"]["loaded"] == true; }, 10, 0.1);
   ASSERT_TRUE(s.is_object()) << "the shop did not load";
   EXPECT_EQ(s["shop"]["balance"], 1000);
@@ -115,7 +116,7 @@ TEST(Shop, ABoughtThemeShowsFromTheNextDealAndOfflineTheShopWaits) {
   EXPECT_GT(themed[1], classic[1] + 30);
 
   // Offline: what is owned can still be chosen, nothing can be bought.
-  app.send("network offline\ntap ShopButton\nwait 0.5\n");
+  app.send("network offline\ntap SettingsButton\nwait 0.5\ntap SettingsShopButton\nwait 0.5\n");
   s = app.dump();
   ASSERT_TRUE(hasWindow(s, "ShopWindow"));
   EXPECT_EQ(s["shop"]["message"], "The shop needs the connection");

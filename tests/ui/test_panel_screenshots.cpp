@@ -117,8 +117,8 @@ TEST(PanelScreenshots, EveryPanelShowsItsControls) {
   EXPECT_NEAR(width / height, 520.0f / 568.0f, 1e-3) << "the board keeps its aspect";
   EXPECT_GT(width, 500) << "and fills the screen's width but for the margins";
   EXPECT_NEAR((corners[0].x + corners[2].x) / 2, 270, 0.01);
-  // Share gives way to the shop on this narrow bar (the pause window has it).
-  for (const char* n : {"PauseButton", "RestartButton", "ShopButton", "QuitButton"}) EXPECT_TRUE(w.visible(n)) << n;
+  // Share and the shop give way to the peek on this narrow bar (the pause and settings windows have them).
+  for (const char* n : {"PauseButton", "RestartButton", "PeekButton", "QuitButton"}) EXPECT_TRUE(w.visible(n)) << n;
   EXPECT_GT(w.shoot("game_play"), 8);
 
   struct Shot {

@@ -152,6 +152,7 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   };
   const Control list[] = {
       {"RestartButton", "art/icon_restart.svg", rt::trMark("Restart"), s.teal, &p.restartButton},
+      {"PeekButton", "art/icon_peek.svg", rt::trMark("Peek"), s.purple, &p.peekButton},
       {"ShareButton", "art/icon_share.svg", rt::trMark("Share"), s.purple, &p.shareButton},
       {"LeaderboardButton", "art/icon_leaderboard.svg", rt::trMark("Ranks"), s.gold, &p.leaderboardButton},
       {"AchievementsButton", "art/icon_achievements.svg", rt::trMark("Awards"), s.amber, &p.achievementsButton},
@@ -238,8 +239,9 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   parts.board = &board.rect();
   parts.scoreLabel = p.ScoreText;
   parts.statusLabel = p.statusText;
-  // Share (the pause window offers it too), then Shop (so does the settings window).
-  parts.dropWhenNarrow = {1, 6};
+  // Share (the pause window offers it too), then Shop (so does the settings window), then the
+  // peek (a help, not a need).
+  parts.dropWhenNarrow = {2, 6, 1};
   p.layout = &root->addComponent<GamePlayLayout>(std::move(parts), s.bannerFraction, s.margin);
   return p;
 }

@@ -63,6 +63,8 @@ struct GamePlayScreenPanel {
   // In the Daily button's place while a replay plays: plays the rest at once.
   rt::Handle<rt::Button> replaySkipButton;
   rt::Handle<rt::Button> leaderboardButton, achievementsButton, settingsButton, shopButton;
+  // Every face for a second, for coins or a rewarded video ("PeekButton").
+  rt::Handle<rt::Button> peekButton;
   // Parent for the memory board, drawn under the bars: the layout centres it in the space
   // between them and scales it to fit (tell it the board's size: layout->setBoardSize).
   rt::Handle<rt::SceneObject> boardArea;

@@ -279,7 +279,8 @@ int BackendManager::PendingBest(Difficulty board) const {
   if (!client_) return 0;
   int best = 0;
   for (const auto& body : client_->keptWrites("stats/update"))
-    if (auto game = replayKept(body); game && game->first == board) best = std::max(best, game->second.score);
+    if (auto game = replayKept(body); game && game->first == board && game->second.peeks == 0)
+      best = std::max(best, game->second.score);
   return best;
 }
 

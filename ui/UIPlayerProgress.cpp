@@ -135,8 +135,13 @@ void UIPlayerProgress::onGameOver(bool won, double /*timeTaken*/) {
   if (score > 0) PlayerProfile::UpdatePlayerXP(score, true);
   const int levelAfter = Game::FindMyLevel(PlayerProfile::playerXP(), levelMin, levelMax);
 
-  runBest_[slot(board)] = std::max(runBest_[slot(board)], score);
-  if (score > PlayerPreference::bestScore(board)) PlayerPreference::bestScore(board, score);
+  // A peeked game earns its XP but no best: the boards do not take it either.
+  const rules::Game* played = session->game();
+  const bool counts = !(played && played->peeks() > 0);
+  if (counts) {
+    runBest_[slot(board)] = std::max(runBest_[slot(board)], score);
+    if (score > PlayerPreference::bestScore(board)) PlayerPreference::bestScore(board, score);
+  }
   Refresh();
 
   if (levelAfter > levelBefore) {
@@ -147,14 +152,15 @@ void UIPlayerProgress::onGameOver(bool won, double /*timeTaken*/) {
     });
   }
   // Only an earlier best beaten is a new one: a first game on a board has nothing to beat.
-  if (previousBest > 0 && score > previousBest) {
+  const bool newBest = counts && previousBest > 0 && score > previousBest;
+  if (newBest) {
     rt::Log::info("New best " + rt::str(score) + " on " + toString(board));
     Celebrate(newBestBadge.get(), false);
     playCue(AudioClips::NewBest);
   }
   if (won) Celebrate(celebration.get(), true);
   ShowResult();
-  if (auto* s = summary.get()) s->Show(won, BestScore(board), previousBest > 0 && score > previousBest);
+  if (auto* s = summary.get()) s->Show(won, BestScore(board), newBest);
 }
 
 // Wasted flips are a measure of memory that luck does not give; the line is the summary's, which

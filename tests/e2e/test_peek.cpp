@@ -79,6 +79,19 @@ TEST(Peek, OnlyAVideoWatchedToItsEndOrCoinsPayForAPeek) {
   s = app.dump();
   EXPECT_EQ(s["hud"]["coins"], coins - 50);
   EXPECT_EQ(s["game"]["peeks"], 2);
+
+  // The countdown ends the game: its line says it stays off the boards, and it is no best.
+  std::string line;
+  for (int i = 0; i < 1200 && line.empty(); ++i) {
+    s = app.dump();
+    if (!s.is_object()) break;
+    if (s["ads"]["showing"] == true) app.send("tap AdCloseButton\n");
+    for (const auto& l : s["layout"]["labels"])
+      if (l["name"].get<std::string>().find("ResultLine") != std::string::npos) line = l["text"];
+    app.send("wait 0.1\n");
+  }
+  EXPECT_NE(line.find("Peek used: not on the boards"), std::string::npos) << line;
+  EXPECT_EQ(s["hud"]["best"], 0);
   app.send("quit\n");
 }
 

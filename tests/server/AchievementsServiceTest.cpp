@@ -39,7 +39,7 @@ struct Reply {
 // A game played the way a test wants it: `mistakes` mismatches first, the pairs from
 // `startMs` on (a late start leaves little time), or no taps at all (lost on time).
 rules::MoveLog scriptedLog(std::uint64_t seed, Difficulty board, int mistakes, int startMs = 1'500,
-                           bool play = true) {
+                           bool play = true, bool peek = false) {
   rules::Game game(rules::DealFor(seed, board));
   std::map<int, std::vector<int>> cellsOf;
   for (int cell = 0; cell < game.cells(); ++cell) cellsOf[game.card(cell)].push_back(cell);
@@ -51,6 +51,11 @@ rules::MoveLog scriptedLog(std::uint64_t seed, Difficulty board, int mistakes, i
     EXPECT_EQ(game.tap(cell, t), rules::TapOutcome::FlipStarted) << "cell " << cell << " at " << t;
     log.taps.push_back({cell, t});
   };
+  if (peek) {
+    // Every face shown for a second before the first tap: the clock holds, nothing else moves.
+    log.holds.push_back({t, rules::kPeekMs});
+    log.peeks.push_back(t);
+  }
   if (play) {
     for (int i = 0; i < mistakes; ++i) {
       tap(pairs[0][0]);
@@ -125,12 +130,13 @@ class AchievementsServiceTest : public ::testing::TestWithParam<std::string> {
   }
 
   // Deals a game on `board` (today's daily deal with `daily`), plays it as scripted and submits it.
-  Reply playGame(const std::string& board, int mistakes, int startMs = 1'500, bool play = true, bool daily = false) {
+  Reply playGame(const std::string& board, int mistakes, int startMs = 1'500, bool play = true, bool daily = false,
+                 bool peek = false) {
     Reply dealt = call(daily ? "game/daily" : "game/start", {{"board", board}});
     EXPECT_EQ(dealt.status, 200) << dealt.body.dump();
     const Json deal = dealt.data()["deal"];
     const rules::MoveLog log =
-        scriptedLog(std::stoull(deal["seed"].get<std::string>()), *rules::ParseBoard(board), mistakes, startMs, play);
+        scriptedLog(std::stoull(deal["seed"].get<std::string>()), *rules::ParseBoard(board), mistakes, startMs, play, peek);
     nowMs_ += log.endMs + 1'000;
     Reply r = call("stats/update", {{"statistics", Json::array()}, {"game", {{"deal", deal}, {"log", log.toJson()}}}});
     EXPECT_EQ(r.status, 200) << r.body.dump();
@@ -250,6 +256,14 @@ TEST_P(AchievementsServiceTest, AClaimTheVerifiedGamesDoNotBackIsRefused) {
   EXPECT_EQ(claim("firstWin", 500).code(), 1310) << "not the configured reward";
   EXPECT_EQ(claim("hardWins10", 300).code(), 1310);
   EXPECT_EQ(coins(), kStartCoins + 250);
+}
+
+TEST_P(AchievementsServiceTest, APeekedWinIsAWinButNeitherFlawlessNorQuick) {
+  Reply peeked = playGame("Easy", 0, 1'500, true, false, true);
+  EXPECT_EQ(peeked.data()["game"]["won"], true) << peeked.body.dump();
+  EXPECT_EQ(unlocked(peeked), std::vector<std::string>{"firstWin"});
+  EXPECT_EQ(achievement("pairs100")["steps"], 6);
+  EXPECT_EQ(unlocked(playGame("Easy", 0)), (std::vector<std::string>{"perfectWin", "closeWin"}));
 }
 
 TEST_P(AchievementsServiceTest, RewardsAndThresholdsComeFromTheTitleConfiguration) {

@@ -239,6 +239,16 @@ bool App::tapCell(int cell, std::string& why) {
   return true;
 }
 
+bool App::activate(const std::string& id, std::string& why) {
+  if (!hooks_.accessActivate) {
+    why = "no screen reader";
+    return false;
+  }
+  if (!hooks_.accessActivate(id, why)) return false;
+  frame(rt::FrameLoop::kFrame);
+  return true;
+}
+
 bool App::type(const std::string& text, std::string& why) {
   rt::TextInput* input = nullptr;
   runtime_.forEachActiveComponent([&](rt::Component& c) {

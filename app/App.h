@@ -64,6 +64,7 @@ class App : public AutomationHost {
   bool advance(double seconds) override;
   bool tap(const std::string& name, std::string& why) override;
   bool tapCell(int cell, std::string& why) override;
+  bool activate(const std::string& id, std::string& why) override;
   bool type(const std::string& text, std::string& why) override;
   void backKey() override;
   void key(rt::Key key, bool shift) override;

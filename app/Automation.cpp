@@ -77,6 +77,10 @@ ParsedLine parseScriptLine(const std::string& raw) {
     if (rest.empty()) return needs("an object name");
     c.kind = K::Tap;
     c.arg = rest;
+  } else if (word == "activate") {
+    if (rest.empty()) return needs("a screen reader's node id (STATE access.nodes[].id)");
+    c.kind = K::Activate;
+    c.arg = rest;
   } else if (word == "tapcell") {
     int k = 0;
     auto r = std::from_chars(rest.data(), rest.data() + rest.size(), k);
@@ -184,6 +188,7 @@ std::string scriptHelp() {
              "  wait S              advance the game clock S seconds\n"
              "  tap NAME            tap the named control (see below)\n"
              "  tapcell K           tap the card at grid cell K (STATE cards[].cell)\n"
+             "  activate ID         activate the screen reader's node ID (STATE access.nodes[].id)\n"
              "  type TEXT           replace the text of the active text input\n"
              "  key KEY             press a key: ") +
          kKeyNames +
@@ -230,6 +235,9 @@ bool execute(const ScriptCommand& c, int line, const std::string& text, Automati
       break;
     case K::TapCell:
       if (!host.tapCell(c.cell, why)) return missing(2);
+      break;
+    case K::Activate:
+      if (!host.activate(c.arg, why)) return missing(2);
       break;
     case K::Wheel:
       if (!host.wheel(c.arg, c.seconds, why)) return missing(2);

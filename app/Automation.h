@@ -1,5 +1,5 @@
 // The automation script: one command per line, each run after the previous has finished.
-//   wait S | tap NAME | tapcell K | type TEXT | key KEY | wheel NAME N | resize WxH |
+//   wait S | tap NAME | tapcell K | activate ID | type TEXT | key KEY | wheel NAME N | resize WxH |
 //   network offline|carrier|lan | app background|foreground | dump | screenshot FILE | help | quit
 // KEY: back (= escape), enter, tab, shift+tab, space, up, down, left, right, home, end,
 // pageup, pagedown, backspace, delete.
@@ -18,7 +18,7 @@
 namespace app {
 
 struct ScriptCommand {
-  enum class Kind { Wait, Tap, TapCell, Type, KeyBack, Key, Wheel, Resize, Network, App, Dump, Screenshot, Help, Quit };
+  enum class Kind { Wait, Tap, TapCell, Activate, Type, KeyBack, Key, Wheel, Resize, Network, App, Dump, Screenshot, Help, Quit };
   Kind kind = Kind::Dump;
   std::string arg;  // NAME, TEXT or FILE
   double seconds = 0;  // Kind::Wait; the notches for Kind::Wheel
@@ -52,6 +52,9 @@ class AutomationHost {
   // Each returns false with `why` set when the target is missing.
   virtual bool tap(const std::string& name, std::string& why) = 0;
   virtual bool tapCell(int cell, std::string& why) = 0;
+  // Activates what the screen reader describes as `id` (STATE access.nodes[].id), as a
+  // screen reader's activation does.
+  virtual bool activate(const std::string& id, std::string& why) = 0;
   virtual bool type(const std::string& text, std::string& why) = 0;
   virtual void backKey() = 0;
   virtual void key(rt::Key key, bool shift) = 0;

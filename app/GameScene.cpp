@@ -53,6 +53,7 @@
 #include "ui/DialogBox.h"
 #include "ui/FocusRing.h"
 #include "ui/KeyboardFocus.h"
+#include "ui/ScreenReader.h"
 #include "ui/UIController.h"
 #include "ui/UIControllerState.h"
 #include "ui/UIGameSceneController.h"
@@ -281,6 +282,13 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
   auto& focus = keys.addComponent<KeyboardFocus>();
   focus.ring = &keys.createChild("FocusRing").addComponent<FocusRing>(style.focusDark, style.focusLight);
   focus.board = &memory;
+  auto& reader = keys.addComponent<ScreenReader>();
+  reader.focus = &focus;
+  reader.board = &memory;
+  // The page's live region takes every announcement; the desktop speaks only when asked to.
+#ifndef __EMSCRIPTEN__
+  reader.speaking = [] { return PlayerPreference::speechEnabled(); };
+#endif
 }
 
 void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig config) {
@@ -326,6 +334,25 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
     out["cards"] = cards;
     return out;
   });
+  // The screen in words (what a screen reader is given) and the announcements spoken so far.
+  hooks.state.addSection("access", [rt] {
+    auto* o = rt->findActive("KeyboardFocus");
+    auto* reader = o ? o->getComponent<ScreenReader>() : nullptr;
+    nlohmann::json out = reader ? reader->describe()
+                                : nlohmann::json{{"layer", ""}, {"rows", 0}, {"columns", 0}, {"nodes", nlohmann::json::array()}};
+    out["spoken"] = rt->hasDevice() ? rt->device().spokenTexts() : std::vector<std::string>{};
+    out["spokenCount"] = rt->hasDevice() ? rt->device().spokenCount() : 0;
+    return out;
+  });
+  hooks.accessActivate = [rt](const std::string& id, std::string& why) {
+    auto* o = rt->findActive("KeyboardFocus");
+    auto* reader = o ? o->getComponent<ScreenReader>() : nullptr;
+    if (!reader) {
+      why = "no game scene";
+      return false;
+    }
+    return reader->activate(id, why);
+  };
   // What the keyboard focus is on: a control's name, "cell:K", or null.
   hooks.state.addSection("focus", [rt]() -> nlohmann::json {
     auto* o = rt->findActive("KeyboardFocus");

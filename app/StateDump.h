@@ -37,6 +37,8 @@ struct AppHooks {
   std::optional<std::uint64_t> seed;  // --seed: for the shuffle source and each deal's generator
   // Taps the card view at grid cell K; false with a reason when there is none.
   std::function<bool(int cell, std::string& why)> tapCell;
+  // Acts on the screen reader's node `id` (a control's name or "cell:K") as its activation does.
+  std::function<bool(const std::string& id, std::string& why)> accessActivate;
   // The pixel size the renderer draws `text` at in a w x h box when asked for `size` (STATE
   // layout's "drawn"); set by main once the renderer exists.
   std::function<int(const std::string& text, int size, bool bold, bool wrap, int w, int h, bool ellipsis)> textFit;

@@ -23,6 +23,7 @@
 #include "platform/SdlRenderer.h"
 #include "platform/SdlSystem.h"
 #include "platform/SdlWindow.h"
+#include "platform/speech/DesktopSpeech.h"
 #include "runtime/Device.h"
 #include "runtime/Log.h"
 #include "runtime/RecordingAudioBackend.h"
@@ -115,6 +116,9 @@ int main(int argc, char** argv) {
   if (!opt.headless) device->setReducedMotionSource([] { return platform::desktopPrefersReducedMotion(); });
   device->setOpenURLHook([&sdlDevice](const std::string& url) { sdlDevice.openURL(url); });
   device->setClipboardHook([&sdlDevice](const std::string& text) { sdlDevice.setClipboard(text); });
+  // Headless runs keep what would be said (STATE access.spoken) and say nothing.
+  platform::DesktopSpeech speech;
+  if (!opt.headless) device->setSpeechHook([&speech](const std::string& text) { speech.say(text); });
   // The embedded backend is always there, so the device counts as on the local network.
   if (opt.network)
     device->setReachabilityOverride(opt.network);

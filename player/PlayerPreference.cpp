@@ -42,6 +42,9 @@ bool PlayerPreference::reducedMotionOr(bool systemPrefers) {
 }
 void PlayerPreference::reducedMotion(bool value) { setBool(KEY_REDUCEDMOTION, value); }
 
+bool PlayerPreference::speechEnabled() { return getBool(KEY_SPEECH); }
+void PlayerPreference::speechEnabled(bool value) { setBool(KEY_SPEECH, value); }
+
 bool PlayerPreference::vibrationEnabled() { return getBool(KEY_VIBRATION); }
 void PlayerPreference::vibrationEnabled(bool value) { setBool(KEY_VIBRATION, value); }
 

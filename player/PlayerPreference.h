@@ -49,6 +49,9 @@ class PlayerPreference : public rt::Component {
   // Motion reduced (no rising points, bursts or shakes): 1 or 0 once the player has chosen,
   // absent while the system's own preference decides.
   static constexpr const char* KEY_REDUCEDMOTION = "reducedMotion";
+  // Announcements spoken for a player who cannot see the screen (the desktop's speech): 1 or 0,
+  // off while absent.
+  static constexpr const char* KEY_SPEECH = "speechEnabled";
   // The language the player chose ("de"); absent or empty: the one the OS asks for.
   static constexpr const char* KEY_LANGUAGE = "language";
 
@@ -93,6 +96,9 @@ class PlayerPreference : public rt::Component {
   // false where none can be read).
   static bool reducedMotionOr(bool systemPrefers);
   static void reducedMotion(bool value);
+
+  static bool speechEnabled();
+  static void speechEnabled(bool value);
 
   static bool reminderEnabled();
   static void reminderEnabled(bool value);

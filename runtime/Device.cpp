@@ -68,6 +68,14 @@ void Device::openURL(const std::string& url) {
   if (openURL_) openURL_(url);
 }
 
+void Device::speak(const std::string& text) {
+  constexpr std::size_t kKept = 32;
+  if (spoken_.size() == kKept) spoken_.erase(spoken_.begin());
+  spoken_.push_back(text);
+  ++spokenCount_;
+  if (speechHook_) speechHook_(text);
+}
+
 void Device::quit() {
   quitRequested_ = true;
   if (quitHook_) quitHook_();

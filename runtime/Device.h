@@ -85,6 +85,19 @@ class Device {
     if (clipboardHook_) clipboardHook_(text);
   }
   const std::string& clipboardText() const { return clipboardText_; }
+  // Speech for a player who cannot see the screen: the hook (platform/) speaks the text or hands
+  // it to the page's live region; the last texts are also kept, for headless runs and tests.
+  void setSpeechHook(std::function<void(const std::string&)> hook) { speechHook_ = std::move(hook); }
+  void speak(const std::string& text);
+  const std::vector<std::string>& spokenTexts() const { return spoken_; }  // the last 32
+  std::uint64_t spokenCount() const { return spokenCount_; }               // all, since the start
+  // The screen's accessible description (JSON) for a page's accessibility tree; without a hook
+  // nobody reads it, and nothing needs to make it.
+  void setAccessibleTreeHook(std::function<void(const std::string&)> hook) { accessibleTreeHook_ = std::move(hook); }
+  bool wantsAccessibleTree() const { return static_cast<bool>(accessibleTreeHook_); }
+  void publishAccessibleTree(const std::string& json) {
+    if (accessibleTreeHook_) accessibleTreeHook_(json);
+  }
 
   // What was asked, for the frame loop and for tests.
   bool quitRequested() const { return quitRequested_; }
@@ -104,6 +117,10 @@ class Device {
   std::function<void()> quitHook_;
   std::function<void(const std::string&)> clipboardHook_;
   std::string clipboardText_;
+  std::function<void(const std::string&)> speechHook_;
+  std::vector<std::string> spoken_;
+  std::uint64_t spokenCount_ = 0;
+  std::function<void(const std::string&)> accessibleTreeHook_;
   bool quitRequested_ = false;
   int vibrateCount_ = 0;
   std::vector<std::string> openedURLs_;

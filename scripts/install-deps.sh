@@ -15,6 +15,8 @@ game=(
   fonts-droid-fallback libjemalloc-dev
   # the game's text: shaping, bidi order, faces for other scripts and colour emoji (to play)
   libharfbuzz-dev libfreetype-dev libfribidi-dev fonts-noto-core fonts-noto-color-emoji
+  # spoken announcements for a player who cannot see the screen (the speech service is optional)
+  libspeechd-dev
 )
 # The servers the tests start, the test and benchmark libraries, the asset tools, the clang and
 # browser builds' tools. New packages that only tests, benchmarks or tools need go here.

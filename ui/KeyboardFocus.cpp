@@ -38,7 +38,6 @@ rt::ScrollView* scrollOf(const rt::SceneObject& o) {
   return nullptr;
 }
 
-float centreY(const ScreenBox& b) { return (b.y0 + b.y1) / 2; }
 
 }  // namespace
 
@@ -92,18 +91,7 @@ void KeyboardFocus::scan() {
   controls_.clear();
   for (const auto& c : all_)
     if (top_ && &layerOf(*c.object) == top_) controls_.push_back(c);
-  // Reading order: by top edge, then each row (what lies level with its first control) by
-  // left edge.
-  std::sort(controls_.begin(), controls_.end(), [](const Control& a, const Control& b) {
-    return a.box.y0 != b.box.y0 ? a.box.y0 < b.box.y0 : a.box.x0 < b.box.x0;
-  });
-  for (std::size_t i = 0; i < controls_.size();) {
-    std::size_t end = i + 1;
-    while (end < controls_.size() && centreY(controls_[end].box) < controls_[i].box.y1) ++end;
-    std::sort(controls_.begin() + static_cast<std::ptrdiff_t>(i), controls_.begin() + static_cast<std::ptrdiff_t>(end),
-              [](const Control& a, const Control& b) { return a.box.x0 < b.box.x0; });
-    i = end;
-  }
+  sortInReadingOrder(controls_, [](const Control& c) -> const ScreenBox& { return c.box; });
 }
 
 void KeyboardFocus::follow() {
@@ -332,13 +320,23 @@ void KeyboardFocus::activate(rt::SceneObject* object) {
   if (rt::Component* target = tapTarget(*object)) runtime().input().click(*target);
 }
 
+void KeyboardFocus::pressCell(int cell) {
+  UICard* card = board ? board->cardAt(cell) : nullptr;
+  if (card && card->sceneObject().activeInHierarchy()) runtime().input().click(*card);
+}
+
 void KeyboardFocus::activateFocused() {
-  if (cell_ >= 0) {
-    UICard* card = board ? board->cardAt(cell_) : nullptr;
-    if (card && card->sceneObject().activeInHierarchy()) runtime().input().click(*card);
-    return;
-  }
+  if (cell_ >= 0) return pressCell(cell_);
   activate(control_.get());
+}
+
+KeyboardFocus::Reach KeyboardFocus::reachable() {
+  scan();
+  Reach reach;
+  reach.layer = top_;
+  for (const auto& c : controls_) reach.controls.emplace_back(c.object, c.box);
+  reach.board = boardShows();
+  return reach;
 }
 
 void KeyboardFocus::placeRing() {

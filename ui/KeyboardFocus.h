@@ -56,6 +56,20 @@ class KeyboardFocus : public rt::Component, public rt::KeyHandler {
   // The focused control's name, "cell:K" for a cell, empty when nothing has the focus.
   std::string focusName() const;
 
+  // What keys (and a screen reader) reach now, scanned afresh: the top layer's controls in
+  // reading order with their boxes, its name, and whether the board's cells are on it.
+  struct Reach {
+    const rt::SceneObject* layer = nullptr;
+    std::vector<std::pair<rt::SceneObject*, ScreenBox>> controls;
+    bool board = false;
+  };
+  Reach reachable();
+  // A cell's box on the screen; valid after reachable() found the board.
+  ScreenBox boxOfCell(int cell) const { return cellBox(cell); }
+  // A tap on a control or on the card at a cell, as Space gives the focused one.
+  void press(rt::SceneObject* control) { activate(control); }
+  void pressCell(int cell);
+
   void onKey(rt::Key key, bool shift) override;
   void start() override;
   void update() override;

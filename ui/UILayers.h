@@ -4,7 +4,10 @@
 // drawn straight on a root (an ad's banner or full-screen panel). Main thread only.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <vector>
 
 #include "runtime/DrawList.h"
 #include "runtime/Math.h"
@@ -22,6 +25,23 @@ struct ScreenBox {
 ScreenBox boundsOf(const std::array<rt::Vec2, 4>& corners);
 // Cuts `box` to an enabled clip (a scroll view's viewport); false when nothing of it is left.
 bool clipTo(ScreenBox& box, const rt::ClipRect& clip);
+
+// Sorts things on the screen in reading order: by top edge, then each row (what lies level with
+// its first thing) by left edge. `boxOf` gives a thing's ScreenBox.
+template <class T, class BoxOf>
+void sortInReadingOrder(std::vector<T>& things, BoxOf boxOf) {
+  std::sort(things.begin(), things.end(), [&](const T& a, const T& b) {
+    const ScreenBox &p = boxOf(a), &q = boxOf(b);
+    return p.y0 != q.y0 ? p.y0 < q.y0 : p.x0 < q.x0;
+  });
+  for (std::size_t i = 0; i < things.size();) {
+    std::size_t end = i + 1;
+    while (end < things.size() && (boxOf(things[end]).y0 + boxOf(things[end]).y1) / 2 < boxOf(things[i]).y1) ++end;
+    std::sort(things.begin() + static_cast<std::ptrdiff_t>(i), things.begin() + static_cast<std::ptrdiff_t>(end),
+              [&](const T& a, const T& b) { return boxOf(a).x0 < boxOf(b).x0; });
+    i = end;
+  }
+}
 
 bool isUILayer(const rt::SceneObject& object);
 // The nearest layer at or above `object` (a root is never one), else the root it lives under.

@@ -457,6 +457,10 @@ def icons():
         # A ball with speed lines behind it: movement on screen.
         "icon_motion.svg": f'<circle cx="58" cy="48" r="20" fill="{WHITE}"/>'
                            f'<path d="M12,34 L30,34 M6,48 L30,48 M12,62 L30,62" {s}/>',
+        # A speech bubble with lines of words: the game saying what happens.
+        "icon_speech.svg": f'<path d="M16,14 L80,14 Q88,14 88,22 L88,60 Q88,68 80,68 L42,68 L24,84 L26,68 '
+                           f'L16,68 Q8,68 8,60 L8,22 Q8,14 16,14 Z" {s}/>'
+                           f'<path d="M26,34 L70,34 M26,50 L58,50" {s}/>',
         # A calendar page with a star on it: the deal of the day.
         "icon_daily.svg": f'<rect x="14" y="20" width="68" height="64" rx="8" {s}/>'
                           f'<line x1="14" y1="38" x2="82" y2="38" {s}/>'

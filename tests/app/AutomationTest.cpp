@@ -22,6 +22,7 @@ TEST(ScriptParseTest, GoodLines) {
   EXPECT_EQ(ok("  wait   0  ").kind, K::Wait);
   EXPECT_EQ(ok("tap ConfirmButton").arg, "ConfirmButton");
   EXPECT_EQ(ok("tapcell 7").cell, 7);
+  EXPECT_EQ(ok("activate cell:7").arg, "cell:7");
   EXPECT_EQ(ok("type Anna  Lee ").arg, "Anna  Lee");
   EXPECT_EQ(ok("type").arg, "");
   EXPECT_EQ(ok("key back").kind, K::KeyBack);
@@ -70,6 +71,7 @@ TEST(ScriptParseTest, BadLinesSayWhatIsWrong) {
       {"wait 1e9", "1e9"},
       {"tap", "needs an object name"},
       {"tapcell", "cell number"},
+      {"activate", "node id"},
       {"tapcell x", "'x'"},
       {"tapcell -2", "-2"},
       {"key", "key name"},
@@ -117,6 +119,11 @@ class FakeHost : public AutomationHost {
   bool tapCell(int cell, std::string& why) override {
     why = "no card at cell " + std::to_string(cell);
     return false;
+  }
+  bool activate(const std::string& id, std::string& why) override {
+    calls.push_back("activate " + id);
+    why = "nothing to activate";
+    return id == "cell:3";
   }
   bool type(const std::string& text, std::string&) override {
     calls.push_back("type " + text);
@@ -186,6 +193,8 @@ TEST(ScriptRunTest, AMissingTargetStopsWithCode2NamingTheLine) {
   std::istringstream in("tapcell 4\n");
   std::ostringstream out;
   EXPECT_EQ(runScript(in, host, out, true).error, "script line 1 (tapcell 4): no card at cell 4");
+  std::istringstream reader("activate cell:3\nactivate Gone\n");
+  EXPECT_EQ(runScript(reader, host, out, true).error, "script line 2 (activate Gone): nothing to activate");
 }
 
 TEST(ScriptRunTest, AFileIsCheckedWholeButStandardInputRunsAsItComes) {

@@ -4,9 +4,10 @@
 #include <algorithm>
 
 #include "runtime/AlphaGroup.h"
+#include "runtime/Translator.h"
 #include "ui/DefaultButton.h"
 #include "ui/panels/PanelKit.h"
-#include "runtime/Translator.h"
+#include "ui/SpeechSwitch.h"
 
 using namespace panelkit;
 
@@ -110,7 +111,14 @@ GuestAvatarEntry addGuestAvatarEntry(GuestLoginWindowPanel& panel, int index, co
 
 PauseWindowPanel buildPauseWindow(rt::SceneObject& canvas, const PanelStyle& s) {
   PauseWindowPanel p;
-  auto& card = windowCard(canvas, UIWindows::PauseWindow, 1140, rt::tr("Paused"), s, p.window);
+  // The desktop has a third row, for speech (the page leaves that to the browser's screen
+  // reader); its window stays within the smallest screen's room.
+#ifdef __EMSCRIPTEN__
+  constexpr float height = 1140, top = -190, pitch = 166;
+#else
+  constexpr float height = 1268, top = -180, pitch = 160;
+#endif
+  auto& card = windowCard(canvas, UIWindows::PauseWindow, height, rt::tr("Paused"), s, p.window);
 
   struct Row {
     const char* name;
@@ -118,8 +126,8 @@ PauseWindowPanel buildPauseWindow(rt::SceneObject& canvas, const PanelStyle& s) 
     const char* caption;
     float y;
   };
-  const Row rows[] = {{"MusicToggle", "art/icon_music.svg", rt::trMark("Music"), -190},
-                      {"SFXToggle", "art/icon_sfx.svg", rt::trMark("Sound effects"), -356}};
+  const Row rows[] = {{"MusicToggle", "art/icon_music.svg", rt::trMark("Music"), top},
+                      {"SFXToggle", "art/icon_sfx.svg", rt::trMark("Sound effects"), top - pitch}};
   for (const auto& r : rows) {
     auto& row = node(card, std::string(r.name) + "Row", {0, r.y}, {720, 152}, kTop);
     image(row, s.buttonSprite, s.mist);
@@ -129,9 +137,21 @@ PauseWindowPanel buildPauseWindow(rt::SceneObject& canvas, const PanelStyle& s) 
     label(caption, rt::tr(r.caption), s.bodySize, s.navy, true).setAlignment(rt::TextAlign::Left);
     // The switch: "off" art underneath, the tick mark ("on" art) over it while switched on.
     auto toggle = switchControl(row, r.name, {-8, 4}, {190, 144}, {1, 0.5f}, s);
-    (r.y > -300 ? p.musicToggle : p.sfxToggle) = toggle.button;
-    (r.y > -300 ? p.toggleMusicTickMark : p.toggleSFXTickMark) = toggle.tickMark;
+    (r.y == top ? p.musicToggle : p.sfxToggle) = toggle.button;
+    (r.y == top ? p.toggleMusicTickMark : p.toggleSFXTickMark) = toggle.tickMark;
   }
+#ifndef __EMSCRIPTEN__
+  {
+    auto& row = node(card, "SpeechToggleRow", {0, top - 2 * pitch}, {720, 152}, kTop);
+    image(row, s.buttonSprite, s.mist);
+    image(node(row, "Icon", {36, 4}, {72, 72}, {0, 0.5f}), "art/icon_speech.svg", s.navy).setPreserveAspect(true);
+    label(node(row, "Caption", {130, 4}, {360, 70}, {0, 0.5f}), rt::tr("Speech"), s.bodySize, s.navy, true)
+        .setAlignment(rt::TextAlign::Left);
+    auto toggle = switchControl(row, "SpeechToggle", {-8, 4}, {190, 144}, {1, 0.5f}, s);
+    toggle.button->sceneObject().addComponent<SpeechSwitch>().tickMark = toggle.tickMark;
+    p.speechToggle = toggle.button;
+  }
+#endif
 
   const float w = s.buttonWidth, h = s.buttonHeight, step = h + s.gap;
   p.resumeButton = textButton(card, "ResumeButton", {0, 80 + 2 * step}, {w, h}, rt::tr("Resume"), s.teal, s.white, s, kBottom).button;

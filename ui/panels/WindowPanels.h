@@ -41,6 +41,7 @@ struct PauseWindowPanel {
   rt::Handle<rt::Button> musicToggle, sfxToggle;  // "MusicToggle", "SFXToggle"
   rt::Handle<rt::SceneObject> toggleMusicTickMark, toggleSFXTickMark;
   rt::Handle<rt::Button> resumeButton, restartButton, shareButton;
+  rt::Handle<rt::Button> speechToggle;  // "SpeechToggle" (the desktop's): announcements spoken
 };
 
 struct TutorialWindowPanel {

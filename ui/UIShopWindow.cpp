@@ -32,6 +32,11 @@ void UIShopWindow::awake() {
   subscriptions_.clear();
   for (const auto& b : openButtons) bindClick(subscriptions_, b, [this] { Open(); });
   bindClick(subscriptions_, panel.closeButton, [this] { Close(); });
+  // A login that comes while the shop shows (or before it opens) brings its prices and inventory.
+  subscriptions_.push_back(BackendManager::onLoginEvent.add([this](bool success, LoginType, bool, const auto&) {
+    // Once the manager has taken the login in (it hears the same event).
+    if (success) invoke(0.1f, [this] { Load(); });
+  }));
   for (auto* list : {&panel.themes, &panel.backs})
     for (std::size_t i = 0; i < list->size(); ++i)
       bindClick(subscriptions_, (*list)[i].button, [this, list, i] { TapTile((*list)[i]); });

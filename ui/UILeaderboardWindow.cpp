@@ -186,14 +186,15 @@ void UILeaderboardWindow::ShowBoard() {
     l->sceneObject().setActive(daily);
     l->setText(daysBack_ == 0 ? rt::tr("Today") : daysBack_ == 1 ? rt::tr("Yesterday") : runtime().translator().digits(day()));
   }
-  if (auto* b = panel.dayBackButton.get()) {
+  // A step that leads nowhere (past today, or further back than the boards kept) is greyed out.
+  auto step = [&](rt::Button* b, bool can) {
+    if (!b) return;
     b->sceneObject().setActive(daily);
-    b->setInteractable(daysBack_ < MAX_DAYS_BACK);
-  }
-  if (auto* b = panel.dayForwardButton.get()) {
-    b->sceneObject().setActive(daily);
-    b->setInteractable(daysBack_ > 0);
-  }
+    b->setInteractable(can);
+    if (auto* img = b->targetImage()) img->setColor(can ? panel.style.sky : panel.style.mist);
+  };
+  step(panel.dayBackButton.get(), daysBack_ < MAX_DAYS_BACK);
+  step(panel.dayForwardButton.get(), daysBack_ > 0);
   if (auto* b = panel.watchWinnerButton.get()) b->sceneObject().setActive(daily);
   // Beside the winner's button on the daily boards, alone in the middle otherwise.
   if (auto* b = panel.closeButton.get()) {

@@ -266,8 +266,8 @@ LeaderboardWindowPanel buildLeaderboardWindow(rt::SceneObject& canvas, const Pan
     text(row, "Position", {14, 6}, {100, 60}, "", s.bodySize, s.navy, true, kLeft);
     auto& pic = node(row, "Avatar", {120, 6}, {88, 88}, kLeft);
     image(pic, "", s.white).setPreserveAspect(true);
-    text(row, "Name", {226, 6}, {250, 60}, "", s.bodySize - 2, s.ink, true, kLeft, rt::TextAlign::Left);
-    text(row, "Value", {-kLeaderboardWatchWidth - 8, 6}, {150, 60}, "", s.bodySize, s.sky, true, kRight,
+    text(row, "Name", {226, 6}, {220, 60}, "", s.bodySize - 2, s.ink, true, kLeft, rt::TextAlign::Left);
+    text(row, "Value", {-kLeaderboardWatchWidth - 8, 6}, {140, 60}, "", s.bodySize, s.sky, true, kRight,
          rt::TextAlign::Right);
     auto watch = textButton(row, "WatchButton", {0, 0}, {kLeaderboardWatchWidth, kLeaderboardRowHeight}, rt::tr("Watch"),
                             s.teal, s.white, s, kRight);

@@ -116,4 +116,4 @@ LeaderboardRowParts FindLeaderboardRowParts(rt::SceneObject& row);
 // Height of one leaderboard row, in the panels' units.
 constexpr float kLeaderboardRowHeight = 144;
 // Width of a row's Watch button, at its right end.
-constexpr float kLeaderboardWatchWidth = 150;
+constexpr float kLeaderboardWatchWidth = 190;

@@ -13,6 +13,9 @@
 // and the backend manager's presenter (the scene controller).
 #include "app/GameScene.h"
 
+#include <memory>
+#include <utility>
+
 #include "app/BackendSetup.h"
 #include "app/ProgressSetup.h"
 #include "app/SceneSetup.h"
@@ -159,7 +162,8 @@ UIGameSceneController* sceneController(rt::Runtime& runtime) {
 
 }  // namespace
 
-void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
+void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::function<void()> onLanguageChanged,
+                    bool openSettings) {
   // Preferences first: their first-launch set-up must precede every start step that reads them.
   scene.createObject("PlayerPreference").addComponent<PlayerPreference>();
   buildSound(scene);
@@ -262,7 +266,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config) {
     if (backTarget) backTarget->HandleBack();
   });
   std::vector<std::string> avatars = session.gameData().avatars;
-  addProgressUI(canvas, panels, controller, avatars);
+  addProgressUI(canvas, panels, controller, avatars, std::move(onLanguageChanged), openSettings);
   // The summary shown again after an ad holds the next deal's preview, as any cover does.
   if (rt::SceneObject* progress = canvas.findDescendant("ProgressUI"))
     if (auto* summary = progress->getComponent<UIGameSummary>())
@@ -296,8 +300,16 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
     ExtensionUtils::SeedRandomSource(*hooks.seed);
     config.dealSeed = *hooks.seed;
   }
-  runtime.scenes().registerScene(kGameSceneIndex, "GameScene",
-                                 [config](rt::Scene& scene) { buildGameScene(scene, config); });
+  // A language change builds the scene again (at the end of the frame) with the settings open.
+  auto languageChanged = std::make_shared<bool>(false);
+  rt::Runtime* rtm = &runtime;
+  auto rebuild = [languageChanged, rtm] {
+    *languageChanged = true;
+    rtm->scenes().loadScene(kGameSceneIndex);
+  };
+  runtime.scenes().registerScene(kGameSceneIndex, "GameScene", [config, languageChanged, rebuild](rt::Scene& scene) {
+    buildGameScene(scene, config, rebuild, std::exchange(*languageChanged, false));
+  });
   addBackendState(hooks);
   addProgressState(hooks, runtime);
   rt::Runtime* rt = &runtime;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -43,8 +44,11 @@ struct GameSceneConfig {
   std::string iosStoreAddress = "https://apps.example.org/store/ios/app/id";
 };
 
-// Builds the scene's objects into `scene` (the scene's builder).
-void buildGameScene(rt::Scene& scene, const GameSceneConfig& config);
+// Builds the scene's objects into `scene` (the scene's builder). onLanguageChanged builds it again
+// after the player picks another language in the settings, which then open at once
+// (openSettings) so that the player sees the choice take effect where they made it.
+void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::function<void()> onLanguageChanged = {},
+                    bool openSettings = false);
 
 // Registers the game scene under kGameSceneIndex, its STATE sections and the tapcell hook;
 // seeds the shuffle source when the app has a seed.

@@ -35,7 +35,8 @@ const rt::SceneObject* focusedControl(rt::Runtime& runtime) {
 }  // namespace
 
 void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGameSceneController& controller,
-                   const std::vector<std::string>& avatarSprites) {
+                   const std::vector<std::string>& avatarSprites, std::function<void()> onLanguageChanged,
+                   bool openSettings) {
   auto& object = canvas.createChild("ProgressUI");
   object.setActive(false);  // the components bind their controls when they wake, once filled in
   const GamePlayScreenPanel& play = panels.gamePlay;
@@ -81,6 +82,8 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
       if (auto* reminders = o->getComponent<LocalNotificationHandler>()) reminders->Reschedule();
   };
   settings.onReminderChanged = replanReminder;
+  settings.onLanguageChanged = std::move(onLanguageChanged);
+  settings.openOnStart = openSettings;
   settings.systemReducedMotion = [] { return rt::Runtime::current().device().prefersReducedMotion().value_or(false); };
 
   auto& statistics = object.addComponent<UIStatisticsWindow>();

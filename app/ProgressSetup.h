@@ -4,6 +4,7 @@
 // and "leaderboard" are added. Main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,11 @@ class UIGameSceneController;
 namespace app {
 
 // Adds a "ProgressUI" object under `canvas` carrying the four components.
+// onLanguageChanged builds the game scene again after a language change in the settings;
+// openSettings opens the settings window once the scene starts (the one after such a change).
 void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGameSceneController& controller,
-                   const std::vector<std::string>& avatarSprites);
+                   const std::vector<std::string>& avatarSprites, std::function<void()> onLanguageChanged = {},
+                   bool openSettings = false);
 
 // The heads-up display's progress fields, to merge into the "hud" section.
 nlohmann::json progressHud(rt::Runtime& runtime);

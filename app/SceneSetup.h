@@ -15,7 +15,7 @@ void setUpScenes(rt::Runtime& runtime, AppHooks& hooks);
 // The build index loaded at start-up.
 constexpr int kFirstScene = 0;
 
-// Makes `canvas` a scene's UI root: the main UI camera, a root scaler that picks the reference height by aspect class (referenceHeights),
+// Makes `canvas` a scene's UI root, mirrored for a right-to-left language: the main UI camera, a root scaler that picks the reference height by aspect class (referenceHeights),
 // a scaler in Expand mode (the reference always fits on the screen, the spare axis gets more
 // units), and a backdrop that takes no taps. Returns the camera.
 // Reference heights per aspect class for a layout made on a portrait reference of

@@ -78,16 +78,20 @@ Vec2 Rect::sizeIn(const RectF& p) const {
 }
 
 Vec2 Rect::positionIn(const RectF& p) const {
-  float minX = p.x + anchorMin_.x * p.w, maxX = p.x + anchorMax_.x * p.w;
+  float minX = p.x + anchorMinX() * p.w, maxX = p.x + anchorMaxX() * p.w;
   float minY = p.y + anchorMin_.y * p.h, maxY = p.y + anchorMax_.y * p.h;
-  return {lerp(minX, maxX, pivot_.x) + anchoredPosition_.x,
-          lerp(minY, maxY, pivot_.y) + anchoredPosition_.y};
+  return {lerp(minX, maxX, pivotX()) + positionX(), lerp(minY, maxY, pivot_.y) + anchoredPosition_.y};
+}
+
+void Rect::setMirrored(bool on) {
+  mirrored_ = on;
+  for (std::size_t i = 0; i < owner_->childCount(); ++i) owner_->child(i).rect().setMirrored(on);
 }
 
 Affine2 Rect::toParentIn(const RectF& p) const {
   Vec2 pos = positionIn(p);
   constexpr float kRad = std::numbers::pi_v<float> / 180.0f;
-  float rz = euler_.z * kRad;
+  float rz = (mirrored_ ? -euler_.z : euler_.z) * kRad;
   // Tilts about x and y, seen head-on without perspective, shorten the other axis.
   float sx = localScale_.x * std::cos(euler_.y * kRad);
   float sy = localScale_.y * std::cos(euler_.x * kRad);
@@ -103,7 +107,7 @@ Vec2 Rect::size() const {
 
 RectF Rect::rect() const {
   Vec2 s = size();
-  return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
+  return {-pivotX() * s.x, -pivot_.y * s.y, s.x, s.y};
 }
 
 std::array<Vec2, 4> Rect::localCorners() const {
@@ -114,7 +118,7 @@ std::array<Vec2, 4> Rect::localCorners() const {
 Vec2 Rect::localPosition() const {
   if (auto* p = parent()) return positionIn(p->rect());
   Vec2 s = size();
-  return {pivot_.x * s.x, pivot_.y * s.y};
+  return {pivotX() * s.x, pivot_.y * s.y};
 }
 
 Affine2 Rect::localToParent() const {
@@ -140,7 +144,7 @@ Vec2 Rect::worldPosition() const { return localToWorld().apply({0, 0}); }
 void Rect::setWorldPosition(Vec2 world) {
   Vec2 inParent = world;
   if (auto* p = parent()) inParent = p->localToWorld().inverse().apply(world);
-  anchoredPosition_ += inParent - localPosition();
+  shiftLaidOut(inParent - localPosition());
 }
 
 std::array<Vec2, 4> Rect::screenCorners() const {

@@ -8,6 +8,10 @@
 // as an orthographic view would) turn about the pivot. A root rect covers the screen in UI
 // units (screen pixels divided by the root's UIScaler scale factor), origin at the bottom-left.
 // Layout is computed on demand from the current values, so reads are always up to date.
+// A mirrored rect (right-to-left layout) is laid out reflected in its parent: its anchors,
+// pivot, x position and rotation read from the other side, so "left" means the start of a
+// line in any language while the values set stay those of the left-to-right design; content
+// (images, text) is not flipped. Children inherit mirroring when made or moved under a parent.
 // Main thread only.
 #pragma once
 
@@ -101,6 +105,15 @@ class Rect : public Trackable {
   // The screen pixels per UI unit of the root this rect lives under.
   float scaleFactor() const;
 
+  bool mirrored() const { return mirrored_; }
+  // The pivot layout uses: pivot(), reflected when mirrored.
+  Vec2 laidOutPivot() const { return {pivotX(), pivot_.y}; }
+  // Mirrors this rect and everything under it.
+  void setMirrored(bool on);
+  // Moves the laid-out pivot by `delta` in the parent's space (a mirrored rect's x value moves
+  // the other way).
+  void shiftLaidOut(Vec2 delta) { anchoredPosition_ += Vec2{mirrored_ ? -delta.x : delta.x, delta.y}; }
+
  private:
   friend class SceneObject;
   SceneObject* owner_;
@@ -108,6 +121,13 @@ class Rect : public Trackable {
   Vec2 anchoredPosition_{}, sizeDelta_{100, 100};
   Vec3 localScale_{1, 1, 1};
   Vec3 euler_{};
+  bool mirrored_ = false;
+
+  // The values layout reads: the set ones, reflected when mirrored.
+  float anchorMinX() const { return mirrored_ ? 1 - anchorMax_.x : anchorMin_.x; }
+  float anchorMaxX() const { return mirrored_ ? 1 - anchorMin_.x : anchorMax_.x; }
+  float pivotX() const { return mirrored_ ? 1 - pivot_.x : pivot_.x; }
+  float positionX() const { return mirrored_ ? -anchoredPosition_.x : anchoredPosition_.x; }
 };
 
 }  // namespace rt

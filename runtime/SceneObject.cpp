@@ -19,6 +19,7 @@ SceneObject::~SceneObject() = default;
 SceneObject& SceneObject::createChild(std::string name) {
   auto child = std::unique_ptr<SceneObject>(new SceneObject(std::move(name), scene_, this));
   SceneObject& ref = *child;
+  ref.rect_.mirrored_ = rect_.mirrored_;
   if (destroyRequested_) {
     ref.destroyRequested_ = true;  // a child of a dying object dies with it
     ref.endSubtreeLife();
@@ -181,6 +182,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPosition) {
   } else {
     scene_->roots_.push_back(std::move(self));
   }
+  if (parent && parent->rect_.mirrored_ != rect_.mirrored_) rect_.setMirrored(parent->rect_.mirrored_);
   if (keepWorldPosition && parent) {
     Affine2 local = parent->rect_.localToWorld().inverse() * world;
     constexpr float kRad = std::numbers::pi_v<float> / 180.0f;
@@ -190,8 +192,9 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPosition) {
     float ty = std::cos(rect_.euler_.y * kRad), tx = std::cos(rect_.euler_.x * kRad);
     rect_.localScale_.x = std::fabs(ty) > 1e-6f ? sx / ty : sx;
     rect_.localScale_.y = std::fabs(tx) > 1e-6f ? sy / tx : sy;
-    rect_.euler_.z = std::atan2(local.b, local.a) / kRad;
-    rect_.anchoredPosition_ += Vec2{local.tx, local.ty} - rect_.localPosition();
+    const float z = std::atan2(local.b, local.a) / kRad;
+    rect_.euler_.z = rect_.mirrored_ ? -z : z;
+    rect_.shiftLaidOut(Vec2{local.tx, local.ty} - rect_.localPosition());
   }
   bool nowActive = activeInHierarchy();
   if (wasActive && !nowActive) disableSubtree();

@@ -53,7 +53,9 @@ Vec2 ScrollView::normalizedPosition() const {
   RectF view = viewport().rect(), cb = contentBounds();
   Vec2 out = lastSet_;
   float rx = cb.w - view.w, ry = cb.h - view.h;
+  // A mirrored (right-to-left) list starts at its right: 0 is there.
   if (rx > kMinRange) out.x = (view.x - cb.x) / rx;
+  if (rx > kMinRange && viewport().mirrored()) out.x = 1 - out.x;
   if (ry > kMinRange) out.y = (view.y - cb.y) / ry;
   return out;
 }
@@ -64,7 +66,8 @@ void ScrollView::setNormalizedPosition(Vec2 pos) {
   RectF view = viewport().rect(), cb = contentBounds();
   float rx = cb.w - view.w, ry = cb.h - view.h;
   Vec2 delta{};
-  if (rx > kMinRange) delta.x = (view.x - pos.x * rx) - cb.x;
+  const float px = viewport().mirrored() ? 1 - pos.x : pos.x;
+  if (rx > kMinRange) delta.x = (view.x - px * rx) - cb.x;
   if (ry > kMinRange) delta.y = (view.y - pos.y * ry) - cb.y;
   moveContent(delta);
   lastRaised_ = normalizedPosition();
@@ -83,7 +86,7 @@ void ScrollView::moveContent(Vec2 d) {
   Affine2 viewWorld = viewport().localToWorld();
   Affine2 parentWorld = c->parent() ? c->parent()->localToWorld() : Affine2{};
   Vec2 inParent = parentWorld.inverse().applyLinear(viewWorld.applyLinear(d));
-  c->setAnchoredPosition(c->anchoredPosition() + inParent);
+  c->shiftLaidOut(inParent);
 }
 
 void ScrollView::raiseIfChanged() {

@@ -40,6 +40,9 @@ void buildDrawList(Runtime& runtime, DrawList& out) {
         q.color = col;
         q.fill = img->fillMethod();
         q.fillOrigin = img->fillOrigin();
+        // A right-to-left layout fills bars from the line's start, its right.
+        if (n.object->rect().mirrored() && q.fillOrigin == FillOrigin::Left) q.fillOrigin = FillOrigin::Right;
+        else if (n.object->rect().mirrored() && q.fillOrigin == FillOrigin::Right) q.fillOrigin = FillOrigin::Left;
         q.fillAmount = img->fillAmount();
         q.preserveAspect = img->preserveAspect();
         q.clip = n.clip;
@@ -58,6 +61,9 @@ void buildDrawList(Runtime& runtime, DrawList& out) {
         t.wrap = label->wrap();
         t.ellipsis = label->ellipsis();
         t.align = label->alignment();
+        // Text set to the line's start or end follows a right-to-left layout to its side.
+        if (n.object->rect().mirrored() && t.align != TextAlign::Center)
+          t.align = t.align == TextAlign::Left ? TextAlign::Right : TextAlign::Left;
         t.valign = label->verticalAlignment();
         t.color = col;
         t.clip = n.clip;

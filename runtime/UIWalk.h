@@ -55,7 +55,7 @@ void walkNode(SceneObject& o, const UINode& parent, const RectF& parentRect, Vis
   UINode n = parent;
   n.object = &o;
   Vec2 size = r.sizeIn(parentRect);
-  n.local = {-r.pivot().x * size.x, -r.pivot().y * size.y, size.x, size.y};
+  n.local = {-r.laidOutPivot().x * size.x, -r.pivot().y * size.y, size.x, size.y};
   n.world = parent.world * r.toParentIn(parentRect);
   ClipRect childClip = n.clip;
   for (auto& c : o.components()) {
@@ -101,7 +101,7 @@ void walkUI(Runtime& runtime, std::vector<SceneObject*>& roots, Visit&& visit) {
     UINode n = base;
     n.object = root;
     Vec2 pos = root->rect().localPosition();
-    n.local = {-root->rect().pivot().x * screen.w, -root->rect().pivot().y * screen.h, screen.w, screen.h};
+    n.local = {-root->rect().laidOutPivot().x * screen.w, -root->rect().pivot().y * screen.h, screen.w, screen.h};
     n.world = Affine2{1, 0, 0, 1, pos.x, pos.y};
     for (auto& c : root->components())
       if (auto* g = dynamic_cast<AlphaGroup*>(c.get()); g && g->enabled()) {

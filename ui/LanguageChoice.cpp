@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "player/PlayerPreference.h"
 #include "runtime/Device.h"
-#include "runtime/Log.h"
 
 std::string LanguageChoice::resolve(rt::Runtime& runtime, const std::string& chosen) {
   const rt::Translator& t = runtime.translator();
@@ -29,15 +27,4 @@ std::string LanguageChoice::next(rt::Runtime& runtime, const std::string& choice
   auto it = std::find(all.begin(), all.end(), choice);
   if (it == all.end() || ++it == all.end()) return all.front();
   return *it;
-}
-
-bool LanguageChoice::apply(rt::Runtime& runtime, const std::string& chosen, int gameSceneIndex) {
-  PlayerPreference::language(chosen);
-  PlayerPreference::Flush();
-  const std::string code = resolve(runtime, chosen);
-  if (code == runtime.translator().language()) return false;
-  runtime.translator().setLanguage(code);
-  rt::Log::info("Language " + code);
-  runtime.scenes().loadScene(gameSceneIndex);
-  return true;
 }

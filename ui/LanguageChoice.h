@@ -1,6 +1,6 @@
-// LanguageChoice: the player's language choice, kept as the "language" preference. An empty
-// choice follows the OS or browser. Applying a choice builds the game scene again, so that every
-// text is made anew in the new language and the layout mirrors (or not) with it. Main thread only.
+// LanguageChoice: what the player's language choice (the "language" preference) stands for and
+// what the settings' language button steps through. An empty choice follows the OS or browser.
+// Main thread only.
 #pragma once
 
 #include <string>
@@ -19,7 +19,4 @@ class LanguageChoice {
   static std::string caption(rt::Runtime& runtime, const std::string& choice);
   // The choice after `choice` in choices(), wrapping round.
   static std::string next(rt::Runtime& runtime, const std::string& choice);
-  // Keeps `chosen` and switches the translator to it; when the language shown changes, the
-  // game scene is loaded again (at the end of the frame). Returns whether it changed.
-  static bool apply(rt::Runtime& runtime, const std::string& chosen, int gameSceneIndex);
 };

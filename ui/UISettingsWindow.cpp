@@ -13,6 +13,7 @@
 #include "services/ReminderPlan.h"
 #include "services/SoundManager.h"
 #include "ui/DialogBox.h"
+#include "ui/LanguageChoice.h"
 #include "runtime/Translator.h"
 
 namespace {
@@ -39,11 +40,30 @@ void UISettingsWindow::awake() {
   bindClick(subscriptions_, panel.reminderTimeButton, [this] { NextReminderHour(); });
   bindClick(subscriptions_, panel.saveButton, [this] { SaveProfile(); });
   bindClick(subscriptions_, panel.closeButton, [this] { Close(); });
+  bindClick(subscriptions_, panel.languageButton, [this] { NextLanguage(); });
   bindClick(subscriptions_, openButton, [this] { Open(); });
 }
 
 void UISettingsWindow::start() {
   if (auto* session = GameManager::instance()) session->SetDifficulty(PlayerPreference::difficulty());
+  if (openOnStart) {
+    openOnStart = false;
+    Open();
+  }
+}
+
+void UISettingsWindow::NextLanguage() {
+  rt::Runtime& rt = runtime();
+  const std::string choice = LanguageChoice::next(rt, PlayerPreference::language());
+  PlayerPreference::language(choice);
+  PlayerPreference::Flush();
+  const std::string code = LanguageChoice::resolve(rt, choice);
+  rt::Log::info("Language choice " + (choice.empty() ? std::string("automatic") : choice) + ": " + code);
+  if (code != rt.translator().language()) {
+    rt.translator().setLanguage(code);
+    if (onLanguageChanged) onLanguageChanged();
+  }
+  ShowState();
 }
 
 void UISettingsWindow::Open() {
@@ -63,6 +83,8 @@ void UISettingsWindow::Close() {
 }
 
 void UISettingsWindow::ShowState() {
+  if (auto* l = panel.languageCaption.get())
+    l->setText(LanguageChoice::caption(runtime(), PlayerPreference::language()));
   showTick(panel.music, PlayerPreference::isMusicEnabled());
   showTick(panel.sfx, PlayerPreference::isSFXEnabled());
   showTick(panel.vibration, PlayerPreference::vibrationEnabled());
@@ -70,9 +92,7 @@ void UISettingsWindow::ShowState() {
   const bool reminder = PlayerPreference::reminderEnabled();
   showTick(panel.reminder, reminder);
   if (auto* l = panel.reminderTimeLabel.get()) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:00", ReminderHour());
-    l->setText(text);
+    l->setText(runtime().translator().clockTime(ReminderHour(), 0));
     l->setColor(reminder ? panel.style.navy : panel.style.hint);
   }
   const Difficulty chosen = PlayerPreference::difficulty();

@@ -5,7 +5,10 @@
 // then goes to the profile, the preferences and the backend's display name; the avatar goes to
 // the preference and the backend's "guestAvatarID" user data. Changing the profile needs the
 // network, as the sign-up does. The reminder's switch and hour are preferences; a change plans
-// the reminder again through onReminderChanged.
+// the reminder again through onReminderChanged. The language button steps through "follow the
+// system" and each shipped language (LanguageChoice), kept as a preference; the new language
+// shows at once, the game scene being built again through onLanguageChanged with this window
+// open again (openOnStart).
 //
 // Lives on an always-active object; the window itself is shown and hidden by the controller.
 // Main thread only.
@@ -41,6 +44,10 @@ class UISettingsWindow : public rt::Component {
   std::function<bool()> systemReducedMotion;
   // Plans the reminder again after its switch or hour changed (empty: nothing).
   std::function<void()> onReminderChanged;
+  // Builds the game scene again in the language just chosen (empty: the change shows at the
+  // next start). Wired by the scene set-up, which also sets openOnStart for the new scene.
+  std::function<void()> onLanguageChanged;
+  bool openOnStart = false;
 
   void Open();
   void Close();
@@ -60,6 +67,8 @@ class UISettingsWindow : public rt::Component {
   static int ReminderHour();
   // Checks and stores the typed name and the chosen avatar. False (with an alert) when refused.
   bool SaveProfile();
+  // The next language choice, kept and shown (see the top of this file).
+  void NextLanguage();
 
   int selectedAvatar() const { return selectedAvatar_; }
 

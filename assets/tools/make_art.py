@@ -470,6 +470,10 @@ def icons():
         "icon_statistics.svg": f'<path d="M14,12 L14,82 L84,82" {s}/>'
                                f'<path d="M26,66 L44,46 L58,56 L80,24" {s}/>'
                                f'<circle cx="80" cy="24" r="7" fill="{WHITE}"/>',
+        # A globe: its outline, the equator and a meridian: the language.
+        "icon_language.svg": f'<circle cx="48" cy="48" r="34" {s}/>'
+                             f'<ellipse cx="48" cy="48" rx="14" ry="34" {s}/>'
+                             f'<path d="M14,48 L82,48 M20,30 L76,30 M20,66 L76,66" {s}/>',
         # A cog: eight teeth around a ring.
         "icon_settings.svg": "".join(
             f'<rect x="42" y="8" width="12" height="20" rx="3" fill="{WHITE}" '

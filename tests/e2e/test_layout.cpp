@@ -49,11 +49,13 @@ void checkMinimums(const json& state) {
   const json& l = state.at("layout");
   const double density = state["screen"]["density"].get<double>();
   std::vector<Box> cards, controls;
+  std::vector<std::string> controlLayers;  // a label is a control's caption only in its own layer
   for (const auto& c : l["cards"]) cards.push_back(box(c["rect"]));
   for (const auto& c : l["controls"]) {
     if (c["layer"] == "AdBanner") continue;
     const Box b = box(c["rect"]);
     controls.push_back(b);
+    controlLayers.push_back(c.value("layer", std::string()));
     EXPECT_GE(std::min(b.w, b.h), 48 * density - 0.5) << "control " << c["name"] << " " << show(b);
   }
   for (const auto& t : l["labels"]) {
@@ -61,7 +63,8 @@ void checkMinimums(const json& state) {
     if (t["layer"] == "AdBanner" || t["layer"] == "AdFullScreen") continue;
     bool onCard = false, caption = std::string(t["name"]).find("Caption") != std::string::npos;
     for (const auto& c : cards) onCard = onCard || inside(b, c);
-    for (const auto& c : controls) caption = caption || inside(b, c);
+    for (std::size_t i = 0; i < controls.size(); ++i)
+      caption = caption || (controlLayers[i] == t.value("layer", std::string()) && inside(b, controls[i]));
     if (onCard) continue;
     const double least = (caption ? 14 : 12) * density - 0.05;
     EXPECT_GE(t["drawn"].get<double>(), least)

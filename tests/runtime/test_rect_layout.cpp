@@ -2,6 +2,7 @@
 
 #include "runtime/Log.h"
 #include "runtime/Runtime.h"
+#include "runtime/ScrollView.h"
 #include "runtime/UIScaler.h"
 
 using namespace rt;
@@ -172,4 +173,69 @@ TEST_F(LayoutTest, UIScalerSetsTheRootsUnitsFromTheScreen) {
   rt.setDensity(0);
   EXPECT_EQ(rt.density(), 1.0f) << "a bad density leaves it as it was";
   EXPECT_EQ(log.lines().size(), 3u);
+}
+
+TEST_F(LayoutTest, AMirroredLayoutReflectsEveryRectInItsParentButNotItsValues) {
+  // The same tree laid out left to right and mirrored: each rect's box is the reflection of
+  // the other about the screen's centre line, at every depth, and the values set stay.
+  auto build = [&](SceneObject& under) {
+    Rect& panel = under.createChild("Panel").rect();
+    panel.setAnchors({0, 0}, {0.5f, 1});
+    panel.setPivot({0, 0.5f});
+    panel.setSizeDelta({-40, -100});
+    panel.setAnchoredPosition({20, 0});
+    Rect& icon = panel.sceneObject().createChild("Icon").rect();
+    icon.setAnchors({0, 1}, {0, 1});
+    icon.setPivot({0, 1});
+    icon.setAnchoredPosition({12, -8});
+    icon.setSizeDelta({60, 40});
+    icon.setLocalRotation(10);
+    return &icon;
+  };
+  Rect* ltr = build(*root);
+  SceneObject& other = scene->createObject("Mirrored");
+  other.rect().setMirrored(true);
+  Rect* rtl = build(other);
+  EXPECT_TRUE(rtl->mirrored()) << "children made under a mirrored rect are mirrored";
+  auto a = ltr->screenCorners(), b = rtl->screenCorners();
+  for (int i = 0; i < 4; ++i) {
+    // Reflection swaps the left and right corners: 0<->3, 1<->2.
+    const Vec2 m = b[3 - i];
+    EXPECT_NEAR(a[i].x, 540 - m.x, 1e-3f) << "corner " << i;
+    EXPECT_NEAR(a[i].y, m.y, 1e-3f) << "corner " << i;
+  }
+  expectNear(rtl->anchoredPosition(), {12, -8}, "the value set is kept");
+  // Moving a rect to a place on screen keeps working when mirrored.
+  rtl->setWorldPosition({300, 500});
+  expectNear(rtl->worldPosition(), {300, 500}, "setWorldPosition");
+  // A child moved under a mirrored parent takes its direction.
+  SceneObject& loose = scene->createObject("Loose");
+  loose.setParent(&other, true);
+  EXPECT_TRUE(loose.rect().mirrored());
+}
+
+TEST_F(LayoutTest, AMirroredStripStartsAtItsRightAndScrollsWithinItsContent) {
+  // A horizontal strip as the sign-up's avatars: content grows from the line's start.
+  SceneObject& strip = root->createChild("Strip");
+  strip.rect().setMirrored(true);
+  strip.rect().setSizeDelta({400, 100});
+  auto& scroll = strip.addComponent<ScrollView>();
+  scroll.setHorizontal(true);
+  scroll.setVertical(false);
+  Rect& content = strip.createChild("Content").rect();
+  content.setAnchors({0, 0}, {0, 1});
+  content.setPivot({0, 0.5f});
+  content.setSizeDelta({1000, 0});
+  scroll.setContent(&content);
+  auto left = [](const Rect& r) { return r.screenCorners()[0].x; };
+  auto right = [](const Rect& r) { return r.screenCorners()[2].x; };
+  EXPECT_NEAR(right(content), right(strip.rect()), 1e-3f) << "the start is the right edge";
+  for (float at : {0.0f, 0.5f, 1.0f}) {
+    scroll.setNormalizedPosition({at, 0});
+    EXPECT_NEAR(scroll.normalizedPosition().x, at, 1e-3f);
+    EXPECT_LE(left(content), left(strip.rect()) + 1e-3f) << at;
+    EXPECT_GE(right(content), right(strip.rect()) - 1e-3f) << at;
+  }
+  scroll.setNormalizedPosition({0, 0});
+  EXPECT_NEAR(right(content), right(strip.rect()), 1e-3f) << "0 is the start";
 }

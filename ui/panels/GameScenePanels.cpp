@@ -50,6 +50,7 @@ GameScenePanels buildGameScenePanels(rt::SceneObject& canvas, const PanelStyle& 
   rt::Scene* scene = canvas.scene();
   assert(scene && "the canvas must belong to a scene");
   auto& dialogCanvas = scene->createObject("DialogCanvas");
+  dialogCanvas.rect().setMirrored(canvas.rect().mirrored());
   auto& ownScaler =
       dialogCanvas.addComponent<rt::UIScaler>(kDesignResolution, scaler ? scaler->matchWidthOrHeight() : 0.5f);
   ownScaler.setSortOrder(kDialogCanvasSortOrder);

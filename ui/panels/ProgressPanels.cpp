@@ -60,6 +60,12 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
   p.motion = toggleTile(card, "MotionToggle", "art/icon_motion.svg", rt::tr("Motion"), 1.5f * kTilePitch, -156, s);
   p.statisticsButton = iconButton(card, "StatisticsButton", {-16, -10}, kMinTouchTarget, "art/icon_statistics.svg",
                                   s.sky, s, {1, 1}).button;
+  // The language in the other corner, named in its own words so any player can find theirs.
+  auto language = textButton(card, "LanguageButton", {16, -10}, {240, kMinTouchTarget}, rt::tr("Automatic"), s.mist,
+                             s.navy, s, {0, 1});
+  language.caption->setFontSize(kMinCaptionSize);
+  p.languageButton = language.button;
+  p.languageCaption = language.caption;
   p.shopButton = iconButton(card, "SettingsShopButton", {-16 - kMinTouchTarget - 8, -10}, kMinTouchTarget,
                             "art/coin.svg", s.teal, s, {1, 1})
                      .button;

@@ -38,6 +38,9 @@ struct SettingsWindowPanel {
   // moves it an hour on), beside the avatars.
   ToggleParts reminder;
   rt::Handle<rt::Button> statisticsButton;  // "StatisticsButton", in the title's corner
+  // "LanguageButton" in the other corner, captioned with the choice's name.
+  rt::Handle<rt::Button> languageButton;
+  rt::Handle<rt::TextLabel> languageCaption;
   rt::Handle<rt::Button> shopButton;        // "SettingsShopButton", beside it
   rt::Handle<rt::Button> reminderTimeButton;
   rt::Handle<rt::TextLabel> reminderTimeLabel;

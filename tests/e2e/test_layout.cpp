@@ -7,6 +7,7 @@
 // over a control. A window resized in mid-game keeps its game and passes the same checks.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -186,8 +187,9 @@ std::filesystem::path shoot(FlowDriver& app, const std::string& name) {
 struct Size {
   int w, h;
   int density = 1;
+  std::string language = "";  // empty: English
   std::string name() const { return std::to_string(w) + "x" + std::to_string(h); }
-  std::string label() const { return name() + (density > 1 ? "at" + std::to_string(density) : ""); }
+  std::string label() const { return name() + (density > 1 ? "at" + std::to_string(density) : "") + language; }
 };
 
 class LayoutAtSize : public ::testing::TestWithParam<Size> {};
@@ -195,8 +197,10 @@ class LayoutAtSize : public ::testing::TestWithParam<Size> {};
 TEST_P(LayoutAtSize, EverythingOnScreenAndNothingUnderAnotherLayer) {
   const Size size = GetParam();
   DataDir data("layout-" + size.label());
-  FlowDriver app({"--headless", "--data-dir", data.path().string(), "--seed", "3", "--window", size.name(),
-                  "--density", std::to_string(size.density), "--script", "-"});
+  std::vector<std::string> args{"--headless", "--data-dir", data.path().string(), "--seed", "3", "--window", size.name(),
+                                "--density", std::to_string(size.density), "--script", "-"};
+  if (!size.language.empty()) args.insert(args.end(), {"--language", size.language});
+  FlowDriver app(args);
   ASSERT_TRUE(app.waitFor([](const json& s) { return hasWindow(s, "GuestLoginWindow"); }).is_object());
   ASSERT_TRUE(app.send("wait 1.5\n"));  // the strip's glide and the banner's load
   auto shot = [&](const std::string& phase) { return shoot(app, size.label() + "-" + phase); };
@@ -276,7 +280,12 @@ TEST_P(LayoutAtSize, EverythingOnScreenAndNothingUnderAnotherLayer) {
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutAtSize,
                          ::testing::Values(Size{540, 960}, Size{720, 1600}, Size{1080, 2340}, Size{768, 1024},
                                            Size{1280, 720}, Size{900, 700}, Size{320, 480}, Size{360, 800},
-                                           Size{360, 640}, Size{720, 1280}, Size{800, 600}, Size{1080, 2340, 3}),
+                                           Size{360, 640}, Size{720, 1280}, Size{800, 600}, Size{1080, 2340, 3},
+                                           // Each shipped language on the smallest and a tall phone:
+                                           // longer German, Japanese in its own face, Arabic mirrored.
+                                           Size{320, 480, 1, "de"}, Size{320, 480, 1, "ja"}, Size{320, 480, 1, "ar"},
+                                           Size{1080, 2340, 1, "de"}, Size{1080, 2340, 1, "ja"},
+                                           Size{1080, 2340, 3, "ar"}),
                          [](const auto& info) { return info.param.label(); });
 
 TEST(LayoutResize, AGameGoesOnThroughResizesAndIsLaidOutAnewEachTime) {
@@ -328,3 +337,43 @@ TEST(LayoutResize, AGameGoesOnThroughResizesAndIsLaidOutAnewEachTime) {
 }
 
 }  // namespace
+
+// Arabic mirrors the layout as phones do: every control of the game-play screen sits where the
+// English one's reflection does (the toolbar's order reversed, the pause button on the other
+// side), and the labels show the translation.
+TEST(LayoutLanguages, ArabicMirrorsTheGamePlayScreenAndShowsItsTexts) {
+  auto playScreen = [](const std::string& language) {
+    DataDir data("layout-mirror-" + language);
+    FlowDriver app({"--headless", "--data-dir", data.path().string(), "--seed", "3", "--language", language,
+                    "--script", "-"});
+    EXPECT_TRUE(e2e::signUp(app, "Avatar0", "Mirror"));
+    EXPECT_TRUE(app.waitFor([](const json& s) { return hasWindow(s, "TutorialWindow"); }).is_object());
+    app.send("wait 0.5\ntap TutorialCloseButton\n");
+    json state = app.waitFor(dealtFaceDown);
+    app.finish();
+    return state;
+  };
+  const json en = playScreen("en"), ar = playScreen("ar");
+  ASSERT_TRUE(en.is_object() && ar.is_object());
+  const double W = en["layout"]["screen"][0].get<double>();
+  auto controls = [](const json& s) {
+    std::map<std::string, Box> out;
+    for (const auto& c : s["layout"]["controls"]) out[c["name"]] = box(c["rect"]);
+    return out;
+  };
+  const auto a = controls(en), b = controls(ar);
+  int compared = 0;
+  for (const char* name : {"PauseButton", "RestartButton", "ShareButton", "SettingsButton", "QuitButton", "DailyButton"}) {
+    if (!a.count(name)) continue;
+    ASSERT_TRUE(b.count(name)) << name;
+    EXPECT_NEAR(b.at(name).x, W - a.at(name).x - a.at(name).w, 1.0) << name << " is not mirrored";
+    EXPECT_NEAR(b.at(name).y, a.at(name).y, 1.0) << name;
+    ++compared;
+  }
+  EXPECT_GE(compared, 4);
+  EXPECT_LT(b.at("QuitButton").x, b.at("RestartButton").x) << "the toolbar reads from the right";
+  bool translated = false;
+  for (const auto& t : ar["layout"]["labels"])
+    translated = translated || t["text"] == "إعادة";  // the restart button's caption
+  EXPECT_TRUE(translated);
+}

@@ -455,6 +455,7 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
         {PlayerPreference::KEY_LAUNCHCOUNT, PlayerPreference::launchCount()},
         {PlayerPreference::KEY_DIDRATE, PlayerPreference::didRate()},
         {PlayerPreference::KEY_DIDSHOWTUTORIAL, PlayerPreference::didShowTutorial()},
+        {PlayerPreference::KEY_TRANSFERCODESHOWN, PlayerPreference::transferCodeShown()},
         {PlayerPreference::KEY_VIBRATION, PlayerPreference::vibrationEnabled()},
         {PlayerPreference::KEY_SFX, PlayerPreference::isSFXEnabled()},
         {PlayerPreference::KEY_MUSIC, PlayerPreference::isMusicEnabled()},

@@ -1,11 +1,18 @@
 #include "app/ProgressSetup.h"
 
+#include <filesystem>
+
+#include "app/GameScene.h"
+#include "app/MyDataFile.h"
+
 #include "runtime/Device.h"
 #include "runtime/Runtime.h"
+#include "runtime/SettingsStore.h"
 #include "cardgame/GameManager.h"
 #include "services/LocalNotificationHandler.h"
 #include "ui/AchievementToasts.h"
 #include "ui/KeyboardFocus.h"
+#include "ui/UIAccountWindow.h"
 #include "ui/UIAchievementsWindow.h"
 #include "ui/UIGameSceneController.h"
 #include "ui/UILeaderboardWindow.h"
@@ -14,6 +21,7 @@
 #include "ui/UIShopWindow.h"
 #include "ui/UIPeekButton.h"
 #include "ui/UIStatisticsWindow.h"
+#include "ui/UITransferWindow.h"
 #include "ui/panels/GameScenePanels.h"
 
 namespace app {
@@ -91,6 +99,22 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   statistics.openButton = panels.settings.statisticsButton;
   statistics.panel = panels.statistics;
   statistics.onGameRecorded = replanReminder;
+
+  auto& account = object.addComponent<UIAccountWindow>();
+  account.controller = &controller;
+  account.openButton = panels.settings.accountButton;
+  account.panel = panels.account;
+  account.saveMyData = [](const std::string& name, const std::string& contents, std::string& where) {
+    const auto dataDir = std::filesystem::path(rt::Runtime::current().settings().path()).parent_path();
+    return saveMyDataFile(dataDir.string(), name, contents, where);
+  };
+  // A device that forgot its account comes back as at a first launch: splash, then the sign-up.
+  account.startOver = [] { rt::Runtime::current().scenes().loadScene(kGameSceneIndex); };
+
+  auto& transfer = object.addComponent<UITransferWindow>();
+  transfer.controller = &controller;
+  transfer.openButton = panels.guestLogin.alreadyPlayButton;
+  transfer.panel = panels.transfer;
 
   object.addComponent<AchievementToasts>();
   auto& achievements = object.addComponent<UIAchievementsWindow>();

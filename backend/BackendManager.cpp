@@ -76,9 +76,11 @@ void BackendManager::Login(LoginType loginType) {
   if (loginType == LoginType::Guest) LoginAsGuest();
 }
 
-void BackendManager::LoginAsGuest() {
+void BackendManager::LoginAsGuest() { sendGuestLogin(""); }
+
+void BackendManager::sendGuestLogin(const std::string& transferCode) {
   setSplashStatus(rt::tr("Logging in..."));
-  rt::Log::info("LoginAsGuest");
+  rt::Log::info(transferCode.empty() ? "LoginAsGuest" : "LoginAsGuest with a transfer code");
   if (!client_) {
     Error error;
     error.error = BackendErrorCode::ServiceUnavailable;
@@ -90,6 +92,7 @@ void BackendManager::LoginAsGuest() {
   request.titleId = titleID;
   request.createAccount = true;
   request.customId = runtime().device().deviceUniqueIdentifier();
+  request.transferCode = transferCode;
   auto& info = request.infoRequestParameters;
   info.getUserAccountInfo = info.getPlayerProfile = info.getUserVirtualCurrency = true;
   info.getTitleData = info.getUserData = info.getPlayerStatistics = true;
@@ -108,10 +111,38 @@ void BackendManager::LoginAsGuest() {
 
 void BackendManager::onLoginSuccess(const backend::LoginResult& result) {
   loginInProgress_ = false;
+  if (!transferring_ && result.newlyCreated && PlayerPreference::transferCodeShown()) {
+    // This device showed a transfer code and its account is no longer here: the code was used
+    // on another device. It starts over as a new guest (the account this login made takes the
+    // name the sign-up gives it).
+    rt::Log::info("The account moved to another device; this one starts over as a new guest");
+    ForgetAccount();
+    auto* p = presenter.get();
+    if (!p) return;
+    p->hideLoadingOverlay();
+    rt::Handle<BackendManager> self(this);
+    p->alert(rt::tr("Your account moved"),
+             rt::tr("Your account now plays on another device. This one starts over as a new guest."), rt::tr("OK"),
+             [self] {
+               auto* m = self.get();
+               if (auto* shown = m ? m->presenter.get() : nullptr) shown->showSignUp();
+             });
+    return;
+  }
   PlayerProfile::accountID(result.accountId);
   rt::Log::info("LoginAsGuest success accountID : " + result.accountId);
   onLoginEvent.raise(true, LoginType::Guest, result.newlyCreated, std::nullopt);
   PlayerPreference::loginType(LoginType::Guest);
+  if (transferring_) {
+    // The account brings its own name and avatar; this device takes them as its own.
+    transferring_ = false;
+    guestAvatarIndex = -1;
+    ProcessPlayerDataPayLoad(result.infoResultPayload);
+    PlayerPreference::playerName(PlayerProfile::playerName());
+    PlayerPreference::avatarIndex(std::max(guestAvatarIndex, 0));
+    PlayerPreference::Flush();
+    return;
+  }
   UpdateUserTitleDisplayName(PlayerPreference::playerName());
   if (guestAvatarIndex != -1) UpdateUserData(Game::PLAYERDATA_GUESTAVATARID, rt::str(guestAvatarIndex), false);
   ProcessPlayerDataPayLoad(result.infoResultPayload);
@@ -119,6 +150,7 @@ void BackendManager::onLoginSuccess(const backend::LoginResult& result) {
 
 void BackendManager::onLoginError(const Error& error) {
   loginInProgress_ = false;
+  transferring_ = false;
   onLoginEvent.raise(false, LoginType::None, false, error);
   OnBackendError(error);
   // Not logged in, so this sends nothing; kept so the failure path reads as every other one.
@@ -134,6 +166,10 @@ std::string BackendManager::LoginErrorText(const Error& error) {
       return rt::tr("Account not found. Register a new account, or log in with this device's identifier");
     case BackendErrorCode::AccountBanned:
       return rt::tr("Account Banned");
+    case BackendErrorCode::TransferCodeRefused:
+      return rt::tr("This transfer code does not work: check it, or show a new one on your other device");
+    case BackendErrorCode::DeviceHasAccount:
+      return rt::tr("This device already has an account of its own");
     case BackendErrorCode::InvalidUsernameOrPassword:
       return rt::tr("Invalid Username or Password");
     case BackendErrorCode::InvalidUsername:

@@ -146,6 +146,22 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
                              std::function<void(const std::string&)> onError) override;
   void PlayCoinJingle() override;
 
+  // --- the account (BackendAccount.cpp) ---
+  // Logs in with a transfer code read off another device: the account moves to this device and
+  // loads as a login does (its name and avatar are the account's). A refused code alerts and
+  // goes back to the sign-up.
+  void LoginWithTransferCode(const std::string& code);
+  // A transfer code for this account; `callback(true, code)` or `(false, message)`.
+  void GetTransferCode(ResultCallback callback);
+  // Everything the server keeps about the player as JSON text, or `(false, message)`.
+  void ExportMyData(ResultCallback callback);
+  // Deletes the account on the server; on success this device has forgotten it (see
+  // ForgetAccount) and `text` says what the server removed.
+  void DeleteAccount(ResultCallback callback);
+  // The device starts over as a new guest: the account's preferences, progress, kept game and
+  // held deals go (the language stays), and the next login makes a new account.
+  void ForgetAccount();
+
   // --- verified games (BackendGames.cpp) ---
   // The file the held deals are kept in between runs (so a run that cannot log in still deals
   // signed games); "" keeps them for this run only. Loads what it holds.
@@ -201,6 +217,8 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
 
  private:
   bool gateOpen() const;
+  // The guest login, bringing the account of `transferCode` here first when it is not empty.
+  void sendGuestLogin(const std::string& transferCode);
   // At login: a deal ahead for each board and the offline batches.
   void fetchDeals();
   void fetchAhead(Difficulty board);
@@ -235,6 +253,7 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   std::map<Difficulty, std::vector<backend::GameDealRecord>> ahead_, batch_;
   std::map<Difficulty, backend::GetDailyGameResult> daily_;
   bool loginInProgress_ = false;
+  bool transferring_ = false;  // the login in progress brings an account from another device
   bool reachableShown_ = true;  // what the client was last told of the network
   std::size_t notKeptShown_ = 0;  // writes the client could not keep, as last told
 };

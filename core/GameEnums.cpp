@@ -15,7 +15,8 @@ constexpr std::array kUIWindows{"GuestLoginWindow", "PauseWindow", "SharePrivate
                                 "FriendsWindow", "TutorialWindow", "DailyRewardWindow",
                                 "GameRulesWindow", "MoreGamesWindow", "ChatWindow",
                                 "TitleNewsWindow", "RateUsWindow", "SettingsWindow",
-                                "AchievementsWindow", "StatisticsWindow", "ShopWindow"};
+                                "AchievementsWindow", "StatisticsWindow", "ShopWindow",
+                                "AccountWindow",      "TransferWindow"};
 constexpr std::array kGameEvents{"None",
                                  "ButtonClick",
                                  "LaunchGame",

@@ -45,6 +45,8 @@ enum class UIWindows : std::int32_t {
   AchievementsWindow = 17,
   StatisticsWindow = 18,
   ShopWindow = 19,
+  AccountWindow = 20,
+  TransferWindow = 21,
 };
 
 enum class GameEvents : std::int32_t {

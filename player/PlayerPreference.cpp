@@ -33,6 +33,8 @@ void PlayerPreference::launchCount(int value) { store().setInt(KEY_LAUNCHCOUNT, 
 bool PlayerPreference::didRate() { return getBool(KEY_DIDRATE); }
 void PlayerPreference::didRate(bool value) { setBool(KEY_DIDRATE, value); }
 
+bool PlayerPreference::transferCodeShown() { return getBool(KEY_TRANSFERCODESHOWN); }
+void PlayerPreference::transferCodeShown(bool value) { setBool(KEY_TRANSFERCODESHOWN, value); }
 bool PlayerPreference::didShowTutorial() { return getBool(KEY_DIDSHOWTUTORIAL); }
 void PlayerPreference::didShowTutorial(bool value) { setBool(KEY_DIDSHOWTUTORIAL, value); }
 
@@ -128,6 +130,16 @@ void PlayerPreference::SetupGamePreferenceOnFirstLaunch() {
   isMusicEnabled(true);
   coins(1000);
   avatarIndex(0);
+  s.save();
+}
+
+void PlayerPreference::StartOver() {
+  const std::string kept = language();
+  auto& s = store();
+  s.deleteAll();
+  s.save();
+  SetupGamePreferenceOnFirstLaunch();
+  language(kept);
   s.save();
 }
 

@@ -54,6 +54,8 @@ class PlayerPreference : public rt::Component {
   static constexpr const char* KEY_SPEECH = "speechEnabled";
   // The language the player chose ("de"); absent or empty: the one the OS asks for.
   static constexpr const char* KEY_LANGUAGE = "language";
+  // This device showed a transfer code: a login that finds its account gone means it moved.
+  static constexpr const char* KEY_TRANSFERCODESHOWN = "transferCodeShown";
 
   // (previous stored balance, new balance); raised by every coins() write, equal values too.
   static inline rt::Event<int, int> OnPlayerOfflineCoinsUpdatedEvent;
@@ -70,6 +72,8 @@ class PlayerPreference : public rt::Component {
   static void launchCount(int value);
   static bool didRate();
   static void didRate(bool value);
+  static bool transferCodeShown();
+  static void transferCodeShown(bool value);
   static bool didShowTutorial();
   static void didShowTutorial(bool value);
   static bool vibrationEnabled();
@@ -119,6 +123,8 @@ class PlayerPreference : public rt::Component {
   // Without the marker key: wipe the store, then write the marker, the switches on, 1000 coins
   // and avatar 0, flushing before and after. With the marker (any value): nothing changes.
   static void SetupGamePreferenceOnFirstLaunch();
+  // Back to a first launch's preferences, keeping the language: the device starts over.
+  static void StartOver();
   // Writes pending changes to persistent storage.
   static void Flush();
 

@@ -543,7 +543,10 @@ void UIGameSceneController::setSplashStatus(const std::string& text) {
 
 void UIGameSceneController::setShownName(const std::string& name) { SetLabel(localPlayerNameLabel, name); }
 
-void UIGameSceneController::showSignUp() { ShowWindow(UIWindows::GuestLoginWindow); }
+void UIGameSceneController::showSignUp() {
+  SetupGuestAvatars();  // a device that starts over comes here without having been through the sign-up
+  ShowWindow(UIWindows::GuestLoginWindow);
+}
 
 void UIGameSceneController::alert(const std::string& title, const std::string& body, const std::string& button,
                                   std::function<void()> onClose) {

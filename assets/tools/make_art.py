@@ -474,6 +474,9 @@ def icons():
         "icon_language.svg": f'<circle cx="48" cy="48" r="34" {s}/>'
                              f'<ellipse cx="48" cy="48" rx="14" ry="34" {s}/>'
                              f'<path d="M14,48 L82,48 M20,30 L76,30 M20,66 L76,66" {s}/>',
+        # A head and shoulders: the player's account.
+        "icon_account.svg": f'<circle cx="48" cy="32" r="17" fill="{WHITE}"/>'
+                            f'<path d="M16,84 C16,60 30,54 48,54 C66,54 80,60 80,84 Z" fill="{WHITE}"/>',
         # A cog: eight teeth around a ring.
         "icon_settings.svg": "".join(
             f'<rect x="42" y="8" width="12" height="20" rx="3" fill="{WHITE}" '

@@ -443,11 +443,27 @@ struct BackendClient::Session : std::enable_shared_from_this<Session> {
 
   // After a login: the account's kept writes join the lane; the login's view of the account
   // shows those the server has not seen yet as if they had arrived; those it has are done.
+  // The account is deleted: its session and the writes kept for it are gone with it.
+  void forgetAccount() {
+    std::vector<std::uint64_t> kept;
+    for (const auto& e : outbox.entries())
+      if (e.account == accountId || e.account.empty()) kept.push_back(e.id);
+    for (auto id : kept) outbox.remove(id);
+    outbox.setLastAccount("");
+    ticket.clear();
+    accountId.clear();
+    renewLogin.reset();
+  }
+
   void loggedIn(const LoginWithCustomIdRequest& request, LoginResult& result, const wire::Json& data) {
     ticket = result.sessionTicket;
     accountId = result.accountId;
     renewLogin = request;
     renewLogin->infoRequestParameters = {};
+    renewLogin->transferCode.clear();  // spent: the account answers to this device now
+    // A renewal finds the account or fails: it never makes a new one in place of an account
+    // that moved to another device or was deleted.
+    renewLogin->createAccount = false;
     if (data.contains("currencyKeyRetentionMs") && data["currencyKeyRetentionMs"].is_number_integer())
       keyRetentionMs = data["currencyKeyRetentionMs"].get<Ms>();
     std::vector<std::string> applied;
@@ -691,6 +707,7 @@ void BackendClient::call(const char* op, const Req& request, OnSuccess<Res> onSu
         whole = !result.sessionTicket.empty() && !result.accountId.empty();
         if (whole) session->loggedIn(*login, result, json["data"]);
       }
+      if constexpr (std::is_same_v<Res, DeleteAccountResult>) session->forgetAccount();
       if (whole) {
         dispatcher->postExpected([onSuccess, result = std::move(result)] {
           if (onSuccess) onSuccess(result);
@@ -794,6 +811,15 @@ void BackendClient::getShopItems(const GetShopItemsRequest& r, OnSuccess<ShopRes
 }
 void BackendClient::buyShopItem(const BuyShopItemRequest& r, OnSuccess<ShopResult> s, OnError e) {
   call("shop/buy", r, std::move(s), std::move(e));
+}
+void BackendClient::getTransferCode(const GetTransferCodeRequest& r, OnSuccess<GetTransferCodeResult> s, OnError e) {
+  call("account/transfer-code", r, std::move(s), std::move(e));
+}
+void BackendClient::exportAccount(const ExportAccountRequest& r, OnSuccess<ExportAccountResult> s, OnError e) {
+  call("account/export", r, std::move(s), std::move(e));
+}
+void BackendClient::deleteAccount(const DeleteAccountRequest& r, OnSuccess<DeleteAccountResult> s, OnError e) {
+  call("account/delete", r, std::move(s), std::move(e));
 }
 
 std::string BackendClient::displayNameProblem(std::string_view name) {

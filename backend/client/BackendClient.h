@@ -128,6 +128,13 @@ class BackendClient {
   void getShopItems(const GetShopItemsRequest& request, OnSuccess<ShopResult> onSuccess, OnError onError);
   void buyShopItem(const BuyShopItemRequest& request, OnSuccess<ShopResult> onSuccess, OnError onError);
   void getPlayStats(const GetPlayStatsRequest& request, OnSuccess<GetPlayStatsResult> onSuccess, OnError onError);
+  // The account: a transfer code to bring it to another device, everything the service keeps
+  // about it, and deleting it (after which the client is logged out and drops the writes it
+  // kept for it).
+  void getTransferCode(const GetTransferCodeRequest& request, OnSuccess<GetTransferCodeResult> onSuccess,
+                       OnError onError);
+  void exportAccount(const ExportAccountRequest& request, OnSuccess<ExportAccountResult> onSuccess, OnError onError);
+  void deleteAccount(const DeleteAccountRequest& request, OnSuccess<DeleteAccountResult> onSuccess, OnError onError);
 
  private:
   struct Session;  // shared with in-flight requests, so a reply never touches a gone client

@@ -80,6 +80,9 @@ struct LoginWithCustomIdRequest {
   std::string customId;
   bool createAccount = false;
   PlayerCombinedInfoRequestParams infoRequestParameters;
+  // A transfer code from another device: the account it names moves to `customId` first
+  // (used once: a renewed session logs in without it).
+  std::string transferCode;
 };
 
 struct LoginResult {
@@ -211,6 +214,21 @@ struct GetDailyGameResult {
   std::string statistic;           // today's daily board
   std::string previousStatistic;   // yesterday's
 };
+// Moving the account to another device, and what the service keeps about the player.
+struct GetTransferCodeRequest {};
+struct GetTransferCodeResult {
+  std::string code;  // as the player reads it ("XXXXX-XXXXX")
+  std::int64_t expiresMs = 0;
+};
+struct ExportAccountRequest {};
+struct ExportAccountResult {
+  std::string json;  // the service's answer, as JSON text
+};
+struct DeleteAccountRequest {};
+struct DeleteAccountResult {
+  std::map<std::string, std::int64_t> removed;  // rows removed per kind of record
+};
+
 struct GetGameReplayRequest {
   std::string playerId;  // empty with a day: that day's winner
   std::string board;

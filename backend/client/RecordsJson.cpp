@@ -68,7 +68,7 @@ std::map<std::string, std::string> stringMap(const Json& j) {
 
 Json encode(const LoginWithCustomIdRequest& r) {
   const auto& p = r.infoRequestParameters;
-  return Json{{"titleId", r.titleId},
+  Json j{{"titleId", r.titleId},
               {"customId", r.customId},
               {"createAccount", r.createAccount},
               {"infoRequest",
@@ -79,6 +79,8 @@ Json encode(const LoginWithCustomIdRequest& r) {
                 {"userData", p.getUserData},
                 {"statistics", p.getPlayerStatistics},
                 {"profileConstraints", constraints(p.profileConstraints)}}}};
+  if (!r.transferCode.empty()) j["transferCode"] = r.transferCode;
+  return j;
 }
 Json encode(const AddUserVirtualCurrencyRequest& r) {
   Json j{{"currency", r.virtualCurrency}, {"amount", r.amount}};
@@ -103,6 +105,21 @@ Json encode(const UpdatePlayerStatisticsRequest& r) {
 Json encode(const StartGameRequest& r) { return Json{{"board", r.board}}; }
 Json encode(const GetGameBatchRequest& r) { return Json{{"board", r.board}, {"count", r.count}}; }
 Json encode(const GetDailyGameRequest& r) { return Json{{"board", r.board}}; }
+Json encode(const GetTransferCodeRequest&) { return Json::object(); }
+Json encode(const ExportAccountRequest&) { return Json::object(); }
+// Deleting cannot be undone: the service wants it said.
+Json encode(const DeleteAccountRequest&) { return Json{{"confirm", true}}; }
+void decode(const Json& j, GetTransferCodeResult& r) {
+  r.code = get<std::string>(j, "code");
+  r.expiresMs = get<std::int64_t>(j, "expiresMs");
+}
+void decode(const Json& j, ExportAccountResult& r) { r.json = j.dump(2, ' ', false, Json::error_handler_t::replace); }
+void decode(const Json& j, DeleteAccountResult& r) {
+  const Json& removed = member(j, "removed");
+  if (!removed.is_object()) return;
+  for (auto& [kind, count] : removed.items())
+    if (count.is_number_integer()) r.removed[kind] = count.get<std::int64_t>();
+}
 Json encode(const GetGameReplayRequest& r) {
   return Json{{"playerId", r.playerId}, {"board", r.board}, {"daily", r.daily}};
 }

@@ -34,6 +34,9 @@ Json encode(const GetGameReplayRequest& r);
 Json encode(const GetShopItemsRequest& r);
 Json encode(const BuyShopItemRequest& r);
 Json encode(const GetPlayStatsRequest& r);
+Json encode(const GetTransferCodeRequest& r);
+Json encode(const ExportAccountRequest& r);
+Json encode(const DeleteAccountRequest& r);
 
 void decode(const Json& j, LoginResult& r);
 void decode(const Json& j, ModifyUserVirtualCurrencyResult& r);
@@ -54,6 +57,9 @@ void decode(const Json& j, GetDailyGameResult& r);
 void decode(const Json& j, GetGameReplayResult& r);
 void decode(const Json& j, ShopResult& r);
 void decode(const Json& j, GetPlayStatsResult& r);
+void decode(const Json& j, GetTransferCodeResult& r);
+void decode(const Json& j, ExportAccountResult& r);
+void decode(const Json& j, DeleteAccountResult& r);
 GameDealRecord decodeDeal(const Json& j);
 GameResultRecord decodeGameResult(const Json& j);
 

@@ -15,7 +15,7 @@ std::vector<rt::Handle<UIScreen>> GameScenePanels::screens() const { return {spl
 std::vector<rt::Handle<UIWindow>> GameScenePanels::windows() const {
   return {guestLogin.window, pause.window,        tutorial.window,   rateUs.window,
           settings.window,   achievements.window, leaderboard.window, statistics.window,
-          shop.window};
+          shop.window,       account.window,    transfer.window};
 }
 
 void GameScenePanels::registerWith(UIController& controller) const {
@@ -46,6 +46,8 @@ GameScenePanels buildGameScenePanels(rt::SceneObject& canvas, const PanelStyle& 
   p.leaderboard = buildLeaderboardWindow(*parent, style);
   p.statistics = buildStatisticsWindow(*parent, style);
   p.shop = buildShopWindow(*parent, style);
+  p.account = buildAccountWindow(*parent, style);
+  p.transfer = buildTransferWindow(*parent, style);
 
   rt::Scene* scene = canvas.scene();
   assert(scene && "the canvas must belong to a scene");

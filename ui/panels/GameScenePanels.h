@@ -13,6 +13,7 @@
 #include "runtime/SceneObject.h"
 #include "ui/DialogBox.h"
 #include "ui/UIController.h"
+#include "ui/panels/AccountPanels.h"
 #include "ui/panels/PanelStyle.h"
 #include "ui/panels/ProgressPanels.h"
 #include "ui/panels/ScreenPanels.h"
@@ -31,6 +32,8 @@ struct GameScenePanels {
   StatisticsWindowPanel statistics;
   LeaderboardWindowPanel leaderboard;
   ShopWindowPanel shop;
+  AccountWindowPanel account;
+  TransferWindowPanel transfer;
   rt::Handle<DialogBox> dialogBox;
 
   // In layout order, as a UIController lists them.

@@ -69,6 +69,9 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
   p.shopButton = iconButton(card, "SettingsShopButton", {-16 - kMinTouchTarget - 8, -10}, kMinTouchTarget,
                             "art/coin.svg", s.teal, s, {1, 1})
                      .button;
+  p.accountButton = iconButton(card, "AccountButton", {-16 - 2 * kMinTouchTarget - 16, -10}, kMinTouchTarget,
+                               "art/icon_account.svg", s.purple, s, {1, 1})
+                        .button;
 
   text(card, "BoardHeading", {0, -362}, {780, 48}, rt::tr("Board, from the next deal"), kMinBodySize, s.navy, true, kTop);
   const char* names[] = {"DifficultyEasy", "DifficultyNormal", "DifficultyHard"};

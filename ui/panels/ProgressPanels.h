@@ -42,6 +42,7 @@ struct SettingsWindowPanel {
   rt::Handle<rt::Button> languageButton;
   rt::Handle<rt::TextLabel> languageCaption;
   rt::Handle<rt::Button> shopButton;        // "SettingsShopButton", beside it
+  rt::Handle<rt::Button> accountButton;     // "AccountButton", beside that
   rt::Handle<rt::Button> reminderTimeButton;
   rt::Handle<rt::TextLabel> reminderTimeLabel;
   PanelStyle style;                                   // for the selection tints

@@ -84,7 +84,11 @@ GuestLoginWindowPanel buildGuestLoginWindow(rt::SceneObject& canvas, const Panel
   input.setPlaceholder(&hintLabel);
   p.guestNameInputField = &input;
 
-  p.confirmButton = textButton(card, "ConfirmButton", {0, 60}, {s.buttonWidth, s.buttonHeight}, rt::tr("Let's play"),
+  // A player with an account on another device brings it here instead of starting anew.
+  p.alreadyPlayButton = textButton(card, "AlreadyPlayButton", {-205, 60}, {390, s.buttonHeight},
+                                   rt::tr("I already play"), s.slate, s.white, s, kBottom)
+                            .button;
+  p.confirmButton = textButton(card, "ConfirmButton", {205, 60}, {390, s.buttonHeight}, rt::tr("Let's play"),
                                s.teal, s.white, s, kBottom)
                         .button;
   p.confirmButton->sceneObject().addComponent<DefaultButton>();

@@ -34,6 +34,7 @@ struct GuestLoginWindowPanel {
   rt::Prefab avatarEntryTemplate;                    // builds one entry (what the hidden one is)
   rt::Color guestAvatarSelectedColor, guestAvatarDeselectedColor;
   rt::Handle<rt::Button> confirmButton;  // "ConfirmButton"
+  rt::Handle<rt::Button> alreadyPlayButton;  // "AlreadyPlayButton": opens TransferWindow
 };
 
 struct PauseWindowPanel {

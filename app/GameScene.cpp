@@ -459,6 +459,7 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
         {PlayerPreference::KEY_VIBRATION, PlayerPreference::vibrationEnabled()},
         {PlayerPreference::KEY_SFX, PlayerPreference::isSFXEnabled()},
         {PlayerPreference::KEY_MUSIC, PlayerPreference::isMusicEnabled()},
+        {PlayerPreference::KEY_LANGUAGE, PlayerPreference::language()},
         {PlayerPreference::KEY_LOGGEDIN, PlayerPreference::isLoggedIn()},
         {PlayerPreference::KEY_LOGINTYPE, toString(PlayerPreference::loginType())},
         {PlayerPreference::KEY_DIFFICULTY, toString(PlayerPreference::difficulty())},

@@ -2,6 +2,7 @@
 
 #include "runtime/Format.h"
 #include "runtime/SceneObject.h"
+#include "runtime/Translator.h"
 
 void LeaderboardCell::UpdateContent(const LeaderboardRow& row) {
   if (!found_) {
@@ -19,9 +20,9 @@ void LeaderboardCell::UpdateContent(const LeaderboardRow& row) {
   row_ = row;
   sceneObject().setName("LeaderboardRow" + rt::str(row.position));
   if (auto* b = parts_.watch.get()) b->sceneObject().setName("WatchButton" + rt::str(row.position));
-  if (auto* l = parts_.position.get()) l->setText(rt::str(row.position));
+  if (auto* l = parts_.position.get()) l->setText(rt::num(row.position));
   if (auto* l = parts_.name.get()) l->setText(row.name.empty() ? std::string("Player") : row.name);
-  if (auto* l = parts_.value.get()) l->setText(rt::str(row.value));
+  if (auto* l = parts_.value.get()) l->setText(rt::num(row.value));
   if (auto* bg = parts_.background.get()) bg->setColor(row.me ? ownRowColor : rowColor);
   if (auto* img = parts_.avatar.get()) {
     std::string sprite = avatarOf ? avatarOf(row) : std::string();

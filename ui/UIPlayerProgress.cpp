@@ -112,10 +112,10 @@ void UIPlayerProgress::Refresh() {
   bestPending_ = backend && backend->PendingBest(board_) > verifiedBest(board_);
   if (auto* mark = pendingXPMark.get()) mark->setActive(pendingGames_ > 0);
   if (auto* mark = pendingBestMark.get()) mark->setActive(bestPending_);
-  if (auto* l = levelLabel.get()) l->setText(rt::str(level_));
+  if (auto* l = levelLabel.get()) l->setText(rt::num(level_));
   if (auto* ring = levelRingFill.get()) ring->setFillAmount(ring_);
-  if (auto* l = coinsLabel.get()) l->setText(rt::str(coins_));
-  if (auto* l = bestLabel.get()) l->setText(rt::str(best_));
+  if (auto* l = coinsLabel.get()) l->setText(rt::num(coins_));
+  if (auto* l = bestLabel.get()) l->setText(rt::num(best_));
 }
 
 void UIPlayerProgress::onGameOver(bool won, double /*timeTaken*/) {

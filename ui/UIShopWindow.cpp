@@ -200,7 +200,7 @@ void UIShopWindow::SetMessage(const std::string& text) {
 void UIShopWindow::Show() {
   const auto& s = panel.style;
   if (auto* l = panel.balance.get())
-    l->setText(std::to_string(shop_ ? shop_->balance : PlayerProfile::totalCoins()));
+    l->setText(rt::num(shop_ ? shop_->balance : PlayerProfile::totalCoins()));
   const CardLook look = CardThemes::lookFor(PlayerPreference::cardTheme(), "");
   for (auto* list : {&panel.themes, &panel.backs})
     for (auto& t : *list) {

@@ -377,3 +377,48 @@ TEST(LayoutLanguages, ArabicMirrorsTheGamePlayScreenAndShowsItsTexts) {
     translated = translated || t["text"] == "إعادة";  // the restart button's caption
   EXPECT_TRUE(translated);
 }
+
+// The settings' language button: each tap shows the next choice at once (the settings open again
+// over a game scene built in it, mirrored for Arabic), and the choice outlives a restart.
+TEST(LayoutLanguages, TheLanguageButtonSwitchesAtOnceAndTheChoiceIsKept) {
+  DataDir data("layout-language-button");
+  auto caption = [](const json& s, const std::string& label) {
+    for (const auto& t : s["layout"]["labels"])
+      if (t["name"] == label) return t["text"].get<std::string>();
+    return std::string();
+  };
+  {
+    FlowDriver app({"--headless", "--data-dir", data.path().string(), "--seed", "3", "--script", "-"});
+    ASSERT_TRUE(e2e::signUp(app, "Avatar0", "Polyglot"));
+    ASSERT_TRUE(app.waitFor([](const json& s) { return hasWindow(s, "TutorialWindow"); }).is_object());
+    ASSERT_TRUE(app.send("wait 0.5\ntap TutorialCloseButton\nwait 0.5\ntap SettingsButton\nwait 1\n"));
+    json s = app.dump();
+    ASSERT_TRUE(hasWindow(s, "SettingsWindow"));
+    EXPECT_EQ(caption(s, "LanguageButton/Caption"), "Automatic");
+    // Automatic -> English -> Arabic -> German: each tap rebuilds the scene with the settings open.
+    const struct {
+      const char* pref;
+      const char* buttonCaption;
+      const char* closeCaption;
+    } steps[] = {{"en", "English", "Close"}, {"ar", "العربية", "إغلاق"}, {"de", "Deutsch", "Schließen"}};
+    for (const auto& step : steps) {
+      ASSERT_TRUE(app.send("tap LanguageButton\nwait 1\n"));
+      s = app.dump();
+      SCOPED_TRACE(step.pref);
+      EXPECT_EQ(s["prefs"]["language"], step.pref);
+      EXPECT_TRUE(hasWindow(s, "SettingsWindow")) << "the settings open again";
+      EXPECT_EQ(caption(s, "LanguageButton/Caption"), step.buttonCaption);
+      EXPECT_EQ(caption(s, "SettingsCloseButton/Caption"), step.closeCaption);
+    }
+    EXPECT_EQ(app.finish(), 0);
+  }
+  FlowDriver again({"--headless", "--data-dir", data.path().string(), "--seed", "3", "--script", "-"});
+  json s = again.waitFor([](const json& st) { return st["screens"].size() > 0 && st["prefs"]["language"] == "de"; });
+  ASSERT_TRUE(s.is_object());
+  ASSERT_TRUE(again.send("wait 3\n"));
+  s = again.dump();
+  bool german = false;
+  for (const auto& t : s["layout"]["labels"]) german = german || t["text"] == "Ende";  // the quit caption
+  EXPECT_TRUE(german) << "the kept choice shows after a restart: " << s["layout"]["labels"].dump();
+  EXPECT_EQ(again.finish(), 0);
+}

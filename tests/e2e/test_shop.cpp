@@ -105,7 +105,8 @@ TEST(Shop, ABoughtThemeShowsFromTheNextDealAndOfflineTheShopWaits) {
 
   // The board in play keeps its look; the next deal takes the theme.
   app.send("tap ShopCloseButton\nwait 0.5\n");
-  for (const auto& c : app.dump()["cards"]) EXPECT_EQ(c["picture"].get<std::string>().find("art/themes/"), std::string::npos);
+  const json still = app.dump();  // kept: a loop over a part of a temporary reads freed memory
+  for (const auto& c : still["cards"]) EXPECT_EQ(c["picture"].get<std::string>().find("art/themes/"), std::string::npos);
   app.send("tap RestartButton\nwait 0.6\ntap DialogYesButton\nwait 0.5\n");
   for (int i = 0; i < 20 && app.dump()["ads"]["showing"] == true; ++i) app.send("tap AdCloseButton\nwait 0.3\n");
   board = faceDownBoard(app);

@@ -39,6 +39,9 @@ SINKS = {
     "setSplashStatus": {0},
 }
 TRANSLATORS = {"tr": (0,), "trc": (1,), "trn": (0, 1), "trMark": (0,)}
+# A text constant (FOO_TEXT) handed straight to a sink, and a dialog's texts given as literals.
+CONSTANT_TO_SINK = re.compile(r"\b(" + "|".join(SINKS) + r")\s*\(\s*((?:\w+::)*[A-Z][A-Z0-9_]*_TEXT)\s*[,)]")
+DIALOG_LITERAL = re.compile(r'\bDialogRequest\s+\w+\s*\{\s*"')
 
 STRING = re.compile(r'"(?:[^"\\\n]|\\.)*"')
 
@@ -205,6 +208,10 @@ def main():
                     wanted.setdefault(("", text), (None, where))
             elif name in SINKS and index in SINKS[name] and re.search(r"[^\W\d_]", text):
                 faults.append(f"{where}: shown without rt::tr: \"{text}\"")
+        for m in CONSTANT_TO_SINK.finditer(code):
+            faults.append(f"{rel}:{code.count(chr(10), 0, m.start()) + 1}: shown without rt::tr: {m.group(2)}")
+        for m in DIALOG_LITERAL.finditer(code):
+            faults.append(f"{rel}:{code.count(chr(10), 0, m.start()) + 1}: a dialog's texts without rt::tr")
 
     locale = os.path.join(root, "assets", "locale")
     catalogues = sorted(f for f in os.listdir(locale) if f.endswith(".po")) if os.path.isdir(locale) else []

@@ -57,6 +57,12 @@ po bare de "$full" > "$work/bare/assets/locale/de.po"
 printf '%s\n' 'void f() { DialogBox::Show("Alert", rt::tr("Paused"), "OK"); }' >> "$work/bare/ui/Panel.cpp"
 expect bare 1 'shown without rt::tr: "Alert"'
 
+for tree in constant dialog; do cp -r "$work/clean" "$work/$tree"; done
+printf '%s\n' 'void g() { DialogBox::ShowToastMessage(Replays::NO_REPLAY_TEXT, 2.0f); }' >> "$work/constant/ui/Panel.cpp"
+expect constant 1 'shown without rt::tr: Replays::NO_REPLAY_TEXT'
+printf '%s\n' 'void h() { DialogRequest request{"Quit Game", rt::tr("Sure?")}; }' >> "$work/dialog/ui/Panel.cpp"
+expect dialog 1 "a dialog's texts without rt::tr"
+
 po missing de "${full/msgid \"Easy\"
 msgstr \"Leicht\"/}" > "$work/missing/assets/locale/de.po"
 expect missing 1 'de.po: no entry for "Easy"'

@@ -138,6 +138,34 @@ TEST_F(DeliveryTest, ARefusedTicketIsRenewedOnceAndTheRequestReplayedOnce) {
   EXPECT_EQ(count(file, "logins"), 2);
 }
 
+// An account moved away with a transfer code: the old device's renewal finds nothing and says
+// so, and makes no new account in its place; a deletion logs the client out.
+TEST_F(DeliveryTest, ARenewalNeverMakesANewAccountAndADeletionLogsOut) {
+  auto old = client(server_->url());
+  login(*old, "device-old-owner");
+  auto code = await<GetTransferCodeResult>(dispatcher_, [&](auto ok, auto err) { old->getTransferCode({}, ok, err); });
+  ASSERT_TRUE(code.result);
+  auto fresh = client(server_->url(), dir_ + "/new-outbox.json");
+  auto request = guestLogin("device-new-owner");
+  request.transferCode = code.result->code;
+  auto moved = await<LoginResult>(dispatcher_, [&](auto ok, auto err) { fresh->loginWithCustomId(request, ok, err); });
+  ASSERT_TRUE(moved.result) << (moved.error ? moved.error->GenerateErrorReport() : "");
+  EXPECT_FALSE(moved.result->newlyCreated);
+
+  auto after = await<GetTitleNewsResult>(dispatcher_, [&](auto ok, auto err) { old->getTitleNews({1}, ok, err); });
+  ASSERT_TRUE(after.error);  // the refused ticket, its renewal having found no account
+  EXPECT_EQ(after.error->error, BackendErrorCode::NotAuthenticated);
+  EXPECT_EQ(count(dir_ + "/server.sqlite", "accounts"), 1) << "the renewal made an account";
+
+  // Deleted, the account's session is gone from the client too.
+  const std::string file = dir_ + "/server.sqlite";
+  auto gone = await<DeleteAccountResult>(dispatcher_, [&](auto ok, auto err) { fresh->deleteAccount({}, ok, err); });
+  ASSERT_TRUE(gone.result) << (gone.error ? gone.error->GenerateErrorReport() : "");
+  EXPECT_EQ(gone.result->removed.at("accounts"), 1);
+  EXPECT_FALSE(fresh->isLoggedIn());
+  EXPECT_EQ(count(file, "accounts"), 0);
+}
+
 // Stands between the client and the server; holds each write for a moment to see whether
 // another write arrives meanwhile, and fails chosen operations: answers 503 itself (the server
 // never sees the request) or forwards and drops the server's answer. Records what reached the

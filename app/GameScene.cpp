@@ -201,6 +201,10 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   memory.sixteenNineLandscape = config.sixteenNineLandscape;
   memory.dealSeed = config.dealSeed;
   memory.boardFitSize = config.boardFitSize;
+  // A turned grid (the Hard board in portrait) asks the layout for its own, taller room.
+  memory.roomChanged = [layout = panels.gamePlay.layout](rt::Vec2 room) {
+    if (auto* l = layout.get(); l && l->boardSize() != room) l->setBoardSize(room);
+  };
   memory.cardLook = [] { return CardThemes::lookFor(PlayerPreference::cardTheme(), PlayerPreference::cardBack()); };
   rt::Handle<Vibrations> vibrations(&game.addComponent<Vibrations>());
   auto cue = [vibrations](AudioClips clip) {

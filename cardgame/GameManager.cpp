@@ -279,6 +279,7 @@ void GameManager::applyNextDifficulty() {
   const DifficultyRules rules = RulesFor(*nextDifficulty_);
   auto* board = memoryCardGame.get();
   if (board && !board->SetGridSize({static_cast<float>(rules.columns), static_cast<float>(rules.rows)})) return;
+  if (board) board->SetTurnsInPortrait(rules.turnsInPortrait);
   difficulty_ = *nextDifficulty_;
   highScoreStatistic_ = rules.highScoreStatistic;
   gameTimer = rules.seconds;

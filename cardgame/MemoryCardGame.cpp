@@ -96,20 +96,70 @@ bool MemoryCardGame::SetGridSize(rt::Vec2 size) {
   if (size == gridSize) return true;
   if (!uiGameCards_.empty()) ResetGame();
   gridSize = size;
-  gridCells_ = ComputeGridCells(gridSize, cellWidth, cellHeight, &fixedScreenCenter_);
+  gridCells_ = cellPositions();
   FitGrid();
   return true;
+}
+
+void MemoryCardGame::SetTurnsInPortrait(bool turns) {
+  turnsInPortrait_ = turns;
+  update();
+}
+
+int MemoryCardGame::shownIndexOf(int cell) const {
+  if (!turned_) return cell;
+  const int cols = static_cast<int>(gridSize.x), rows = static_cast<int>(gridSize.y);
+  if (cell < 0 || cell >= cols * rows) return cell;
+  // A quarter turn clockwise: row r becomes drawn column r, column c drawn row cols - 1 - c.
+  const int c = cell / rows, r = cell % rows;
+  return r * cols + (cols - 1 - c);
+}
+
+int MemoryCardGame::cellShownAt(int index) const {
+  if (!turned_) return index;
+  const int cols = static_cast<int>(gridSize.x), rows = static_cast<int>(gridSize.y);
+  if (index < 0 || index >= cols * rows) return index;
+  const int r = index / cols, c = cols - 1 - index % cols;
+  return c * rows + r;
+}
+
+std::vector<rt::Vec2> MemoryCardGame::cellPositions() {
+  const std::vector<rt::Vec2> shown = ComputeGridCells(shownGrid(), cellWidth, cellHeight, &fixedScreenCenter_);
+  if (!turned_) return shown;
+  std::vector<rt::Vec2> cells(shown.size());
+  for (std::size_t k = 0; k < cells.size(); ++k)
+    cells[k] = shown[static_cast<std::size_t>(shownIndexOf(static_cast<int>(k)))];
+  return cells;
+}
+
+void MemoryCardGame::update() {
+  const bool portrait = runtime().screenHeight() > runtime().screenWidth();
+  const bool turn = turnsInPortrait_ && portrait;
+  if (turn == turned_) return;
+  turned_ = turn;
+  gridCells_ = cellPositions();
+  // The cards on the board go where their cells are now drawn.
+  for (std::size_t k = 0; k < cellCards_.size() && k < gridCells_.size(); ++k)
+    if (auto* view = cellCards_[k].get()) view->rect().setAnchoredPosition(gridCells_[k]);
+  FitGrid();
 }
 
 void MemoryCardGame::FitGrid() {
   auto* grid = gameGrid.get();
   if (!grid) return;
-  const rt::Vec2 natural{gridSize.x * static_cast<float>(cellWidth), gridSize.y * static_cast<float>(cellHeight)};
+  const rt::Vec2 shown = shownGrid();
+  const rt::Vec2 natural{shown.x * static_cast<float>(cellWidth), shown.y * static_cast<float>(cellHeight)};
   grid->setSizeDelta(natural);
+  // A turned grid is its own room: the screen's layout scales it to the (tall) space it has.
+  const rt::Vec2 room = turned_ ? natural : boardFitSize;
   float fit = 1.0f;
-  if (boardFitSize.x > 0 && boardFitSize.y > 0 && natural.x > 0 && natural.y > 0)
-    fit = std::min({1.0f, boardFitSize.x / natural.x, boardFitSize.y / natural.y});
+  if (room.x > 0 && room.y > 0 && natural.x > 0 && natural.y > 0)
+    fit = std::min({1.0f, room.x / natural.x, room.y / natural.y});
   grid->setLocalScale({fit, fit, 1});
+  if (room != room_ && roomChanged) {
+    room_ = room;
+    roomChanged(room);
+  }
 }
 
 void MemoryCardGame::SetGridOffset() {
@@ -129,7 +179,7 @@ void MemoryCardGame::CreateAndCacheDeck() {
   deck2_.emplace(1, false);
   InstantiateAndCacheDeck(*deck1_, uiCardsPool1_);
   InstantiateAndCacheDeck(*deck2_, uiCardsPool2_);
-  gridCells_ = ComputeGridCells(gridSize, cellWidth, cellHeight, &fixedScreenCenter_);
+  gridCells_ = cellPositions();
   if (isTesting && debugGridDot.valid() && gameGrid) {
     for (std::size_t k = 0; k < gridCells_.size(); ++k) {
       auto& dot = debugGridDot.instantiate(gameGrid->sceneObject());

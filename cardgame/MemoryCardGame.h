@@ -94,6 +94,19 @@ class MemoryCardGame : public rt::Component {
   // still on the board go back to the pool. False (nothing changes) for an odd cell count or
   // more pairs than a deck holds.
   bool SetGridSize(rt::Vec2 size);
+  // Whether the grid is drawn a quarter turn round (clockwise: its columns as rows, the
+  // left column at the top) while the screen is taller than wide. Cells keep their numbers
+  // and the cards on the board move with them.
+  void SetTurnsInPortrait(bool turns);
+  bool turned() const { return turned_; }
+  // Columns and rows as drawn.
+  rt::Vec2 shownGrid() const { return turned_ ? rt::Vec2{gridSize.y, gridSize.x} : gridSize; }
+  // The place a cell is drawn at, numbered like cells but on the drawn grid; and back.
+  int shownIndexOf(int cell) const;
+  int cellShownAt(int index) const;
+  // Told the room the grid needs on the screen (canvas units) whenever it changes: boardFitSize,
+  // or the turned grid's own size. Empty: nobody is told.
+  std::function<void(rt::Vec2 room)> roomChanged;
   // A loss: every card left turns face up, the game-over event is raised with `time`, and
   // LOSS_REVEAL_TIME later the board is cleared (a deal before then clears it too).
   void OnTimeOut(double time);
@@ -141,6 +154,9 @@ class MemoryCardGame : public rt::Component {
  private:
   void SetGridOffset();
   void FitGrid();
+  // Cell centres for the grid as drawn, in cell order.
+  std::vector<rt::Vec2> cellPositions();
+  void update() override;
   void CreateAndCacheDeck();
   void InstantiateAndCacheDeck(const CardGame::Deck& deck, std::vector<rt::Handle<UICard>>& pool);
   bool CreateCardsGrid(const rules::Deal& deal);
@@ -153,6 +169,8 @@ class MemoryCardGame : public rt::Component {
   std::vector<rt::Handle<UICard>> uiCardsPool1_, uiCardsPool2_, uiGameCards_;
   std::vector<int> randomCardIndexesForGame_;
   std::vector<rt::Vec2> gridCells_;
+  bool turnsInPortrait_ = false, turned_ = false;
+  rt::Vec2 room_{-1, -1};  // last told through roomChanged
   std::vector<rt::Handle<UICard>> cellCards_;  // cell -> view, recorded by the deal
   std::vector<rt::Handle<rt::Rect>> debugCells_;
   std::optional<CardGame::Deck> deck1_, deck2_;

@@ -12,8 +12,10 @@ struct DifficultyRules {
   int rows = 4;
   int seconds = 45;
   std::string highScoreStatistic;
+  // Drawn a quarter turn round (columns as rows) on a screen taller than wide.
+  bool turnsInPortrait = false;
 };
 
 // Easy 4 x 3 / 60 s / "HighScoreEasy", Normal 5 x 4 / 45 s / "HighScore", Hard 6 x 5 / 60 s /
-// "HighScoreHard". An out-of-range value reads as Normal.
+// "HighScoreHard" (5 wide and 6 high in portrait). An out-of-range value reads as Normal.
 DifficultyRules RulesFor(Difficulty difficulty);

@@ -146,16 +146,19 @@ int KeyboardFocus::cellCount() const {
 }
 
 ScreenBox KeyboardFocus::cellBox(int cell) const {
-  const int rows = std::max(1, static_cast<int>(board->gridSize.y));
-  const int cols = std::max(1, static_cast<int>(board->gridSize.x));
-  const float u0 = static_cast<float>(cell / rows) / static_cast<float>(cols);
-  const float u1 = static_cast<float>(cell / rows + 1) / static_cast<float>(cols);
-  const float v0 = static_cast<float>(cell % rows) / static_cast<float>(rows);
-  const float v1 = static_cast<float>(cell % rows + 1) / static_cast<float>(rows);
+  // The cells tile the grid as it is drawn (a turned grid has its columns as rows).
+  const rt::Vec2 shown = board->shownGrid();
+  const int rows = std::max(1, static_cast<int>(shown.y));
+  const int cols = std::max(1, static_cast<int>(shown.x));
+  const int at = board->shownIndexOf(cell);
+  const float u0 = static_cast<float>(at / rows) / static_cast<float>(cols);
+  const float u1 = static_cast<float>(at / rows + 1) / static_cast<float>(cols);
+  const float v0 = static_cast<float>(at % rows) / static_cast<float>(rows);
+  const float v1 = static_cast<float>(at % rows + 1) / static_cast<float>(rows);
   // Corners: bottom-left, top-left, top-right, bottom-right; u runs left to right, v bottom up.
   const auto& c = gridCorners_;
-  auto at = [&c](float u, float v) { return rt::lerp(c[0], c[3], u) + (c[1] - c[0]) * v; };
-  return boundsOf(std::array<rt::Vec2, 4>{at(u0, v0), at(u0, v1), at(u1, v1), at(u1, v0)});
+  auto at2 = [&c](float u, float v) { return rt::lerp(c[0], c[3], u) + (c[1] - c[0]) * v; };
+  return boundsOf(std::array<rt::Vec2, 4>{at2(u0, v0), at2(u0, v1), at2(u1, v1), at2(u1, v0)});
 }
 
 void KeyboardFocus::focusControl(rt::SceneObject* object, bool reveal) {
@@ -205,11 +208,13 @@ void KeyboardFocus::stepOut(int direction) {
 }
 
 void KeyboardFocus::moveOnBoard(rt::Key key) {
-  const int cols = static_cast<int>(board->gridSize.x), rows = static_cast<int>(board->gridSize.y);
+  // Arrows move over the grid as it is drawn.
+  const rt::Vec2 shown = board->shownGrid();
+  const int cols = static_cast<int>(shown.x), rows = static_cast<int>(shown.y);
   if (cell_ >= 0)
-    focusCell(moveInGrid(cell_, cols, rows, key));
-  else
-    focusCell(lastCell_ >= 0 && lastCell_ < cellCount() ? lastCell_ : rows - 1);  // else the top-left
+    focusCell(board->cellShownAt(moveInGrid(board->shownIndexOf(cell_), cols, rows, key)));
+  else  // else the top-left
+    focusCell(lastCell_ >= 0 && lastCell_ < cellCount() ? lastCell_ : board->cellShownAt(rows - 1));
 }
 
 ReuseScroller::ListNavigation* KeyboardFocus::listOf(const rt::SceneObject& object, rt::SceneObject** owner) {

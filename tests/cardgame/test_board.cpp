@@ -213,3 +213,43 @@ TEST_F(Board, AComparisonOfCardsARestartTookAwayDoesNotEndTheGame) {
   advance(0.45);
   EXPECT_EQ(ends, 0);
 }
+
+TEST_F(Board, ATurningGridIsDrawnAQuarterTurnRoundOnATallScreenWithEveryCardMovingWithItsCell) {
+  build({6, 5});
+  runtime->setScreenSize(1280, 720);
+  std::vector<rt::Vec2> rooms;
+  board->roomChanged = [&rooms](rt::Vec2 room) { rooms.push_back(room); };
+  board->SetTurnsInPortrait(true);
+  ASSERT_TRUE(board->PlayNewGame());
+  EXPECT_FALSE(board->turned()) << "wider than tall";
+  EXPECT_EQ(board->shownGrid(), (rt::Vec2{6, 5}));
+
+  runtime->setScreenSize(540, 960);
+  advance(0.05);
+  ASSERT_TRUE(board->turned());
+  EXPECT_EQ(board->shownGrid(), (rt::Vec2{5, 6}));
+  EXPECT_EQ(grid->rect().sizeDelta(), (rt::Vec2{5 * 150, 6 * 200}));
+  ASSERT_FALSE(rooms.empty());
+  EXPECT_EQ(rooms.back(), (rt::Vec2{5 * 150, 6 * 200})) << "a turned grid asks for its own room";
+  // Clockwise: the bottom-left cell goes to the top-left, the left column's top to the top-right.
+  const auto& at = board->gridCells();
+  auto x = [&at](int cell) { return at[static_cast<std::size_t>(cell)].x; };
+  auto y = [&at](int cell) { return at[static_cast<std::size_t>(cell)].y; };
+  EXPECT_EQ(y(0), y(4));
+  EXPECT_GT(x(1), x(0));
+  EXPECT_GT(x(4), x(1)) << "the left column runs along the top, left to right";
+  EXPECT_EQ(x(5), x(0));
+  EXPECT_LT(y(5), y(0)) << "the next column is the row under it";
+  EXPECT_EQ(x(25), x(0));
+  EXPECT_LT(y(25), y(5)) << "the rightmost column is the bottom row";
+  for (int cell = 0; cell < 30; ++cell) {
+    EXPECT_EQ(board->cellShownAt(board->shownIndexOf(cell)), cell);
+    EXPECT_EQ(board->cardAt(cell)->rect().anchoredPosition(), at[static_cast<std::size_t>(cell)]) << cell;
+  }
+
+  runtime->setScreenSize(1280, 720);
+  advance(0.05);
+  EXPECT_FALSE(board->turned());
+  EXPECT_EQ(board->cardAt(7)->rect().anchoredPosition(), board->gridCells()[7]);
+  EXPECT_EQ(board->shownIndexOf(7), 7);
+}

@@ -7,7 +7,9 @@
 // over a control. A window resized in mid-game keeps its game and passes the same checks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -272,6 +274,27 @@ TEST_P(LayoutAtSize, EverythingOnScreenAndNothingUnderAnotherLayer) {
   checkLayout(state, "game over");
   checkSummary(state);
   checkEdges(shot("summary"), state);
+
+  // The Hard board: 5 wide and 6 high on a screen taller than wide, 6 by 5 otherwise.
+  ASSERT_TRUE(app.send("tap SettingsButton\nwait 0.5\ntap DifficultyHard\ntap SettingsCloseButton\nwait 0.5\n"
+                       "tap RestartButton\nwait 0.6\ntap DialogYesButton\nwait 0.3\n"));
+  for (int i = 0; i < 40; ++i) {
+    state = app.dump();
+    ASSERT_TRUE(state.is_object());
+    if (state["cards"].size() == 30 && e2e::allCardsFaceDown(state) && state["windows"].empty()) break;
+    app.send(state["ads"]["showing"] == true ? "tap AdCloseButton\n" : "wait 0.25\n");
+  }
+  ASSERT_EQ(state["layout"]["cards"].size(), 30u);
+  std::set<int> columns, rows;
+  for (const auto& c : state["layout"]["cards"]) {
+    columns.insert(static_cast<int>(std::lround(c["rect"][0].get<double>())));
+    rows.insert(static_cast<int>(std::lround(c["rect"][1].get<double>())));
+  }
+  const bool portrait = size.h > size.w;
+  EXPECT_EQ(columns.size(), portrait ? 5u : 6u);
+  EXPECT_EQ(rows.size(), portrait ? 6u : 5u);
+  checkLayout(state, "hard board");
+  checkEdges(shot("hard"), state);
   EXPECT_EQ(app.finish(), 0);
 }
 

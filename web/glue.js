@@ -22,7 +22,7 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') (function 
   }
 
   // The data folder: loaded from IndexedDB before the game starts, saved back after changes.
-  var storage = { ok: false, saving: false, again: false, stamp: '', settle: null, failedAt: 0, told: false };
+  var storage = { ok: false, saving: false, again: false, stamp: '', settle: null, failedAt: 0, full: false, told: false };
   function dataStamp() {
     var parts = [];
     try {
@@ -38,8 +38,8 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') (function 
     if (!storage.ok) return;
     var stamp = dataStamp();
     if (!force && stamp === storage.stamp) return;
-    // After a failed save (storage full), try again now and then, not at every frame.
-    if (!force && storage.failedAt && performance.now() - storage.failedAt < 30000) return;
+    // After a save refused for want of room, try again now and then, not at every frame.
+    if (!force && storage.full && performance.now() - storage.failedAt < 30000) return;
     if (storage.saving) { storage.again = true; return; }
     storage.saving = true;
     var settled = false;
@@ -51,6 +51,7 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') (function 
       if (err) {
         storage.failedAt = performance.now();
         var quota = err && (err.name === 'QuotaExceededError' || /quota/i.test(String(err.message || err)));
+        storage.full = quota;
         if (!storage.told) {
           storage.told = true;
           notice(quota ? 'Storage is full: this device cannot keep your progress right now. The game goes on.'
@@ -59,6 +60,7 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') (function 
       } else {
         storage.stamp = stamp;
         storage.failedAt = 0;
+        storage.full = false;
         storage.told = false;
       }
       if (storage.again) { storage.again = false; save(false); }
@@ -66,8 +68,8 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') (function 
     FS.syncfs(false, function (err) { if (storage.settle) storage.settle(err); });
   }
   // A write refused by the browser (quota) aborts IndexedDB's transaction, which the file
-  // system's own callback never hears of; the database hears it (its requests' errors and its
-  // transactions' aborts come up to it).
+  // system's own callback never hears of; the database hears it (its transactions' aborts come
+  // up to it).
   function watchDatabase() {
     var db = IDBFS.dbs && IDBFS.dbs['/data'];
     if (!db) return;
@@ -76,7 +78,6 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') (function 
       if (storage.settle) storage.settle(err);
     }
     db.addEventListener('abort', failed);
-    db.addEventListener('error', failed);
   }
   function mountData() {
     FS.mkdir('/data');

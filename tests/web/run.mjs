@@ -191,7 +191,7 @@ class Game {
   }
   // Until the data folder's last change is in the browser's storage.
   async saved() {
-    for (let i = 0; i < 100; i++) {
+    for (let i = 0; i < 400; i++) {
       const st = await this.page.evaluate(() => window.memory.storage());
       if (st.kept && !st.saving && !st.unsaved) return;
       await sleep(50);

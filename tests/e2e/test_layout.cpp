@@ -333,7 +333,8 @@ TEST(LayoutResize, AGameGoesOnThroughResizesAndIsLaidOutAnewEachTime) {
   // The turn-back flips end first (0.4 s): a flipping card takes no tap. The pair's rising
   // points have gone before the first resize.
   ASSERT_TRUE(app.send("wait 0.5\ntapcell " + std::to_string(a) + "\ntapcell " + std::to_string(b) + "\nwait 1.5\n"));
-  json played = app.dump();
+  json played = app.waitFor([](const json& st) { return st["feedback"]["rising"].empty() && st["feedback"]["bursts"] == 0; }, 5);
+  ASSERT_TRUE(played.is_object()) << "the pair's points and burst never went";
   ASSERT_EQ(played["cards"].size(), 18u);
   const double timer = played["hud"]["timer"].get<double>();
 

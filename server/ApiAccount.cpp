@@ -102,7 +102,9 @@ Result<Json> Api::accountDelete(Call& call) {
   Json counts = Json::object();
   for (const auto& t : removed->tables) counts[t.table] = t.rows.size();
   serverLog(LogLevel::Info, "account deleted", {{"account", call.accountId}, {"rows", std::to_string(removed->rowCount())}});
-  return Json{{"accountId", call.accountId}, {"removed", counts}, {"records", playerRecordsJson(*removed)}};
+  // Counts only: the rows themselves are what account/export gave, and a long history would
+  // make an answer too large for a client to take, after the deletion has happened.
+  return Json{{"accountId", call.accountId}, {"removed", counts}};
 }
 
 }  // namespace srv

@@ -45,8 +45,10 @@ rules::PlayedGame playedFrom(const GameRow& row) {
 PlayFacts Api::playFacts(const GameDeal& deal, const ReplayedGame& game) {
   PlayFacts f;
   f.won = game.won;
-  f.perfect = game.won && game.mismatches == 0;
-  f.close = game.won && game.timeLeftMs >= kCloseWinMs;
+  // A peek shows every face: such a game still counts as played and won, with its pairs, but
+  // its memory is not the player's alone, so it is neither flawless nor quick.
+  f.perfect = game.won && game.mismatches == 0 && game.peeks == 0;
+  f.close = game.won && game.timeLeftMs >= kCloseWinMs && game.peeks == 0;
   f.hard = game.won && deal.board == "Hard";
   f.pairs = game.matches;
   f.daily = deal.daily;

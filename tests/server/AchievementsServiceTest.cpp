@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <atomic>
 #include <map>
+#include <thread>
 #include <sstream>
 
 #include "cardgame/rules/Board.h"
@@ -37,7 +39,7 @@ struct Reply {
 // A game played the way a test wants it: `mistakes` mismatches first, the pairs from
 // `startMs` on (a late start leaves little time), or no taps at all (lost on time).
 rules::MoveLog scriptedLog(std::uint64_t seed, Difficulty board, int mistakes, int startMs = 1'500,
-                           bool play = true) {
+                           bool play = true, bool peek = false) {
   rules::Game game(rules::DealFor(seed, board));
   std::map<int, std::vector<int>> cellsOf;
   for (int cell = 0; cell < game.cells(); ++cell) cellsOf[game.card(cell)].push_back(cell);
@@ -49,6 +51,11 @@ rules::MoveLog scriptedLog(std::uint64_t seed, Difficulty board, int mistakes, i
     EXPECT_EQ(game.tap(cell, t), rules::TapOutcome::FlipStarted) << "cell " << cell << " at " << t;
     log.taps.push_back({cell, t});
   };
+  if (peek) {
+    // Every face shown for a second before the first tap: the clock holds, nothing else moves.
+    log.holds.push_back({t, rules::kPeekMs});
+    log.peeks.push_back(t);
+  }
   if (play) {
     for (int i = 0; i < mistakes; ++i) {
       tap(pairs[0][0]);
@@ -123,12 +130,13 @@ class AchievementsServiceTest : public ::testing::TestWithParam<std::string> {
   }
 
   // Deals a game on `board` (today's daily deal with `daily`), plays it as scripted and submits it.
-  Reply playGame(const std::string& board, int mistakes, int startMs = 1'500, bool play = true, bool daily = false) {
+  Reply playGame(const std::string& board, int mistakes, int startMs = 1'500, bool play = true, bool daily = false,
+                 bool peek = false) {
     Reply dealt = call(daily ? "game/daily" : "game/start", {{"board", board}});
     EXPECT_EQ(dealt.status, 200) << dealt.body.dump();
     const Json deal = dealt.data()["deal"];
     const rules::MoveLog log =
-        scriptedLog(std::stoull(deal["seed"].get<std::string>()), *rules::ParseBoard(board), mistakes, startMs, play);
+        scriptedLog(std::stoull(deal["seed"].get<std::string>()), *rules::ParseBoard(board), mistakes, startMs, play, peek);
     nowMs_ += log.endMs + 1'000;
     Reply r = call("stats/update", {{"statistics", Json::array()}, {"game", {{"deal", deal}, {"log", log.toJson()}}}});
     EXPECT_EQ(r.status, 200) << r.body.dump();
@@ -250,6 +258,14 @@ TEST_P(AchievementsServiceTest, AClaimTheVerifiedGamesDoNotBackIsRefused) {
   EXPECT_EQ(coins(), kStartCoins + 250);
 }
 
+TEST_P(AchievementsServiceTest, APeekedWinIsAWinButNeitherFlawlessNorQuick) {
+  Reply peeked = playGame("Easy", 0, 1'500, true, false, true);
+  EXPECT_EQ(peeked.data()["game"]["won"], true) << peeked.body.dump();
+  EXPECT_EQ(unlocked(peeked), std::vector<std::string>{"firstWin"});
+  EXPECT_EQ(achievement("pairs100")["steps"], 6);
+  EXPECT_EQ(unlocked(playGame("Easy", 0)), (std::vector<std::string>{"perfectWin", "closeWin"}));
+}
+
 TEST_P(AchievementsServiceTest, RewardsAndThresholdsComeFromTheTitleConfiguration) {
   auto config = srv::parseTitleConfig(
       R"({"achievements": {"firstWin": {"title": "Off the Mark", "reward": 75}, "hardWins10": {"steps": 2}}})");
@@ -331,6 +347,33 @@ TEST_P(AchievementsServiceTest, StatisticsAddUpTheVerifiedGamesOnTwoBoards) {
   // Another player's games are not counted, and a new player has none.
   player_ = login("device-other");
   EXPECT_EQ(call("game/stats", Json::object()).data()["statistics"]["all"]["played"], 0);
+}
+
+TEST_P(AchievementsServiceTest, GamesSubmittedAtOnceAreEachCountedAndARewardPaidOnce) {
+  // Eight won Easy games (6 pairs each) dealt first, then submitted from eight threads at once.
+  std::vector<std::pair<Json, rules::MoveLog>> games;
+  for (int i = 0; i < 8; ++i) {
+    Json deal = call("game/start", {{"board", "Easy"}}).data()["deal"];
+    games.emplace_back(deal, scriptedLog(std::stoull(deal["seed"].get<std::string>()), Difficulty::Easy, 1));
+  }
+  nowMs_ += 60'000;
+  std::vector<std::thread> threads;
+  std::atomic<int> unlockedFirstWin{0}, ok{0};
+  for (const auto& [deal, log] : games)
+    threads.emplace_back([&, deal = deal, log = log] {
+      Json body{{"statistics", Json::array()}, {"game", {{"deal", deal}, {"log", log.toJson()}}}};
+      srv::ApiReply r = api_->handle({"stats/update", body.dump(), player_, "p1"});
+      Json j = Json::parse(r.body, nullptr, false);
+      if (r.status != 200) return;
+      ++ok;
+      for (const auto& a : j["data"].value("achievements", Json::array()))
+        if (a["id"] == "firstWin" && a.value("unlocked", false)) ++unlockedFirstWin;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(ok, 8);
+  EXPECT_EQ(unlockedFirstWin, 1);
+  EXPECT_EQ(achievement("pairs100")["steps"], 48) << "no game's pairs lost";
+  EXPECT_EQ(coins(), kStartCoins + 50 + 100) << "the first win and the first quick one, each once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, AchievementsServiceTest, ::testing::Values("sqlite", "postgres"),

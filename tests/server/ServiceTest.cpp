@@ -1127,7 +1127,6 @@ TEST_P(ServiceTest, DeletingAPlayerLeavesNothingBehindAndTheExportListedEverythi
   // The export listed exactly what was there, and the deletion removed exactly that.
   EXPECT_EQ(listed, before);
   EXPECT_EQ(removed, before);
-  EXPECT_EQ(deleted.data()["records"], records);
   for (const auto& table : db.tables()) {
     if (auto columns = kPlayerColumns.find(table); columns != kPlayerColumns.end()) {
       EXPECT_EQ(db.rowsOf(table, columns->second, aRow), 0) << table;

@@ -1,7 +1,9 @@
 // The dialog view: the three layers, their fades and the answer rules.
 #include "ui/Dialog.h"
 
+#include <cmath>
 #include <utility>
+#include <vector>
 
 #include "runtime/Format.h"
 #include "runtime/Image.h"
@@ -9,6 +11,9 @@
 #include "runtime/Log.h"
 #include "runtime/Runtime.h"
 #include "ui/DialogSound.h"
+#include "runtime/TextInput.h"
+#include "runtime/UIWalk.h"
+#include "ui/UILayers.h"
 
 namespace {
 // Titles are shown upper-cased; only ASCII letters change, other text stays as written.
@@ -180,10 +185,52 @@ void Dialog::UpdateLoadingScreenText(const std::string& status) { setText(layout
 
 void Dialog::ShowToast(const std::string& message, float showDuration) {
   setText(layout_.toastText, message);
+  PlaceToast();
   showingToast_ = true;
   fadeLayer(toastFade_, layout_.toastAlpha, 0, 1, [this] { setActive(layout_.toastScreen, true); }, {});
   cancelInvoke(HIDE_TOAST);
   invoke(HIDE_TOAST, showDuration, [this] { HideToast(); });
+}
+
+void Dialog::PlaceToast() {
+  rt::SceneObject* toast = layout_.toastScreen.get();
+  if (!toast) return;
+  rt::Rect& r = toast->rect();
+  if (!toastHome_) toastHome_ = r.anchoredPosition();
+  r.setAnchoredPosition(*toastHome_);
+  const ScreenBox home = boundsOf(r.screenCorners());
+  const float height = home.y1 - home.y0, gap = 8;
+  std::vector<ScreenBox> controls;
+  std::vector<rt::SceneObject*> roots;
+  rt::walkUI(runtime(), roots, [&](const rt::UINode& n) {
+    rt::SceneObject* o = n.object;
+    if (n.alpha <= 0 || !n.raycastable || !n.interactable || o == toast || o->isDescendantOf(*toast)) return;
+    bool taps = false;
+    for (const auto& c : o->components()) {
+      if (!c->enabled()) continue;
+      if (auto* b = dynamic_cast<rt::Button*>(c.get()); b && b->interactable()) taps = true;
+      if (auto* t = dynamic_cast<rt::TextInput*>(c.get()); t && t->interactable()) taps = true;
+    }
+    ScreenBox box = boundsOf(n.screenCorners());
+    // Only what lies across the toast's width can be under it.
+    if (taps && clipTo(box, n.clip) && box.x1 > home.x0 && box.x0 < home.x1) controls.push_back(box);
+  });
+  auto clear = [&](float top) {
+    if (top < 0 || top + height > static_cast<float>(runtime().screenHeight())) return false;
+    for (const auto& c : controls)
+      if (c.y1 > top && c.y0 < top + height) return false;
+    return true;
+  };
+  float best = home.y0;
+  bool found = clear(home.y0);
+  for (const auto& c : controls)
+    for (float top : {c.y0 - gap - height, c.y1 + gap})
+      if (clear(top) && (!found || std::fabs(top - home.y0) < std::fabs(best - home.y0))) {
+        best = top;
+        found = true;
+      }
+  const float sf = r.scaleFactor();
+  if (found && sf > 0) r.setAnchoredPosition(*toastHome_ + rt::Vec2{0, (home.y0 - best) / sf});
 }
 
 void Dialog::HideToast() {

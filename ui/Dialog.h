@@ -93,6 +93,10 @@ class Dialog : public rt::Component {
   void OnButtonNo();
   void ButtonCallback(bool yes);
   void HideToast();
+  // Moves the toast from its usual place the least that keeps it off every control drawn
+  // (a button or text field that takes taps), staying on the screen; where no such place
+  // exists it stays put.
+  void PlaceToast();
   static void setActive(const rt::Handle<rt::SceneObject>& object, bool active);
   template <class T>
   static void setActive(const rt::Handle<T>& component, bool active) {
@@ -108,6 +112,7 @@ class Dialog : public rt::Component {
   bool showingDialog_ = false;
   bool showingLoading_ = false;
   bool showingToast_ = false;
+  std::optional<rt::Vec2> toastHome_;  // the toast's usual place
   bool answered_ = false;  // the current dialog has been answered and is fading out
   int dialogSerial_ = 0;
   float alphaProp_ = 0;

@@ -47,6 +47,9 @@ std::string meaningOf(const std::string& name) {
       {"StatisticsButton", [] { return rt::tr("Statistics"); }},
       {"ReminderToggle", [] { return rt::tr("Reminder"); }},
       {"RowTap", [] { return rt::tr("Show player"); }},
+      {"LanguageButton", [] { return rt::tr("Language"); }},
+      {"AccountButton", [] { return rt::tr("Account"); }},
+      {"SettingsShopButton", [] { return rt::tr("Shop"); }},
   };
   for (const auto& k : known)
     if (name == k.name) return k.text();

@@ -46,9 +46,10 @@ void UISettingsWindow::awake() {
 
 void UISettingsWindow::start() {
   if (auto* session = GameManager::instance()) session->SetDifficulty(PlayerPreference::difficulty());
-  if (openOnStart) {
+  if (openOnStart) {  // the scene was built anew in the language just chosen: it says which
     openOnStart = false;
     Open();
+    DialogBox::ShowToastMessage(LanguageChoice::caption(runtime(), PlayerPreference::language()));
   }
 }
 
@@ -62,6 +63,8 @@ void UISettingsWindow::NextLanguage() {
   if (code != rt.translator().language()) {
     rt.translator().setLanguage(code);
     if (onLanguageChanged) onLanguageChanged();
+  } else {
+    DialogBox::ShowToastMessage(LanguageChoice::caption(rt, choice));
   }
   ShowState();
 }
@@ -83,8 +86,6 @@ void UISettingsWindow::Close() {
 }
 
 void UISettingsWindow::ShowState() {
-  if (auto* l = panel.languageCaption.get())
-    l->setText(LanguageChoice::caption(runtime(), PlayerPreference::language()));
   showTick(panel.music, PlayerPreference::isMusicEnabled());
   showTick(panel.sfx, PlayerPreference::isSFXEnabled());
   showTick(panel.vibration, PlayerPreference::vibrationEnabled());

@@ -333,7 +333,8 @@ TEST(LayoutResize, AGameGoesOnThroughResizesAndIsLaidOutAnewEachTime) {
   // The turn-back flips end first (0.4 s): a flipping card takes no tap. The pair's rising
   // points have gone before the first resize.
   ASSERT_TRUE(app.send("wait 0.5\ntapcell " + std::to_string(a) + "\ntapcell " + std::to_string(b) + "\nwait 1.5\n"));
-  json played = app.dump();
+  json played = app.waitFor([](const json& st) { return st["feedback"]["rising"].empty() && st["feedback"]["bursts"] == 0; }, 5);
+  ASSERT_TRUE(played.is_object()) << "the pair's points and burst never went";
   ASSERT_EQ(played["cards"].size(), 18u);
   const double timer = played["hud"]["timer"].get<double>();
 
@@ -410,6 +411,12 @@ TEST(LayoutLanguages, TheLanguageButtonSwitchesAtOnceAndTheChoiceIsKept) {
       if (t["name"] == label) return t["text"].get<std::string>();
     return std::string();
   };
+  // The language chosen is named in its own words, in a toast over the settings.
+  auto shown = [](const json& s, const std::string& text) {
+    for (const auto& t : s["layout"]["labels"])
+      if (t["text"] == text) return true;
+    return false;
+  };
   {
     FlowDriver app({"--headless", "--data-dir", data.path().string(), "--seed", "3", "--script", "-"});
     ASSERT_TRUE(e2e::signUp(app, "Avatar0", "Polyglot"));
@@ -417,7 +424,6 @@ TEST(LayoutLanguages, TheLanguageButtonSwitchesAtOnceAndTheChoiceIsKept) {
     ASSERT_TRUE(app.send("wait 0.5\ntap TutorialCloseButton\nwait 0.5\ntap SettingsButton\nwait 1\n"));
     json s = app.dump();
     ASSERT_TRUE(hasWindow(s, "SettingsWindow"));
-    EXPECT_EQ(caption(s, "LanguageButton/Caption"), "Automatic");
     // Automatic -> English -> Arabic -> German: each tap rebuilds the scene with the settings open.
     const struct {
       const char* pref;
@@ -430,7 +436,7 @@ TEST(LayoutLanguages, TheLanguageButtonSwitchesAtOnceAndTheChoiceIsKept) {
       SCOPED_TRACE(step.pref);
       EXPECT_EQ(s["prefs"]["language"], step.pref);
       EXPECT_TRUE(hasWindow(s, "SettingsWindow")) << "the settings open again";
-      EXPECT_EQ(caption(s, "LanguageButton/Caption"), step.buttonCaption);
+      EXPECT_TRUE(shown(s, step.buttonCaption)) << step.buttonCaption;
       EXPECT_EQ(caption(s, "SettingsCloseButton/Caption"), step.closeCaption);
     }
     EXPECT_EQ(app.finish(), 0);

@@ -105,6 +105,13 @@ void seedNormalBoard(const DataDir& dir, int own, int others) {
   sqlite3_close(db);
 }
 
+// Two screen rects [x, y, w, h] share some area.
+bool overlaps(const json& a, const json& b) {
+  auto at = [](const json& r, int i) { return r[static_cast<std::size_t>(i)].get<double>(); };
+  return at(a, 0) < at(b, 0) + at(b, 2) && at(b, 0) < at(a, 0) + at(a, 2) && at(a, 1) < at(b, 1) + at(b, 3) &&
+         at(b, 1) < at(a, 1) + at(a, 3);
+}
+
 bool shows(const json& s, int position) {
   for (const auto& p : s["leaderboard"]["shown"])
     if (p == position) return true;
@@ -145,6 +152,13 @@ TEST(Progress, AWonGameRaisesXPByItsScoreAndTheHeadsUpDisplayShowsLevelCoinsAndB
     ASSERT_TRUE(last.is_object());
     const std::string text = last["toast"]["text"];
     if (last["toast"]["showing"] == true && (toasts.empty() || toasts.back() != text)) toasts.push_back(text);
+    // Each keeps off the controls: none of them lies under its text.
+    for (const auto& t : last["layout"]["labels"]) {
+      if (t["name"] != "Toast/ToastText" || last["toast"]["showing"] != true) continue;
+      for (const auto& c : last["layout"]["controls"]) {
+        EXPECT_FALSE(overlaps(t["rect"], c["rect"])) << text << " over " << c["name"];
+      }
+    }
     app.send("wait 0.1\n");
   }
   for (const std::string& expected : {"Level " + std::to_string(levelFor(score)) + "!", std::string("First Win unlocked: +50 coins"),

@@ -58,20 +58,18 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
   p.vibration =
       toggleTile(card, "VibrationToggle", "art/icon_vibration.svg", rt::tr("Vibrate"), 0.5f * kTilePitch, -156, s);
   p.motion = toggleTile(card, "MotionToggle", "art/icon_motion.svg", rt::tr("Motion"), 1.5f * kTilePitch, -156, s);
-  p.statisticsButton = iconButton(card, "StatisticsButton", {-16, -10}, kMinTouchTarget, "art/icon_statistics.svg",
+  // The title between two pairs of icons: the language and the account on the left, the shop
+  // and the statistics on the right.
+  constexpr float edge = 16, step = kMinTouchTarget + 8;
+  p.languageButton = iconButton(card, "LanguageButton", {edge, -10}, kMinTouchTarget, "art/icon_language.svg", s.sky, s,
+                                {0, 1}).button;
+  p.accountButton = iconButton(card, "AccountButton", {edge + step, -10}, kMinTouchTarget, "art/icon_account.svg",
+                               s.purple, s, {0, 1}).button;
+  p.shopButton = iconButton(card, "SettingsShopButton", {-edge - step, -10}, kMinTouchTarget, "art/coin.svg", s.teal, s,
+                            {1, 1}).button;
+  p.statisticsButton = iconButton(card, "StatisticsButton", {-edge, -10}, kMinTouchTarget, "art/icon_statistics.svg",
                                   s.sky, s, {1, 1}).button;
-  // The language in the other corner, named in its own words so any player can find theirs.
-  auto language = textButton(card, "LanguageButton", {16, -10}, {240, kMinTouchTarget}, rt::tr("Automatic"), s.mist,
-                             s.navy, s, {0, 1});
-  language.caption->setFontSize(kMinCaptionSize);
-  p.languageButton = language.button;
-  p.languageCaption = language.caption;
-  p.shopButton = iconButton(card, "SettingsShopButton", {-16 - kMinTouchTarget - 8, -10}, kMinTouchTarget,
-                            "art/coin.svg", s.teal, s, {1, 1})
-                     .button;
-  p.accountButton = iconButton(card, "AccountButton", {-16 - 2 * kMinTouchTarget - 16, -10}, kMinTouchTarget,
-                               "art/icon_account.svg", s.purple, s, {1, 1})
-                        .button;
+  if (auto* title = card.findChild("Title")) title->rect().setSizeDelta({s.windowWidth - 2 * (edge + step + kMinTouchTarget + 8), 96});
 
   text(card, "BoardHeading", {0, -362}, {780, 48}, rt::tr("Board, from the next deal"), kMinBodySize, s.navy, true, kTop);
   const char* names[] = {"DifficultyEasy", "DifficultyNormal", "DifficultyHard"};

@@ -40,7 +40,6 @@ struct SettingsWindowPanel {
   rt::Handle<rt::Button> statisticsButton;  // "StatisticsButton", in the title's corner
   // "LanguageButton" in the other corner, captioned with the choice's name.
   rt::Handle<rt::Button> languageButton;
-  rt::Handle<rt::TextLabel> languageCaption;
   rt::Handle<rt::Button> shopButton;        // "SettingsShopButton", beside it
   rt::Handle<rt::Button> accountButton;     // "AccountButton", beside that
   rt::Handle<rt::Button> reminderTimeButton;

@@ -18,6 +18,7 @@
 #include "server/StorageUrl.h"
 #include "server/TitleConfig.h"
 #include "tests/server/support/TestPostgres.h"
+#include "tests/support/NeededService.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ class AchievementsServiceTest : public ::testing::TestWithParam<std::string> {
     srv::setServerLogEnabled(false);
     if (GetParam() == "postgres") {
       auto* pg = testsupport::TestPostgres::get();
-      if (!pg) GTEST_SKIP() << "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason();
+      MEMORY_NEED_SERVICE(pg, "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason());
       url_ = "postgres:" + pg->newDatabase();
     } else {
       dir_ = testsupport::makeTempDir("memory-achievements-");

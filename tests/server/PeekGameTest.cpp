@@ -14,6 +14,7 @@
 #include "server/StorageUrl.h"
 #include "tests/server/support/PlayedGame.h"
 #include "tests/server/support/TestPostgres.h"
+#include "tests/support/NeededService.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class PeekGameTest : public ::testing::TestWithParam<std::string> {
     srv::setServerLogEnabled(false);
     if (GetParam() == "postgres") {
       auto* pg = testsupport::TestPostgres::get();
-      if (!pg) GTEST_SKIP() << "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason();
+      MEMORY_NEED_SERVICE(pg, "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason());
       url_ = "postgres:" + pg->newDatabase();
     } else {
       dir_ = testsupport::makeTempDir("memory-peek-");

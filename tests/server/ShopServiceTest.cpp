@@ -12,6 +12,7 @@
 #include "server/ServerLog.h"
 #include "server/StorageUrl.h"
 #include "tests/server/support/TestPostgres.h"
+#include "tests/support/NeededService.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class ShopServiceTest : public ::testing::TestWithParam<std::string> {
     srv::setServerLogEnabled(false);
     if (GetParam() == "postgres") {
       auto* pg = testsupport::TestPostgres::get();
-      if (!pg) GTEST_SKIP() << "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason();
+      MEMORY_NEED_SERVICE(pg, "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason());
       url_ = "postgres:" + pg->newDatabase();
     } else {
       dir_ = testsupport::makeTempDir("memory-shop-");

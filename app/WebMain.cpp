@@ -180,6 +180,9 @@ int main(int argc, char** argv) {
   device->setReducedMotionSource([]() -> std::optional<bool> { return platform::WebPage::prefersReducedMotion(); });
   device->setOpenURLHook([](const std::string& url) { platform::WebPage::openURL(url); });
   device->setClipboardHook([](const std::string& text) { platform::WebPage::share(text); });
+  // The browser's screen reader reads the page's accessible elements and its live region.
+  device->setAccessibleTreeHook([](const std::string& json) { platform::WebPage::publishAccessibleTree(json); });
+  device->setSpeechHook([](const std::string& text) { platform::WebPage::announce(text); });
   device->setPlatformOverride(rt::RuntimePlatform::Android);  // a phone's page: the phone's store links
   // The embedded backend is always there; a remote one is reached through the browser's own
   // network, which the page cannot probe beforehand (failed requests tell instead).

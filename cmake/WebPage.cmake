@@ -8,6 +8,7 @@ set(fonts /usr/share/fonts/truetype/dejavu)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/web-library-funcs.json "[\"\$autoResumeAudioContext\", \"\$dynCall\"]\n")
 target_link_options(memory-game PRIVATE
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/glue.js"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/access.js"
   -lidbfs.js -lGL
   -sENVIRONMENT=web,worker
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
@@ -27,4 +28,4 @@ target_link_options(memory-game PRIVATE
   "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@/fonts/DejaVuSans.ttf"
   "SHELL:--preload-file ${fonts}/DejaVuSans-Bold.ttf@/fonts/DejaVuSans-Bold.ttf"
   "SHELL:--exclude-file *.py" "SHELL:--exclude-file *.sh")
-set_property(TARGET memory-game APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/glue.js)
+set_property(TARGET memory-game APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/glue.js ${CMAKE_SOURCE_DIR}/web/access.js)

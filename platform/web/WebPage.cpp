@@ -21,6 +21,8 @@ EM_JS(void, page_notify, (const char* title, const char* body), {
 });
 EM_JS(void, page_offer_notifications, (), { Module.memoryPage.offerNotifications(); });
 EM_JS(int, page_fetch_font, (const char* path), { return Module.memoryPage.fetchFont(UTF8ToString(path)) ? 1 : 0; });
+EM_JS(void, page_access_tree, (const char* json), { Module.memoryAccess.tree(UTF8ToString(json)); });
+EM_JS(void, page_announce, (const char* text), { Module.memoryAccess.announce(UTF8ToString(text)); });
 
 }  // namespace
 
@@ -40,5 +42,7 @@ void WebPage::showNotification(const std::string& title, const std::string& body
 }
 void WebPage::offerNotifications() { page_offer_notifications(); }
 bool WebPage::fetchFont(const std::string& path) { return page_fetch_font(path.c_str()) != 0; }
+void WebPage::publishAccessibleTree(const std::string& json) { page_access_tree(json.c_str()); }
+void WebPage::announce(const std::string& text) { page_announce(text.c_str()); }
 
 }  // namespace platform

@@ -36,6 +36,10 @@ class WebPage {
   // the page's file system; memory_fonts_arrived() follows when it is there. True while it may
   // still come, false once it could not be had (offline, absent).
   static bool fetchFont(const std::string& path);
+  // The screen reader's description of the screen (JSON), mirrored as the page's accessible
+  // elements over the canvas (web/access.js), and its announcements, said by a live region.
+  static void publishAccessibleTree(const std::string& json);
+  static void announce(const std::string& text);
 };
 
 }  // namespace platform

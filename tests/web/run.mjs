@@ -506,6 +506,108 @@ const tests = {
       await context.setOffline(false);
     });
   },
+
+  // A whole game through the page's accessible tree alone: roles and names as a screen reader
+  // gets them (DevTools accessibility queries), activations as it sends them, and what it hears
+  // from the live log. The game's own clock is advanced with `wait`, as in every case here.
+  async screenReader(browser, site) {
+    current = 'screen reader';
+    await withPhone(browser, '390x844', async (game) => {
+      const page = game.page;
+      await game.open(site.origin + '/');
+      await game.waitFor('the sign-up window', (s) => s.windows.includes('GuestLoginWindow'));
+      await game.run('wait 1.3');
+      const press = async (role, name) => {
+        const el = page.getByRole(role, { name, exact: true }).first();
+        await el.dispatchEvent('click');  // what a reader's activation sends
+        await game.frames();
+      };
+      const heard = () => page.getByRole('log').locator('p').allTextContents();
+      check(await page.getByRole('button', { name: "Let's play" }).count() === 1, 'the sign-up button is named');
+      check(await page.getByText('Welcome!').count() === 1, "the window's heading is there to read");
+      check(await page.getByRole('button', { name: 'Pause' }).count() === 0, 'nothing beneath the window is reachable');
+      await press('button', 'Avatar 3');
+      // The name field says what was typed into it. (A first text typed just as the field takes
+      // the keyboard is sometimes lost in the page: typed again, as a player would.)
+      let typed = false;
+      for (let attempt = 0; attempt < 3 && !typed; attempt++) {
+        await press('button', attempt === 0 ? 'At least 4 letters' : /^At least 4 letters/);
+        let focused;
+        for (let i = 0; i < 20 && focused !== 'keyboard'; i++) {
+          await game.frames();
+          focused = await page.evaluate(() => document.activeElement && document.activeElement.id);
+        }
+        check(focused === 'keyboard', `the name field takes the keyboard (focus on #keyboard, got ${focused})`);
+        await page.keyboard.type('Blind');
+        for (let i = 0; i < 10 && !typed; i++) {
+          await game.frames();
+          typed = await page.getByRole('button', { name: 'At least 4 letters: Blind', exact: true }).count() === 1;
+        }
+        if (attempt > 0) console.log(`  (the name took ${attempt + 1} tries)`);
+      }
+      check(typed, 'the name field says the name typed');
+      await press('button', "Let's play");
+      await game.waitFor('the tutorial', (s) => s.windows.includes('TutorialWindow'));
+      await game.run('wait 0.6');
+      await press('button', 'Got it!');
+      await game.run('wait 1.5');
+      await game.closeAdIfShowing();
+      // The board, a grid of named cells.
+      const cells = page.getByRole('gridcell');
+      for (let i = 0; i < 50 && (await cells.count()) === 0; i++) await game.run('wait 0.1');
+      const names = await cells.evaluateAll((els) => els.map((e) => e.getAttribute('aria-label')));
+      check(names.length === 20 && names.every((n) => /^Row \d, column \d, face down$/.test(n)),
+            `20 cells, each by row and column, face down (${names.slice(0, 3)})`);
+      check(await page.getByRole('row').count() === 4, 'the grid has the board\'s four rows');
+      // Play by ear: turn a cell, hear its face; turn its twin once it has been heard.
+      const cellIds = await cells.evaluateAll((els) => els.map((e) => e.dataset.id));
+      const faces = {};  // face -> cell ids heard
+      const done = new Set();
+      const said = () => page.getByRole('log').evaluate((l) => Number(l.dataset.said || 0)).catch(() => 0);
+      // A turned card's face: its cell says it while it lies face up; a miss turns the second
+      // card back at once, so that one is taken from the log's newest lines.
+      const turn = async (id) => {
+        const before = await said();
+        const cell = page.locator(`#access [data-id="${id}"]`);
+        await cell.dispatchEvent('click');
+        await game.run('wait 0.42');
+        let face = await cell.getAttribute('aria-label').catch(() => null);
+        if (!face || /^Row /.test(face)) {
+          const lines = await heard();
+          face = lines.slice(Math.max(0, lines.length - ((await said()) - before))).reverse().find((t) => / of /.test(t));
+        }
+        if (face && !(faces[face] = faces[face] || []).includes(id)) faces[face].push(id);
+        return face;
+      };
+      let state;
+      for (let round = 0; round < 60; round++) {
+        state = await game.state();
+        if (state.hud.status === 'You Won' || state.game.over) break;
+        const twins = Object.values(faces).find((ids) => ids.length === 2 && !done.has(ids[0]));
+        if (twins) {
+          await turn(twins[0]);
+          await turn(twins[1]);
+          twins.forEach((id) => done.add(id));
+          continue;
+        }
+        const fresh = cellIds.filter((id) => !done.has(id) && !Object.values(faces).some((ids) => ids.includes(id)));
+        if (fresh.length === 0) break;
+        const first = await turn(fresh[0]);
+        if (!first) { await game.run('wait 0.3'); continue; }
+        const known = faces[first].find((id) => id !== fresh[0]);
+        const second = known || fresh[1];
+        if (!second) continue;
+        if ((await turn(second)) === first) [fresh[0], second].forEach((id) => done.add(id));
+        else await game.run('wait 0.3');
+      }
+      if (!(state.game && state.game.over))
+        console.log(`  (heard ${JSON.stringify(faces)}; done ${[...done]}; log ${(await heard()).join(' | ')})`);
+      state = await game.waitFor('the game over', (s) => s.game && s.game.over, 5);
+      check(state.hud.status === 'You Won', `the board is cleared by ear (${state.hud.status})`);
+      const log = (await heard()).join(' | ');
+      check(/Match\. Score \d+/.test(log) && /You Won/.test(log), `the log says the matches and the result (${log})`);
+    });
+  },
 };
 
 const browserArgs = ['--disable-background-networking', '--disable-component-update', '--no-first-run', '--disable-sync',

@@ -3,6 +3,8 @@
 // the verified games do not back is refused; game/stats adds up the games played.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <filesystem>
 #include <atomic>
 #include <map>
@@ -18,12 +20,12 @@
 #include "server/StorageUrl.h"
 #include "server/TitleConfig.h"
 #include "tests/server/support/TestPostgres.h"
+#include "tests/server/support/TestStorage.h"
 #include "tests/support/NeededService.h"
 
 namespace {
 
 using srv::Json;
-namespace fs = std::filesystem;
 
 // 2027-01-03 10:00 UTC.
 constexpr std::int64_t kStartMs = 1798970400000LL;
@@ -80,15 +82,9 @@ class AchievementsServiceTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     srv::setServerLogEnabled(false);
-    if (GetParam() == "postgres") {
-      auto* pg = testsupport::TestPostgres::get();
-      MEMORY_NEED_SERVICE(pg, "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason());
-      url_ = "postgres:" + pg->newDatabase();
-    } else {
-      dir_ = testsupport::makeTempDir("memory-achievements-");
-      url_ = "sqlite:" + dir_ + "/backend.sqlite";
-    }
-    auto storage = srv::openStorage(url_);
+    where_ = std::make_unique<testsupport::TestStorage>(GetParam(), "memory-achievements-");
+    MEMORY_NEED_SERVICE(where_->available(), "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason());
+    auto storage = srv::openStorage(where_->url());
     ASSERT_TRUE(storage) << storage.error().message;
     storage_ = std::move(storage.value());
     admin({"set-currency", "CN", std::to_string(kStartCoins)});
@@ -100,7 +96,7 @@ class AchievementsServiceTest : public ::testing::TestWithParam<std::string> {
   void TearDown() override {
     api_.reset();
     storage_.reset();
-    if (!dir_.empty()) fs::remove_all(dir_);
+    where_.reset();
   }
 
   std::unique_ptr<srv::Api> makeApi() {
@@ -165,7 +161,7 @@ class AchievementsServiceTest : public ::testing::TestWithParam<std::string> {
     return Json();
   }
 
-  std::string url_, dir_;
+  std::unique_ptr<testsupport::TestStorage> where_;
   std::unique_ptr<srv::SqlStorage> storage_;
   std::unique_ptr<srv::Api> api_;
   std::int64_t nowMs_ = kStartMs;

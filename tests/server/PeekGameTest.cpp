@@ -3,6 +3,8 @@
 // others can watch); a peek the log cannot back is refused.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <filesystem>
 #include <random>
@@ -14,12 +16,12 @@
 #include "server/StorageUrl.h"
 #include "tests/server/support/PlayedGame.h"
 #include "tests/server/support/TestPostgres.h"
+#include "tests/server/support/TestStorage.h"
 #include "tests/support/NeededService.h"
 
 namespace {
 
 using srv::Json;
-namespace fs = std::filesystem;
 
 constexpr std::int64_t kStartMs = 1798970400000LL;  // 2027-01-03 10:00 UTC
 
@@ -33,15 +35,9 @@ class PeekGameTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     srv::setServerLogEnabled(false);
-    if (GetParam() == "postgres") {
-      auto* pg = testsupport::TestPostgres::get();
-      MEMORY_NEED_SERVICE(pg, "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason());
-      url_ = "postgres:" + pg->newDatabase();
-    } else {
-      dir_ = testsupport::makeTempDir("memory-peek-");
-      url_ = "sqlite:" + dir_ + "/backend.sqlite";
-    }
-    auto storage = srv::openStorage(url_);
+    where_ = std::make_unique<testsupport::TestStorage>(GetParam(), "memory-peek-");
+    MEMORY_NEED_SERVICE(where_->available(), "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason());
+    auto storage = srv::openStorage(where_->url());
     ASSERT_TRUE(storage) << storage.error().message;
     storage_ = std::move(storage.value());
     for (const auto& cmd : std::vector<std::vector<std::string>>{{"set-currency", "CN", "1000"},
@@ -62,7 +58,7 @@ class PeekGameTest : public ::testing::TestWithParam<std::string> {
   void TearDown() override {
     api_.reset();
     storage_.reset();
-    if (!dir_.empty()) fs::remove_all(dir_);
+    where_.reset();
   }
 
   Reply call(const std::string& op, const Json& body) {
@@ -107,7 +103,8 @@ class PeekGameTest : public ::testing::TestWithParam<std::string> {
                                  {"game", {{"deal", deal}, {"log", log.toJson()}}}});
   }
 
-  std::string url_, dir_, ticket_, accountId_;
+  std::unique_ptr<testsupport::TestStorage> where_;
+  std::string ticket_, accountId_;
   std::unique_ptr<srv::SqlStorage> storage_;
   std::unique_ptr<srv::Api> api_;
   std::int64_t nowMs_ = kStartMs;

@@ -3,6 +3,8 @@
 // and the title data sets the prices.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -12,12 +14,12 @@
 #include "server/ServerLog.h"
 #include "server/StorageUrl.h"
 #include "tests/server/support/TestPostgres.h"
+#include "tests/server/support/TestStorage.h"
 #include "tests/support/NeededService.h"
 
 namespace {
 
 using srv::Json;
-namespace fs = std::filesystem;
 
 struct Reply {
   int status;
@@ -30,15 +32,9 @@ class ShopServiceTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     srv::setServerLogEnabled(false);
-    if (GetParam() == "postgres") {
-      auto* pg = testsupport::TestPostgres::get();
-      MEMORY_NEED_SERVICE(pg, "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason());
-      url_ = "postgres:" + pg->newDatabase();
-    } else {
-      dir_ = testsupport::makeTempDir("memory-shop-");
-      url_ = "sqlite:" + dir_ + "/backend.sqlite";
-    }
-    auto storage = srv::openStorage(url_);
+    where_ = std::make_unique<testsupport::TestStorage>(GetParam(), "memory-shop-");
+    MEMORY_NEED_SERVICE(where_->available(), "PostgreSQL unavailable: " << testsupport::TestPostgres::unavailableReason());
+    auto storage = srv::openStorage(where_->url());
     ASSERT_TRUE(storage) << storage.error().message;
     storage_ = std::move(storage.value());
     admin({"set-currency", "CN", "1000"});
@@ -50,7 +46,7 @@ class ShopServiceTest : public ::testing::TestWithParam<std::string> {
   void TearDown() override {
     api_.reset();
     storage_.reset();
-    if (!dir_.empty()) fs::remove_all(dir_);
+    where_.reset();
   }
 
   void admin(const std::vector<std::string>& cmd) {
@@ -78,7 +74,8 @@ class ShopServiceTest : public ::testing::TestWithParam<std::string> {
     return {r.data()["balance"].get<std::int64_t>(), r.data()["inventory"]};
   }
 
-  std::string url_, dir_, ticket_;
+  std::unique_ptr<testsupport::TestStorage> where_;
+  std::string ticket_;
   std::unique_ptr<srv::SqlStorage> storage_;
   std::unique_ptr<srv::Api> api_;
 };

@@ -239,9 +239,16 @@ TEST(RankStoreWindowTest, AWindowHoldsThePlayerWhileAnotherInstanceMovesThemAcro
   writer.redis->apply(board);
   ASSERT_EQ(writer.redis->pending(), 0u);
 
-  std::atomic<bool> stop{false};
-  std::thread moves([&] {
-    for (std::int64_t n = 0; !stop.load(); ++n) {
+  struct Moves {  // stopped and joined however the test ends
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    ~Moves() {
+      stop = true;
+      thread.join();
+    }
+  } moves;
+  moves.thread = std::thread([&] {
+    for (std::int64_t n = 0; !moves.stop.load(); ++n) {
       writer.redis->apply({{kPlayer, "HighScore", n % 2 ? 5 : 5'000, ++seq}, {1'000 + n, "HighScore", n % 3000, ++seq}});
       writer.redis->pending();  // sent before the next
     }
@@ -265,8 +272,6 @@ TEST(RankStoreWindowTest, AWindowHoldsThePlayerWhileAnotherInstanceMovesThemAcro
       ++answered;
     }
   }
-  stop = true;
-  moves.join();
   EXPECT_GT(answered, 400) << "most windows are answered";
 }
 

@@ -253,7 +253,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   // The game's own clock (countdown, score drain, preview) waits while anything covers the board.
   rt::Handle<BoardCover> cover(&game.addComponent<BoardCover>());
   cover->board = &panels.gamePlay.boardArea->addComponent<rt::AlphaGroup>();
-  session.boardCovered = memory.boardCovered = [cover] { return cover && cover->covered(); };
+  scene.runtime().pauseState().setCoverQuery([cover] { return cover && cover->covered(); });
 
   BackendManager& backend = addBackend(game, gameData());
 

@@ -13,7 +13,9 @@
 // covers the board or the game is paused, when it is a hold (the clock stands still, flips run
 // on). The preview's end, the countdown seconds and the comparisons come from the model's
 // events. Every accepted tap and every hold is recorded in the game's move log, which goes with
-// the statistic at game over.
+// the statistic at game over. Pause and cover are the runtime's paused state (rt::PauseState):
+// the player's pause is PauseGame/ResumeGame, the cover is the query the scene set-up wires
+// there. The clock task itself runs on while paused, since a paused frame is a hold it records.
 // A tap is stamped with the game clock of the last frame step, when everything due then has
 // already run, as the model's tap expects; a hold always starts after the last tap's time.
 // One instance per scene (a later duplicate destroys its own object). Main thread only.
@@ -59,8 +61,6 @@ class GameManager : public rt::Component {
   // --- set-up values ---
   rt::Handle<MemoryCardGame> memoryCardGame;
   int gameTimer = 45;  // REQUIRES: >= 1
-  // Whether anything covers the board; wired by the scene set-up (empty: never covered).
-  PlayTimer::CoverQuery boardCovered;
 
   // --- ports, wired by the scene set-up before the session is enabled ---
   // Plays a sound effect (match, mismatch, win, loss); empty plays nothing.
@@ -105,17 +105,19 @@ class GameManager : public rt::Component {
   const std::string& highScoreStatistic() const { return highScoreStatistic_; }
 
   bool gameOver() const { return gameOver_; }
-  bool gamePaused() const { return gamePaused_; }
+  // The player's pause (the runtime's).
+  bool gamePaused() const;
   int curGameTimer() const { return curGameTimer_; }
   int score() const { return score_; }
   // Pairs matched in a row in the game in play: 0 at each deal (a game brought back included)
   // and after a mismatch. Shown to the player, never scored.
   int streak() const { return streak_; }
   const CardList& selectedCards() const { return selectedCards_; }
-  bool covered() const { return boardCovered && boardCovered(); }
+  // Whether anything covers the board (the runtime's cover query).
+  bool covered() const;
   // A tap may turn a card: the game runs, is not paused, nothing covers the board and no peek
   // shows it.
-  bool takesTaps() const { return !gameOver_ && !gamePaused_ && !covered() && !peeking_; }
+  bool takesTaps() const;
 
   // A peek: every face shows for a second (rules::kPeekMs) while the clock holds, as a marked
   // hold in the move log; such a game earns its XP but stands on no board. Asked while a cover
@@ -131,8 +133,9 @@ class GameManager : public rt::Component {
   // Abandons the current game without an event or statistic (flips and the selection are
   // dropped, so nothing scores until the next deal); a new one starts a second later.
   void RestartGame();
-  void PauseGame() { gamePaused_ = true; }
-  void ResumeGame() { gamePaused_ = false; }
+  // Set and clear the player's pause. A session that goes ends its pause.
+  void PauseGame();
+  void ResumeGame();
   // Starts a game now: score 100, empty status, a fresh deal, the countdown. The run's first
   // deal brings back the kept game instead when there is one that still plays: its board as it
   // stood (pairs found gone, the rest face down, a card waiting for its twin face up; all face
@@ -202,7 +205,6 @@ class GameManager : public rt::Component {
   GameData gameData_;
   int curGameTimer_ = 0;
   bool gameOver_ = false;
-  bool gamePaused_ = false;
   CardList selectedCards_;
   int score_ = 0;
   int streak_ = 0;

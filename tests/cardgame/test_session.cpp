@@ -184,7 +184,7 @@ TEST_F(Session, RestartDuringFlipsDealsACleanBoard) {
 // taps are refused; uncovered they go on from where they stood.
 TEST_F(Session, ACoverHoldsTheCountdownAndThePreview) {
   bool covered = true;
-  session->boardCovered = board->boardCovered = [&] { return covered; };
+  runtime->pauseState().setCoverQuery([&] { return covered; });
   session->PlayGame();  // dealt under the cover
   advance(5);
   EXPECT_EQ(ticks.size(), 1u);

@@ -48,6 +48,7 @@
 #include "runtime/SettingsStore.h"
 #include "runtime/TextLabel.h"
 #include "runtime/UIScaler.h"
+#include "services/AdsManager.h"
 #include "services/SoundManager.h"
 #include "services/ads/HouseAdNetwork.h"
 #include "services/Vibrations.h"
@@ -71,7 +72,8 @@ constexpr const char* kKeptGameKey = "keptGame";
 // Above every canvas, the ad overlays' included.
 constexpr int kFocusSortOrder = 2000;
 
-void buildSound(rt::Scene& scene) {
+// The sound player that lives: the one kept from an earlier scene, else the one made here.
+rt::Handle<SoundManager> buildSound(rt::Scene& scene) {
   auto& object = scene.createObject("SoundManager");
   rt::Runtime& runtime = scene.runtime();
   rt::AudioBackend* backend = runtime.hasAudio() ? &runtime.audio() : nullptr;
@@ -84,6 +86,9 @@ void buildSound(rt::Scene& scene) {
   sound.musicVolume = 0.5f;
   sound.sfxVolume = 1.0f;
   if (backend) sound.bgMusicClip = rt::AudioClip::load(*backend, "Music/BGMusic");
+  // A kept player makes this one a duplicate, which removes itself when it awakes.
+  if (auto* kept = SoundManager::instance()) return kept;
+  return &sound;
 }
 
 GameData gameData() {
@@ -165,7 +170,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
                     bool openSettings) {
   // Preferences first: their first-launch set-up must precede every start step that reads them.
   scene.createObject("PlayerPreference").addComponent<PlayerPreference>();
-  buildSound(scene);
+  rt::Handle<SoundManager> sound = buildSound(scene);
 
   auto& canvas = scene.createObject("Canvas");
   auto& camera = setUpCanvas(canvas, config.referenceResolution, kFelt);
@@ -236,7 +241,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   };
   session.keptGame = [run] { return run->settings().getString(kKeptGameKey); };
   session.showRestored = [run] {
-    if (auto* c = sceneController(*run)) c->ShowPauseWindow();
+    if (auto* c = sceneController(*run)) c->menu().ShowPauseWindow();
   };
   // A judged pair's points, burst, shake and streak, drawn over the board (a cover hides them).
   auto& feedback = game.addComponent<PairFeedback>();
@@ -262,7 +267,9 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   controllerObject.setActive(false);
   auto& controller = controllerObject.addComponent<UIGameSceneController>();
   controller.WirePanels(panels);
-  backend.presenter = rt::Handle<UIGameSceneController>(&controller);
+  // The ads controller is the boot scene's, kept across scenes.
+  controller.SetServices({sessionHandle, &backend, sound, AdsManager::instance()});
+  backend.presenter = rt::Handle<UIBackendPresenter>(&controller.backendPresenter());
   // The loading overlay's cancel control goes back through the controller.
   rt::Handle<UIGameSceneController> backTarget(&controller);
   DialogBox::setBackHandler([backTarget] {
@@ -274,11 +281,11 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   if (rt::SceneObject* progress = canvas.findDescendant("ProgressUI"))
     if (auto* summary = progress->getComponent<UIGameSummary>())
       cover->alsoCovers = [shown = rt::Handle<UIGameSummary>(summary)] { return shown && shown->holds(); };
-  controller.splashScreenDisplayDuration = config.splashScreenDisplayDuration;
-  controller.androidStoreAddress = config.androidStoreAddress;
-  controller.iosStoreAddress = config.iosStoreAddress;
+  controller.startUp().splashScreenDisplayDuration = config.splashScreenDisplayDuration;
+  controller.menu().androidStoreAddress = config.androidStoreAddress;
+  controller.menu().iosStoreAddress = config.iosStoreAddress;
   const float fullTime = static_cast<float>(config.gameTimer);
-  controller.onTimerTick(fullTime, fullTime);
+  controller.hud().onTimerTick(fullTime, fullTime);
   controllerObject.setActive(true);
 
   // The keyboard's focus ring is drawn over everything, the ads included.

@@ -244,11 +244,12 @@ void provideSessionState(rt::Runtime* rt, AppHooks& hooks) {
     auto text = [](const rt::Handle<rt::TextLabel>& l) { return l ? l->text() : std::string(); };
     auto* session = GameManager::instance();
     const rules::Game* game = session ? session->game() : nullptr;
-    return HudState{c->hudTimer(),
-                    c->hudScore(),
-                    c->hudStatus(),
-                    text(c->localPlayerNameLabel),
-                    text(c->localPlayerStatsLabel),
+    const UIHudPresenter& shown = c->hud();
+    return HudState{shown.hudTimer(),
+                    shown.hudScore(),
+                    shown.hudStatus(),
+                    text(shown.localPlayerNameLabel),
+                    text(shown.localPlayerStatsLabel),
                     session && session->covered(),
                     game ? game->wastedFlips() : 0,
                     progressHud(*rt)};
@@ -304,8 +305,8 @@ void provideSessionState(rt::Runtime* rt, AppHooks& hooks) {
     auto* c = activeComponent<UIGameSceneController>(*rt, "UIController");
     auto* session = GameManager::instance();
     auto shown = [](const rt::Handle<rt::SceneObject>& o) { return o && o->activeSelf(); };
-    return PauseState{session && session->gamePaused(), c && shown(c->toggleMusicTickMark),
-                      c && shown(c->toggleSFXTickMark)};
+    return PauseState{session && session->gamePaused(), c && shown(c->menu().toggleMusicTickMark),
+                      c && shown(c->menu().toggleSFXTickMark)};
   }));
 }
 

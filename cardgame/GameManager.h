@@ -49,11 +49,11 @@ class GameManager : public rt::Component {
   static constexpr const char* COUNTDOWN_TASK = "CountDownTimer";
 
   // (the two selected views, isMatch); the board subscribes.
-  static inline rt::Event<const CardList&, bool> onCardMatchEvent;
+  static inline rt::Event<GameManager, const CardList&, bool> onCardMatchEvent;
   // (gameTimer, seconds left), at every deal and every countdown second, also while paused.
-  static inline rt::Event<float, float> onTimerTickEvent;
-  static inline rt::Event<float> onScoreUpdateEvent;
-  static inline rt::Event<const std::string&> onStatusUpdateEvent;
+  static inline rt::Event<GameManager, float, float> onTimerTickEvent;
+  static inline rt::Event<GameManager, float> onScoreUpdateEvent;
+  static inline rt::Event<GameManager, const std::string&> onStatusUpdateEvent;
 
   // The live session, or null.
   static GameManager* instance() { return instance_.get(); }
@@ -92,7 +92,7 @@ class GameManager : public rt::Component {
   std::function<void(const std::string& message, float showDuration)> showToast;
   // The backend's set-up-complete event: a second after it a game starts. Null: never.
   // REQUIRES: outlives the session.
-  rt::Event<bool>* backendSetupComplete = nullptr;
+  rt::Sink<bool>* backendSetupComplete = nullptr;
   // The data asset (avatars, store ids), filled in by the scene set-up.
   const GameData& gameData() const { return gameData_; }
   void setGameData(GameData data) { gameData_ = std::move(data); }
@@ -128,7 +128,7 @@ class GameManager : public rt::Component {
   bool CanPeek() const;
   bool peeking() const { return peeking_ || peekWaiting_; }
   // (true) when the faces show, (false) when they turn back.
-  static inline rt::Event<bool> onPeekEvent;
+  static inline rt::Event<GameManager, bool> onPeekEvent;
 
   // Abandons the current game without an event or statistic (flips and the selection are
   // dropped, so nothing scores until the next deal); a new one starts a second later.
@@ -155,7 +155,7 @@ class GameManager : public rt::Component {
   // A replay is on the board (until the next deal).
   bool replaying() const { return replay_.has_value(); }
   // Raised when a replay starts (true) and when its board is dealt away again (false).
-  static inline rt::Event<bool> onReplayEvent;
+  static inline rt::Event<GameManager, bool> onReplayEvent;
 
   // The game in play or last played (empty before the first deal and after a restart).
   const rules::Game* game() const { return game_ ? &*game_ : nullptr; }

@@ -48,7 +48,7 @@ class MemoryCardGame : public rt::Component {
   static constexpr const char* ODD_GRID_ERROR = "uiGameCards count and gridCells count must be qual.";
 
   // (won, timeTaken seconds), once at the end of every game.
-  static inline rt::Event<bool, double> onGameOverEvent;
+  static inline rt::Event<MemoryCardGame, bool, double> onGameOverEvent;
   // Developer switch: debug dots, no turn-back after a deal, cards open on every tap.
   static inline bool isTesting = false;
 

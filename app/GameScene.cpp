@@ -263,7 +263,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   controllerObject.setActive(false);
   auto& controller = controllerObject.addComponent<UIGameSceneController>();
   controller.WirePanels(panels);
-  backend.presenter = rt::Handle<UIGameSceneController>(&controller);
+  backend.setPresenter(rt::Handle<UIGameSceneController>(&controller));
   // The loading overlay's cancel control goes back through the controller.
   rt::Handle<UIGameSceneController> backTarget(&controller);
   DialogBox::setBackHandler([backTarget] {

@@ -66,7 +66,7 @@ void UIGameSceneController::InitApp() {
   didShowRateUs = false;
   setupCompleteSubscription_ =
       BackendManager::onBackendSetupCompleteEvent.add([this](bool ok) { OnBackendSetupComplete(ok); });
-  if (auto* backend = BackendManager::instance(); backend && backend->loggedInToCurrentSession) {
+  if (auto* backend = BackendManager::instance(); backend && backend->loggedInToCurrentSession()) {
     ContinueToGameScreen();
     return;
   }
@@ -155,7 +155,7 @@ void UIGameSceneController::SelectAvatar(rt::Image* spriteBG, int index) {
   for (const auto& entry : guestAvatars)
     if (auto* bg = entry ? entry->bgSprite.get() : nullptr) bg->setColor(guestAvatarDeselectedColor);
   if (spriteBG) spriteBG->setColor(guestAvatarSelectedColor);
-  if (auto* backend = BackendManager::instance()) backend->guestAvatarIndex = index;
+  if (auto* backend = BackendManager::instance()) backend->setGuestAvatarIndex(index);
   PlayerPreference::avatarIndex(index);
   rt::Log::info("SelectAvatar " + rt::str(index));
 }
@@ -166,7 +166,7 @@ void UIGameSceneController::SubmitUserName() {
 
 void UIGameSceneController::SubmitUserName(const std::string& name) {
   auto* backend = BackendManager::instance();
-  const int avatar = backend ? backend->guestAvatarIndex : -1;
+  const int avatar = backend ? backend->guestAvatarIndex() : -1;
   rt::Log::info("SubmitUserName " + rt::str(avatar));
   if (avatar == -1) {
     DialogBox::Show(rt::tr("Alert"), rt::tr("Choose a suitable Avatar"), rt::tr("OK"), {});
@@ -181,7 +181,7 @@ void UIGameSceneController::SubmitUserName(const std::string& name) {
     DialogBox::Show(rt::tr("Alert"), problem, rt::tr("OK"), [](bool, bool) {});
     return;
   }
-  backend->guestname = word;
+  backend->setGuestname(word);
   PlayerProfile::playerName(word);
   PlayerPreference::playerName(word);
   backend->Login(LoginType::Guest);
@@ -205,8 +205,10 @@ void UIGameSceneController::ContinueToGameScreen() {
     auto* image = c->localPlayerAvatarImage.get();
     if (!session || !image) return;
     auto* backend = BackendManager::instance();
-    int fallback = PlayerPreference::avatarIndex();  // only without a backend manager
-    image->setSprite(session->gameData().GetLocalPlayerAvatar(backend ? backend->guestAvatarIndex : fallback));
+    // The backend manager's index (a negative one becomes 0); the preference only without one.
+    int avatar = backend ? backend->guestAvatarIndex() : PlayerPreference::avatarIndex();
+    image->setSprite(session->gameData().GetLocalPlayerAvatar(avatar));
+    if (backend) backend->setGuestAvatarIndex(avatar);
   });
 }
 
@@ -326,7 +328,7 @@ void UIGameSceneController::RateNow() {
   rt::Log::info("RateMe..........!!!!!" + packageId);
   if (runtime().hasDevice()) runtime().device().openURL(androidStoreAddress + packageId);
   auto* backend = BackendManager::instance();
-  if (auto* achievements = backend ? backend->achievements.get() : nullptr)
+  if (auto* achievements = backend ? backend->achievements() : nullptr)
     achievements->IncrementAchievement("rateus", 1);
 }
 
@@ -468,7 +470,7 @@ void UIGameSceneController::KeepAWayOn() {
   for (const auto& w : windows)
     if (w && (w->IsActive() || w->fading())) return;
   if (PlayerPreference::isLoggedIn()) return;  // the automatic login leads on
-  if (auto* backend = BackendManager::instance(); backend && (backend->loginInProgress() || backend->loggedInToCurrentSession))
+  if (auto* backend = BackendManager::instance(); backend && (backend->loginInProgress() || backend->loggedInToCurrentSession()))
     return;
   rt::Log::info("KeepAWayOn : the sign-up window again");
   SetupGuestAvatars();

@@ -216,7 +216,7 @@ void UILeaderboardWindow::Load() {
     return;
   }
   auto* backend = BackendManager::instance();
-  if (!pageSource && !(backend && backend->loggedInToCurrentSession)) {
+  if (!pageSource && !(backend && backend->loggedInToCurrentSession())) {
     ShowLoading(false);
     ShowMessage(rt::tr(SIGNED_OUT_TEXT));
     return;
@@ -311,7 +311,7 @@ std::string UILeaderboardWindow::AvatarOf(const LeaderboardRow& row) {
   };
   if (row.me) {
     auto* backend = BackendManager::instance();
-    return sprite(backend && backend->guestAvatarIndex >= 0 ? backend->guestAvatarIndex : PlayerPreference::avatarIndex());
+    return sprite(backend && backend->guestAvatarIndex() >= 0 ? backend->guestAvatarIndex() : PlayerPreference::avatarIndex());
   }
   if (auto it = avatars_.find(row.accountId); it != avatars_.end()) return it->second;
   RequestAvatar(row.accountId);

@@ -159,10 +159,10 @@ class BackendManagerFixture : public ::testing::Test {
       handler->achievements = DefaultAchievements();
       auto& backendObject = scene.createObject("BackendManager");
       manager = &backendObject.addComponent<BackendManager>();
-      manager->titleID = kTitle;
-      manager->achievements = handler;
+      manager->setTitleID(kTitle);
+      manager->setAchievements(handler);
       manager->setClient(std::move(*client));
-      manager->presenter = rt::Handle<UIGameSceneController>(controller);
+      manager->setPresenter(rt::Handle<UIGameSceneController>(controller));
       PlayerProfile::InstallServices(manager, manager->lifeToken());
     });
     runtime->scenes().loadScene(1);

@@ -45,8 +45,8 @@ struct FlowWorld : uitest::UiWorld {
     controller->WirePanels(panels);
     // The ports as the game scene wires them.
     session->backendSetupComplete = &BackendManager::onBackendSetupCompleteEvent;
-    backend->presenter = rt::Handle<UIGameSceneController>(controller);
-    backend->gameData = data;
+    backend->setPresenter(rt::Handle<UIGameSceneController>(controller));
+    backend->setGameData(data);
     PlayerProfile::InstallServices(backend, backend->lifeToken());
     controller->splashScreenDisplayDuration = 1000;  // the start-up flow stays on the splash
     o.setActive(true);
@@ -118,7 +118,7 @@ TEST(GameSceneFlow, NameCheckTakesTheFirstWordAndCountsUtf16Units) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FlowWorld w;
-    w.backend->guestAvatarIndex = 1;
+    w.backend->setGuestAvatarIndex(1);
     w.controller->ShowWindow(UIWindows::GuestLoginWindow);
     w.seconds(0.3);
     w.controller->SubmitUserName(c.name);
@@ -128,9 +128,9 @@ TEST(GameSceneFlow, NameCheckTakesTheFirstWordAndCountsUtf16Units) {
     const bool refused =
         d && d->showingDialog() && d->layout().body->text() == "Player name should contain \n atleast 4 letters";
     EXPECT_EQ(refused, !c.accepted);
-    EXPECT_EQ(w.backend->guestname.empty(), !c.accepted);
+    EXPECT_EQ(w.backend->guestname().empty(), !c.accepted);
     if (c.accepted) {
-      EXPECT_EQ(PlayerPreference::playerName(), w.backend->guestname);
+      EXPECT_EQ(PlayerPreference::playerName(), w.backend->guestname());
       EXPECT_FALSE(w.windowOpen(UIWindows::GuestLoginWindow));
     } else {
       EXPECT_TRUE(w.windowOpen(UIWindows::GuestLoginWindow)) << "the sign-up window stays open";
@@ -157,7 +157,7 @@ TEST(GameSceneFlow, AvatarStripGlidesBackToItsLeftEndAndSelectionTintsOneEntry) 
 
   auto* third = w.controller->guestAvatars[2].get();
   third->sceneObject().getComponent<rt::Button>()->click();
-  EXPECT_EQ(w.backend->guestAvatarIndex, 2);
+  EXPECT_EQ(w.backend->guestAvatarIndex(), 2);
   EXPECT_EQ(PlayerPreference::avatarIndex(), 2);
   for (std::size_t i = 0; i < w.controller->guestAvatars.size(); ++i) {
     const rt::Color c = w.controller->guestAvatars[i]->bgSprite->color();

@@ -47,6 +47,7 @@
 #include "runtime/SettingsStore.h"
 #include "runtime/TextLabel.h"
 #include "runtime/UIScaler.h"
+#include "services/AdsManager.h"
 #include "services/SoundManager.h"
 #include "services/ads/HouseAdNetwork.h"
 #include "services/Vibrations.h"
@@ -72,7 +73,8 @@ constexpr const char* kKeptGameKey = "keptGame";
 // Above every canvas, the ad overlays' included.
 constexpr int kFocusSortOrder = 2000;
 
-void buildSound(rt::Scene& scene) {
+// The sound player that lives: the one kept from an earlier scene, else the one made here.
+rt::Handle<SoundManager> buildSound(rt::Scene& scene) {
   auto& object = scene.createObject("SoundManager");
   rt::Runtime& runtime = scene.runtime();
   rt::AudioBackend* backend = runtime.hasAudio() ? &runtime.audio() : nullptr;
@@ -85,6 +87,9 @@ void buildSound(rt::Scene& scene) {
   sound.musicVolume = 0.5f;
   sound.sfxVolume = 1.0f;
   if (backend) sound.bgMusicClip = rt::AudioClip::load(*backend, "Music/BGMusic");
+  // A kept player makes this one a duplicate, which removes itself when it awakes.
+  if (auto* kept = SoundManager::instance()) return kept;
+  return &sound;
 }
 
 GameData gameData() {
@@ -166,7 +171,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
                     bool openSettings) {
   // Preferences first: their first-launch set-up must precede every start step that reads them.
   scene.createObject("PlayerPreference").addComponent<PlayerPreference>();
-  buildSound(scene);
+  rt::Handle<SoundManager> sound = buildSound(scene);
 
   auto& canvas = scene.createObject("Canvas");
   auto& camera = setUpCanvas(canvas, config.referenceResolution, kFelt);
@@ -237,7 +242,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   };
   session.keptGame = [run] { return run->settings().getString(kKeptGameKey); };
   session.showRestored = [run] {
-    if (auto* c = sceneController(*run)) c->ShowPauseWindow();
+    if (auto* c = sceneController(*run)) c->menu().ShowPauseWindow();
   };
   // A judged pair's points, burst, shake and streak, drawn over the board (a cover hides them).
   auto& feedback = game.addComponent<PairFeedback>();
@@ -254,7 +259,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   // The game's own clock (countdown, score drain, preview) waits while anything covers the board.
   rt::Handle<BoardCover> cover(&game.addComponent<BoardCover>());
   cover->board = &panels.gamePlay.boardArea->addComponent<rt::AlphaGroup>();
-  session.boardCovered = memory.boardCovered = [cover] { return cover && cover->covered(); };
+  scene.runtime().pauseState().setCoverQuery([cover] { return cover && cover->covered(); });
 
   BackendManager& backend = addBackend(game, gameData());
 
@@ -263,7 +268,9 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   controllerObject.setActive(false);
   auto& controller = controllerObject.addComponent<UIGameSceneController>();
   controller.WirePanels(panels);
-  backend.setPresenter(rt::Handle<UIGameSceneController>(&controller));
+  // The ads controller is the boot scene's, kept across scenes.
+  controller.SetServices({sessionHandle, &backend, sound, AdsManager::instance()});
+  backend.setPresenter(rt::Handle<UIBackendPresenter>(&controller.backendPresenter()));
   // The loading overlay's cancel control goes back through the controller.
   rt::Handle<UIGameSceneController> backTarget(&controller);
   DialogBox::setBackHandler([backTarget] {
@@ -275,11 +282,11 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   if (rt::SceneObject* progress = canvas.findDescendant("ProgressUI"))
     if (auto* summary = progress->getComponent<UIGameSummary>())
       cover->alsoCovers = [shown = rt::Handle<UIGameSummary>(summary)] { return shown && shown->holds(); };
-  controller.splashScreenDisplayDuration = config.splashScreenDisplayDuration;
-  controller.androidStoreAddress = config.androidStoreAddress;
-  controller.iosStoreAddress = config.iosStoreAddress;
+  controller.startUp().splashScreenDisplayDuration = config.splashScreenDisplayDuration;
+  controller.menu().androidStoreAddress = config.androidStoreAddress;
+  controller.menu().iosStoreAddress = config.iosStoreAddress;
   const float fullTime = static_cast<float>(config.gameTimer);
-  controller.onTimerTick(fullTime, fullTime);
+  controller.hud().onTimerTick(fullTime, fullTime);
   controllerObject.setActive(true);
 
   // The keyboard's focus ring is drawn over everything, the ads included.
@@ -382,8 +389,9 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
     if (!c) return nlohmann::json::object();
     auto text = [](const rt::Handle<rt::TextLabel>& l) { return l ? l->text() : std::string(); };
     auto* session = GameManager::instance();
-    nlohmann::json hud{{"timer", c->hudTimer()}, {"score", c->hudScore()}, {"status", c->hudStatus()},
-                       {"name", text(c->localPlayerNameLabel)}, {"standing", text(c->localPlayerStatsLabel)},
+    const UIHudPresenter& shown = c->hud();
+    nlohmann::json hud{{"timer", shown.hudTimer()}, {"score", shown.hudScore()}, {"status", shown.hudStatus()},
+                       {"name", text(shown.localPlayerNameLabel)}, {"standing", text(shown.localPlayerStatsLabel)},
                        {"covered", session && session->covered()}};
     const rules::Game* game = session ? session->game() : nullptr;
     hud["wastedFlips"] = game ? game->wastedFlips() : 0;
@@ -446,8 +454,8 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
     auto* session = GameManager::instance();
     auto shown = [](const rt::Handle<rt::SceneObject>& o) { return o && o->activeSelf(); };
     return nlohmann::json{{"paused", session && session->gamePaused()},
-                          {"musicTick", c && shown(c->toggleMusicTickMark)},
-                          {"sfxTick", c && shown(c->toggleSFXTickMark)}};
+                          {"musicTick", c && shown(c->menu().toggleMusicTickMark)},
+                          {"sfxTick", c && shown(c->menu().toggleSFXTickMark)}};
   });
   hooks.state.addSection("prefs", [] {
     if (!rt::Runtime::currentOrNull()) return nlohmann::json::object();

@@ -70,11 +70,11 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   static constexpr const char* TITLEDATA_GAMEVERSION = LoginReconciliation::TITLEDATA_GAMEVERSION;
 
   // (success, type, isNewAccount, error): raised when a login request is answered.
-  static inline rt::Event<bool, LoginType, bool, const std::optional<Error>&> onLoginEvent;
+  static inline rt::Event<BackendManager, bool, LoginType, bool, const std::optional<Error>&> onLoginEvent;
   // (success): the start-of-run backend work ended; false = go on without the backend.
-  static inline rt::Event<bool> onBackendSetupCompleteEvent;
+  static inline rt::Event<BackendManager, bool> onBackendSetupCompleteEvent;
   // The server's replay of each finished game, as it answers (also for games sent long before).
-  static inline rt::Event<const backend::GameResultRecord&> onGameVerifiedEvent;
+  static inline rt::Event<BackendManager, const backend::GameResultRecord&> onGameVerifiedEvent;
 
   BackendManager();
 

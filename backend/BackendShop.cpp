@@ -9,11 +9,7 @@
 namespace {
 
 void showBalance(int balance) {
-  if (auto* c = PlayerProfile::currency()) {
-    const int before = c->totalCoins();
-    c->totalCoins(balance);
-    Currency::OnPlayerCoinsUpdatedEvent.raise(before, c->totalCoins());
-  }
+  if (auto* c = PlayerProfile::currency()) c->showBalance(balance);
   PlayerPreference::coins(balance);
 }
 

@@ -165,7 +165,7 @@ void UILeaderboardWindow::SelectTab(Tab tab) {
 void UILeaderboardWindow::AskWinner() {
   if (board_ != Board::Daily || !Game::isConnectedToInternet()) return;
   auto* backend = BackendManager::instance();
-  if (!pageSource && !(backend && backend->loggedInToCurrentSession)) return;
+  if (!pageSource && !(backend && backend->loggedInToCurrentSession())) return;
   // Once a closed day's board has a winner it keeps one.
   const std::string winnerBoard = DailyStatistic(PlayerPreference::difficulty(), winnerDay());
   if (winnerBoards_.count(winnerBoard)) {

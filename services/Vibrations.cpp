@@ -8,9 +8,9 @@
 
 using haptics::HapticKind;
 
-void Vibrations::awake() { haptics::service().initialise(); }
+void Vibrations::awake() { runtime().haptics().initialise(); }
 
-void Vibrations::onDisable() { haptics::service().release(); }
+void Vibrations::onDisable() { runtime().haptics().release(); }
 
 bool Vibrations::switchOn() { return PlayerPreference::vibrationEnabled(); }
 
@@ -21,20 +21,19 @@ void Vibrations::made(std::string_view what) {
 
 void Vibrations::haptic(HapticKind kind) {
   if (!switchOn()) return;
-  haptics::service().haptic(kind);
+  runtime().haptics().haptic(kind);
   made(haptics::name(kind));
 }
 
 void Vibrations::TriggerDefault() {
   if (!switchOn()) return;
-  auto* runtime = rt::Runtime::currentOrNull();
-  if (runtime && runtime->hasDevice()) runtime->device().vibrate();
+  if (runtime().hasDevice()) runtime().device().vibrate();
   made("Default");
 }
 
 void Vibrations::TriggerVibrate() {
   if (!switchOn()) return;
-  haptics::service().vibrate();
+  runtime().haptics().vibrate();
   made("Vibrate");
 }
 

@@ -216,4 +216,19 @@ TEST(GameSceneFlow, ASplashWithTheStoredLoginTypeNoneGoesToTheSignUp) {
   EXPECT_TRUE(w.windowOpen(UIWindows::GuestLoginWindow));
 }
 
+// A device that logged in before, in a scene built without a backend manager: nothing would
+// end the splash, so the flow goes on to the game-play screen.
+TEST(GameSceneFlow, ALoggedInDeviceWithoutABackendGoesOnToTheGame) {
+  FlowWorld w;
+  rt::LogCapture log;
+  w.controller->SetServices({w.session, {}, {}, {}});
+  PlayerPreference::isLoggedIn(true);
+  PlayerPreference::loginType(LoginType::Guest);
+  w.controller->startUp().CloseSplashScreen();
+  w.seconds(1.0);
+  EXPECT_TRUE(log.has("CloseSplashScreen : no backend manager, continuing offline"));
+  EXPECT_TRUE(w.controller->GetScreen(UIScreens::GamePlayScreen)->IsActive());
+  EXPECT_FALSE(w.windowOpen(UIWindows::GuestLoginWindow));
+}
+
 }  // namespace

@@ -287,7 +287,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   // The ads controller is the boot scene's, kept across scenes.
   const GameServices services{sessionHandle, &backend, sound, AdsManager::instance()};
   controller.SetServices(services);
-  backend.presenter = rt::Handle<UIBackendPresenter>(&controller.backendPresenter());
+  backend.setPresenter(rt::Handle<UIBackendPresenter>(&controller.backendPresenter()));
   // The loading overlay's cancel control goes back through the controller.
   rt::Handle<UIGameSceneController> backTarget(&controller);
   DialogBox::setBackHandler([backTarget] {

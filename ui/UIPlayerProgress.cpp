@@ -29,7 +29,7 @@
 namespace {
 
 bool loggedIn(const BackendManager* backend) {
-  return backend && backend->loggedInToCurrentSession && Game::isConnectedToInternet();
+  return backend && backend->loggedInToCurrentSession() && Game::isConnectedToInternet();
 }
 
 void playCue(SoundManager* sound, AudioClips clip) {

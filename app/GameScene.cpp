@@ -159,11 +159,6 @@ MemoryCardGame* board() {
   return session ? session->memoryCardGame.get() : nullptr;
 }
 
-UIGameSceneController* sceneController(rt::Runtime& runtime) {
-  auto* o = runtime.findActive("UIController");
-  return o ? o->getComponent<UIGameSceneController>() : nullptr;
-}
-
 }  // namespace
 
 void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::function<void()> onLanguageChanged,
@@ -240,9 +235,6 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
       run->settings().setString(kKeptGameKey, kept);
   };
   session.keptGame = [run] { return run->settings().getString(kKeptGameKey); };
-  session.showRestored = [run] {
-    if (auto* c = sceneController(*run)) c->menu().ShowPauseWindow();
-  };
   // A judged pair's points, burst, shake and streak, drawn over the board (a cover hides them).
   auto& feedback = game.addComponent<PairFeedback>();
   feedback.layer = &panels.gamePlay.boardArea->rect();
@@ -270,6 +262,10 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   // The ads controller is the boot scene's, kept across scenes.
   controller.SetServices({sessionHandle, &backend, sound, AdsManager::instance()});
   backend.presenter = rt::Handle<UIBackendPresenter>(&controller.backendPresenter());
+  // A game brought back from the settings store waits under the pause window.
+  session.showRestored = [c = rt::Handle<UIGameSceneController>(&controller)] {
+    if (c) c->menu().ShowPauseWindow();
+  };
   // The loading overlay's cancel control goes back through the controller.
   rt::Handle<UIGameSceneController> backTarget(&controller);
   DialogBox::setBackHandler([backTarget] {

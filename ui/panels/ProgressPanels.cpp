@@ -251,9 +251,11 @@ LeaderboardWindowPanel buildLeaderboardWindow(rt::SceneObject& canvas, const Pan
   p.dailyButton = daily.button;
   p.dailyCaption = daily.caption;
   auto back = textButton(card, "DayBackButton", {-78, -354}, {144, 144}, "<", s.sky, s.white, s, kTop);
+  back.object->addComponent<rt::AlphaGroup>();  // fades the step while it leads nowhere
   p.dayBackButton = back.button;
   p.dayLabel = &text(card, "DayLabel", {130, -354}, {252, 144}, "", kMinBodySize, s.navy, true, kTop);
   auto forward = textButton(card, "DayForwardButton", {338, -354}, {144, 144}, ">", s.sky, s.white, s, kTop);
+  forward.object->addComponent<rt::AlphaGroup>();
   p.dayForwardButton = forward.button;
 
   auto& view = node(card, "LeaderboardList", {0, -510}, {820, 536}, kTop);
@@ -270,15 +272,18 @@ LeaderboardWindowPanel buildLeaderboardWindow(rt::SceneObject& canvas, const Pan
     auto& tap = node(row, "RowTap", {0, 0}, {800 - kLeaderboardWatchWidth, kLeaderboardRowHeight}, kLeft);
     image(tap, "", {1, 1, 1, 0}, true);
     tap.addComponent<rt::Button>().setTargetImage(&bg);
-    text(row, "Position", {14, 6}, {100, 60}, "", s.bodySize, s.navy, true, kLeft);
-    auto& pic = node(row, "Avatar", {120, 6}, {88, 88}, kLeft);
+    text(row, "Position", {14, 6}, {90, 60}, "", s.bodySize, s.navy, true, kLeft);
+    auto& pic = node(row, "Avatar", {112, 6}, {88, 88}, kLeft);
     image(pic, "", s.white).setPreserveAspect(true);
-    text(row, "Name", {226, 6}, {220, 60}, "", s.bodySize - 2, s.ink, true, kLeft, rt::TextAlign::Left);
-    text(row, "Value", {-kLeaderboardWatchWidth - 8, 6}, {140, 60}, "", s.bodySize, s.sky, true, kRight,
+    text(row, "Name", {212, 6}, {200, 60}, "", s.bodySize - 2, s.ink, true, kLeft, rt::TextAlign::Left);
+    text(row, "Value", {-kLeaderboardWatchWidth - 8, 6}, {136, 60}, "", s.bodySize, s.sky, true, kRight,
          rt::TextAlign::Right);
     auto watch = textButton(row, "WatchButton", {0, 0}, {kLeaderboardWatchWidth, kLeaderboardRowHeight}, rt::tr("Watch"),
                             s.teal, s.white, s, kRight);
+    // One word: drawn smaller if a language's is too long, never broken inside.
     watch.caption->setFontSize(kMinCaptionSize);
+    watch.caption->setWrap(false);
+    watch.caption->sceneObject().rect().setOffsetMax({-12, 0});
   };
   auto& wheel = node(view, "LoadingWheel", {0, 0}, {120, 120});
   image(wheel, "art/loading_wheel.svg", s.navy);

@@ -276,7 +276,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   controller.WirePanels(panels);
   // The ads controller is the boot scene's, kept across scenes.
   controller.SetServices({sessionHandle, &backend, sound, AdsManager::instance()});
-  backend.presenter = rt::Handle<UIBackendPresenter>(&controller.backendPresenter());
+  backend.setPresenter(rt::Handle<UIBackendPresenter>(&controller.backendPresenter()));
   // A game brought back from the settings store waits under the pause window.
   session.showRestored = [c = rt::Handle<UIGameSceneController>(&controller)] {
     if (c) c->menu().ShowPauseWindow();

@@ -42,6 +42,7 @@ void UIGameSceneController::InitApp() {
 
 void UIGameSceneController::update() {
   UIController::update();
+  hud_.ShowDailyDealCaption();
   startUp_.KeepAWayOn();
 }
 
@@ -72,6 +73,8 @@ void UIGameSceneController::WirePanels(const GameScenePanels& p) {
   const GamePlayScreenPanel& play = p.gamePlay;
   hud_.turnTimer = play.turnTimer;
   hud_.statusText = play.statusText;
+  hud_.streakLabel = play.streakLabel;
+  hud_.dailyDealCaption = play.dailyDealCaption;
   hud_.ScoreText = play.ScoreText;
   hud_.timerFillImage = play.timerFillImage;
   hud_.localPlayerNameLabel = play.localPlayerNameLabel;

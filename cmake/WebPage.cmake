@@ -35,7 +35,7 @@ target_link_options(memory-game PRIVATE
   # A self-built SDL needs these JS helpers; their '$' names go through a file, as the link
   # line's escaping would mangle them.
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_BINARY_DIR}/web-library-funcs.json"
-  "-sEXPORTED_FUNCTIONS=[_main,_free,_memory_run,_memory_visibility,_memory_back,_memory_text,_memory_key,_memory_fonts_arrived,_memory_figure,_ntohs,_htons]"
+  "-sEXPORTED_FUNCTIONS=[_main,_free,_memory_run,_memory_visibility,_memory_back,_memory_text,_memory_key,_memory_fonts_arrived,_memory_asset_arrived,_memory_figure,_ntohs,_htons]"
   "-sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,UTF8ToString,stringToNewUTF8,addRunDependency,removeRunDependency]"
   # Options CMake must not merge: each is a flag and its value.
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"

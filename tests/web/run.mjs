@@ -505,6 +505,21 @@ const tests = {
       st = await game.state();
       check(!st.windows.includes('SettingsWindow'), `back closes the window (${st.windows})`);
 
+      // Frames paint only what changed over the kept canvas: what they built up is what painting
+      // the whole frame gives. (A card turned, then frames where only the clock moves; the board
+      // is compared, not the clock.)
+      await game.run('wait 0.5');
+      await game.touch(rects[Object.values(pairs)[1][0]]);
+      await game.run('wait 1.2');
+      const cards = Object.values(rects);
+      const x0 = Math.min(...cards.map((r) => r[0])), y0 = Math.min(...cards.map((r) => r[1]));
+      const x1 = Math.max(...cards.map((r) => r[0] + r[2])), y1 = Math.max(...cards.map((r) => r[1] + r[3]));
+      const board = { x: x0 / game.dpr, y: y0 / game.dpr, width: (x1 - x0) / game.dpr, height: (y1 - y0) / game.dpr };
+      const painted = await game.page.screenshot({ clip: board });
+      await game.page.evaluate(() => Module._memory_fonts_arrived());  // (every text anew, the frame whole)
+      await game.frames();
+      check(painted.equals(await game.page.screenshot({ clip: board })), 'the frames painted in parts add up to the whole frame');
+
       // With the network cut, the service worker starts the game.
       await game.page.evaluate(() => navigator.serviceWorker.ready);
       await game.saved();

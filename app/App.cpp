@@ -15,6 +15,10 @@
 
 namespace app {
 
+void to_json(nlohmann::json& out, const FramesState& f) {
+  out = {{"presented", f.presented}, {"idleFor", f.idleFor ? nlohmann::json(*f.idleFor) : nlohmann::json()}};
+}
+
 App::App(rt::Runtime& runtime, platform::SdlRenderer& renderer, platform::SdlWindow* window,
          platform::SdlAudioBackend* audio, AppHooks& hooks, std::chrono::steady_clock::time_point processStart)
     : runtime_(runtime), renderer_(renderer), window_(window), audio_(audio), hooks_(hooks), processStart_(processStart) {
@@ -22,16 +26,13 @@ App::App(rt::Runtime& runtime, platform::SdlRenderer& renderer, platform::SdlWin
     handlers_ = makeHandlers();
     runtime_.dispatcher().setWakeHook(window_->waker());  // backend answers end an idle sleep
   }
-  hooks_.state.addSection("frames", [this] {
-    auto idle = runtime_.frames().idleFor();
-    return nlohmann::json{{"presented", runtime_.frames().presentedCount()},
-                          {"idleFor", idle ? nlohmann::json(*idle) : nlohmann::json()}};
+  framesSection_ = hooks_.state.provide([this] {
+    return FramesState{runtime_.frames().presentedCount(), runtime_.frames().idleFor()};
   });
 }
 
 App::~App() {
   runtime_.dispatcher().setWakeHook(nullptr);
-  hooks_.state.removeSection("frames");
 }
 
 void App::draw() {

@@ -10,12 +10,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "app/Automation.h"
-#include "app/StateDump.h"
+#include "app/AppHooks.h"
 #include "platform/SdlAudioBackend.h"
 #include "platform/SdlRenderer.h"
 #include "platform/SdlWindow.h"
@@ -24,6 +25,15 @@
 #include "runtime/Runtime.h"
 
 namespace app {
+
+// STATE "frames": frames presented so far, and how long the loop would now sleep (null: it
+// waits for an event).
+struct FramesState {
+  static constexpr const char* kName = "frames";
+  std::uint64_t presented = 0;
+  std::optional<double> idleFor;
+};
+void to_json(nlohmann::json& out, const FramesState& f);
 
 class App : public AutomationHost {
  public:
@@ -111,6 +121,7 @@ class App : public AutomationHost {
   bool scripting_ = false;
   std::function<void(bool)> keyboardHook_;
   bool keyboardOn_ = false;
+  state::Registration framesSection_;
 };
 
 }  // namespace app

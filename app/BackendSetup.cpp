@@ -2,7 +2,9 @@
 // the backend manager only sees a client.
 #include "app/BackendSetup.h"
 
+#include <map>
 #include <memory>
+#include <optional>
 
 #include "backend/BackendManager.h"
 #include "backend/client/EmbeddedTransport.h"
@@ -10,6 +12,7 @@
 #include "backend/client/FetchTransport.h"
 #else
 #include "backend/client/HttpTransport.h"
+#include "core/StateValue.h"
 #endif
 #include "player/Achievement.h"
 #include "player/AchievementsHandler.h"
@@ -73,28 +76,47 @@ BackendManager& addBackend(rt::SceneObject& parent, GameData gameData) {
   return *manager;
 }
 
+namespace {
+
+using CoinsState = state::Value<"coins", int>;
+using XPState = state::Value<"xp", int>;
+
+// Verified games: deals held per board, games waiting for the server, and its last replayed result.
+struct VerifiedState {
+  static constexpr const char* kName = "verified";
+  std::map<std::string, int> heldDeals;
+  int pendingGames = 0, pendingXP = 0;
+  std::optional<backend::GameResultRecord> last;
+};
+
+void to_json(nlohmann::json& out, const VerifiedState& v) {
+  out = {{"heldDeals", v.heldDeals}, {"pendingGames", v.pendingGames}, {"pendingXP", v.pendingXP}};
+  if (const auto& last = v.last)
+    out["last"] = {{"score", last->score},           {"won", last->won},
+                   {"matches", last->matches},       {"mismatches", last->mismatches},
+                   {"wastedFlips", last->wastedFlips}, {"xp", last->xp},
+                   {"practice", last->practice}};
+  else out["last"] = nullptr;
+}
+
+}  // namespace
+
 void addBackendState(AppHooks& hooks) {
-  hooks.state.addSection("coins", [] { return PlayerProfile::totalCoins(); });
-  hooks.state.addSection("xp", [] { return PlayerProfile::playerXP(); });
-  // Verified games: deals held, games waiting for the server, and its last replayed result.
-  hooks.state.addSection("verified", [] {
-    nlohmann::json out = nlohmann::json::object();
+  auto& kept = hooks.appSections;
+  kept.push_back(hooks.state.provide([] { return CoinsState{PlayerProfile::totalCoins()}; }));
+  kept.push_back(hooks.state.provide([] { return XPState{PlayerProfile::playerXP()}; }));
+  kept.push_back(hooks.state.provide([] {
+    VerifiedState v;
     auto* m = BackendManager::instance();
-    nlohmann::json held = nlohmann::json::object();
     for (Difficulty d : {Difficulty::Easy, Difficulty::Normal, Difficulty::Hard})
-      held[toString(d)] = m ? m->HeldDeals(d) : 0;
-    out["heldDeals"] = held;
-    out["pendingGames"] = m ? m->PendingGames() : 0;
-    out["pendingXP"] = m ? m->PendingXP() : 0;
-    const auto last = m ? m->LastVerified() : std::nullopt;
-    if (last)
-      out["last"] = {{"score", last->score},           {"won", last->won},
-                     {"matches", last->matches},       {"mismatches", last->mismatches},
-                     {"wastedFlips", last->wastedFlips}, {"xp", last->xp},
-                     {"practice", last->practice}};
-    else out["last"] = nullptr;
-    return out;
-  });
+      v.heldDeals[toString(d)] = m ? m->HeldDeals(d) : 0;
+    if (m) {
+      v.pendingGames = m->PendingGames();
+      v.pendingXP = m->PendingXP();
+      v.last = m->LastVerified();
+    }
+    return v;
+  }));
 }
 
 }  // namespace app

@@ -1,12 +1,12 @@
 // The game scene's backend: the backend manager with its client (the embedded service on a
 // SQLite file in the data directory, or HTTP to a memory-backend), the achievements keeper,
-// and the STATE sections "coins" and "xp".
+// and the STATE sections "coins", "xp" and "verified".
 // Main thread only.
 #pragma once
 
 #include <string>
 
-#include "app/StateDump.h"
+#include "app/AppHooks.h"
 #include "core/GameData.h"
 #include "runtime/SceneObject.h"
 
@@ -31,7 +31,7 @@ void setBackendOptions(BackendOptions options);
 // scene controller logs in after the splash.
 BackendManager& addBackend(rt::SceneObject& parent, GameData gameData);
 
-// Registers the STATE sections "coins" and "xp".
+// Provides the STATE sections "coins", "xp" and "verified" for the whole run.
 void addBackendState(AppHooks& hooks);
 
 }  // namespace app

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "backend/BackendManager.h"
@@ -102,19 +103,35 @@ void buildBootScene(rt::Scene& scene) {
   reminders.keepAcrossScenes();
 }
 
+namespace {
+
+// The ad network: its banner, whether a full-screen ad covers the game, how many have shown.
+struct AdsState {
+  static constexpr const char* kName = "ads";
+  bool banner = false, showing = false;
+  int shown = 0;
+};
+void to_json(nlohmann::json& out, const AdsState& a) {
+  out = {{"banner", a.banner},
+         {"showing", a.showing},
+         {"shown", a.shown},
+         {"bannerHeightFraction", ads::kBannerHeightFraction}};
+}
+
+}  // namespace
+
 void registerBootScene(rt::Runtime& runtime, AppHooks& hooks) {
   installDeviceServices(runtime);
   runtime.scenes().registerScene(kBootSceneIndex, "BootScene", [](rt::Scene& scene) { buildBootScene(scene); });
-  hooks.state.addSection("ads", [] {
+  hooks.state.declare<AdsState>(nlohmann::json::object());  // before the ads manager wakes
+  hooks.appSections.push_back(hooks.state.provide([]() -> std::optional<AdsState> {
     auto* ads = AdsManager::instance();
-    if (!ads) return nlohmann::json::object();
+    if (!ads) return std::nullopt;
     auto& network = ads->network();
     auto* overlay = dynamic_cast<ads::OverlayPresenter*>(network.presenter());
-    return nlohmann::json{{"banner", network.bannerShown()},
-                          {"showing", overlay ? overlay->fullScreenVisible() : network.isShowing()},
-                          {"shown", network.fullScreenShows()},
-                          {"bannerHeightFraction", ads::kBannerHeightFraction}};
-  });
+    return AdsState{network.bannerShown(), overlay ? overlay->fullScreenVisible() : network.isShowing(),
+                    network.fullScreenShows()};
+  }));
 }
 
 }  // namespace app

@@ -5,7 +5,7 @@
 // Registers the STATE section "ads". Main thread only.
 #pragma once
 
-#include "app/StateDump.h"
+#include "app/AppHooks.h"
 #include "runtime/Runtime.h"
 #include "runtime/Scene.h"
 

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "app/BackendSetup.h"
+#include "app/GameSceneState.h"
 #include "app/ProgressSetup.h"
 #include "app/SceneSetup.h"
 
@@ -47,6 +48,7 @@
 #include "runtime/SettingsStore.h"
 #include "runtime/TextLabel.h"
 #include "runtime/UIScaler.h"
+#include "services/AdsManager.h"
 #include "services/SoundManager.h"
 #include "services/ads/HouseAdNetwork.h"
 #include "services/Vibrations.h"
@@ -58,9 +60,7 @@
 #include "ui/KeyboardFocus.h"
 #include "ui/ScreenReader.h"
 #include "ui/UIController.h"
-#include "ui/UIControllerState.h"
 #include "ui/UIGameSceneController.h"
-#include "ui/UILayoutState.h"
 #include "ui/panels/GameScenePanels.h"
 #include "runtime/Translator.h"
 
@@ -72,7 +72,8 @@ constexpr const char* kKeptGameKey = "keptGame";
 // Above every canvas, the ad overlays' included.
 constexpr int kFocusSortOrder = 2000;
 
-void buildSound(rt::Scene& scene) {
+// The sound player that lives: the one kept from an earlier scene, else the one made here.
+rt::Handle<SoundManager> buildSound(rt::Scene& scene) {
   auto& object = scene.createObject("SoundManager");
   rt::Runtime& runtime = scene.runtime();
   rt::AudioBackend* backend = runtime.hasAudio() ? &runtime.audio() : nullptr;
@@ -85,6 +86,9 @@ void buildSound(rt::Scene& scene) {
   sound.musicVolume = 0.5f;
   sound.sfxVolume = 1.0f;
   if (backend) sound.bgMusicClip = rt::AudioClip::load(*backend, "Music/BGMusic");
+  // A kept player makes this one a duplicate, which removes itself when it awakes.
+  if (auto* kept = SoundManager::instance()) return kept;
+  return &sound;
 }
 
 GameData gameData() {
@@ -166,7 +170,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
                     bool openSettings) {
   // Preferences first: their first-launch set-up must precede every start step that reads them.
   scene.createObject("PlayerPreference").addComponent<PlayerPreference>();
-  buildSound(scene);
+  rt::Handle<SoundManager> sound = buildSound(scene);
 
   auto& canvas = scene.createObject("Canvas");
   auto& camera = setUpCanvas(canvas, config.referenceResolution, kFelt);
@@ -237,7 +241,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   };
   session.keptGame = [run] { return run->settings().getString(kKeptGameKey); };
   session.showRestored = [run] {
-    if (auto* c = sceneController(*run)) c->ShowPauseWindow();
+    if (auto* c = sceneController(*run)) c->menu().ShowPauseWindow();
   };
   // A judged pair's points, burst, shake and streak, drawn over the board (a cover hides them).
   auto& feedback = game.addComponent<PairFeedback>();
@@ -254,7 +258,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   // The game's own clock (countdown, score drain, preview) waits while anything covers the board.
   rt::Handle<BoardCover> cover(&game.addComponent<BoardCover>());
   cover->board = &panels.gamePlay.boardArea->addComponent<rt::AlphaGroup>();
-  session.boardCovered = memory.boardCovered = [cover] { return cover && cover->covered(); };
+  scene.runtime().pauseState().setCoverQuery([cover] { return cover && cover->covered(); });
 
   BackendManager& backend = addBackend(game, gameData());
 
@@ -263,7 +267,9 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   controllerObject.setActive(false);
   auto& controller = controllerObject.addComponent<UIGameSceneController>();
   controller.WirePanels(panels);
-  backend.presenter = rt::Handle<UIGameSceneController>(&controller);
+  // The ads controller is the boot scene's, kept across scenes.
+  controller.SetServices({sessionHandle, &backend, sound, AdsManager::instance()});
+  backend.presenter = rt::Handle<UIBackendPresenter>(&controller.backendPresenter());
   // The loading overlay's cancel control goes back through the controller.
   rt::Handle<UIGameSceneController> backTarget(&controller);
   DialogBox::setBackHandler([backTarget] {
@@ -275,11 +281,11 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   if (rt::SceneObject* progress = canvas.findDescendant("ProgressUI"))
     if (auto* summary = progress->getComponent<UIGameSummary>())
       cover->alsoCovers = [shown = rt::Handle<UIGameSummary>(summary)] { return shown && shown->holds(); };
-  controller.splashScreenDisplayDuration = config.splashScreenDisplayDuration;
-  controller.androidStoreAddress = config.androidStoreAddress;
-  controller.iosStoreAddress = config.iosStoreAddress;
+  controller.startUp().splashScreenDisplayDuration = config.splashScreenDisplayDuration;
+  controller.menu().androidStoreAddress = config.androidStoreAddress;
+  controller.menu().iosStoreAddress = config.iosStoreAddress;
   const float fullTime = static_cast<float>(config.gameTimer);
-  controller.onTimerTick(fullTime, fullTime);
+  controller.hud().onTimerTick(fullTime, fullTime);
   controllerObject.setActive(true);
 
   // The keyboard's focus ring is drawn over everything, the ads included.
@@ -316,50 +322,8 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
   });
   addBackendState(hooks);
   addProgressState(hooks, runtime);
+  provideGameSceneState(runtime, hooks);
   rt::Runtime* rt = &runtime;
-  hooks.state.addSection("cards", [] {
-    auto list = nlohmann::json::array();
-    auto* b = board();
-    if (!b) return list;
-    for (const auto& handle : b->uiGameCards()) {
-      auto* view = handle.get();
-      if (!view) continue;
-      list.push_back({{"cell", b->cellOf(*view)},
-                      {"name", view->sceneObject().name()},
-                      {"faceDown", view->cardFoldedDown()},
-                      {"picture", view->pictureSprite()}});
-    }
-    std::sort(list.begin(), list.end(), [](const auto& a, const auto& c) { return a["cell"] < c["cell"]; });
-    return list;
-  });
-  // Where everything is on the screen, the cards included (by cell).
-  AppHooks* appHooks = &hooks;
-  hooks.state.addSection("layout", [rt, appHooks] {
-    nlohmann::json out = layoutState(*rt, {{"hud", "TopBar"},
-                                           {"controls", "Controls"},
-                                           {"bannerStrip", "BannerStrip"},
-                                           {"banner", "AdBanner"},
-                                           {"board", "Board"}},
-                                     appHooks->textFit);
-    auto cards = nlohmann::json::array();
-    if (auto* b = board())
-      for (const auto& handle : b->uiGameCards())
-        if (auto* view = handle.get(); view && view->sceneObject().activeInHierarchy())
-          cards.push_back({{"cell", b->cellOf(*view)}, {"rect", screenRectOf(view->sceneObject())}});
-    std::sort(cards.begin(), cards.end(), [](const auto& a, const auto& c) { return a["cell"] < c["cell"]; });
-    out["cards"] = cards;
-    return out;
-  });
-  // The screen in words (what a screen reader is given) and the announcements spoken so far.
-  hooks.state.addSection("access", [rt] {
-    auto* o = rt->findActive("KeyboardFocus");
-    auto* reader = o ? o->getComponent<ScreenReader>() : nullptr;
-    nlohmann::json out = reader ? reader->describe()
-                                : nlohmann::json{{"layer", ""}, {"rows", 0}, {"columns", 0}, {"nodes", nlohmann::json::array()}};
-    out["spoken"] = rt->hasDevice() ? rt->device().spokenTexts() : std::vector<std::string>{};
-    out["spokenCount"] = rt->hasDevice() ? rt->device().spokenCount() : 0;
-    return out;
-  });
   hooks.accessActivate = [rt](const std::string& id, std::string& why) {
     auto* o = rt->findActive("KeyboardFocus");
     auto* reader = o ? o->getComponent<ScreenReader>() : nullptr;
@@ -369,115 +333,6 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
     }
     return reader->activate(id, why);
   };
-  // What the keyboard focus is on: a control's name, "cell:K", or null.
-  hooks.state.addSection("focus", [rt]() -> nlohmann::json {
-    auto* o = rt->findActive("KeyboardFocus");
-    auto* focus = o ? o->getComponent<KeyboardFocus>() : nullptr;
-    const std::string name = focus ? focus->focusName() : std::string();
-    if (name.empty()) return nullptr;
-    return name;
-  });
-  hooks.state.addSection("hud", [rt] {
-    auto* c = sceneController(*rt);
-    if (!c) return nlohmann::json::object();
-    auto text = [](const rt::Handle<rt::TextLabel>& l) { return l ? l->text() : std::string(); };
-    auto* session = GameManager::instance();
-    nlohmann::json hud{{"timer", c->hudTimer()}, {"score", c->hudScore()}, {"status", c->hudStatus()},
-                       {"name", text(c->localPlayerNameLabel)}, {"standing", text(c->localPlayerStatsLabel)},
-                       {"covered", session && session->covered()}};
-    const rules::Game* game = session ? session->game() : nullptr;
-    hud["wastedFlips"] = game ? game->wastedFlips() : 0;
-    hud.update(progressHud(*rt));
-    return hud;
-  });
-  // The game in play (or the last one, until the next deal): its deal and its move log.
-  hooks.state.addSection("game", []() -> nlohmann::json {
-    auto* session = GameManager::instance();
-    const rules::Game* game = session ? session->game() : nullptr;
-    if (!game) return nullptr;
-    const auto& deal = session->signedDeal();
-    return {{"seed", std::to_string(session->seed())},
-            {"board", rules::BoardName(session->difficulty())},
-            {"practice", session->practice()},
-            {"gameId", deal ? deal->gameId : std::string()},
-            {"daily", deal ? deal->daily : std::string()},
-            {"clockMs", game->nowMs()},
-            {"over", game->over()},
-            {"won", game->won()},
-            {"replay", session->replaying()},
-            {"peeks", game->peeks()},
-            {"peeking", session->peeking()},
-            {"log", session->moveLog().toJson()}};
-  });
-  // What the sound player does, and the haptic requests made, so scripts can check them.
-  hooks.state.addSection("audio", [] {
-    auto* sound = SoundManager::instance();
-    auto effects = nlohmann::json::array();
-    if (sound)
-      for (const auto& name : sound->recentEffects()) effects.push_back(name);
-    return nlohmann::json{{"music", sound ? sound->musicState() : "stopped"}, {"effects", effects}};
-  });
-  // The feedback a judged pair gives, as it shows now.
-  hooks.state.addSection("feedback", [rt] {
-    auto* o = rt->findActive("GameManager");
-    auto* f = o ? o->getComponent<PairFeedback>() : nullptr;
-    auto* session = GameManager::instance();
-    auto shaking = nlohmann::json::array();
-    if (auto* b = board())
-      for (const auto& handle : b->uiGameCards())
-        if (auto* view = handle.get(); view && view->shaking()) shaking.push_back(b->cellOf(*view));
-    std::sort(shaking.begin(), shaking.end());
-    const auto system = rt->device().prefersReducedMotion();
-    return nlohmann::json{{"reducedMotion", f && f->motionReduced()},
-                          {"systemReducedMotion", system ? nlohmann::json(*system) : nlohmann::json(nullptr)},
-                          {"streak", session ? session->streak() : 0},
-                          {"rising", f ? f->risingTexts() : std::vector<std::string>{}},
-                          {"bursts", f ? f->burstsShowing() : 0},
-                          {"shaking", shaking}};
-  });
-  hooks.state.addSection("haptics", [rt] {
-    auto* o = rt->findActive("GameManager");
-    auto* v = o ? o->getComponent<Vibrations>() : nullptr;
-    return nlohmann::json{{"last", v ? v->last() : std::string()}, {"count", v ? v->count() : 0}};
-  });
-  // The pause window's switches as drawn, and the session's own pause flag.
-  hooks.state.addSection("pause", [rt] {
-    auto* c = sceneController(*rt);
-    auto* session = GameManager::instance();
-    auto shown = [](const rt::Handle<rt::SceneObject>& o) { return o && o->activeSelf(); };
-    return nlohmann::json{{"paused", session && session->gamePaused()},
-                          {"musicTick", c && shown(c->toggleMusicTickMark)},
-                          {"sfxTick", c && shown(c->toggleSFXTickMark)}};
-  });
-  hooks.state.addSection("prefs", [] {
-    if (!rt::Runtime::currentOrNull()) return nlohmann::json::object();
-    return nlohmann::json{
-        {PlayerPreference::KEY_PLAYERNAME, PlayerPreference::playerName()},
-        {PlayerPreference::KEY_AVATARINDEX, PlayerPreference::avatarIndex()},
-        {PlayerPreference::KEY_COINS, PlayerPreference::coins()},
-        {PlayerPreference::KEY_PLAYERXP, PlayerPreference::playerXP()},
-        {PlayerPreference::KEY_LAUNCHCOUNT, PlayerPreference::launchCount()},
-        {PlayerPreference::KEY_DIDRATE, PlayerPreference::didRate()},
-        {PlayerPreference::KEY_DIDSHOWTUTORIAL, PlayerPreference::didShowTutorial()},
-        {PlayerPreference::KEY_TRANSFERCODESHOWN, PlayerPreference::transferCodeShown()},
-        {PlayerPreference::KEY_VIBRATION, PlayerPreference::vibrationEnabled()},
-        {PlayerPreference::KEY_SFX, PlayerPreference::isSFXEnabled()},
-        {PlayerPreference::KEY_MUSIC, PlayerPreference::isMusicEnabled()},
-        {PlayerPreference::KEY_LANGUAGE, PlayerPreference::language()},
-        {PlayerPreference::KEY_LOGGEDIN, PlayerPreference::isLoggedIn()},
-        {PlayerPreference::KEY_LOGINTYPE, toString(PlayerPreference::loginType())},
-        {PlayerPreference::KEY_DIFFICULTY, toString(PlayerPreference::difficulty())},
-        {PlayerPreference::KEY_CARDTHEME, PlayerPreference::cardTheme()},
-        {PlayerPreference::KEY_CARDBACK, PlayerPreference::cardBack()},
-        {PlayerPreference::KEY_REDUCEDMOTION,
-         PlayerPreference::reducedMotionOr(rt::Runtime::current().device().prefersReducedMotion().value_or(false))},
-    };
-  });
-  for (auto& [name, section] : uiStateSections([rt]() -> UIController* {
-         auto* o = rt->findActive("UIController");
-         return o ? o->getComponent<UIController>() : nullptr;
-       }))
-    hooks.state.addSection(name, std::move(section));
   hooks.tapCell = [rt](int cell, std::string& why) {
     auto* b = board();
     auto* view = b ? b->cardAt(cell) : nullptr;

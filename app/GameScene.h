@@ -3,8 +3,7 @@
 // game scene controller that runs the start-up flow and the heads-up display over them.
 //
 // Set-up values are chosen for a portrait phone (540 x 960 reference) and a 45-second game.
-// Also registers the STATE sections "cards", "hud", "pause", "prefs" and the interface's, and
-// the script's tapcell hook.
+// Also provides the scene's STATE sections (app/GameSceneState) and the script's tapcell hook.
 // Main thread only.
 #pragma once
 
@@ -13,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "app/StateDump.h"
+#include "app/AppHooks.h"
 #include "runtime/Math.h"
 #include "runtime/Runtime.h"
 #include "runtime/Scene.h"

@@ -1,6 +1,9 @@
 #include "app/ProgressSetup.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/GameScene.h"
 #include "app/MyDataFile.h"
@@ -154,67 +157,147 @@ nlohmann::json progressHud(rt::Runtime& runtime) {
           {"bestPending", p->bestPending()}};
 }
 
+namespace {
+
+struct AchievementsState {
+  static constexpr const char* kName = "achievements";
+  std::vector<UIAchievementsWindow::Entry> entries;
+};
+void to_json(nlohmann::json& out, const AchievementsState& a) {
+  out = nlohmann::json::array();
+  for (const auto& e : a.entries)
+    out.push_back({{"id", e.id},
+                   {"title", e.title},
+                   {"steps", e.steps},
+                   {"target", e.target},
+                   {"reward", e.reward},
+                   {"completed", e.completed}});
+}
+
+// The finished game's summary: whether it shows (and holds the next preview), its stars and texts.
+struct SummaryState {
+  static constexpr const char* kName = "summary";
+  bool showing = false, holds = false;
+  int stars = 0;
+  std::string headline, score, timeLeft, matches, mistakes, best;
+};
+void to_json(nlohmann::json& out, const SummaryState& s) {
+  out = {{"showing", s.showing}, {"holds", s.holds},       {"stars", s.stars},
+         {"headline", s.headline}, {"score", s.score}, {"timeLeft", s.timeLeft},
+         {"matches", s.matches}, {"mistakes", s.mistakes}, {"best", s.best}};
+}
+
+struct StatisticsState {
+  static constexpr const char* kName = "statistics";
+  bool fromServer = false;
+  nlohmann::json figures;
+};
+void to_json(nlohmann::json& out, const StatisticsState& s) {
+  out = {{"source", s.fromServer ? "server" : "device"}, {"figures", s.figures}};
+}
+
+struct LeaderboardState {
+  static constexpr const char* kName = "leaderboard";
+  std::string tab;
+  bool daily = false;
+  std::string day, statistic, boardLabel;
+  UILeaderboardWindow::Rows rows;
+  std::vector<int> shown;
+  int focusRow = 0;
+  bool loading = false;
+  std::string message;
+};
+void to_json(nlohmann::json& out, const LeaderboardState& l) {
+  auto rows = nlohmann::json::array();
+  for (const auto& r : l.rows)
+    rows.push_back({{"position", r.position}, {"name", r.name}, {"value", r.value}, {"me", r.me}});
+  out = {{"tab", l.tab},
+         {"board", l.daily ? "daily" : "allTime"},
+         {"day", l.day},
+         {"statistic", l.statistic},
+         {"boardLabel", l.boardLabel},
+         {"rows", rows},
+         {"shown", l.shown},
+         {"focusRow", l.focusRow},
+         {"loading", l.loading},
+         {"message", l.message}};
+}
+
+struct ShopState {
+  static constexpr const char* kName = "shop";
+  struct Item {
+    std::string control, itemId;
+    std::optional<int> price;
+    bool owned = false, inUse = false;
+  };
+  bool loaded = false;
+  int balance = 0;
+  std::string message;
+  std::vector<Item> items;
+};
+void to_json(nlohmann::json& out, const ShopState& s) {
+  auto items = nlohmann::json::array();
+  for (const auto& i : s.items)
+    items.push_back({{"control", i.control},
+                     {"itemId", i.itemId},
+                     {"price", i.price ? nlohmann::json(*i.price) : nlohmann::json()},
+                     {"owned", i.owned},
+                     {"inUse", i.inUse}});
+  out = {{"loaded", s.loaded}, {"balance", s.balance}, {"message", s.message}, {"items", items}};
+}
+
+std::string textOf(const rt::Handle<rt::TextLabel>& l) { return l ? l->text() : std::string(); }
+
+}  // namespace
+
 void addProgressState(AppHooks& hooks, rt::Runtime& runtime) {
   rt::Runtime* rt = &runtime;
-  hooks.state.addSection("achievements", [rt] {
-    auto list = nlohmann::json::array();
-    if (auto* w = progressPart<UIAchievementsWindow>(*rt))
-      for (const auto& e : w->Entries())
-        list.push_back({{"id", e.id},
-                        {"title", e.title},
-                        {"steps", e.steps},
-                        {"target", e.target},
-                        {"reward", e.reward},
-                        {"completed", e.completed}});
-    return list;
-  });
-  // The finished game's summary: whether it shows (and holds the next preview), its stars and texts.
-  hooks.state.addSection("summary", [rt] {
+  auto& kept = hooks.appSections;
+  // Without the progress pieces (no game scene) these show {}.
+  hooks.state.declare<SummaryState>(nlohmann::json::object());
+  hooks.state.declare<StatisticsState>(nlohmann::json::object());
+  hooks.state.declare<LeaderboardState>(nlohmann::json::object());
+  hooks.state.declare<ShopState>(nlohmann::json::object());
+  kept.push_back(hooks.state.provide([rt] {
+    auto* w = progressPart<UIAchievementsWindow>(*rt);
+    return AchievementsState{w ? w->Entries() : std::vector<UIAchievementsWindow::Entry>{}};
+  }));
+  kept.push_back(hooks.state.provide([rt]() -> std::optional<SummaryState> {
     auto* w = progressPart<UIGameSummary>(*rt);
-    if (!w) return nlohmann::json::object();
-    auto text = [](const rt::Handle<rt::TextLabel>& l) { return l ? l->text() : std::string(); };
-    return nlohmann::json{{"showing", w->showing()}, {"holds", w->holds()},       {"stars", w->shownStars()},
-                          {"headline", text(w->headline)}, {"score", text(w->score)}, {"timeLeft", text(w->timeLeft)},
-                          {"matches", text(w->matches)}, {"mistakes", text(w->mistakes)}, {"best", text(w->best)}};
-  });
-  hooks.state.addSection("statistics", [rt] {
+    if (!w) return std::nullopt;
+    return SummaryState{w->showing(),        w->holds(),          w->shownStars(),  textOf(w->headline),
+                        textOf(w->score),    textOf(w->timeLeft), textOf(w->matches), textOf(w->mistakes),
+                        textOf(w->best)};
+  }));
+  kept.push_back(hooks.state.provide([rt]() -> std::optional<StatisticsState> {
     auto* w = progressPart<UIStatisticsWindow>(*rt);
-    if (!w) return nlohmann::json::object();
-    return nlohmann::json{{"source", w->fromServer() ? "server" : "device"}, {"figures", w->shown().toJson()}};
-  });
-  hooks.state.addSection("leaderboard", [rt] {
+    if (!w) return std::nullopt;
+    return StatisticsState{w->fromServer(), w->shown().toJson()};
+  }));
+  kept.push_back(hooks.state.provide([rt]() -> std::optional<LeaderboardState> {
     auto* w = progressPart<UILeaderboardWindow>(*rt);
-    if (!w) return nlohmann::json::object();
-    auto rows = nlohmann::json::array();
-    for (const auto& r : w->rows())
-      rows.push_back({{"position", r.position}, {"name", r.name}, {"value", r.value}, {"me", r.me}});
-    return nlohmann::json{{"tab", UILeaderboardWindow::TabName(w->tab())},
-                          {"board", w->board() == UILeaderboardWindow::Board::Daily ? "daily" : "allTime"},
-                          {"day", w->day()},
-                          {"statistic", w->statistic()},
-                          {"boardLabel", w->panel.boardLabel ? w->panel.boardLabel->text() : std::string()},
-                          {"rows", rows},
-                          {"shown", w->shownPositions()},
-                          {"focusRow", w->positionOf(focusedControl(*rt))},
-                          {"loading", w->loading()},
-                          {"message", w->message()}};
-  });
-  hooks.state.addSection("shop", [rt] {
+    if (!w) return std::nullopt;
+    return LeaderboardState{UILeaderboardWindow::TabName(w->tab()),
+                            w->board() == UILeaderboardWindow::Board::Daily,
+                            w->day(),
+                            w->statistic(),
+                            textOf(w->panel.boardLabel),
+                            w->rows(),
+                            w->shownPositions(),
+                            w->positionOf(focusedControl(*rt)),
+                            w->loading(),
+                            w->message()};
+  }));
+  kept.push_back(hooks.state.provide([rt]() -> std::optional<ShopState> {
     auto* w = progressPart<UIShopWindow>(*rt);
-    if (!w) return nlohmann::json::object();
-    auto items = nlohmann::json::array();
+    if (!w) return std::nullopt;
+    ShopState shop{w->loaded(), w->balance(), w->message(), {}};
     for (const auto* list : {&w->parts().themes, &w->parts().backs})
-      for (const auto& t : *list) {
-        const auto price = w->priceOf(t.itemId);
-        items.push_back({{"control", t.button ? t.button->sceneObject().name() : ""},
-                         {"itemId", t.itemId},
-                         {"price", price ? nlohmann::json(*price) : nlohmann::json()},
-                         {"owned", w->owns(t.itemId)},
-                         {"inUse", UIShopWindow::InUse(t)}});
-      }
-    return nlohmann::json{{"loaded", w->loaded()}, {"balance", w->balance()}, {"message", w->message()},
-                          {"items", items}};
-  });
+      for (const auto& t : *list)
+        shop.items.push_back({t.button ? t.button->sceneObject().name() : "", t.itemId, w->priceOf(t.itemId),
+                              w->owns(t.itemId), UIShopWindow::InUse(t)});
+    return shop;
+  }));
 }
 
 }  // namespace app

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/StateDump.h"
+#include "app/AppHooks.h"
 #include "runtime/SceneObject.h"
 
 struct GameScenePanels;

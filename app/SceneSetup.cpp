@@ -3,6 +3,7 @@
 
 #include "app/BootScene.h"
 #include "app/GameScene.h"
+#include "core/StateValue.h"
 #include "runtime/Device.h"
 #include "runtime/Image.h"
 #include "runtime/Scene.h"
@@ -20,6 +21,37 @@ const char* networkName(rt::NetworkReachability n) {
     case rt::NetworkReachability::ReachableViaLocalAreaNetwork: return "lan";
   }
   return "unknown";
+}
+
+// The runtime's own sections: game time, frames run, the screen, the active scene, the network.
+using TimeState = state::Value<"time", double>;
+using FrameState = state::Value<"frame", std::uint64_t>;
+using SceneState = state::Value<"scene", std::optional<std::string>>;
+using NetworkState = state::Value<"network", std::optional<std::string>>;
+
+struct ScreenState {
+  static constexpr const char* kName = "screen";
+  int width = 0, height = 0;
+  float density = 0;
+};
+void to_json(nlohmann::json& out, const ScreenState& s) {
+  out = {{"width", s.width}, {"height", s.height}, {"density", s.density}};
+}
+
+void provideRuntimeState(rt::Runtime& runtime, AppHooks& hooks) {
+  rt::Runtime* rt = &runtime;
+  auto& kept = hooks.appSections;
+  kept.push_back(hooks.state.provide([rt] { return TimeState{rt->clock().time()}; }));
+  kept.push_back(hooks.state.provide([rt] { return FrameState{rt->clock().frameCount()}; }));
+  kept.push_back(hooks.state.provide([rt] { return ScreenState{rt->screenWidth(), rt->screenHeight(), rt->density()}; }));
+  kept.push_back(hooks.state.provide([rt] {
+    auto* s = rt->scenes().activeScene();
+    return SceneState{s ? std::optional<std::string>(s->name()) : std::nullopt};
+  }));
+  kept.push_back(hooks.state.provide([rt] {
+    if (!rt->hasDevice()) return NetworkState{};
+    return NetworkState{networkName(rt->device().internetReachability())};
+  }));
 }
 
 }  // namespace
@@ -48,19 +80,7 @@ rt::Camera& setUpCanvas(rt::SceneObject& canvas, rt::Vec2 referenceResolution, r
 }
 
 void setUpScenes(rt::Runtime& runtime, AppHooks& hooks) {
-  rt::Runtime* rt = &runtime;
-  hooks.state.addSection("time", [rt] { return rt->clock().time(); });
-  hooks.state.addSection("frame", [rt] { return rt->clock().frameCount(); });
-  hooks.state.addSection("screen", [rt] {
-    return nlohmann::json{{"width", rt->screenWidth()}, {"height", rt->screenHeight()}, {"density", rt->density()}};
-  });
-  hooks.state.addSection("scene", [rt] {
-    auto* s = rt->scenes().activeScene();
-    return s ? nlohmann::json(s->name()) : nlohmann::json();
-  });
-  hooks.state.addSection("network", [rt] {
-    return rt->hasDevice() ? nlohmann::json(networkName(rt->device().internetReachability())) : nlohmann::json();
-  });
+  provideRuntimeState(runtime, hooks);
   registerGameScene(runtime, hooks);  // the game scene, its STATE sections and tapcell
   registerBootScene(runtime, hooks);  // scene 0: the boot scene and the device services
 }

@@ -2,7 +2,7 @@
 // STATE sections and script hooks that go with them.
 #pragma once
 
-#include "app/StateDump.h"
+#include "app/AppHooks.h"
 #include "runtime/Camera.h"
 #include "runtime/Runtime.h"
 #include "runtime/SceneObject.h"

@@ -44,9 +44,9 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   static constexpr const char* TITLEDATA_GAMEVERSION = "multiplayerGameVersion";
 
   // (success, type, isNewAccount, error): raised when a login request is answered.
-  static inline rt::Event<bool, LoginType, bool, const std::optional<Error>&> onLoginEvent;
+  static inline rt::Event<BackendManager, bool, LoginType, bool, const std::optional<Error>&> onLoginEvent;
   // (success): the start-of-run backend work ended; false = go on without the backend.
-  static inline rt::Event<bool> onBackendSetupCompleteEvent;
+  static inline rt::Event<BackendManager, bool> onBackendSetupCompleteEvent;
 
   // --- set-up values ---
   std::string titleID = "memory-game";
@@ -197,7 +197,7 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   // The server's replay of the last finished game it answered (empty before one).
   const std::optional<backend::GameResultRecord>& LastVerified() const { return lastVerified_; }
   // The server's replay of each finished game, as it answers (also for games sent long before).
-  static inline rt::Event<const backend::GameResultRecord&> onGameVerifiedEvent;
+  static inline rt::Event<BackendManager, const backend::GameResultRecord&> onGameVerifiedEvent;
 
   // --- the shop (BackendShop.cpp) ---
   // (success, the shop as the server answered, the error when not): on the main thread. A

@@ -10,11 +10,7 @@ namespace {
 
 // The server's balance after a purchase becomes the one shown, as a login's would.
 void showBalance(int balance) {
-  if (auto* c = PlayerProfile::currency()) {
-    const int before = c->totalCoins();
-    c->totalCoins(balance);
-    Currency::OnPlayerCoinsUpdatedEvent.raise(before, c->totalCoins());
-  }
+  if (auto* c = PlayerProfile::currency()) c->showBalance(balance);
   PlayerPreference::coins(balance);
 }
 

@@ -48,8 +48,16 @@ void GameManager::onEnable() {
 void GameManager::onDisable() { subscriptions_.clear(); }
 
 void GameManager::onDestroy() {
-  if (instance_.get() == this) instance_.reset();
+  if (instance_.get() != this) return;
+  instance_.reset();
+  if (auto* rt = rt::Runtime::currentOrNull()) rt->pauseState().setPaused(false);
 }
+
+bool GameManager::gamePaused() const { return runtime().pauseState().pausedByPlayer(); }
+bool GameManager::covered() const { return runtime().pauseState().covered(); }
+bool GameManager::takesTaps() const { return !gameOver_ && !runtime().pauseState().paused() && !peeking_; }
+void GameManager::PauseGame() { runtime().pauseState().setPaused(true); }
+void GameManager::ResumeGame() { runtime().pauseState().setPaused(false); }
 
 void GameManager::setScore(int value) {
   score_ = std::max(value, 0);
@@ -160,7 +168,7 @@ void GameManager::replayStep(double dt) {
   const int before = toMs(realSeconds_ - dt);
   const int ms = toMs(realSeconds_) - before;
   // The pause window stops the replay where it is.
-  if (!gamePaused_ && ms > 0) replay_->play(*game_, ms, [this](int cell) { replayTapped(cell); });
+  if (!gamePaused() && ms > 0) replay_->play(*game_, ms, [this](int cell) { replayTapped(cell); });
   runEvents();
 }
 
@@ -248,7 +256,7 @@ bool GameManager::resumeKept() {
   playedSeconds_ = tickPhase_ = game_->nowMs() / 1000.0;
   realSeconds_ = static_cast<double>(game_->realMs()) / 1000.0;
   // It waits for its player; the preview, if the kill caught it, starts its second again.
-  gamePaused_ = true;
+  PauseGame();
   startTask(COUNTDOWN_TASK, 0.0f, [this]() -> std::optional<float> {
     if (!clockStep()) return std::nullopt;
     return 0.0f;
@@ -302,7 +310,8 @@ bool GameManager::clockStep() {
     replayStep(dt);
     return !gameOver_ && !game_->over();
   }
-  if (peekWaiting_ && !covered() && !gamePaused_) {
+  const rt::PauseState& pause = runtime().pauseState();
+  if (peekWaiting_ && !pause.paused()) {
     // The peek starts at the clock's time now, after the last tap's (a hold comes first at a tie).
     int at = game_->nowMs();
     if (!log_.taps.empty() && log_.taps.back().atMs >= at) {
@@ -318,8 +327,8 @@ bool GameManager::clockStep() {
       onPeekEvent.raise(true);
     }
   }
-  const bool isCovered = covered() || peeking_;
-  if (!isCovered && !gamePaused_) {
+  const bool isCovered = pause.covered() || peeking_;
+  if (!isCovered && !pause.pausedByPlayer()) {
     playedSeconds_ += dt;
     tickPhase_ += dt;
     game_->advanceTo(toMs(playedSeconds_));
@@ -354,7 +363,7 @@ bool GameManager::clockStep() {
   runEvents();
   if (gameOver_ || !game_ || game_->over()) return false;
   if (realSeconds_ - keptAt_ >= 1.0) keep();
-  if (!isCovered && !gamePaused_) {
+  if (!isCovered && !pause.pausedByPlayer()) {
     const std::int64_t due = game_->nextDueRealMs();
     if (due >= 0) runtime().frames().wakeAt(now + static_cast<double>(due - game_->realMs()) / 1000.0);
   }

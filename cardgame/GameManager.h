@@ -13,7 +13,9 @@
 // covers the board or the game is paused, when it is a hold (the clock stands still, flips run
 // on). The preview's end, the countdown seconds and the comparisons come from the model's
 // events. Every accepted tap and every hold is recorded in the game's move log, which goes with
-// the statistic at game over.
+// the statistic at game over. Pause and cover are the runtime's paused state (rt::PauseState):
+// the player's pause is PauseGame/ResumeGame, the cover is the query the scene set-up wires
+// there. The clock task itself runs on while paused, since a paused frame is a hold it records.
 // A tap is stamped with the game clock of the last frame step, when everything due then has
 // already run, as the model's tap expects; a hold always starts after the last tap's time.
 // One instance per scene (a later duplicate destroys its own object). Main thread only.
@@ -47,11 +49,11 @@ class GameManager : public rt::Component {
   static constexpr const char* COUNTDOWN_TASK = "CountDownTimer";
 
   // (the two selected views, isMatch); the board subscribes.
-  static inline rt::Event<const CardList&, bool> onCardMatchEvent;
+  static inline rt::Event<GameManager, const CardList&, bool> onCardMatchEvent;
   // (gameTimer, seconds left), at every deal and every countdown second, also while paused.
-  static inline rt::Event<float, float> onTimerTickEvent;
-  static inline rt::Event<float> onScoreUpdateEvent;
-  static inline rt::Event<const std::string&> onStatusUpdateEvent;
+  static inline rt::Event<GameManager, float, float> onTimerTickEvent;
+  static inline rt::Event<GameManager, float> onScoreUpdateEvent;
+  static inline rt::Event<GameManager, const std::string&> onStatusUpdateEvent;
 
   // The live session, or null.
   static GameManager* instance() { return instance_.get(); }
@@ -59,8 +61,6 @@ class GameManager : public rt::Component {
   // --- set-up values ---
   rt::Handle<MemoryCardGame> memoryCardGame;
   int gameTimer = 45;  // REQUIRES: >= 1
-  // Whether anything covers the board; wired by the scene set-up (empty: never covered).
-  PlayTimer::CoverQuery boardCovered;
 
   // --- ports, wired by the scene set-up before the session is enabled ---
   // Plays a sound effect (match, mismatch, win, loss); empty plays nothing.
@@ -92,7 +92,7 @@ class GameManager : public rt::Component {
   std::function<void(const std::string& message, float showDuration)> showToast;
   // The backend's set-up-complete event: a second after it a game starts. Null: never.
   // REQUIRES: outlives the session.
-  rt::Event<bool>* backendSetupComplete = nullptr;
+  rt::Sink<bool>* backendSetupComplete = nullptr;
   // The data asset (avatars, store ids), filled in by the scene set-up.
   const GameData& gameData() const { return gameData_; }
   void setGameData(GameData data) { gameData_ = std::move(data); }
@@ -105,17 +105,19 @@ class GameManager : public rt::Component {
   const std::string& highScoreStatistic() const { return highScoreStatistic_; }
 
   bool gameOver() const { return gameOver_; }
-  bool gamePaused() const { return gamePaused_; }
+  // The player's pause (the runtime's).
+  bool gamePaused() const;
   int curGameTimer() const { return curGameTimer_; }
   int score() const { return score_; }
   // Pairs matched in a row in the game in play: 0 at each deal (a game brought back included)
   // and after a mismatch. Shown to the player, never scored.
   int streak() const { return streak_; }
   const CardList& selectedCards() const { return selectedCards_; }
-  bool covered() const { return boardCovered && boardCovered(); }
+  // Whether anything covers the board (the runtime's cover query).
+  bool covered() const;
   // A tap may turn a card: the game runs, is not paused, nothing covers the board and no peek
   // shows it.
-  bool takesTaps() const { return !gameOver_ && !gamePaused_ && !covered() && !peeking_; }
+  bool takesTaps() const;
 
   // A peek: every face shows for a second (rules::kPeekMs) while the clock holds, as a marked
   // hold in the move log; such a game earns its XP but stands on no board. Asked while a cover
@@ -126,13 +128,14 @@ class GameManager : public rt::Component {
   bool CanPeek() const;
   bool peeking() const { return peeking_ || peekWaiting_; }
   // (true) when the faces show, (false) when they turn back.
-  static inline rt::Event<bool> onPeekEvent;
+  static inline rt::Event<GameManager, bool> onPeekEvent;
 
   // Abandons the current game without an event or statistic (flips and the selection are
   // dropped, so nothing scores until the next deal); a new one starts a second later.
   void RestartGame();
-  void PauseGame() { gamePaused_ = true; }
-  void ResumeGame() { gamePaused_ = false; }
+  // Set and clear the player's pause. A session that goes ends its pause.
+  void PauseGame();
+  void ResumeGame();
   // Starts a game now: score 100, empty status, a fresh deal, the countdown. The run's first
   // deal brings back the kept game instead when there is one that still plays: its board as it
   // stood (pairs found gone, the rest face down, a card waiting for its twin face up; all face
@@ -152,7 +155,7 @@ class GameManager : public rt::Component {
   // A replay is on the board (until the next deal).
   bool replaying() const { return replay_.has_value(); }
   // Raised when a replay starts (true) and when its board is dealt away again (false).
-  static inline rt::Event<bool> onReplayEvent;
+  static inline rt::Event<GameManager, bool> onReplayEvent;
 
   // The game in play or last played (empty before the first deal and after a restart).
   const rules::Game* game() const { return game_ ? &*game_ : nullptr; }
@@ -202,7 +205,6 @@ class GameManager : public rt::Component {
   GameData gameData_;
   int curGameTimer_ = 0;
   bool gameOver_ = false;
-  bool gamePaused_ = false;
   CardList selectedCards_;
   int score_ = 0;
   int streak_ = 0;

@@ -222,7 +222,7 @@ bool MemoryCardGame::PlayNewGame() {
   if (!PlayNewGame(rules::DealFor(NextLocalSeed(), shape), {})) return false;
   if (!isTesting)
     PlayTimer::start(
-        *this, PREVIEW_TASK, PREVIEW_TIME, [this] { return boardCovered && boardCovered(); },
+        *this, PREVIEW_TASK, PREVIEW_TIME,
         [this] {
           ForceTurnCardsBack();
           return false;

@@ -6,9 +6,9 @@
 // A deal comes from the rules model (rules::Deal: a card per cell). The session deals its
 // games with PlayNewGame(deal, onTap): the model then ends the preview (ForceTurnCardsBack) and
 // decides every tap, which the board forwards to onTap by cell. A deal of its own
-// (PlayNewGame()) is made from a local seed and runs its own preview: one second of uncovered
-// time (see PlayTimer); a deal made or shown under a cover waits, faces up (the cover hides the
-// board), for the cover to go, and then runs a whole second again.
+// (PlayNewGame()) is made from a local seed and runs its own preview: one second of play time
+// (see PlayTimer); a deal made or shown while the game is paused or covered waits, faces up (the
+// cover hides the board), for that to end, and then runs a whole second again.
 //
 // Invariants: pool index i of uiCardsPool1 and uiCardsPool2 shows twin cards; no view is
 // created or destroyed after start-up; uiGameCards only refers to views from the pools.
@@ -48,7 +48,7 @@ class MemoryCardGame : public rt::Component {
   static constexpr const char* ODD_GRID_ERROR = "uiGameCards count and gridCells count must be qual.";
 
   // (won, timeTaken seconds), once at the end of every game.
-  static inline rt::Event<bool, double> onGameOverEvent;
+  static inline rt::Event<MemoryCardGame, bool, double> onGameOverEvent;
   // Developer switch: debug dots, no turn-back after a deal, cards open on every tap.
   static inline bool isTesting = false;
 
@@ -76,8 +76,6 @@ class MemoryCardGame : public rt::Component {
   // The look each deal is drawn with, asked at every deal (the chosen theme applies from the
   // next deal on); empty: the classic deck.
   std::function<CardLook()> cardLook;
-  // Whether anything covers the board; wired by the scene set-up (empty: never covered).
-  PlayTimer::CoverQuery boardCovered;
 
   // Deals a new game from the next local seed and records its start time. False (with an error
   // log) when the grid cannot be dealt; then no card is shown. REQUIRES: start-up has built the

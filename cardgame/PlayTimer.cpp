@@ -1,7 +1,7 @@
-// The task runs every frame and takes off the game time that passed since its last step, unless
-// the board is covered: a frame counts whole, covered or not, as the cover was when it ended.
-// Polling asks for no frames, so while uncovered it asks the frame demand for the one that is
-// due (a window with nothing moving sleeps until then).
+// The task runs every frame that is not paused and takes off the play time (the game clock less
+// the paused frames) that passed since its last step; the runtime's paused state decides a frame
+// as a whole. Polling asks for no frames, so it asks the frame demand for the one that is due (a
+// window with nothing moving sleeps until then).
 #include "cardgame/PlayTimer.h"
 
 #include <utility>
@@ -14,26 +14,28 @@ namespace {
 constexpr double kDueEpsilon = 1e-6;
 }  // namespace
 
-void PlayTimer::start(rt::Component& owner, const std::string& name, float interval, CoverQuery covered,
-                      std::function<bool()> due, bool restartAfterCover) {
+void PlayTimer::start(rt::Component& owner, const std::string& name, float interval, std::function<bool()> due,
+                      bool restartAfterPause) {
   rt::Clock& clock = owner.runtime().clock();
   rt::FrameDemand& frames = owner.runtime().frames();
+  const rt::PauseState& pause = owner.runtime().pauseState();
   owner.stopTask(name);
-  owner.startTask(name, 0.0f,
-                  [&clock, &frames, interval, restartAfterCover, covered = std::move(covered), due = std::move(due), last = clock.time(),
-                   left = static_cast<double>(interval)]() mutable -> std::optional<float> {
-                    const double now = clock.time();
-                    const bool uncovered = !(covered && covered());
-                    if (uncovered)
-                      left -= now - last;
-                    else if (restartAfterCover)
-                      left = interval;
-                    last = now;
-                    if (left <= kDueEpsilon) {
-                      left += interval;
-                      if (!due()) return std::nullopt;
-                    }
-                    if (uncovered) frames.wakeAt(now + left);
-                    return 0.0f;
-                  });
+  owner.startTask(
+      name, 0.0f,
+      [&clock, &frames, &pause, interval, restartAfterPause, due = std::move(due),
+       played = clock.time() - pause.pausedTime(), pausedFrames = pause.pausedFrames(),
+       left = static_cast<double>(interval)]() mutable -> std::optional<float> {
+        if (restartAfterPause && pause.pausedFrames() != pausedFrames) left = interval;
+        pausedFrames = pause.pausedFrames();
+        const double now = clock.time() - pause.pausedTime();
+        left -= now - played;
+        played = now;
+        if (left <= kDueEpsilon) {
+          left += interval;
+          if (!due()) return std::nullopt;
+        }
+        frames.wakeAt(clock.time() + left);
+        return 0.0f;
+      },
+      rt::PauseMode::Pausable);
 }

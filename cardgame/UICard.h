@@ -35,7 +35,7 @@ class UICard : public rt::Component, public rt::PointerHandler {
   static constexpr float HIDETIME = 0.5f;
 
   // Raised at the end of every opening flip with the view.
-  static inline rt::Event<UICard*> onCardSelectedEvent;
+  static inline rt::Event<UICard, UICard*> onCardSelectedEvent;
 
   // --- set-up references, filled by the card template ---
   rt::Handle<rt::Image> cardFaceImage;

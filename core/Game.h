@@ -43,15 +43,18 @@ class Game {
   static inline std::int32_t prevLevel = 0;
   static inline float normalizedXP = 0;
 
-  static inline rt::Event<UIScreens> onUIStateChangedEvent;
-  static inline rt::Event<const std::string&> onGameNotificationEvent;
-  static inline rt::Event<const std::string&, const std::string&> onMessageRecievedEvent;
-  static inline rt::Event<const std::string&> onFriendRequestEvent;
-  static inline rt::Event<const std::string&> onGameRequestEvent;
+  static inline rt::Event<Game, UIScreens> onUIStateChangedEvent;
+  static inline rt::Event<Game, const std::string&> onGameNotificationEvent;
+  static inline rt::Event<Game, const std::string&, const std::string&> onMessageRecievedEvent;
+  static inline rt::Event<Game, const std::string&> onFriendRequestEvent;
+  static inline rt::Event<Game, const std::string&> onGameRequestEvent;
 
   static UIScreens uiScreen() { return uiScreen_; }
   static UIScreens prevUIScreen() { return prevUIScreen_; }
   static bool acceptingInvite() { return acceptingInvite_; }
+
+  // Raises onGameNotificationEvent: the door for whatever delivers a game notification.
+  static void PostGameNotification(const std::string& message) { onGameNotificationEvent.raise(message); }
 
   // The old screen becomes prevUIScreen, then onUIStateChangedEvent is raised with `screen`.
   static void SetUIState(UIScreens screen);

@@ -21,7 +21,7 @@
 class AchievementsHandler : public rt::Component {
  public:
   // The completed definition; raised before the reward is paid.
-  static inline rt::Event<const Achievement&> onAchievementComplete;
+  static inline rt::Event<AchievementsHandler, const Achievement&> onAchievementComplete;
 
   // The definitions, from the scene set-up.
   std::vector<Achievement> achievements;

@@ -17,6 +17,12 @@ Currency::Currency(int initialCoins) : totalCoins_(std::max(initialCoins, 0)) {
 
 void Currency::totalCoins(int value) { totalCoins_ = std::max(value, 0); }
 
+void Currency::showBalance(int balance) {
+  const int before = totalCoins_;
+  totalCoins(balance);
+  OnPlayerCoinsUpdatedEvent.raise(before, totalCoins_);
+}
+
 void Currency::AddCoins(int amount, const std::string& reason) { change(amount, true, reason); }
 void Currency::SubtractCoins(int amount) { change(amount, false, ""); }
 

@@ -13,7 +13,7 @@
 class Currency {
  public:
   // (previous balance, new balance): at creation (0, balance) and on every add and subtract.
-  static inline rt::Event<int, int> OnPlayerCoinsUpdatedEvent;
+  static inline rt::Event<Currency, int, int> OnPlayerCoinsUpdatedEvent;
 
   // A negative initial balance is stored as 0.
   explicit Currency(int initialCoins);
@@ -23,6 +23,9 @@ class Currency {
   int totalCoins() const { return totalCoins_; }
   // Stores the value (negative as 0) and raises nothing.
   void totalCoins(int value);
+  // Makes `balance` (negative as 0) the one shown, as a login's would be, and raises
+  // (previous, new). Sends nothing and leaves the preference alone.
+  void showBalance(int balance);
 
   // `reason`: what pays the coins (see PlayerProfileServices::ChangeVirtualCurrency).
   void AddCoins(int amount, const std::string& reason = "");

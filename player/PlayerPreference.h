@@ -58,7 +58,7 @@ class PlayerPreference : public rt::Component {
   static constexpr const char* KEY_TRANSFERCODESHOWN = "transferCodeShown";
 
   // (previous stored balance, new balance); raised by every coins() write, equal values too.
-  static inline rt::Event<int, int> OnPlayerOfflineCoinsUpdatedEvent;
+  static inline rt::Event<PlayerPreference, int, int> OnPlayerOfflineCoinsUpdatedEvent;
 
   static std::string playerName();
   static void playerName(const std::string& value);

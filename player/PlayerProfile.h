@@ -20,8 +20,8 @@
 
 class PlayerProfile {
  public:
-  static inline rt::Event<const std::string&> onPlayerNameUpdatedEvent;  // the assigned name
-  static inline rt::Event<int> onPlayerXPModifiedEvent;                  // the stored XP
+  static inline rt::Event<PlayerProfile, const std::string&> onPlayerNameUpdatedEvent;  // the assigned name
+  static inline rt::Event<PlayerProfile, int> onPlayerXPModifiedEvent;                  // the stored XP
 
   PlayerProfile() = delete;
 

@@ -14,7 +14,7 @@ namespace rt {
 
 class Button : public Component, public PointerHandler {
  public:
-  Event<> onClick;
+  Event<Button> onClick;
 
   bool interactable() const { return interactable_; }
   void setInteractable(bool on) { interactable_ = on; }

@@ -48,14 +48,15 @@ void Component::invoke(float delaySeconds, std::function<void()> fn) {
   invoke(std::string(), delaySeconds, std::move(fn));
 }
 
-void Component::invoke(std::string name, float delaySeconds, std::function<void()> fn) {
+void Component::invoke(std::string name, float delaySeconds, std::function<void()> fn, PauseMode mode) {
   if (!canSchedule(*this, "invoke " + name)) return;
   Runtime& rt = runtime();
   rt.scheduler().start(*this, std::move(name), rt.clock().time(), delaySeconds,
                        [f = std::move(fn)]() -> std::optional<float> {
                          if (f) f();
                          return std::nullopt;
-                       });
+                       },
+                       mode);
 }
 
 void Component::invokeRepeating(std::string name, float delaySeconds, float intervalSeconds,
@@ -78,11 +79,11 @@ void Component::cancelInvoke(const std::string& name) {
   if (auto* rt = Runtime::currentOrNull()) rt->scheduler().stop(*this, name);
 }
 
-void Component::startTask(std::string name, float firstWait,
-                          std::function<std::optional<float>()> step) {
+void Component::startTask(std::string name, float firstWait, std::function<std::optional<float>()> step,
+                          PauseMode mode) {
   if (!canSchedule(*this, "startTask " + name)) return;
   Runtime& rt = runtime();
-  rt.scheduler().start(*this, std::move(name), rt.clock().time(), firstWait, std::move(step));
+  rt.scheduler().start(*this, std::move(name), rt.clock().time(), firstWait, std::move(step), mode);
 }
 
 void Component::stopTask(const std::string& name) { cancelInvoke(name); }

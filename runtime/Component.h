@@ -17,7 +17,8 @@
 // Scheduler: delayed calls, repeating calls and named tasks belong to the component and are
 // dropped when its object is deactivated or destroyed (not when only the component is
 // disabled). Times are seconds of the game clock. Starting one on a component whose object is
-// not active in the hierarchy is refused with an error log. Main thread only.
+// not active in the hierarchy is refused with an error log. Under a pause (PauseState) those of
+// a Pausable object wait, unless started as Always. Main thread only.
 #pragma once
 
 #include <functional>
@@ -25,6 +26,7 @@
 #include <string>
 
 #include "runtime/Handle.h"
+#include "runtime/PauseMode.h"
 
 namespace rt {
 
@@ -62,8 +64,10 @@ class Component : public Trackable {
 
   // Runs fn once after delaySeconds (0 = in this frame's scheduler step or the next one).
   void invoke(float delaySeconds, std::function<void()> fn);
-  // Same, under a name that cancelInvoke(name) and isInvoking(name) refer to.
-  void invoke(std::string name, float delaySeconds, std::function<void()> fn);
+  // Same, under a name that cancelInvoke(name) and isInvoking(name) refer to; `mode` says how
+  // the call behaves while the game is paused (Inherit: as this object).
+  void invoke(std::string name, float delaySeconds, std::function<void()> fn,
+              PauseMode mode = PauseMode::Inherit);
   // Runs fn after delaySeconds and then every intervalSeconds until cancelled.
   // REQUIRES: intervalSeconds > 0.
   void invokeRepeating(std::string name, float delaySeconds, float intervalSeconds,
@@ -71,7 +75,8 @@ class Component : public Trackable {
   void cancelInvoke(const std::string& name);
   // A named task: waits firstWait, then calls step; step returns the next wait in seconds or
   // std::nullopt to finish. A wait of 0 runs the step again on the next frame.
-  void startTask(std::string name, float firstWait, std::function<std::optional<float>()> step);
+  void startTask(std::string name, float firstWait, std::function<std::optional<float>()> step,
+                 PauseMode mode = PauseMode::Inherit);
   void stopTask(const std::string& name);
   // Drops every delayed call, repeating call and task of this component.
   void stopAllTasks();

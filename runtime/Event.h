@@ -1,8 +1,11 @@
-// Event<Args...>: a multicast callback list.
+// Events: a multicast callback list split in two faces. Sink<Args...> is what subscribers see
+// (add and remove); Event<Owner, Args...> is a Sink that only Owner may raise, so a public event
+// member tells everyone when something happened without letting anyone else claim it did.
+// Raising from outside the owner is a compile error.
 //
 // add() returns a move-only Subscription that removes the handler when it is reset or destroyed,
 // so a component simply keeps its subscriptions as members (subscribe on enable, reset on
-// disable). raise() walks a snapshot of the list: a handler may add or remove handlers (itself
+// disable). Raising walks a snapshot of the list: a handler may add or remove handlers (itself
 // included) while the event runs; handlers removed during a raise are skipped, handlers added
 // during a raise first run on the next one. Raising with no subscriber does nothing.
 // Main thread only.
@@ -74,14 +77,14 @@ class Subscription {
   std::uint64_t id_ = 0;
 };
 
+// The subscribing face of an event. Code that only listens takes a Sink& or Sink*.
 template <class... Args>
-class Event {
+class Sink {
  public:
   using Handler = std::function<void(Args...)>;
 
-  Event() : slots_(std::make_shared<detail::EventSlots>()) {}
-  Event(const Event&) = delete;
-  Event& operator=(const Event&) = delete;
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
 
   [[nodiscard]] Subscription add(Handler handler) {
     auto id = slots_->nextId++;
@@ -93,19 +96,33 @@ class Event {
   bool empty() const { return slots_->slots.empty(); }
   std::size_t size() const { return slots_->slots.size(); }
 
+ protected:
+  Sink() : slots_(std::make_shared<detail::EventSlots>()) {}
+  ~Sink() = default;
+
   void raise(Args... args) const {
     if (slots_->slots.empty()) return;
-    auto keepAlive = slots_;  // a handler may destroy the owner of a non-static event
+    auto keepAlive = slots_;  // a handler may destroy the owner of a member event
     auto snapshot = keepAlive->slots;
     for (const auto& slot : snapshot) {
       if (!keepAlive->contains(slot.id)) continue;
       (*static_cast<Handler*>(slot.fn.get()))(args...);
     }
   }
-  void operator()(Args... args) const { raise(args...); }
 
  private:
   std::shared_ptr<detail::EventSlots> slots_;
+};
+
+// An event that Owner raises; everyone else can only subscribe.
+template <class Owner, class... Args>
+class Event : public Sink<Args...> {
+ public:
+  Event() = default;
+
+ private:
+  friend Owner;
+  using Sink<Args...>::raise;
 };
 
 }  // namespace rt

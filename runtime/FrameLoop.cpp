@@ -29,8 +29,9 @@ void FrameLoop::step(float dt) {
   if (steps == kMaxPhysicsStepsPerFrame) physicsAccumulator_ = 0;
   rt.runStarts();
   rt.runUpdates();
-  rt.scheduler().tick(rt.clock().time());
-  rt.tweener().update(rt.clock().deltaTime());
+  const bool paused = rt.pauseState().beginStep(rt.clock().deltaTime());
+  rt.scheduler().tick(rt.clock().time(), paused);
+  rt.tweener().update(rt.clock().deltaTime(), paused);
   if (layoutHook_) layoutHook_();
   rt.flushDestroyed();
   inFrame_ = false;  // scene loads run lifecycle calls as if between frames

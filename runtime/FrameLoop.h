@@ -3,7 +3,8 @@
 //                                    2. dispatcher drain (callbacks from other threads)
 //   3. input step (routing)          4. physics steps (fixedUpdate every 0.02 s accumulated)
 //   5. frame updates (start first for components that have not started, then update)
-//   6. scheduler tick                7. tweener update
+//   6. scheduler tick                7. tweener update (both with the frame's paused state,
+//                                       taken once before the scheduler tick)
 //   8. layout pass (hook)            9. end-of-frame destruction, then deferred scene loads
 //  10. input end (per-frame flags cleared)
 //  11. settings saved: the frame's changes in one transaction, so a crash or a kill loses at

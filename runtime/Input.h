@@ -61,7 +61,7 @@ class Input {
 
   // Raised after every click a pointer handler took (a button, a card), with that handler's
   // component; for feedback that every tap shares, such as a haptic tick.
-  Event<Component&> onClick;
+  Event<Input, Component&> onClick;
 
   // --- per frame ---
   bool backKeyReleased() const { return backReleased_; }

@@ -1,6 +1,7 @@
 // Runtime: the one context object of the game runtime. It owns the clock, the frame loop, the
-// dispatcher, input, the scheduler, the scene manager, the frame demand, the translator, the tweener, the
-// settings store, the device, resources, the audio backend and the screen size.
+// dispatcher, input, the scheduler, the paused state, the scene manager, the frame demand, the
+// translator, the tweener, the settings store, the device, resources, the audio backend and the
+// screen size.
 //
 // Runtime::current() is the only process-wide global of the runtime layer: it is set while a
 // Runtime lives (one at a time; tests create one per test) and serves code whose state is
@@ -22,6 +23,7 @@
 #include "runtime/FrameDemand.h"
 #include "runtime/FrameLoop.h"
 #include "runtime/Input.h"
+#include "runtime/PauseState.h"
 #include "runtime/SceneManager.h"
 #include "runtime/Scheduler.h"
 #include "runtime/Translator.h"
@@ -59,6 +61,10 @@ class Runtime {
   Dispatcher& dispatcher() { return dispatcher_; }
   Input& input() { return input_; }
   Scheduler& scheduler() { return scheduler_; }
+  // The game's paused state (the player's pause, a cover), which the scheduler and the tweener
+  // honour for what is Pausable. Not the app's pause (pauseApp).
+  PauseState& pauseState() { return pauseState_; }
+  const PauseState& pauseState() const { return pauseState_; }
   SceneManager& scenes() { return scenes_; }
   FrameDemand& frames() { return frames_; }
   // The player's language (English until the scene set-up loads catalogues and picks one).
@@ -138,6 +144,7 @@ class Runtime {
   Clock clock_;
   Dispatcher dispatcher_;
   Scheduler scheduler_;
+  PauseState pauseState_;
   FrameLoop loop_;
   Input input_;
   FrameDemand frames_;

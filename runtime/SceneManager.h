@@ -20,13 +20,14 @@
 namespace rt {
 
 class Runtime;
+class SceneManager;
 
 // Progress of an asynchronous scene load.
 class SceneLoadOperation {
  public:
   bool isDone() const { return done_; }
   float progress() const { return done_ ? 1.0f : 0.0f; }
-  Event<> completed;  // raised once, after the new scene's awake/enable pass
+  Event<SceneManager> completed;  // raised once by the manager, after the new scene's awake/enable pass
 
  private:
   friend class SceneManager;

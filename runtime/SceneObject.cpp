@@ -34,6 +34,12 @@ bool SceneObject::activeInHierarchy() const {
   return true;
 }
 
+bool SceneObject::pausable() const {
+  for (const SceneObject* o = this; o; o = o->parent_)
+    if (o->pauseMode_ != PauseMode::Inherit) return o->pauseMode_ == PauseMode::Pausable;
+  return false;
+}
+
 bool SceneObject::deferLifecycle() const {
   return !scene_ || scene_->building_ || destroyRequested_ || !activeInHierarchy();
 }

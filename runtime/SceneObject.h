@@ -21,6 +21,7 @@
 
 #include "runtime/Component.h"
 #include "runtime/Handle.h"
+#include "runtime/PauseMode.h"
 #include "runtime/Rect.h"
 
 namespace rt {
@@ -64,6 +65,13 @@ class SceneObject : public Trackable {
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const;
   void setActive(bool active);
+
+  // --- pause ---
+  // How this object (and its children that inherit) behaves while the game is paused.
+  PauseMode pauseMode() const { return pauseMode_; }
+  void setPauseMode(PauseMode mode) { pauseMode_ = mode; }
+  // The mode in effect: the nearest one at or above this object that is not Inherit is Pausable.
+  bool pausable() const;
 
   // --- components ---
   template <class T, class... Args>
@@ -135,6 +143,7 @@ class SceneObject : public Trackable {
   std::vector<std::unique_ptr<SceneObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;
+  PauseMode pauseMode_ = PauseMode::Inherit;
   bool destroyRequested_ = false;
   bool tornDown_ = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/Component.h"
+#include "runtime/SceneObject.h"
 
 namespace rt {
 namespace {
@@ -11,8 +12,10 @@ namespace {
 constexpr double kDueEpsilon = 1e-6;
 }  // namespace
 
-void Scheduler::start(Component& owner, std::string name, double now, float wait, Step step) {
+void Scheduler::start(Component& owner, std::string name, double now, float wait, Step step, PauseMode mode) {
   Entry e;
+  e.mode = mode;
+  e.seen = now;
   e.owner = Handle<Component>(&owner);
   e.ownerKey = &owner;
   e.name = std::move(name);
@@ -40,14 +43,26 @@ bool Scheduler::has(const Component& owner, const std::string& name) const {
   return false;
 }
 
-void Scheduler::tick(double now) {
+bool Scheduler::stops(const Entry& e) const {
+  if (e.mode != PauseMode::Inherit) return e.mode == PauseMode::Pausable;
+  return e.owner && e.owner->sceneObject().pausable();
+}
+
+void Scheduler::tick(double now, bool paused) {
   ticking_ = true;
+  paused_ = paused;
   // Index loop: entries_ does not grow during the tick (new ones go to started_).
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     Entry& e = entries_[i];
     if (e.dead) continue;
     if (!e.owner) {
       e.dead = true;
+      continue;
+    }
+    const double since = e.seen;
+    e.seen = now;
+    if (paused && stops(e)) {
+      e.due += now - since;
       continue;
     }
     if (now + kDueEpsilon < e.due) continue;
@@ -84,7 +99,7 @@ std::optional<double> Scheduler::nextDue() const {
   std::optional<double> due;
   for (const auto* list : {&entries_, &started_})
     for (const auto& e : *list)
-      if (!e.dead && !e.polling && e.owner && (!due || e.due < *due)) due = e.due;
+      if (!e.dead && !e.polling && e.owner && !(paused_ && stops(e)) && (!due || e.due < *due)) due = e.due;
   return due;
 }
 

@@ -19,7 +19,7 @@ namespace rt {
 
 class ScrollView : public Component, public PointerHandler {
  public:
-  Event<Vec2> onValueChanged;
+  Event<ScrollView, Vec2> onValueChanged;
 
   Rect* content() const { return content_.get(); }
   void setContent(Rect* content);
@@ -36,6 +36,9 @@ class ScrollView : public Component, public PointerHandler {
 
   Vec2 normalizedPosition() const;
   void setNormalizedPosition(Vec2 position);
+  // Raises onValueChanged with the current position, moved or not (a list that rebuilt its
+  // content lays its cells out again).
+  void announcePosition() { onValueChanged.raise(normalizedPosition()); }
   // Content bounds in the viewport's local space.
   RectF contentBounds() const;
   // Moves the content the least that brings `target` (a rect inside it) wholly into the

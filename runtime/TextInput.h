@@ -25,8 +25,8 @@ namespace rt {
 
 class TextInput : public Component, public PointerHandler {
  public:
-  Event<const std::string&> onValueChanged;
-  Event<const std::string&> onEndEdit;
+  Event<TextInput, const std::string&> onValueChanged;
+  Event<TextInput, const std::string&> onEndEdit;
 
   const std::string& text() const { return text_; }
   // Replaces the text (cut to characterLimit); raises onValueChanged when it changed.

@@ -9,6 +9,10 @@
 #include <cmath>
 #include <utility>
 
+#include "runtime/Component.h"
+#include "runtime/Rect.h"
+#include "runtime/SceneObject.h"
+
 namespace rt {
 
 struct Tweener::Tween {
@@ -23,6 +27,7 @@ struct Tweener::Tween {
   float elapsed = 0;  // time into the current pass
   EaseType ease = EaseType::Linear;
   LoopType loop = LoopType::Once;
+  PauseMode pause = PauseMode::Inherit;
   int passesLeft = 1;  // -1 = forever
   bool forward = true;
   bool begun = false;
@@ -52,6 +57,11 @@ TweenHandle& TweenHandle::loop(LoopType type, int count) {
     t->loop = type;
     t->passesLeft = type == LoopType::Once ? 1 : (count < 1 ? -1 : count);
   }
+  return *this;
+}
+
+TweenHandle& TweenHandle::pauseMode(PauseMode mode) {
+  if (auto* t = tweener_ ? tweener_->find(id_) : nullptr) t->pause = mode;
   return *this;
 }
 
@@ -101,7 +111,15 @@ const Tweener::Tween* Tweener::find(TweenId id) const {
 
 bool Tweener::ownerGone(const Tween& t) const { return t.owner && t.life.expired(); }
 
-void Tweener::update(float dt) {
+bool Tweener::stops(const Tween& t) {
+  if (t.pause != PauseMode::Inherit) return t.pause == PauseMode::Pausable;
+  if (auto* c = dynamic_cast<const Component*>(t.owner)) return c->sceneObject().pausable();
+  if (auto* o = dynamic_cast<const SceneObject*>(t.owner)) return o->pausable();
+  if (auto* r = dynamic_cast<const Rect*>(t.owner)) return r->sceneObject().pausable();
+  return false;
+}
+
+void Tweener::update(float dt, bool paused) {
   assert(!updating_ && "Tweener::update is not re-entrant");
   if (dt < 0) dt = 0;
   updating_ = true;
@@ -113,6 +131,7 @@ void Tweener::update(float dt) {
       t.dead = true;
       continue;
     }
+    if (paused && stops(t)) continue;
     advance(t, dt);
   }
   updating_ = false;

@@ -13,6 +13,9 @@
 // = one run over the duration, either way), -1 = forever, and onEnd follows the last pass.
 // Liveness: a tween keeps its owner's life token; once the owner is gone the tween is dropped
 // silently (no step, no callback). Cancelling is silent too.
+// Pause: in a paused update a tween that stops (its own PauseMode, or with Inherit its owner's:
+// a component's or a rect's object, an object itself; other owners run on) neither steps nor
+// uses up its delay; it goes on where it stood.
 // Callbacks may start and cancel tweens during update(): new tweens wait for the next update.
 // Steady state allocates nothing: the tween list keeps its capacity. Main thread only.
 #pragma once
@@ -27,6 +30,7 @@
 #include "runtime/Easing.h"
 #include "runtime/Handle.h"
 #include "runtime/Math.h"
+#include "runtime/PauseMode.h"
 
 namespace rt {
 
@@ -51,6 +55,7 @@ class TweenHandle {
   TweenHandle& ease(EaseType type);
   // REQUIRES: count == -1 or count >= 1.
   TweenHandle& loop(LoopType type, int count = -1);
+  TweenHandle& pauseMode(PauseMode mode);
   TweenHandle& onBegin(std::function<void()> fn);
   TweenHandle& onEnd(std::function<void()> fn);
   void cancel();
@@ -78,8 +83,8 @@ class Tweener : public Trackable {
                  });
   }
 
-  // Advances every tween by dt seconds of the game clock.
-  void update(float dt);
+  // Advances every tween by dt seconds of the game clock; with `paused`, those that stop wait.
+  void update(float dt, bool paused = false);
 
   void cancel(TweenId id);
   void cancel(const Trackable* owner);  // every tween of that owner
@@ -98,6 +103,7 @@ class Tweener : public Trackable {
   // Advances one tween; returns the time it did not use.
   float advance(Tween& tween, float dt);
   bool ownerGone(const Tween& tween) const;
+  static bool stops(const Tween& tween);
 
   std::vector<Tween> tweens_;
   std::vector<Tween> started_;  // started during update(); joins tweens_ after it

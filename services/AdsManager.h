@@ -23,7 +23,7 @@ class AdsManager : public rt::Component {
   static AdsManager* instance() { return instance_.get(); }
   // Raised with the rewarded video's readiness (by the poll, and false when a request found
   // nothing ready).
-  static inline rt::Event<bool> OnRewardAdLoadedEvent;
+  static inline rt::Event<AdsManager, bool> OnRewardAdLoadedEvent;
   // The one caller waiting for a rewarded video's outcome; a new request replaces it.
   static inline RewardAdCallback rewardAdCallback;
 

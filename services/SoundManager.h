@@ -22,8 +22,8 @@
 class SoundManager : public SingletonTemplate<SoundManager> {
  public:
   // (muted): true when the channel was just muted, false when unmuted.
-  static inline rt::Event<bool> onMusicToggleEvent;
-  static inline rt::Event<bool> onFXToggleEvent;
+  static inline rt::Event<SoundManager, bool> onMusicToggleEvent;
+  static inline rt::Event<SoundManager, bool> onFXToggleEvent;
 
   // --- set-up values ---
   rt::AudioClip bgMusicClip;

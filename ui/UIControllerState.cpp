@@ -9,9 +9,9 @@ std::string textOf(const rt::Handle<rt::TextLabel>& label) { return label ? labe
 
 // The names of the controller's active panels of one kind; empty without a controller.
 template <class Panel, class NameOf>
-nlohmann::json activeNames(const std::function<UIController*()>& find,
-                           std::vector<rt::Handle<Panel>> UIController::*panels, NameOf nameOf) {
-  auto list = nlohmann::json::array();
+std::vector<std::string> activeNames(const std::function<UIController*()>& find,
+                                     std::vector<rt::Handle<Panel>> UIController::*panels, NameOf nameOf) {
+  std::vector<std::string> list;
   if (UIController* controller = find ? find() : nullptr)
     for (const auto& p : controller->*panels)
       if (p && p->IsActive()) list.push_back(nameOf(*p));
@@ -19,32 +19,35 @@ nlohmann::json activeNames(const std::function<UIController*()>& find,
 }
 }  // namespace
 
-std::vector<UIStateSection> uiStateSections(std::function<UIController*()> find) {
-  std::vector<UIStateSection> out;
-  out.emplace_back("screens", [find] {
-    return activeNames(find, &UIController::screens, [](const UIScreen& s) { return toString(s.screenName()); });
-  });
-  out.emplace_back("windows", [find] {
-    return activeNames(find, &UIController::windows, [](const UIWindow& w) { return toString(w.type()); });
-  });
+void to_json(nlohmann::json& out, const DialogState& d) {
+  out = {{"showing", d.showing}, {"title", d.title}, {"body", d.body}};
+}
+void to_json(nlohmann::json& out, const LoadingState& l) { out = {{"showing", l.showing}, {"text", l.text}}; }
+void to_json(nlohmann::json& out, const ToastState& t) { out = {{"showing", t.showing}, {"text", t.text}}; }
+
+void provideInterfaceState(state::Registry& registry, std::vector<state::Registration>& kept,
+                           std::function<UIController*()> find) {
+  kept.push_back(registry.provide([find] {
+    return ScreensState{activeNames(find, &UIController::screens, [](const UIScreen& s) { return toString(s.screenName()); })};
+  }));
+  kept.push_back(registry.provide([find] {
+    return WindowsState{activeNames(find, &UIController::windows, [](const UIWindow& w) { return toString(w.type()); })};
+  }));
   // DialogBox::view() would copy the template; a dump must not change the scene, so read the
   // view only once something made it.
-  out.emplace_back("dialog", [] {
+  kept.push_back(registry.provide([] {
     Dialog* v = DialogBox::existingView();
-    bool showing = v && v->showingDialog();
-    return nlohmann::json{{"showing", showing},
-                          {"title", showing ? textOf(v->layout().title) : ""},
-                          {"body", showing ? textOf(v->layout().body) : ""}};
-  });
-  out.emplace_back("loading", [] {
+    if (!v || !v->showingDialog()) return DialogState{};
+    return DialogState{true, textOf(v->layout().title), textOf(v->layout().body)};
+  }));
+  kept.push_back(registry.provide([] {
     Dialog* v = DialogBox::existingView();
-    bool showing = v && v->showingLoading();
-    return nlohmann::json{{"showing", showing}, {"text", showing ? textOf(v->layout().loadingText) : ""}};
-  });
-  out.emplace_back("toast", [] {
+    if (!v || !v->showingLoading()) return LoadingState{};
+    return LoadingState{true, textOf(v->layout().loadingText)};
+  }));
+  kept.push_back(registry.provide([] {
     Dialog* v = DialogBox::existingView();
-    bool showing = v && v->showingToast();
-    return nlohmann::json{{"showing", showing}, {"text", showing ? textOf(v->layout().toastText) : ""}};
-  });
-  return out;
+    if (!v || !v->showingToast()) return ToastState{};
+    return ToastState{true, textOf(v->layout().toastText)};
+  }));
 }

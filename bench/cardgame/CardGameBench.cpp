@@ -39,8 +39,8 @@ struct Game {
     runtime->scenes().registerScene(1, "GameScene", [config](rt::Scene& s) { app::buildGameScene(s, config); });
     runtime->scenes().loadScene(1);
     runtime->step(rt::FrameLoop::kFrame);
-    // No device and no login here: the set-up ends as an offline start does, and a game follows.
-    BackendManager::onBackendSetupCompleteEvent.raise(false);
+    // No device here: the login ends the set-up as an offline start does, and a game follows.
+    BackendManager::instance()->Login(LoginType::Guest);
   }
 };
 

@@ -15,10 +15,10 @@ TEST_F(Manager, FirstLoginOfANewDeviceWritesTheDefaults) {
   manager->guestAvatarIndex = 2;
   PlayerPreference::playerName("Anna Maria");
   manager->Login(LoginType::Guest);
-  EXPECT_EQ(controller->splashScreenStatusLabel->text(), "Logging in...");
+  EXPECT_EQ(controller->startUp().splashScreenStatusLabel->text(), "Logging in...");
   ASSERT_TRUE(pumpUntil([&] { return !setupResults.empty(); }));
   EXPECT_EQ(setupResults, std::vector<bool>{true});
-  EXPECT_EQ(controller->splashScreenStatusLabel->text(), "Fetching game progress data");
+  EXPECT_EQ(controller->startUp().splashScreenStatusLabel->text(), "Fetching game progress data");
   settle();
 
   EXPECT_TRUE(manager->loggedInToCurrentSession);
@@ -43,7 +43,7 @@ TEST_F(Manager, FirstLoginOfANewDeviceWritesTheDefaults) {
   // The display name is the first word; the accepted one becomes the name and the label.
   EXPECT_EQ(recorder->bodies("profile/display-name").at(0)["displayName"], "Anna");
   EXPECT_EQ(PlayerProfile::playerName(), "Anna");
-  EXPECT_EQ(controller->localPlayerNameLabel->text(), "Anna");
+  EXPECT_EQ(controller->hud().localPlayerNameLabel->text(), "Anna");
   ASSERT_TRUE(manager->fakeProfiles);
   EXPECT_TRUE(manager->fakeProfiles->empty());  // no other player has a "HighScore" yet
 

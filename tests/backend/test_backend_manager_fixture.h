@@ -152,8 +152,8 @@ class BackendManagerFixture : public ::testing::Test {
       auto& game = canvas.createChild("Game");
       session = &game.addComponent<GameManager>();
       controller = &game.addComponent<UIGameSceneController>();
-      controller->splashScreenStatusLabel = &canvas.createChild("Status").addComponent<rt::TextLabel>();
-      controller->localPlayerNameLabel = &canvas.createChild("Name").addComponent<rt::TextLabel>();
+      controller->startUp().splashScreenStatusLabel = &canvas.createChild("Status").addComponent<rt::TextLabel>();
+      controller->hud().localPlayerNameLabel = &canvas.createChild("Name").addComponent<rt::TextLabel>();
       session->backendSetupComplete = &BackendManager::onBackendSetupCompleteEvent;
       handler = &game.addComponent<AchievementsHandler>();
       handler->achievements = DefaultAchievements();
@@ -162,7 +162,8 @@ class BackendManagerFixture : public ::testing::Test {
       manager->titleID = kTitle;
       manager->achievements = handler;
       manager->setClient(std::move(*client));
-      manager->presenter = rt::Handle<UIGameSceneController>(controller);
+      controller->SetServices({session, manager, {}, {}});
+      manager->presenter = rt::Handle<UIBackendPresenter>(&controller->backendPresenter());
       PlayerProfile::InstallServices(manager, manager->lifeToken());
     });
     runtime->scenes().loadScene(1);

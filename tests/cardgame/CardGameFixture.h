@@ -36,7 +36,8 @@ class CardGameFixture : public ::testing::Test {
   std::vector<std::pair<std::string, int>> statistics;  // what the session submitted
   std::vector<std::string> statuses;
   std::vector<float> scores;
-  rt::Event<bool> setupComplete;  // stands for the backend manager's
+  rt::Event<CardGameFixture, bool> setupComplete;  // stands for the backend manager's
+  void completeBackendSetup(bool success) { setupComplete.raise(success); }
 
   void TearDown() override { runtime.reset(); }
 

@@ -90,7 +90,7 @@ TEST_F(PlayedRules, ADailyDealIsAskedForAndPlayedAtOnceOnItsBoard) {
 TEST_F(PlayedRules, RandomPlayThroughTheViewsReplaysToTheSameResult) {
   std::mt19937_64 random(99);
   bool covered = false;
-  session->boardCovered = board->boardCovered = [&] { return covered; };
+  runtime->pauseState().setCoverQuery([&] { return covered; });
   std::uint64_t nextSeed = 1000;
   session->takeDeal = [&](Difficulty board) { return signedDeal(board, nextSeed++); };
   int checked = 0, held = 0;
@@ -136,7 +136,7 @@ TEST_F(PlayedRules, RandomPlayThroughTheViewsReplaysToTheSameResult) {
 TEST_F(PlayedRules, AReplayPlaysTheGameAgainAtRealSpeedAndEndsWhereItEnded) {
   // The game to watch: pairs found one after another, a mismatch and a cover on the way.
   bool covered = false;
-  session->boardCovered = board->boardCovered = [&] { return covered; };
+  runtime->pauseState().setCoverQuery([&] { return covered; });
   playAndWaitFaceDown();
   const rules::Game& played = *session->game();
   const int a = 0, other = [&] {

@@ -184,7 +184,7 @@ TEST_F(Session, RestartDuringFlipsDealsACleanBoard) {
 // taps are refused; uncovered they go on from where they stood.
 TEST_F(Session, ACoverHoldsTheCountdownAndThePreview) {
   bool covered = true;
-  session->boardCovered = board->boardCovered = [&] { return covered; };
+  runtime->pauseState().setCoverQuery([&] { return covered; });
   session->PlayGame();  // dealt under the cover
   advance(5);
   EXPECT_EQ(ticks.size(), 1u);
@@ -241,7 +241,7 @@ TEST_F(Session, RestartDuringTheGameOverWaitReplacesThePendingDeal) {
 }
 
 TEST_F(Session, BackendSetUpStartsTheFirstGameASecondLater) {
-  setupComplete.raise(false);
+  completeBackendSetup(false);
   advance(0.95);
   EXPECT_TRUE(board->uiGameCards().empty());
   advance(0.1);
@@ -251,7 +251,7 @@ TEST_F(Session, BackendSetUpStartsTheFirstGameASecondLater) {
 TEST_F(Session, NotificationsBecomeThreeSecondToasts) {
   std::vector<std::pair<std::string, float>> toasts;
   session->showToast = [&](const std::string& m, float d) { toasts.emplace_back(m, d); };
-  Game::onGameNotificationEvent.raise("Hello");
+  Game::PostGameNotification("Hello");
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_EQ(toasts[0], std::make_pair(std::string("Hello"), 3.0f));
 }

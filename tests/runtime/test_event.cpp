@@ -2,14 +2,32 @@
 
 #include <atomic>
 #include <thread>
+#include <type_traits>
 
 #include "runtime/Event.h"
 #include "runtime/Runtime.h"
 
 using namespace rt;
 
+namespace {
+// Stands for an event's owner: only it may raise.
+template <class... Args>
+struct Publisher {
+  Event<Publisher, Args...> ev;
+  void raise(Args... args) { ev.raise(args...); }
+};
+
+template <class E>
+concept RaisableFromOutside = requires(E& e) { e.raise(); };
+}  // namespace
+
+static_assert(RaisableFromOutside<Publisher<>>);
+static_assert(!RaisableFromOutside<Event<Publisher<>>>, "only the owner raises");
+static_assert(std::is_base_of_v<Sink<int>, Event<Publisher<int>, int>>, "listeners see a sink");
+
 TEST(Event, RaiseWalksASnapshotSoHandlersMayRemoveThemselvesAndOthers) {
-  Event<int> ev;
+  Publisher<int> owner;
+  Sink<int>& ev = owner.ev;
   std::vector<std::string> calls;
   Subscription a, b, c;
   a = ev.add([&](int v) {
@@ -22,38 +40,36 @@ TEST(Event, RaiseWalksASnapshotSoHandlersMayRemoveThemselvesAndOthers) {
     static_cast<void>(ev.add([&](int) { calls.push_back("new"); }));  // dropped at once
   });
   c = ev.add([&](int v) { calls.push_back("c" + std::to_string(v)); });
-  ev.raise(1);
-  ev.raise(2);
+  owner.raise(1);
+  owner.raise(2);
   EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b1", "b2"}));
   EXPECT_FALSE(a.connected());
   EXPECT_TRUE(b.connected());
 }
 
 TEST(Event, SubscriptionDisconnectsOnDestructionAndMoveAndRaisingEmptyIsANoOp) {
-  Event<> ev;
-  ev.raise();  // no subscriber: nothing happens
+  Publisher<> owner;
+  Sink<>& ev = owner.ev;
+  owner.raise();  // no subscriber: nothing happens
   int n = 0;
   {
     Subscription s = ev.add([&] { ++n; });
     Subscription moved = std::move(s);
     EXPECT_FALSE(s.connected());
     EXPECT_TRUE(moved.connected());
-    ev.raise();
+    owner.raise();
   }
-  ev.raise();
+  owner.raise();
   EXPECT_EQ(n, 1);
   EXPECT_TRUE(ev.empty());
 }
 
 TEST(Event, AHandlerMayDestroyTheEventsOwner) {
-  struct Owner {
-    Event<> ev;
-  };
-  auto owner = std::make_unique<Owner>();
+  auto owner = std::make_unique<Publisher<>>();
   int after = 0;
   auto s1 = owner->ev.add([&] { owner.reset(); });
   auto s2 = owner->ev.add([&] { ++after; });
-  owner->ev.raise();
+  owner->raise();
   EXPECT_EQ(owner, nullptr);
   EXPECT_EQ(after, 1) << "the raise finishes its snapshot without touching the gone owner";
   EXPECT_FALSE(s2.connected());

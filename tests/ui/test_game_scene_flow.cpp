@@ -43,12 +43,13 @@ struct FlowWorld : uitest::UiWorld {
     o.setActive(false);
     controller = &o.addComponent<UIGameSceneController>();
     controller->WirePanels(panels);
-    // The ports as the game scene wires them.
+    // The services and ports as the game scene wires them.
+    controller->SetServices({session, backend, {}, {}});
     session->backendSetupComplete = &BackendManager::onBackendSetupCompleteEvent;
-    backend->presenter = rt::Handle<UIGameSceneController>(controller);
+    backend->presenter = rt::Handle<UIBackendPresenter>(&controller->backendPresenter());
     backend->gameData = data;
     PlayerProfile::InstallServices(backend, backend->lifeToken());
-    controller->splashScreenDisplayDuration = 1000;  // the start-up flow stays on the splash
+    controller->startUp().splashScreenDisplayDuration = 1000;  // the start-up flow stays on the splash
     o.setActive(true);
     frames(2);
   }
@@ -62,7 +63,7 @@ struct FlowWorld : uitest::UiWorld {
 TEST(GameSceneFlow, RestartConfirmedFromThePauseWindowResumesWhenItHasFadedOut) {
   FlowWorld w;
   rt::LogCapture log;
-  w.controller->ShowPauseWindow();
+  w.controller->menu().ShowPauseWindow();
   w.seconds(0.3);
   ASSERT_TRUE(w.windowOpen(UIWindows::PauseWindow));
   ASSERT_TRUE(w.session->gamePaused());
@@ -89,9 +90,9 @@ TEST(GameSceneFlow, RestartConfirmedFromThePauseWindowResumesWhenItHasFadedOut) 
 
 TEST(GameSceneFlow, RestartCancelledChangesNothing) {
   FlowWorld w;
-  w.controller->ShowPauseWindow();
+  w.controller->menu().ShowPauseWindow();
   w.seconds(0.3);
-  w.controller->RestartGame();
+  w.controller->menu().RestartGame();
   w.seconds(0.6);
   w.statuses.clear();
   DialogBox::view()->layout().noButton->click();
@@ -121,7 +122,7 @@ TEST(GameSceneFlow, NameCheckTakesTheFirstWordAndCountsUtf16Units) {
     w.backend->guestAvatarIndex = 1;
     w.controller->ShowWindow(UIWindows::GuestLoginWindow);
     w.seconds(0.3);
-    w.controller->SubmitUserName(c.name);
+    w.controller->startUp().SubmitUserName(c.name);
     w.seconds(0.6);
     // An accepted name logs in; with no backend client that fails with its own alert.
     Dialog* d = DialogBox::existingView();
@@ -140,10 +141,10 @@ TEST(GameSceneFlow, NameCheckTakesTheFirstWordAndCountsUtf16Units) {
 
 TEST(GameSceneFlow, AvatarStripGlidesBackToItsLeftEndAndSelectionTintsOneEntry) {
   FlowWorld w;
-  w.controller->SetupGuestAvatars();
-  ASSERT_EQ(w.controller->guestAvatars.size(), 8u);
+  w.controller->startUp().SetupGuestAvatars();
+  ASSERT_EQ(w.controller->startUp().guestAvatars.size(), 8u);
   EXPECT_FALSE(w.panels.guestLogin.guestAvatarTemplate->activeSelf());
-  w.controller->ShowGuestLoginWindow();
+  w.controller->startUp().ShowGuestLoginWindow();
   auto* strip = w.panels.guestLogin.guestAvatarsScrollView.get();
   w.frames(2);
   EXPECT_NEAR(strip->normalizedPosition().x, 0.3f, 0.01f);
@@ -155,25 +156,25 @@ TEST(GameSceneFlow, AvatarStripGlidesBackToItsLeftEndAndSelectionTintsOneEntry) 
   w.seconds(0.6);
   EXPECT_NEAR(strip->normalizedPosition().x, 0.0f, 1e-4f);
 
-  auto* third = w.controller->guestAvatars[2].get();
+  auto* third = w.controller->startUp().guestAvatars[2].get();
   third->sceneObject().getComponent<rt::Button>()->click();
   EXPECT_EQ(w.backend->guestAvatarIndex, 2);
   EXPECT_EQ(PlayerPreference::avatarIndex(), 2);
-  for (std::size_t i = 0; i < w.controller->guestAvatars.size(); ++i) {
-    const rt::Color c = w.controller->guestAvatars[i]->bgSprite->color();
-    EXPECT_EQ(c == w.controller->guestAvatarSelectedColor, i == 2) << i;
+  for (std::size_t i = 0; i < w.controller->startUp().guestAvatars.size(); ++i) {
+    const rt::Color c = w.controller->startUp().guestAvatars[i]->bgSprite->color();
+    EXPECT_EQ(c == w.controller->startUp().guestAvatarSelectedColor, i == 2) << i;
   }
-  EXPECT_EQ(w.controller->guestAvatars[5]->index, 5);
-  EXPECT_EQ(w.controller->guestAvatars[5]->avatarSprite->sprite(), "art/avatar_5.svg");
+  EXPECT_EQ(w.controller->startUp().guestAvatars[5]->index, 5);
+  EXPECT_EQ(w.controller->startUp().guestAvatars[5]->avatarSprite->sprite(), "art/avatar_5.svg");
 }
 
 TEST(GameSceneFlow, ShareCopiesTheExactInvitationAndOpensAnEncodedMailDraft) {
   FlowWorld w;
   w.device->setProductName("Memory");
   w.device->setPackageIdentifier("org.example.memory");
-  w.controller->androidStoreAddress = "https://store.example/details?id=";
-  w.controller->iosStoreAddress = "https://store.example/ios/id";
-  w.controller->ShareGame();
+  w.controller->menu().androidStoreAddress = "https://store.example/details?id=";
+  w.controller->menu().iosStoreAddress = "https://store.example/ios/id";
+  w.controller->menu().ShareGame();
   EXPECT_EQ(w.device->clipboardText(),
             "Hi there,\n    I want to play Memory with you! \n Please download and install the game now\n"
             "Android : App:https://store.example/details?id=org.example.memory\n"
@@ -193,12 +194,12 @@ TEST(GameSceneFlow, RateNowOpensTheStorePageOnlyWhenOnline) {
     w.device->setPackageIdentifier("org.example.memory");
     w.controller->ShowWindow(UIWindows::RateUsWindow);
     w.seconds(0.3);
-    w.controller->RateNow();
+    w.controller->menu().RateNow();
     w.seconds(0.3);
     EXPECT_FALSE(w.windowOpen(UIWindows::RateUsWindow)) << "closed either way";
     EXPECT_EQ(PlayerPreference::didRate(), online);
     EXPECT_EQ(w.device->openedURLs(),
-              online ? std::vector<std::string>{w.controller->androidStoreAddress + "org.example.memory"}
+              online ? std::vector<std::string>{w.controller->menu().androidStoreAddress + "org.example.memory"}
                      : std::vector<std::string>{});
     EXPECT_EQ(DialogBox::showingDialog(), !online) << "offline: the No Internet dialog";
   }
@@ -210,9 +211,24 @@ TEST(GameSceneFlow, ASplashWithTheStoredLoginTypeNoneGoesToTheSignUp) {
   FlowWorld w;
   PlayerPreference::isLoggedIn(true);
   PlayerPreference::loginType(LoginType::None);
-  w.controller->CloseSplashScreen();
+  w.controller->startUp().CloseSplashScreen();
   w.seconds(1.0);
   EXPECT_TRUE(w.windowOpen(UIWindows::GuestLoginWindow));
+}
+
+// A device that logged in before, in a scene built without a backend manager: nothing would
+// end the splash, so the flow goes on to the game-play screen.
+TEST(GameSceneFlow, ALoggedInDeviceWithoutABackendGoesOnToTheGame) {
+  FlowWorld w;
+  rt::LogCapture log;
+  w.controller->SetServices({w.session, {}, {}, {}});
+  PlayerPreference::isLoggedIn(true);
+  PlayerPreference::loginType(LoginType::Guest);
+  w.controller->startUp().CloseSplashScreen();
+  w.seconds(1.0);
+  EXPECT_TRUE(log.has("CloseSplashScreen : no backend manager, continuing offline"));
+  EXPECT_TRUE(w.controller->GetScreen(UIScreens::GamePlayScreen)->IsActive());
+  EXPECT_FALSE(w.windowOpen(UIWindows::GuestLoginWindow));
 }
 
 }  // namespace

@@ -242,7 +242,7 @@ TEST(LeaderboardWindow, WatchPlaysTheRowsKeptGameOfTheBoardShownAndClosesTheWind
   w.frames(1);
   auto* watch = w.runtime.findActive("WatchButton3");
   ASSERT_NE(watch, nullptr) << "each row has its Watch button";
-  watch->getComponent<rt::Button>()->onClick.raise();
+  watch->getComponent<rt::Button>()->click();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].account, "acc-3");
   EXPECT_EQ(asked[0].day, "") << "the all-time board: the overall best";

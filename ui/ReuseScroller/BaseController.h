@@ -73,7 +73,7 @@ class BaseController : public rt::Component, public ListNavigation {
         if (auto* cell = c.get()) cell->sceneObject().destroy();
       cells_.clear();
       scrollView_->setNormalizedPosition(content.anchorMin());
-      scrollView_->onValueChanged.raise(scrollView_->normalizedPosition());
+      scrollView_->announcePosition();
     } else {
       UpdateCells();
       FillCells();

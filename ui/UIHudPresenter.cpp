@@ -1,0 +1,99 @@
+// The heads-up display: each handler writes its label and remembers the value; the standing is
+// asked of the backend and written when it answers, if the presenter still lives.
+#include "ui/UIHudPresenter.h"
+
+#include "backend/BackendManager.h"
+#include "cardgame/GameManager.h"
+#include "core/Game.h"
+#include "player/PlayerPreference.h"
+#include "player/PlayerProfile.h"
+#include "runtime/Format.h"
+#include "runtime/Translator.h"
+
+namespace {
+void setText(const rt::Handle<rt::TextLabel>& label, const std::string& text) {
+  if (auto* l = label.get()) l->setText(text);
+}
+}  // namespace
+
+void UIHudPresenter::Enable() {
+  subscriptions_.clear();
+  subscriptions_.push_back(GameManager::onTimerTickEvent.add([this](float t, float left) { onTimerTick(t, left); }));
+  subscriptions_.push_back(GameManager::onStatusUpdateEvent.add([this](const std::string& s) { onStatusUpdate(s); }));
+  subscriptions_.push_back(GameManager::onReplayEvent.add([this](bool on) { ShowReplayControls(on); }));
+  subscriptions_.push_back(GameManager::onScoreUpdateEvent.add([this](float s) { onScoreUpdate(s); }));
+  subscriptions_.push_back(
+      BackendManager::onBackendSetupCompleteEvent.add([this](bool ok) { onBackendSetupCompleteEvent(ok); }));
+}
+
+void UIHudPresenter::Disable() { subscriptions_.clear(); }
+
+void UIHudPresenter::onTimerTick(float gameTimer, float ticks) {
+  hudTimer_ = ticks;
+  setText(turnTimer, rt::digits(rt::str(ticks)));
+  if (auto* bar = timerFillImage.get()) bar->setFillAmount(gameTimer > 0 ? ticks / gameTimer : 0.0f);
+}
+
+void UIHudPresenter::onScoreUpdate(float score) {
+  hudScore_ = score;
+  setText(ScoreText, rt::fill(rt::tr("Score: {score}"), {{"score", rt::digits(rt::str(score))}}));
+}
+
+void UIHudPresenter::onStatusUpdate(const std::string& status) {
+  hudStatus_ = status;
+  setText(statusText, StatusText(status));
+  // A game's end reads at a glance: a win in gold, a loss in coral; the next line as before.
+  if (auto* l = statusText.get()) {
+    if (!statusColor_) statusColor_ = l->color();
+    const bool won = status.rfind("You Won", 0) == 0, lost = status.rfind("You Lost", 0) == 0;
+    l->setColor(won ? kWonColor : lost ? kLostColor : *statusColor_);
+  }
+}
+
+std::string UIHudPresenter::StatusText(const std::string& status) {
+  // The session speaks English (STATE keeps it); the player reads it in their language.
+  static const std::string lost = "You Lost Time Taken ";
+  if (status.rfind(lost, 0) == 0)
+    return rt::fill(rt::tr("You Lost Time Taken {time}"), {{"time", rt::digits(status.substr(lost.size()))}});
+  if (status == "You Won") return rt::tr("You Won");
+  if (status == "Replay") return rt::tr("Replay");
+  if (status == "Starting new Game") return rt::tr("Starting new Game");
+  if (status == "Restaring the Game") return rt::tr("Restaring the Game");
+  return status;
+}
+
+// While a replay plays, the Daily button's place holds the replay's Skip.
+void UIHudPresenter::ShowReplayControls(bool replaying) {
+  if (auto* b = dailyButton.get()) b->sceneObject().setActive(!replaying);
+  if (auto* b = replaySkipButton.get()) b->sceneObject().setActive(replaying);
+}
+
+void UIHudPresenter::onBackendSetupCompleteEvent(bool /*success*/) { RefreshStanding(); }
+
+void UIHudPresenter::RefreshStanding() {
+  auto* manager = backend.get();
+  if (!manager) return;
+  // The board in play (before the first deal, the one the next deal is on: Normal until chosen).
+  auto* game = session.get();
+  const std::string statistic = game ? game->highScoreStatistic() : std::string(Game::STATS_HIGHSCORE);
+  rt::Handle<UIHudPresenter> self(this);
+  manager->GetLeaderboardAroundCurrentUser(
+      statistic, 1, [self](bool success, const BackendManager::LeaderboardEntries& entries) {
+        auto* hud = self.get();
+        if (!hud || !success || entries.empty()) return;
+        setText(hud->localPlayerStatsLabel,
+                rt::fill(rt::tr("Standing: {n}"), {{"n", rt::num(entries.front().position + 1)}}));
+      });
+}
+
+void UIHudPresenter::ShowLocalPlayer() {
+  setText(localPlayerNameLabel, PlayerProfile::playerName());
+  auto* game = session.get();
+  auto* image = localPlayerAvatarImage.get();
+  if (!game || !image) return;
+  auto* manager = backend.get();
+  int fallback = PlayerPreference::avatarIndex();  // only without a backend manager
+  image->setSprite(game->gameData().GetLocalPlayerAvatar(manager ? manager->guestAvatarIndex : fallback));
+}
+
+void UIHudPresenter::ShowName(const std::string& name) { setText(localPlayerNameLabel, name); }

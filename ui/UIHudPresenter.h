@@ -1,0 +1,74 @@
+// UIHudPresenter: the game-play screen's heads-up display. Draws the countdown, the score, the
+// status line (a game's end in the art's gold or coral), the player's name, avatar and standing,
+// and swaps the Daily button for the replay's Skip while a replay plays; the session's events
+// drive it while it is enabled. It keeps the last values it was given (STATE reads them).
+//
+// Every view is an observer of an object the scene owns, and the session and the backend
+// manager are observers the scene set-up hands in; whatever is missing is skipped. Main thread
+// only.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/Button.h"
+#include "runtime/DrawList.h"
+#include "runtime/Event.h"
+#include "runtime/Handle.h"
+#include "runtime/Image.h"
+#include "runtime/TextLabel.h"
+
+class BackendManager;
+class GameManager;
+
+class UIHudPresenter : public rt::Trackable {
+ public:
+  // --- views (the game-play screen's, set by the panel wiring) ---
+  rt::Handle<rt::TextLabel> turnTimer;
+  rt::Handle<rt::TextLabel> statusText;
+  rt::Handle<rt::TextLabel> ScoreText;
+  rt::Handle<rt::Image> timerFillImage;  // 1 = full time left
+  rt::Handle<rt::TextLabel> localPlayerNameLabel;
+  rt::Handle<rt::TextLabel> localPlayerStatsLabel;
+  rt::Handle<rt::Image> localPlayerAvatarImage;
+  rt::Handle<rt::Button> dailyButton;
+  rt::Handle<rt::Button> replaySkipButton;
+
+  // --- services (set by the scene set-up) ---
+  rt::Handle<GameManager> session;
+  rt::Handle<BackendManager> backend;
+
+  // Subscribes to the session's timer, score, status and replay events and to the backend
+  // manager's set-up completion (the standing); Disable removes them all again.
+  void Enable();
+  void Disable();
+
+  void onTimerTick(float gameTimer, float ticks);
+  void onScoreUpdate(float score);
+  void onStatusUpdate(const std::string& status);
+  void onBackendSetupCompleteEvent(bool success);  // the standing
+  void ShowReplayControls(bool replaying);
+  // Asks the board in play for the player's place and shows it ("Standing: N").
+  void RefreshStanding();
+  // The player's name (the profile's) and avatar (the one chosen in this run, else the stored
+  // one), as the game-play screen opens.
+  void ShowLocalPlayer();
+  void ShowName(const std::string& name);
+
+  // The player's line for a session status (the session's own text is English).
+  static std::string StatusText(const std::string& status);
+
+  // Last values the display was given.
+  float hudTimer() const { return hudTimer_; }
+  float hudScore() const { return hudScore_; }
+  const std::string& hudStatus() const { return hudStatus_; }
+
+ private:
+  std::vector<rt::Subscription> subscriptions_;
+  float hudTimer_ = 0, hudScore_ = 0;
+  std::string hudStatus_;
+  std::optional<rt::Color> statusColor_;  // the status line's own colour, for lines between games
+  static constexpr rt::Color kWonColor{0.949f, 0.702f, 0.239f, 1};  // the art's gold
+  static constexpr rt::Color kLostColor{0.949f, 0.478f, 0.420f, 1};  // its coral
+};

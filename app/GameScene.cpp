@@ -56,6 +56,7 @@
 #include "ui/UIGameSummary.h"
 #include "ui/ControlFeedback.h"
 #include "ui/DialogBox.h"
+#include "ui/UILayerStack.h"
 #include "ui/FocusRing.h"
 #include "ui/KeyboardFocus.h"
 #include "ui/ScreenReader.h"
@@ -174,6 +175,9 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
 
   auto& canvas = scene.createObject("Canvas");
   auto& camera = setUpCanvas(canvas, config.referenceResolution, kFelt);
+  // The one stack of layers over the game: the panels under the canvas push themselves on it,
+  // the dialog and the ad network are wired to it below.
+  rt::Handle<UILayerStack> layers(&canvas.addComponent<UILayerStack>());
 
   PanelStyle style;
   style.bannerFraction = ads::kBannerHeightFraction;
@@ -258,6 +262,14 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   // The game's own clock (countdown, score drain, preview) waits while anything covers the board.
   rt::Handle<BoardCover> cover(&game.addComponent<BoardCover>());
   cover->board = &panels.gamePlay.boardArea->addComponent<rt::AlphaGroup>();
+  cover->layers = layers;
+  if (auto* box = panels.dialogBox.get()) box->setLayers(layers);
+  if (auto* ads = AdsManager::instance()) {
+    ads->network().onShowingChanged = [layers](bool showing) {
+      if (auto* stack = layers.get()) stack->set(UILayerStack::Kind::FullScreenAd, nullptr, showing);
+    };
+    if (ads->showingFullScreenAd()) layers->push(UILayerStack::Kind::FullScreenAd);
+  }
   scene.runtime().pauseState().setCoverQuery([cover] { return cover && cover->covered(); });
 
   BackendManager& backend = addBackend(game, gameData());

@@ -3,8 +3,9 @@
 #include "server/Api.h"
 
 #include <chrono>
-#include <set>
+#include <stdexcept>
 
+#include "server/Operations.h"
 #include "server/RankBoard.h"
 #include "server/ServerLog.h"
 #include "server/TitleConfig.h"
@@ -88,15 +89,18 @@ Api::Api(Storage& storage, ServiceSettings settings, std::unique_ptr<RankStore> 
       {"account/export", &Api::accountExport},
       {"account/delete", &Api::accountDelete},
   };
+  // The table and the routes name the same operations: an operation routed but not in the table
+  // would have no rules, one in the table but not routed would be sent by the client in vain.
+  for (const auto& [name, _] : handlers_)
+    if (!findOperation(name)) throw std::logic_error("operation not in the table: " + name);
+  if (handlers_.size() != operations().size()) throw std::logic_error("an operation of the table is not routed");
 }
 
 Api::~Api() = default;
 
 bool Api::onlyReads(const std::string& op) const {
-  static const std::set<std::string, std::less<>> reads = {
-      "data/get",    "stats/get",    "leaderboard/top", "leaderboard/around", "leaderboard/friends-around",
-      "friends/list", "title/news",  "title/data", "game/stats", "shop/items"};
-  return reads.contains(op) || !knowsOperation(op);
+  const Operation* known = findOperation(op);
+  return !known || known->onlyReads || !knowsOperation(op);
 }
 
 std::int64_t Api::now() const {
@@ -267,12 +271,11 @@ ApiReply Api::handle(const ApiRequest& request) {
       if (call.body.is_discarded() || !call.body.is_object())
         return errorReply(Error::of(ErrorCode::InvalidParams, "The request body must be a JSON object"));
     }
-    if (request.op != "login") {
+    const Operation& operation = *findOperation(request.op);  // every routed one is in the table
+    if (operation.needsTicket) {
       if (Status st = authenticate(call); !st) return errorReply(st.error());
     }
-    static const std::set<std::string, std::less<>> growing = {"events/title", "events/player", "friends/add",
-                                                               "game/start",   "game/batch",    "game/daily"};
-    if (growing.contains(request.op)) {
+    if (operation.grows) {
       if (auto refused = refuseGrowth(call.nowMs)) {
         refusedDiskLow_.fetch_add(1, std::memory_order_relaxed);
         return errorReply(*refused);

@@ -93,6 +93,12 @@ class Api {
   ApiReply handle(const ApiRequest& request);
   const ServiceSettings& settings() const { return settings_; }
   bool knowsOperation(const std::string& op) const { return handlers_.count(op) > 0; }
+  // The operations routed, by name (those of the table of operations).
+  std::vector<std::string> routes() const {
+    std::vector<std::string> names;
+    for (const auto& [name, _] : handlers_) names.push_back(name);
+    return names;
+  }
   // Whether `op` only reads (and may be answered from caches); unknown operations read nothing.
   bool onlyReads(const std::string& op) const;
   // A storage round trip succeeds.

@@ -18,6 +18,8 @@ constexpr std::size_t kMaxPending = 100'000;
 constexpr std::size_t kSendBatch = 128;  // changes per script call: a few hundred microseconds of Redis
 constexpr int kFillBatch = 2'000;
 constexpr int kLockMs = 60'000;
+// Window reads tried again at most this often when a write moved the place in between.
+constexpr int kWindowTries = 4;
 constexpr std::size_t kChangedSlots = std::size_t{1} << 17;  // few false "recently" at thousands of changes/s
 
 RedisRanks::Script script(std::string text) {
@@ -51,28 +53,32 @@ return 0
   return s;
 }
 
-// KEYS: board, members; ARGV: row, count. Answers ranked (0/1), position, first place and the
-// window: member and score of each place. Each call inside costs a few microseconds of Redis's
-// one thread on top of its work, so the board's size is asked only for a window that reaches the
-// last place or a player without a value, and the window is passed back as it came.
-const RedisRanks::Script& aroundScript() {
+// KEYS: board, members; ARGV: row. Answers ranked (0/1), position (the board's size when not
+// ranked) and the board's size: what the window's first place is worked out from.
+const RedisRanks::Script& placeScript() {
   static const auto s = script(R"LUA(
-local count = tonumber(ARGV[2])
-local half = math.floor((count - 1) / 2)
 local member = redis.call('HGET', KEYS[2], ARGV[1])
 local pos = member and redis.call('ZREVRANK', KEYS[1], member)
-if pos then
-  local start = pos > half and pos - half or 0
-  local range = redis.call('ZREVRANGE', KEYS[1], start, start + count - 1, 'WITHSCORES')
-  if #range == 2 * count then return {1, pos, start, range} end
-end
 local card = redis.call('ZCARD', KEYS[1])
-local ranked, total = 1, card
-if not pos then ranked, pos, total = 0, card, card + 1 end
-local start = pos - half
-if start > total - count then start = total - count end
-if start < 0 then start = 0 end
-return {ranked, pos, start, redis.call('ZREVRANGE', KEYS[1], start, start + count - 1, 'WITHSCORES')}
+if pos then return {1, pos, card} end
+return {0, card, card}
+)LUA");
+  return s;
+}
+
+// KEYS: board, members; ARGV: row, first place, count. Answers what placeScript answers, read
+// again at this moment, and the window from that first place: member and score of each place.
+// The caller checks that the first place still follows from the place (a write may have come
+// between the two calls).
+const RedisRanks::Script& windowScript() {
+  static const auto s = script(R"LUA(
+local member = redis.call('HGET', KEYS[2], ARGV[1])
+local pos = member and redis.call('ZREVRANK', KEYS[1], member)
+local card = redis.call('ZCARD', KEYS[1])
+local start = tonumber(ARGV[2])
+local range = redis.call('ZREVRANGE', KEYS[1], start, start + tonumber(ARGV[3]) - 1, 'WITHSCORES')
+if pos then return {1, pos, card, range} end
+return {0, card, card, range}
 )LUA");
   return s;
 }
@@ -411,16 +417,50 @@ Result<std::vector<RankEntry>> RedisRanks::top(const std::string& statistic, std
 Result<std::vector<RankEntry>> RedisRanks::around(const std::string& statistic, std::int64_t rowId,
                                                   std::int64_t count, std::int64_t viewer) {
   const std::vector<std::string> keys{boardKey(statistic), memberKey(statistic)};
-  const std::vector<std::string> args{std::to_string(rowId), std::to_string(count)};
-  auto r = read(changedRecently(rowId) || changedRecently(viewer),
-                [&](Node& node) { return eval(node, aroundScript(), keys, args, true); });
+  const std::string row = std::to_string(rowId);
+  // The place first, then the window from the first place it gives; the window's call reads the
+  // place again, and a write in between (a moved place or a grown board) means another try from
+  // the place it read, so the window always follows from one moment's board.
+  struct Place {
+    bool ranked = false;
+    std::int64_t pos = 0, start = 0;
+  };
+  auto placeOf = [&](const RedisValue& v, Place& p) {
+    if (v.type != RedisValue::Type::Array || v.items.size() < 3) return false;
+    p.ranked = v.items[0].integer != 0;
+    p.pos = v.items[1].integer;
+    const std::int64_t card = v.items[2].integer;
+    p.start = windowStart(p.pos, p.ranked ? card : card + 1, count);
+    return true;
+  };
+  Place place;
+  bool settled = false;
+  auto r = read(changedRecently(rowId) || changedRecently(viewer), [&](Node& node) -> Result<RedisValue> {
+    auto first = eval(node, placeScript(), keys, {row}, true);
+    if (!first) return first;
+    if (!placeOf(*first, place)) return unexpected("the place script answered no list");
+    for (int attempt = 1;; ++attempt) {
+      auto window = eval(node, windowScript(), keys, {row, std::to_string(place.start), std::to_string(count)}, true);
+      if (!window) return window;
+      Place now;
+      if (!placeOf(*window, now) || window->items.size() != 4 || window->items[3].type != RedisValue::Type::Array)
+        return unexpected("the window script answered no list");
+      // Under a stream of writes, the last try's window is answered if it holds the player.
+      const bool holdsPlayer = now.pos >= place.start && now.pos < place.start + count;
+      if (now.start == place.start || (attempt == kWindowTries && holdsPlayer)) {
+        place.ranked = now.ranked;
+        place.pos = now.pos;
+        settled = true;
+        return window;
+      }
+      if (attempt == kWindowTries) return window;  // unsettled: refused below
+      place = now;
+    }
+  });
   if (!r) return r.error();
-  if (r->type != RedisValue::Type::Array || r->items.size() != 4 || r->items[3].type != RedisValue::Type::Array)
-    return unexpected("the window script answered no list");
-  bool ranked = r->items[0].integer != 0;
-  std::int64_t pos = r->items[1].integer, start = r->items[2].integer;
-  auto entries = entriesFrom(r->items[3].items, 0, start);
-  if (!ranked && pos < start + count) entries.push_back(RankEntry{rowId, 0, pos});
+  if (!settled) return Error::of(ErrorCode::StorageBusy, "The leaderboard is changing fast; please try again");
+  auto entries = entriesFrom(r->items[3].items, 0, place.start);
+  if (!place.ranked && place.pos < place.start + count) entries.push_back(RankEntry{rowId, 0, place.pos});
   return entries;
 }
 

@@ -3,8 +3,10 @@
 // A member is "<16 digits: kMaxSeq - change number>:<row id>" and its score the value, so that
 // Redis's reverse order (higher score first, then the greater member) puts the earlier change
 // first among equal values, as the in-process index does. A hash per statistic maps each row id
-// to its current member. Scripts make each update and window one round trip; an update older
-// (by change number) than the one held is ignored, so replays are harmless.
+// to its current member. Scripts make each update one round trip and a window two (the place,
+// then the window from the first place RankStore's windowStart gives for it, read again if a
+// write came in between); an update older (by change number) than the one held is ignored, so
+// replays are harmless.
 //
 // Storage is the truth and Redis is caught up from it: a change that could not be sent is sent
 // again by the upkeep; a Redis that restarted (its run id differs from the one recorded when it

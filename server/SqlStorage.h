@@ -1,65 +1,33 @@
 // Storage written once in portable SQL over a pool of SqlConnections; SqliteStorage and
 // PostgresStorage supply the connections and the few words where the dialects differ.
 //
-// Every operation checks out one connection, runs (when it writes) in one transaction and retries
-// a bounded number of times when the database is busy (or a unique key raced), then answers
-// StorageBusy.
-// Where the database allows one writer at a time (SQLite), this process's write operations queue
-// for one writer thread instead of colliding and sleeping in the database's busy handler; the
-// operations that arrive while it writes a transaction share its next one, each under a
-// savepoint, and none is answered before that transaction has committed. A write body must not
-// call back into the storage.
-// Where statistic changes are numbered by arrival, the statistic updates of concurrent requests
-// (of different players) share one statement per aggregation and one commit.
+// The work is done by the types below, each over one SqlTransactor (transactions, retries and,
+// where the database allows one writer, the write queue): SqlPlayers (accounts, sessions,
+// currency, user data, statistics, friends, events), SqlGames (verified games, with
+// SqlPlayProgress for the counters of play), SqlShop, SqlAccountRecords (transfer and a player's
+// records) and SqlAdminQueries; StatisticBatcher numbers statistic changes by arrival. This type
+// owns them, keeps the schema and the title's configuration, and answers the Storage interface.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <functional>
-#include <initializer_list>
 #include <memory>
 #include <mutex>
-#include <thread>
-#include <vector>
+#include <string>
 
-#include "server/Sql.h"
+#include "server/SqlAccountRecords.h"
+#include "server/SqlAdminQueries.h"
+#include "server/SqlGames.h"
+#include "server/SqlPlayProgress.h"
+#include "server/SqlPlayers.h"
+#include "server/SqlShop.h"
+#include "server/SqlTransactor.h"
+#include "server/StatisticBatcher.h"
 #include "server/Storage.h"
 
 namespace srv {
 
-struct SqlDialect {
-  std::string name;             // "sqlite" or "postgres"
-  std::string autoKey;          // type of an auto-numbered primary key
-  std::string beginWrite;       // starts a transaction that will write
-  std::string lockRow;          // suffix of a SELECT that locks the rows it reads ("" if writes are serial)
-  std::string migrationLock;    // statement run first in the migration transaction ("" if none)
-  std::string nextArrival;      // expression taking a statistic change number without a shared lock ("" if none)
-  std::string arrivalSequence;  // creates what nextArrival reads (schema migration)
-  std::string raiseArrival;     // moves nextArrival's numbers past every stored one
-  std::string lastArrival;      // the number nextArrival took last on this connection
-  bool oneWriter = false;       // write transactions take turns in-process (the file allows one writer)
-  std::string userDataBytes;    // the bytes of a user_data row's key and value
-  // Every single-column foreign key of the schema: rows of (table, column, referenced table).
-  std::string foreignKeys;
-  // The column names of table $1, in order.
-  std::string tableColumns;
-};
-
-// How long an operation may wait on the database before it answers StorageBusy (0: no limit).
-// The server's defaults keep every answer well inside a client's 10 s deadline.
-struct StorageTimeouts {
-  int statementMs = 3'000;  // one statement (PostgreSQL)
-  int lockMs = 2'000;       // a statement waiting for a lock held elsewhere (SQLite: its busy handler)
-  int poolWaitMs = 2'000;   // waiting for a free connection, or for the one writer to take a write
-  int idleInTransactionMs = 10'000;  // a transaction left open (PostgreSQL ends its session)
-  // For the admin tool: a long command may run long and wait for the server's writes.
-  static StorageTimeouts patient() { return {0, 30'000, 60'000, 0}; }
-};
-
 class SqlStorage : public Storage {
  public:
-  using Factory = std::function<std::unique_ptr<SqlConnection>(std::string& error)>;
+  using Factory = SqlConnectionPool::Factory;
   SqlStorage(SqlDialect dialect, Factory factory, int maxConnections, StorageTimeouts timeouts = {});
   ~SqlStorage() override;
 
@@ -68,7 +36,7 @@ class SqlStorage : public Storage {
   // Numbers statistic changes in order of arrival instead of commit order, so that writers of
   // different instances do not queue through one counter row. For rank stores that need no
   // watermark (Redis); a no-op where writes are serial anyway (SQLite).
-  Status numberChangesByArrival();
+  Status numberChangesByArrival() { return statistics_.enable(); }
 
   Result<std::vector<StatisticDef>> statisticDefs() override;
   Status putStatisticDef(const StatisticDef& def) override;
@@ -143,138 +111,27 @@ class SqlStorage : public Storage {
   StorageCounters counters() const override;
   std::string identity() const override { return identity_; }
 
-  // One transaction's view of its connection. A failed statement is remembered so that the
-  // transaction can be rolled back and, when the failure is transient, run again.
-  class Tx {
-   public:
-    // `ownsCommit`: the transaction is this body's alone, so the body may end it (allAndCommit).
-    explicit Tx(SqlConnection& c, bool ownsCommit = false) : conn_(c), ownsCommit_(ownsCommit) {}
-    SqlResult q(std::string_view sql, std::initializer_list<SqlParam> params = {});
-    SqlResult q(std::string_view sql, const std::vector<SqlParam>& params);
-    SqlResult script(std::string_view sql);
-    // Runs the statements in one round trip where the driver can (SqlConnection::runAll).
-    std::vector<SqlResult> all(std::span<const SqlStatement> statements);
-    // all(), then the commit, in the same round trip where the driver can: the body's last use of
-    // the database. One result per statement; a failed commit fails them all. Where the
-    // transaction is shared (one writer's batch) it is all(), and the commit comes later.
-    std::vector<SqlResult> allAndCommit(std::span<const SqlStatement> statements);
-    bool committed() const { return committed_; }
-    Error fail(const SqlResult& r);  // the error to return for a failed statement
-    SqlFailure lastFailure() const { return last_; }
-
-   private:
-    SqlConnection& conn_;
-    bool ownsCommit_;
-    bool committed_ = false;
-    SqlFailure last_ = SqlFailure::None;
-  };
-
-  const SqlDialect& dialect() const { return dialect_; }
-  const StorageTimeouts& timeouts() const { return timeouts_; }
+  const SqlDialect& dialect() const { return db_.dialect(); }
+  const StorageTimeouts& timeouts() const { return db_.timeouts(); }
   // With oneWriter: write transactions committed so far, and write operations not yet answered
   // (waiting for a transaction or in the one being written).
-  std::int64_t writerCommits() const { return writerCommits_.load(std::memory_order_relaxed); }
-  std::size_t pendingWrites() const;
-
-  // The columns of an account row, and the row read from them.
-  static constexpr const char* kAccountColumns = "id, account_id, display_name, avatar_url, created_ms, last_login_ms, banned";
-  static AccountRow accountFrom(const SqlRow& row);
+  std::int64_t writerCommits() const { return db_.writerCommits(); }
+  std::size_t pendingWrites() const { return db_.pendingWrites(); }
 
  protected:
-  // Runs `body` in a write transaction, committing when it succeeds and rolling back otherwise;
-  // without `write`, its statements run each on its own (every one sees the latest commit, so a
-  // read that needs one snapshot across statements must write or use one statement). `body` may
-  // run more than once: it must reset what it fills.
-  Status transact(bool write, const std::function<Status(Tx&)>& body);
   // Holds off this process's write transactions while the lock is held (oneWriter only).
-  std::unique_lock<std::mutex> pauseWrites() { return std::unique_lock(writeMutex_); }
-  // transact() for an operation that answers a value: `body(tx, out)` fills `out`, which is
-  // fresh on every attempt.
-  template <class T, class Body>
-  Result<T> transactValue(bool write, Body body) {
-    T out{};
-    Status st = transact(write, [&](Tx& tx) {
-      out = T{};
-      return body(tx, out);
-    });
-    if (!st) return st.error();
-    return out;
-  }
+  std::unique_lock<std::mutex> pauseWrites() { return db_.pauseWrites(); }
 
  private:
-  struct WriteJob;
-  // One try of an operation: its status, the database failure behind it, and why no connection
-  // could be had (empty when one was).
-  struct Attempt {
-    Status status = okStatus();
-    SqlFailure failure = SqlFailure::None;
-    std::string connectError;
-    bool timedOut = false;  // waited past poolWaitMs for a connection or the writer: not retried
-  };
-  static constexpr std::size_t kMaxBatch = 64;  // operations sharing one write transaction at most
-  // Commits the transaction when `status` is good (answering the commit's failure if it fails),
-  // rolls it back otherwise.
-  static Status endWrite(Tx& tx, SqlConnection& conn, Status status);
-  Attempt attemptPooled(bool write, const std::function<Status(Tx&)>& body);
-  Attempt attemptQueued(const std::function<Status(Tx&)>& body);
-  struct ArrivalJob;
-  static constexpr std::size_t kMaxArrivalBatch = 64;  // requests sharing one statistic upsert at most
-  static constexpr int kArrivalWriters = 4;            // such batches written at once
-  Result<std::vector<StatisticRow>> updateStatisticsByArrival(
-      std::int64_t rowId, const std::vector<std::pair<StatisticDef, std::int64_t>>& updates,
-      std::vector<StatChange>& changes);
-  // In a transaction of its own.
-  Result<std::vector<StatisticRow>> updateStatisticsAlone(
-      std::int64_t rowId, const std::vector<std::pair<StatisticDef, std::int64_t>>& updates,
-      std::vector<StatChange>& changes);
-  void writeArrivalBatch(const std::vector<ArrivalJob*>& batch);
-  // The upsert for each aggregation: of one row, or of a batch given as arrays.
-  static std::vector<std::string> arrivalUpserts(const SqlDialect& d, bool batched);
-  // Applies each update inside `tx` (a game's transaction), as updateStatistics does alone.
-  Status upsertStatistics(Tx& tx, std::int64_t rowId, const std::vector<std::pair<StatisticDef, std::int64_t>>& updates,
-                          std::vector<StatisticRow>& rows, std::vector<StatChange>& changes);
-  // Inside a recorded game's transaction: advances the counters of play and pays what they reach.
-  Status advancePlay(Tx& tx, const GameRecordRequest& req, GameRecordRow& out);
-  // Reads (and with `erase` deletes) the player's rows in `tx`.
-  Status collectPlayer(Tx& tx, std::int64_t rowId, bool erase, PlayerRecords& out);
-  void writerLoop();
-  void writeBatch(const std::vector<std::shared_ptr<WriteJob>>& batch);
-  // A connection from the pool; writes may hold only some of them, so that reads still find one
-  // while every write waits on a lock.
-  std::unique_ptr<SqlConnection> acquire(std::string& error, bool write);
-  void release(std::unique_ptr<SqlConnection> conn, bool write);
-
-  SqlDialect dialect_;
+  SqlTransactor db_;
+  StatisticBatcher statistics_{db_};
+  SqlPlayProgress play_{db_};
+  SqlPlayers players_{db_, statistics_};
+  SqlGames games_{db_, statistics_, play_};
+  SqlShop shop_{db_};
+  SqlAccountRecords accounts_{db_};
+  SqlAdminQueries admin_{db_};
   std::string identity_;  // read (or made) by open()
-  bool byArrival_ = false;
-  // By arrival: the statistic upserts for each aggregation (indexed by Aggregation), and the
-  // requests waiting for a batch.
-  std::vector<std::string> arrivalUpserts_, arrivalBatchUpserts_;
-  std::mutex arrivalMutex_;
-  std::deque<ArrivalJob*> arrivalQueue_;
-  int arrivalWriters_ = 0;
-  // With oneWriter: write operations waiting for the writer thread, which writes every write
-  // transaction on its own connection (under writeMutex_).
-  mutable std::mutex queueMutex_;
-  std::condition_variable queueCv_;
-  std::deque<std::shared_ptr<WriteJob>> queue_;
-  std::size_t writing_ = 0;  // operations in the transaction being written
-  bool stopWriter_ = false;
-  std::thread writer_;
-  std::mutex writeMutex_;
-  std::unique_ptr<SqlConnection> writeConn_;
-  std::atomic<std::int64_t> writerCommits_{0};
-  Factory factory_;
-  int maxConnections_;
-  StorageTimeouts timeouts_;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::vector<std::unique_ptr<SqlConnection>> idle_;
-  int live_ = 0;
-  int writingConnections_ = 0;
-  std::atomic<std::int64_t> retries_{0};
-  std::atomic<std::int64_t> errors_{0};
-  std::atomic<std::int64_t> statisticBatches_{0}, statisticBatchRequests_{0};
 };
 
 }  // namespace srv

@@ -14,7 +14,7 @@ art=(card_back card_face suit_heart suit_diamond suit_club suit_spade jack queen
      avatar_0 avatar_1 avatar_2 avatar_3 avatar_4 avatar_5 avatar_6 avatar_7 star star_empty
      app_icon panel button button_round timer_bar_bg timer_bar_fill loading_wheel toggle_on
      toggle_off tick icon_pause icon_restart icon_share icon_quit icon_close icon_music icon_sfx
-     title_logo toast ad_banner ad_interstitial icon_leaderboard icon_achievements
+     title_logo toast ad_banner ad_interstitial ad_tiles ad_bubbles ad_play icon_leaderboard icon_achievements
      icon_settings icon_vibration icon_motion icon_peek icon_daily icon_statistics icon_account icon_language coin trophy level_ring)
 # The shop's card themes (26 pictures and a back each) and the card backs sold alone.
 for theme in animals space sweets; do

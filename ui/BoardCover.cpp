@@ -1,12 +1,8 @@
-// The cover rule walks the live object trees instead of one controller's window list, so a
-// window added later (by any screen or controller) covers the board with no extra wiring.
 #include "ui/BoardCover.h"
 
 #include "runtime/AlphaGroup.h"
 #include "runtime/Runtime.h"
 #include "runtime/SceneObject.h"
-#include "services/AdsManager.h"
-#include "ui/DialogBox.h"
 #include "ui/UIWindow.h"
 
 namespace {
@@ -38,9 +34,8 @@ bool BoardCover::covered() {
   const std::uint64_t frame = rt.clock().frameCount();
   if (frame == frame_) return covered_;
   frame_ = frame;
-  auto* ads = AdsManager::instance();
-  covered_ = (ads && ads->showingFullScreenAd()) || DialogBox::showingDialog() || DialogBox::showingLoadingScreen() ||
-             AnyWindowShowing(rt, roots_) || (alsoCovers && alsoCovers());
+  auto* stack = layers.get();
+  covered_ = (stack && stack->coversBoard()) || (alsoCovers && alsoCovers());
   return covered_;
 }
 

@@ -1,8 +1,8 @@
-// BoardCover: answers whether anything covers the game board, so the session can stop the
-// game's own clock while the player cannot play: any active UIWindow (in any scene, whoever
-// made it), the dialog, the loading overlay, or a full-screen ad. A window counts from its
-// first fade-in step to the end of its fade-out. Placed once in the game scene; the scene
-// set-up wires the session and the board to it. The answer is worked out at most once a frame.
+// BoardCover: answers whether anything covers the game board, so the game stops while the
+// player cannot play: a window, the dialog, the loading overlay or a full-screen ad on the
+// layer stack (a window counts from its first fade-in step to the end of its fade-out), or the
+// one more cover the set-up knows of. Placed once in the game scene; the scene set-up makes it
+// the runtime's cover query. The answer is worked out at most once a frame.
 // While covered it also hides the board (its alpha group at 0): a translucent cover must not
 // let the player study the faces, during the preview or after it. Main thread only.
 #pragma once
@@ -13,6 +13,7 @@
 
 #include "runtime/Component.h"
 #include "runtime/Handle.h"
+#include "ui/UILayerStack.h"
 
 namespace rt {
 class AlphaGroup;
@@ -22,6 +23,8 @@ class SceneObject;
 
 class BoardCover : public rt::Component {
  public:
+  // The layers over the board; empty: only alsoCovers covers it.
+  rt::Handle<UILayerStack> layers;
   // The board's alpha group, hidden while covered; null hides nothing.
   rt::Handle<rt::AlphaGroup> board;
   // One more cover the scene set-up knows of (the game's summary shown again after an ad);

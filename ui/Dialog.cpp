@@ -63,10 +63,15 @@ void Dialog::fadeLayer(rt::TweenHandle& slot, const rt::Handle<rt::AlphaGroup>& 
              .onEnd(std::move(end));
 }
 
+void Dialog::mark(UILayerStack::Kind kind, bool& showing, bool up) {
+  showing = up;
+  if (auto* stack = layers.get()) stack->set(kind, &sceneObject(), up);
+}
+
 void Dialog::Show(const std::string& titleText, const std::string& bodyText, const std::string& okText,
                   bool autoClose) {
   ForceHideDialog();
-  showingDialog_ = true;
+  mark(UILayerStack::Kind::Dialog, showingDialog_, true);
   ++dialogSerial_;
   setActive(layout_.cancelButton, false);
   setActive(layout_.okButton, !autoClose);
@@ -81,7 +86,7 @@ void Dialog::Show(const std::string& titleText, const std::string& bodyText, con
                   const std::string& noText, bool showCancelButton, bool destructive) {
   ForceHideDialog();
   styleAnswers(destructive);
-  showingDialog_ = true;
+  mark(UILayerStack::Kind::Dialog, showingDialog_, true);
   ++dialogSerial_;
   setActive(layout_.cancelButton, showCancelButton);
   setActive(layout_.dialogPanel, true);
@@ -150,8 +155,8 @@ void Dialog::ForceHideDialog() {
   answered_ = false;
   dialogFade_.cancel();
   loadingFade_.cancel();
-  showingDialog_ = false;
-  showingLoading_ = false;
+  mark(UILayerStack::Kind::Dialog, showingDialog_, false);
+  mark(UILayerStack::Kind::Loading, showingLoading_, false);
   setActive(layout_.dialogPanel, false);
   setActive(layout_.okButton, false);
   setActive(layout_.yesButton, false);
@@ -162,7 +167,7 @@ void Dialog::ForceHideDialog() {
 void Dialog::ShowLoading(const std::string& status, bool hideLoadingWheel, bool showCancelButton) {
   rt::Log::info("ShowLoadingScreen " + status + " showCancelButton " + rt::str(showCancelButton));
   ForceHideDialog();
-  showingLoading_ = true;
+  mark(UILayerStack::Kind::Loading, showingLoading_, true);
   setActive(layout_.loadingWheel, !hideLoadingWheel);
   // The overlay's cancel control stays hidden: its handler is the back key, which the game
   // ignores while the overlay shows.
@@ -175,7 +180,7 @@ void Dialog::ShowLoading(const std::string& status, bool hideLoadingWheel, bool 
 
 void Dialog::HideLoading() {
   rt::Log::info("HideLoading ");
-  showingLoading_ = false;
+  mark(UILayerStack::Kind::Loading, showingLoading_, false);
   if (!layout_.loadingScreen) return;
   fadeLayer(loadingFade_, layout_.overlayAlpha, 1, 0, {}, [this] { setActive(layout_.loadingScreen, false); },
             &alphaProp_);
@@ -186,7 +191,7 @@ void Dialog::UpdateLoadingScreenText(const std::string& status) { setText(layout
 void Dialog::ShowToast(const std::string& message, float showDuration) {
   setText(layout_.toastText, message);
   PlaceToast();
-  showingToast_ = true;
+  mark(UILayerStack::Kind::Toast, showingToast_, true);
   fadeLayer(toastFade_, layout_.toastAlpha, 0, 1, [this] { setActive(layout_.toastScreen, true); }, {});
   cancelInvoke(HIDE_TOAST);
   invoke(HIDE_TOAST, showDuration, [this] { HideToast(); });
@@ -235,7 +240,7 @@ void Dialog::PlaceToast() {
 
 void Dialog::HideToast() {
   fadeLayer(toastFade_, layout_.toastAlpha, 1, 0, {}, [this] {
-    showingToast_ = false;
+    mark(UILayerStack::Kind::Toast, showingToast_, false);
     setActive(layout_.toastScreen, false);
   });
 }

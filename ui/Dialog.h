@@ -24,6 +24,7 @@
 #include "runtime/SceneObject.h"
 #include "runtime/TextLabel.h"
 #include "runtime/Tweener.h"
+#include "ui/UILayerStack.h"
 
 class Dialog : public rt::Component {
  public:
@@ -48,6 +49,9 @@ class Dialog : public rt::Component {
   };
 
   Callback callback;  // answer of the current dialog; kept after it ran
+  // The stack the dialog, the loading overlay and the toast are layers of (each from its show
+  // request until hidden); empty: none.
+  rt::Handle<UILayerStack> layers;
 
   void setLayout(Layout layout) { layout_ = std::move(layout); }
   const Layout& layout() const { return layout_; }
@@ -109,6 +113,9 @@ class Dialog : public rt::Component {
                  std::function<void()> begin, std::function<void()> end, float* mirror = nullptr);
 
   Layout layout_;
+  // Sets `showing` and pushes or pops the layer of that kind.
+  void mark(UILayerStack::Kind kind, bool& showing, bool up);
+
   bool showingDialog_ = false;
   bool showingLoading_ = false;
   bool showingToast_ = false;

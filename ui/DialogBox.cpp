@@ -15,7 +15,10 @@ Dialog* DialogBox::messageBox() {
     rt::SceneObject& copy = dialogTemplate_.instantiate(sceneObject());
     child_ = rt::Handle<rt::SceneObject>(&copy);
     box_ = rt::Handle<Dialog>(copy.getComponent<Dialog>());
-    if (box_) box_->backHandler = backHandler_;
+    if (box_) {
+      box_->backHandler = backHandler_;
+      box_->layers = layers_;
+    }
     if (!box_) {
       rt::Log::error("No message box found");
       copy.destroy();
@@ -30,6 +33,11 @@ void DialogBox::setBackHandler(std::function<void()> handler) {
   if (!instance_) return;
   instance_->backHandler_ = handler;
   if (instance_->box_) instance_->box_->backHandler = std::move(handler);
+}
+
+void DialogBox::setLayers(rt::Handle<UILayerStack> stack) {
+  layers_ = stack;
+  if (box_) box_->layers = stack;
 }
 
 Dialog* DialogBox::view() { return instance_ ? instance_->messageBox() : nullptr; }

@@ -72,6 +72,10 @@ class DialogBox : public rt::Component {
   static bool showingDialog();
   static bool showingLoadingScreen();
 
+  // The layer stack the view's layers go on (see Dialog::layers); kept for the view when it is
+  // made later.
+  void setLayers(rt::Handle<UILayerStack> stack);
+
   // The live instance (null when none) and its view (null until first use or without one).
   static DialogBox* instance() { return instance_.get(); }
   static Dialog* view();
@@ -89,6 +93,7 @@ class DialogBox : public rt::Component {
   static inline rt::Handle<DialogBox> instance_;
   rt::Prefab dialogTemplate_;
   std::function<void()> backHandler_;
+  rt::Handle<UILayerStack> layers_;
   rt::Handle<rt::SceneObject> child_;
   rt::Handle<Dialog> box_;
 };

@@ -25,6 +25,16 @@ void UIFadePanel::findAlphaGroup() {
   if (!alphaGroup_) alphaGroup_ = rt::Handle<rt::AlphaGroup>(sceneObject().getComponent<rt::AlphaGroup>());
 }
 
+void UIFadePanel::onEnable() {
+  if (!layers) layers = rt::Handle<UILayerStack>(sceneObject().getComponentInParent<UILayerStack>());
+  if (auto* stack = layers.get()) stack->push(layerKind(), &sceneObject());
+}
+
+void UIFadePanel::onDisable() {
+  resetAlpha();
+  if (auto* stack = layers.get()) stack->pop(layerKind(), &sceneObject());
+}
+
 void UIFadePanel::resetAlpha() {
   if (alphaGroup_) alphaGroup_->setAlpha(0);
 }

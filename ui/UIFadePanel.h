@@ -1,6 +1,8 @@
 // UIFadePanel: what screens and windows share: a 0.25 s alpha fade of the panel's AlphaGroup
 // (looked up on first need), the tweening flag that every write copies to Game::tweeningUI,
-// and at most one pending fade per panel. Main thread only.
+// at most one pending fade per panel, and its place on the layer stack: pushed while it is
+// active and enabled (from the first step of its fade-in to the end of its fade-out), popped
+// otherwise. Main thread only.
 #pragma once
 
 #include <functional>
@@ -9,6 +11,7 @@
 #include "runtime/Component.h"
 #include "runtime/Handle.h"
 #include "runtime/Tweener.h"
+#include "ui/UILayerStack.h"
 
 class UIFadePanel : public rt::Component {
  public:
@@ -25,9 +28,15 @@ class UIFadePanel : public rt::Component {
 
   rt::AlphaGroup* alphaGroup() const { return alphaGroup_.get(); }
 
-  void onDisable() override { resetAlpha(); }
+  // The stack this panel is a layer of; when not set, the nearest one among its ancestors.
+  rt::Handle<UILayerStack> layers;
+
+  void onEnable() override;
+  void onDisable() override;
 
  protected:
+  virtual UILayerStack::Kind layerKind() const = 0;
+
   void findAlphaGroup();
   // Alpha back to 0 when the group is known.
   void resetAlpha();

@@ -44,6 +44,7 @@ void UIGameSceneController::InitApp() {
 void UIGameSceneController::update() {
   UIController::update();
   menu_.ResumeWhenUncovered();
+  hud_.ShowDailyDealCaption();
   startUp_.KeepAWayOn();
 }
 
@@ -74,6 +75,8 @@ void UIGameSceneController::WirePanels(const GameScenePanels& p) {
   const GamePlayScreenPanel& play = p.gamePlay;
   hud_.turnTimer = play.turnTimer;
   hud_.statusText = play.statusText;
+  hud_.streakLabel = play.streakLabel;
+  hud_.dailyDealCaption = play.dailyDealCaption;
   hud_.ScoreText = play.ScoreText;
   hud_.timerFillImage = play.timerFillImage;
   hud_.localPlayerNameLabel = play.localPlayerNameLabel;

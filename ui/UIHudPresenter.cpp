@@ -68,6 +68,16 @@ void UIHudPresenter::ShowReplayControls(bool replaying) {
   if (auto* b = replaySkipButton.get()) b->sceneObject().setActive(replaying);
 }
 
+void UIHudPresenter::ShowDailyDealCaption() {
+  auto* caption = dailyDealCaption.get();
+  if (!caption) return;
+  auto* game = session.get();
+  const bool daily = game && game->signedDeal() && !game->signedDeal()->daily.empty();
+  const bool streak = streakLabel && streakLabel->sceneObject().activeSelf();
+  const bool show = daily && hudStatus_.empty() && !streak;
+  if (caption->sceneObject().activeSelf() != show) caption->sceneObject().setActive(show);
+}
+
 void UIHudPresenter::onBackendSetupCompleteEvent(bool /*success*/) { RefreshStanding(); }
 
 void UIHudPresenter::RefreshStanding() {

@@ -27,6 +27,8 @@ class UIHudPresenter : public rt::Trackable {
   // --- views (the game-play screen's, set by the panel wiring) ---
   rt::Handle<rt::TextLabel> turnTimer;
   rt::Handle<rt::TextLabel> statusText;
+  rt::Handle<rt::TextLabel> streakLabel;       // shares the status line's place
+  rt::Handle<rt::TextLabel> dailyDealCaption;  // likewise
   rt::Handle<rt::TextLabel> ScoreText;
   rt::Handle<rt::Image> timerFillImage;  // 1 = full time left
   rt::Handle<rt::TextLabel> localPlayerNameLabel;
@@ -49,6 +51,9 @@ class UIHudPresenter : public rt::Trackable {
   void onStatusUpdate(const std::string& status);
   void onBackendSetupCompleteEvent(bool success);  // the standing
   void ShowReplayControls(bool replaying);
+  // Shows "Daily deal" on the status line's place while the day's deal is in play and neither
+  // a status nor a streak is there. Called each frame.
+  void ShowDailyDealCaption();
   // Asks the board in play for the player's place and shows it ("Standing: N").
   void RefreshStanding();
   // The player's name (the profile's) and avatar (the one chosen in this run, else the stored

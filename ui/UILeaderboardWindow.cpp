@@ -9,6 +9,7 @@
 #include "player/PlayerProfile.h"
 #include "runtime/Format.h"
 #include "runtime/Log.h"
+#include "runtime/AlphaGroup.h"
 #include "runtime/Runtime.h"
 #include "runtime/ScrollView.h"
 #include "runtime/Translator.h"
@@ -28,6 +29,7 @@ UILeaderboardWindow::Rows toRows(const BackendManager::LeaderboardEntries& entri
 }
 
 constexpr const char* kPlaceholder = "art/button_round.svg";
+constexpr float kDisabledAlpha = 0.4f;
 constexpr std::int64_t kDaySeconds = 24 * 3600;
 
 std::int64_t unixSeconds(std::chrono::system_clock::time_point at) {
@@ -153,9 +155,36 @@ void UILeaderboardWindow::SelectTab(Tab tab) {
     if (auto* b = panel.tabButtons[i].get())
       if (auto* img = b->targetImage()) img->setColor(static_cast<std::size_t>(tab) == i ? s.gold : s.mist);
   listed_ = statistic();
+  winnerShown_ = false;
   ShowBoard();
   if (auto* l = list()) l->CellData({});
   Load();
+  AskWinner();
+}
+
+void UILeaderboardWindow::AskWinner() {
+  if (board_ != Board::Daily || !Game::isConnectedToInternet()) return;
+  auto* backend = BackendManager::instance();
+  if (!pageSource && !(backend && backend->loggedInToCurrentSession)) return;
+  // Once a closed day's board has a winner it keeps one.
+  const std::string winnerBoard = DailyStatistic(PlayerPreference::difficulty(), winnerDay());
+  if (winnerBoards_.count(winnerBoard)) {
+    winnerShown_ = true;
+    ShowBoard();
+    return;
+  }
+  const unsigned generation = generation_;
+  rt::Handle<UILeaderboardWindow> self(this);
+  Answer answer = [self, generation, winnerBoard](bool success, const Rows& rows) {
+    auto* w = self.get();
+    if (!w || !success || rows.empty()) return;
+    w->winnerBoards_.insert(winnerBoard);
+    if (generation != w->generation_) return;
+    w->winnerShown_ = true;
+    w->ShowBoard();
+  };
+  if (pageSource) pageSource(Tab::Top, winnerBoard, 0, 1, std::move(answer));
+  else FetchPage(Tab::Top, winnerBoard, 0, 1, std::move(answer));
 }
 
 void UILeaderboardWindow::SelectBoard(Board board) {
@@ -186,21 +215,24 @@ void UILeaderboardWindow::ShowBoard() {
     l->sceneObject().setActive(daily);
     l->setText(daysBack_ == 0 ? rt::tr("Today") : daysBack_ == 1 ? rt::tr("Yesterday") : runtime().translator().digits(day()));
   }
-  // A step that leads nowhere (past today, or further back than the boards kept) is greyed out.
+  // A step that leads nowhere (past today, or further back than the boards kept) is greyed and
+  // faded: a grey step alone reads as one more tab.
   auto step = [&](rt::Button* b, bool can) {
     if (!b) return;
     b->sceneObject().setActive(daily);
     b->setInteractable(can);
     if (auto* img = b->targetImage()) img->setColor(can ? panel.style.sky : panel.style.mist);
+    if (auto* fade = b->sceneObject().getComponent<rt::AlphaGroup>()) fade->setAlpha(can ? 1.0f : kDisabledAlpha);
   };
   step(panel.dayBackButton.get(), daysBack_ < MAX_DAYS_BACK);
   step(panel.dayForwardButton.get(), daysBack_ > 0);
-  if (auto* b = panel.watchWinnerButton.get()) b->sceneObject().setActive(daily);
-  // Beside the winner's button on the daily boards, alone in the middle otherwise.
+  const bool winner = daily && winnerShown_;
+  if (auto* b = panel.watchWinnerButton.get()) b->sceneObject().setActive(winner);
+  // Beside the winner's button when there is one to watch, alone in the middle otherwise.
   if (auto* b = panel.closeButton.get()) {
     auto& r = b->sceneObject().rect();
-    r.setAnchoredPosition({daily ? -210.0f : 0.0f, r.anchoredPosition().y});
-    r.setSizeDelta({daily ? 400.0f : panel.style.buttonWidth, r.sizeDelta().y});
+    r.setAnchoredPosition({winner ? -210.0f : 0.0f, r.anchoredPosition().y});
+    r.setSizeDelta({winner ? 400.0f : panel.style.buttonWidth, r.sizeDelta().y});
   }
 }
 
@@ -232,15 +264,15 @@ void UILeaderboardWindow::Load() {
     if (auto* w = self.get()) w->Answered(generation, success, rows);
   };
   if (pageSource) pageSource(tab_, statistic, start, count, std::move(answer));
-  else FetchPage(statistic, start, count, std::move(answer));
+  else FetchPage(tab_, statistic, start, count, std::move(answer));
 }
 
-void UILeaderboardWindow::FetchPage(const std::string& statistic, int start, int count, Answer answer) {
+void UILeaderboardWindow::FetchPage(Tab tab, const std::string& statistic, int start, int count, Answer answer) {
   auto* backend = BackendManager::instance();
   auto done = [answer = std::move(answer)](bool success, const BackendManager::LeaderboardEntries& entries) {
     answer(success, toRows(entries));
   };
-  switch (tab_) {
+  switch (tab) {
     case Tab::Top: backend->GetTopPlayersLeaderboard(statistic, count, done, start); break;
     case Tab::Around: backend->GetLeaderboardAroundCurrentUser(statistic, count, done); break;
     case Tab::Friends: backend->GetFriendsLeaderboardAroundCurrentUser(statistic, count, done); break;
@@ -349,7 +381,9 @@ void UILeaderboardWindow::Watch(const LeaderboardRow& row) {
   WatchGame(row.accountId, day());
 }
 
-void UILeaderboardWindow::WatchWinner() { WatchGame("", dayBefore(1)); }
+std::string UILeaderboardWindow::winnerDay() const { return dayBefore(std::max(daysBack_, 1)); }
+
+void UILeaderboardWindow::WatchWinner() { WatchGame("", winnerDay()); }
 
 void UILeaderboardWindow::WatchGame(const std::string& accountId, const std::string& day) {
   rt::Handle<UILeaderboardWindow> self(this);

@@ -9,7 +9,9 @@
 // the time left until it resets at 00:00 UTC) and, a step back at a time, those of the last
 // MAX_DAYS_BACK days. Each row's Watch button plays that player's kept game (their best on the
 // daily board shown, or their overall best) on the game's board; "WatchWinnerButton" plays
-// yesterday's winning run. The window closes for the replay.
+// the winning run of a closed day: yesterday's beside today's board, the day's own beside an
+// earlier one. It shows only once that board is known to have a winner (a one-row request).
+// The window closes for the replay.
 //
 // Answers to an earlier tab or opening are dropped (each load carries a generation number).
 // Lives on an always-active object; the window itself is shown and hidden by the controller.
@@ -84,8 +86,11 @@ class UILeaderboardWindow : public rt::Component {
   void StepDay(int days);
   // Plays the row's player's kept game on the board shown (all-time: their overall best).
   void Watch(const LeaderboardRow& row);
-  // Plays yesterday's winning run.
+  // Plays the winning run of winnerDay().
   void WatchWinner();
+  // The closed day whose winner the winner's button plays: yesterday for today's board, else
+  // the day shown.
+  std::string winnerDay() const;
 
   Tab tab() const { return tab_; }
   const Rows& rows() const { return rows_; }
@@ -119,7 +124,9 @@ class UILeaderboardWindow : public rt::Component {
   void ShowLoading(bool on);
   std::string AvatarOf(const LeaderboardRow& row);
   void RequestAvatar(const std::string& accountId);
-  void FetchPage(const std::string& statistic, int start, int count, Answer answer);
+  void FetchPage(Tab tab, const std::string& statistic, int start, int count, Answer answer);
+  // Asks whether the board the winner's button plays has a winner; shows the button if so.
+  void AskWinner();
   void ShowBoard();
   // The UTC day `daysBack` days before the runtime's today.
   std::string dayBefore(int daysBack) const;
@@ -139,4 +146,6 @@ class UILeaderboardWindow : public rt::Component {
   std::string message_;
   std::map<std::string, std::string> avatars_;  // account id -> sprite
   std::set<std::string> avatarAsked_;
+  bool winnerShown_ = false;
+  std::set<std::string> winnerBoards_;  // daily statistics known to have a winner
 };

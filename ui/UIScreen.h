@@ -39,6 +39,9 @@ class UIScreen : public UIFadePanel {
 
   void awake() override { findRect(); }
 
+ protected:
+  UILayerStack::Kind layerKind() const override { return UILayerStack::Kind::Screen; }
+
  private:
   void findRect();
 

@@ -33,6 +33,9 @@ class UIWindow : public UIFadePanel {
 
   void awake() override { ResetWindow(); }
 
+ protected:
+  UILayerStack::Kind layerKind() const override { return UILayerStack::Kind::Window; }
+
  private:
   // The callback bound to this window; empty when there is none.
   std::function<void()> bound(WindowTweenCallback callback);

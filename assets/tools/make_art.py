@@ -580,43 +580,31 @@ def tile_grid(x, y, cols, rows, size, gap, colors):
 
 
 def ads():
-    # House ads for our other games: a tile puzzle and a bubble game, shown as shapes only.
-    # Piece colours avoid the backgrounds' purple and sky so every piece stands out.
+    # House ads for our other games: a tile puzzle and a bubble game. Their words are the
+    # presenter's labels, laid out beside these pictures for each screen's shape, so the
+    # pictures carry no text and the backdrops are plain gradients that stretch to any strip.
+    # Piece colours avoid the backdrops' purple and sky so every piece stands out.
     tiles = [TEAL, GOLD, CORAL, GREEN, RED, MIST]
-    banner = (f'<rect x="0" y="0" width="640" height="100" rx="14" fill="url(#ab)"/>'
-              f'<rect x="12" y="8" width="130" height="84" rx="12" fill="{NAVY}" fill-opacity="0.35"/>'
-              + tile_grid(20, 14, 3, 2, 32, 6, tiles)
-              + f'<g fill="{WHITE}">'
-                f'<rect x="160" y="30" width="220" height="16" rx="8"/>'
-                f'<rect x="160" y="56" width="150" height="14" rx="7" fill-opacity="0.6"/></g>'
-              + "".join(f'<polygon points="{star_points(420 + i * 30, 50, 12, 5)}" fill="{GOLD}"/>'
-                        for i in range(4))
-              + f'<rect x="534" y="22" width="88" height="56" rx="28" fill="{GOLD}" stroke="{WHITE}" stroke-width="4"/>'
-                f'<polygon points="568,36 568,64 592,50" fill="{WHITE}"/>')
-    write("ad_banner.svg", svg(640, 100, banner, lin_grad("ab", PURPLE, SKY, 1, 0)))
+    write("ad_banner.svg", svg(640, 100, '<rect x="0" y="0" width="640" height="100" fill="url(#ab)"/>',
+                               lin_grad("ab", PURPLE, SKY, 1, 0)))
+    write("ad_interstitial.svg", svg(540, 960, '<rect x="0" y="0" width="540" height="960" fill="url(#ai)"/>',
+                                     lin_grad("ai", SKY, PURPLE)))
 
-    bubbles = []
+    puzzle = (f'<rect x="0" y="0" width="436" height="280" rx="40" fill="{NAVY}" fill-opacity="0.35"/>'
+              + tile_grid(30, 30, 5, 3, 64, 14, tiles))
+    write("ad_tiles.svg", svg(436, 280, puzzle))
+
+    bubbles = [f'<rect x="0" y="0" width="384" height="232" rx="40" fill="{NAVY}" fill-opacity="0.35"/>']
     cols = [CORAL, TEAL, GOLD, GREEN, RED, MIST]
     for r in range(5):
         for c in range(7 - (r % 2)):
-            x = 120 + c * 50 + (25 if r % 2 else 0)
-            y = 572 + r * 44
+            x = 42 + c * 50 + (25 if r % 2 else 0)
+            y = 28 + r * 44
             col = cols[(r * 2 + c) % len(cols)]
             bubbles.append(f'<circle cx="{x}" cy="{y}" r="22" fill="{col}"/>'
                            f'<circle cx="{x - 7}" cy="{y - 7}" r="6" fill="{WHITE}" fill-opacity="0.5"/>')
-    inter = (f'<rect x="0" y="0" width="540" height="960" fill="url(#ai)"/>'
-             f'<circle cx="90" cy="120" r="70" fill="{WHITE}" fill-opacity="0.08"/>'
-             f'<circle cx="470" cy="300" r="110" fill="{WHITE}" fill-opacity="0.06"/>'
-             f'<rect x="60" y="130" width="420" height="300" rx="40" fill="{NAVY}" fill-opacity="0.35"/>'
-             + tile_grid(90, 160, 5, 3, 64, 14, tiles)
-             + f'<rect x="78" y="544" width="384" height="232" rx="40" fill="{NAVY}" fill-opacity="0.35"/>'
-             + f'<rect x="90" y="480" width="360" height="24" rx="12" fill="{WHITE}"/>'
-               f'<rect x="150" y="516" width="240" height="16" rx="8" fill="{WHITE}" fill-opacity="0.6"/>'
-             + "".join(bubbles)
-             + "".join(f'<polygon points="{star_points(190 + i * 40, 810, 16, 7)}" fill="{GOLD}"/>'
-                       for i in range(5))
-             + play_button(270, 890, 44))
-    write("ad_interstitial.svg", svg(540, 960, inter, lin_grad("ai", SKY, PURPLE)))
+    write("ad_bubbles.svg", svg(384, 232, "".join(bubbles)))
+    write("ad_play.svg", svg(100, 100, play_button(50, 50, 44)))
 
 
 def main():

@@ -12,6 +12,7 @@
 #include "backend/client/Outbox.h"
 #include "backend/client/RecordsJson.h"
 #include "server/DisplayNameRule.h"
+#include "server/Operations.h"
 #include "runtime/Log.h"
 
 namespace backend {
@@ -19,14 +20,15 @@ namespace {
 
 using Ms = std::int64_t;
 
-bool isWrite(std::string_view op) {
-  static constexpr std::string_view kWrites[] = {"currency/add",  "currency/subtract", "data/update",
-                                                 "profile/display-name", "stats/update", "friends/add",
-                                                 "friends/remove", "events/title",   "events/player"};
-  return std::find(std::begin(kWrites), std::end(kWrites), op) != std::end(kWrites);
+// What the service's table of operations says of `op` (an unknown one: sent at once, not kept).
+const srv::Operation& operation(std::string_view op) {
+  static constexpr srv::Operation kUnknown{};
+  const srv::Operation* known = srv::findOperation(op);
+  return known ? *known : kUnknown;
 }
-bool isCurrency(std::string_view op) { return op == "currency/add" || op == "currency/subtract"; }
-bool isEvent(std::string_view op) { return op == "events/title" || op == "events/player"; }
+bool isWrite(std::string_view op) { return operation(op).ordered; }
+bool isCurrency(std::string_view op) { return op == srv::op::kCurrencyAdd || op == srv::op::kCurrencySubtract; }
+bool isEvent(std::string_view op) { return op == srv::op::kTitleEvent || op == srv::op::kPlayerEvent; }
 
 // Events are worth keeping, a few of them; an error report is not worth a retry storm.
 constexpr std::size_t kMaxKeptEvents = 32;
@@ -215,9 +217,9 @@ struct BackendClient::Session : std::enable_shared_from_this<Session> {
 
   // Whether `op` is kept, and a newer write it may be folded into.
   bool keeps(const Pending& p) const {
-    if (isCurrency(p.op) || p.op == "data/update" || p.op == "stats/update" || p.op == "profile/display-name")
-      return true;
-    if (!isEvent(p.op) || p.json.value("eventName", std::string()) == "GameError") return false;
+    if (!operation(p.op).keptOffline) return false;
+    if (!isEvent(p.op)) return true;
+    if (p.json.value("eventName", std::string()) == "GameError") return false;
     auto kept = std::count_if(outbox.entries().begin(), outbox.entries().end(), [](auto& e) { return isEvent(e.op); });
     return static_cast<std::size_t>(kept) < kMaxKeptEvents;
   }
@@ -674,7 +676,7 @@ void BackendClient::call(const char* op, const Req& request, OnSuccess<Res> onSu
   auto p = std::make_shared<Pending>();
   p->op = op;
   wire::Json body = wire::encode(request);
-  if (isCurrency(op)) body["idempotencyKey"] = newIdempotencyKey();
+  if (operation(op).idempotencyKey) body["idempotencyKey"] = newIdempotencyKey();
   std::lock_guard lock(session_->mutex);
   std::optional<LoginWithCustomIdRequest> login;
   if constexpr (std::is_same_v<Req, LoginWithCustomIdRequest>) {

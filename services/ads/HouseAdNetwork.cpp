@@ -64,6 +64,12 @@ std::optional<PlacementContent> HouseAdNetwork::getPlacementContent(const std::s
   return PlacementContent{placementId, *kind};
 }
 
+void HouseAdNetwork::setShowing(bool showing) {
+  if (showing_ == showing) return;
+  showing_ = showing;
+  if (onShowingChanged) onShowingChanged(showing);
+}
+
 void HouseAdNetwork::show(const PlacementContent& content, FinishCallback finish) {
   auto fail = [this, finish] {
     if (finish) later(0, [finish] { finish(ShowResult::Failed); });
@@ -75,15 +81,15 @@ void HouseAdNetwork::show(const PlacementContent& content, FinishCallback finish
   }
   // The creative is used up by this show; the next one loads once it closes.
   readyAt_[content.placementId] = kNever;
-  showing_ = true;
+  setShowing(true);
   auto placement = content.placementId;
   auto done = [this, placement, finish](ShowResult result) {
-    showing_ = false;
+    setShowing(false);
     startLoading(placement);
     if (finish) finish(result);
   };
   if (!presenter_ || !presenter_->presentFullScreen(content, timings_.rewardedLengthSeconds, done)) {
-    showing_ = false;
+    setShowing(false);
     startLoading(placement);
     rt::Log::error("Ads: " + placement + " could not be drawn");
     fail();

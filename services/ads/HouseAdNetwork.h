@@ -86,6 +86,9 @@ class HouseAdNetwork {
   // ready, or that the presenter cannot draw, finishes as Failed on the next update().
   void show(const PlacementContent& content, FinishCallback finish = {});
   bool isShowing() const { return showing_; }
+  // Told when a full-screen ad starts (true) and stops (false) showing, as isShowing() turns:
+  // the interface puts it on its layer stack. Empty: no one is told.
+  std::function<void(bool showing)> onShowingChanged;
 
   // --- banner ---
   void initializeBanner(const std::string& gameId, bool testMode);
@@ -113,6 +116,7 @@ class HouseAdNetwork {
     std::function<void()> fn;
   };
   void later(float delay, std::function<void()> fn);
+  void setShowing(bool showing);
   void startLoading(const std::string& placementId);
 
   Timings timings_;

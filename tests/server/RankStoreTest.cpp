@@ -220,6 +220,61 @@ TEST(RankStoreSenderTest, AnInstanceReadsItsOwnChangesAtOnceAndSendsWhatItHoldsW
   EXPECT_EQ(*reader.redis->top("HighScore", 0, 10, 0), (Board{{2, 20, 0}, {1, 10, 1}}));
 }
 
+// A window is read in two calls (the place, then the window from it): another instance's writes
+// in between, moving the player from one end of the board to the other and growing the board,
+// never give a window without the player or out of order.
+TEST(RankStoreWindowTest, AWindowHoldsThePlayerWhileAnotherInstanceMovesThemAcrossTheBoard) {
+  srv::setServerLogEnabled(false);
+  testsupport::TestRedis primary;
+  MEMORY_NEED_SERVICE(primary.started(), "Redis unavailable: " << primary.unavailableReason());
+  Stores writer(primary, nullptr, 0);
+  Stores reader(primary, nullptr);
+  ASSERT_TRUE(writer.redis->start());
+  ASSERT_TRUE(reader.redis->start());
+  constexpr std::int64_t kPlayer = 100'000;
+  std::int64_t seq = 0;
+  std::vector<srv::StatChange> board;
+  for (std::int64_t row = 1; row <= 200; ++row) board.push_back({row, "HighScore", row * 10, ++seq});
+  board.push_back({kPlayer, "HighScore", 1'000, ++seq});
+  writer.redis->apply(board);
+  ASSERT_EQ(writer.redis->pending(), 0u);
+
+  struct Moves {  // stopped and joined however the test ends
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    ~Moves() {
+      stop = true;
+      thread.join();
+    }
+  } moves;
+  moves.thread = std::thread([&] {
+    for (std::int64_t n = 0; !moves.stop.load(); ++n) {
+      writer.redis->apply({{kPlayer, "HighScore", n % 2 ? 5 : 5'000, ++seq}, {1'000 + n, "HighScore", n % 3000, ++seq}});
+      writer.redis->pending();  // sent before the next
+    }
+  });
+  int answered = 0;
+  for (int reads = 0; reads < 400; ++reads) {
+    for (std::int64_t count : {4, 5}) {
+      auto window = reader.redis->around("HighScore", kPlayer, count, kPlayer);
+      if (!window && window.error().code == srv::ErrorCode::StorageBusy) continue;  // refused, never wrong
+      ASSERT_TRUE(window) << window.error().message;
+      ASSERT_EQ(window->size(), static_cast<std::size_t>(count));
+      bool holds = false;
+      for (std::size_t i = 0; i < window->size(); ++i) {
+        const srv::RankEntry& e = (*window)[i];
+        holds = holds || e.rowId == kPlayer;
+        if (i == 0) continue;
+        EXPECT_EQ(e.position, (*window)[i - 1].position + 1);
+        EXPECT_LE(e.value, (*window)[i - 1].value);
+      }
+      ASSERT_TRUE(holds) << "read " << reads << ": the window lost the player";
+      ++answered;
+    }
+  }
+  EXPECT_GT(answered, 400) << "most windows are answered";
+}
+
 INSTANTIATE_TEST_SUITE_P(Redis, RankStoreTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "WithReplica" : "PrimaryOnly"; });
 

@@ -13,6 +13,8 @@
 #include "runtime/Rect.h"
 #include "runtime/Runtime.h"
 #include "runtime/SceneObject.h"
+#include "runtime/TextLabel.h"
+#include "runtime/Translator.h"
 #include "services/AdsManager.h"
 #include "services/ads/OverlayPresenter.h"
 
@@ -127,13 +129,30 @@ Box boxOf(const rt::Rect& rect) {
   return box;
 }
 
-// The interstitial's caption stays clear of its art (a 540 x 960 picture fitted below the
-// caption with its aspect kept: the play button at its bottom, pictures at its top) and of the
-// close control, whatever the screen shape.
-TEST(Ads, TheInterstitialCaptionStaysClearOfTheArt) {
+// Rects that only touch (to rounding) do not overlap.
+bool overlap(const Box& a, const Box& b) {
+  constexpr float kTouch = 0.5f;
+  return a.l + kTouch < b.r && b.l + kTouch < a.r && a.t + kTouch < b.b && b.t + kTouch < a.b;
+}
+
+bool inside(const Box& inner, const Box& outer) {
+  return inner.l >= outer.l - 0.5f && inner.t >= outer.t - 0.5f && inner.r <= outer.r + 0.5f && inner.b <= outer.b + 0.5f;
+}
+
+// The text of label `child` of the showing object `parent`; "(none)" without one.
+std::string textOf(AdsWorld& w, const char* parent, const char* child) {
+  auto* p = w.runtime.findActive(parent);
+  auto* o = p ? p->findChild(child) : nullptr;
+  auto* label = o ? o->getComponent<rt::TextLabel>() : nullptr;
+  return label ? label->text() : "(none)";
+}
+
+// The interstitial's caption, close control and two games (picture, title, line) all lie on the
+// screen and apart, whatever its shape: stacked on a tall screen, side by side on a wide one.
+TEST(Ads, TheInterstitialLaysOutItsGamesApartOnEveryScreen) {
   const struct {
     int width, height;
-  } screens[] = {{540, 960}, {720, 1280}, {600, 1300}, {768, 1024}, {1280, 720}};
+  } screens[] = {{360, 640}, {360, 800}, {540, 960}, {768, 1024}, {1280, 720}, {844, 390}, {2048, 1536}};
   for (const auto& screen : screens) {
     SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
     AdsWorld w;
@@ -142,23 +161,67 @@ TEST(Ads, TheInterstitialCaptionStaysClearOfTheArt) {
     w.manager->ShowInterstitial();
     w.runtime.step(kFrame);
     ASSERT_TRUE(w.overlayShowing());
-    const Box art = boxOf(w.runtime.findActive("AdArt")->rect());
-    const float scale = std::min((art.r - art.l) / 540.0f, (art.b - art.t) / 960.0f);
-    const float left = (art.l + art.r - 540 * scale) / 2, top = (art.t + art.b - 960 * scale) / 2;
-    // The button: a circle of radius 44 at (270, 890) with a 5.3 stroke, in art units.
-    const float reach = 44 + 5.3f / 2;
-    const Box button{left + (270 - reach) * scale, top + (890 - reach) * scale, left + (270 + reach) * scale,
-                     top + (890 + reach) * scale};
-    const Box picture{left, top, left + 540 * scale, top + 960 * scale};
-    const Box caption = boxOf(w.runtime.findActive("AdCaption")->rect());
-    EXPECT_FALSE(caption.overlaps(button));
-    EXPECT_FALSE(caption.overlaps(picture));
-    EXPECT_TRUE(picture.r - picture.l >= screen.width * 0.8f || picture.b - picture.t >= screen.height * 0.7f)
-        << "the art still fills most of the screen";
-    EXPECT_LE(picture.b, screen.height + 0.5f);
-    EXPECT_FALSE(caption.overlaps(boxOf(w.runtime.findActive(ads::OverlayPresenter::kCloseButtonName)->rect())));
-    EXPECT_GE(caption.t, 0);
+    std::vector<std::pair<std::string, Box>> parts;
+    for (const char* name : {"AdCaption", ads::OverlayPresenter::kCloseButtonName})
+      parts.emplace_back(name, boxOf(w.runtime.findActive(name)->rect()));
+    std::vector<Box> pictures;
+    for (const char* game : {"AdGame1", "AdGame2"})
+      for (const char* part : {"Picture", "Title", "Line"}) {
+        auto* o = w.runtime.findActive(game)->findChild(part);
+        parts.emplace_back(std::string(game) + "/" + part, boxOf(o->rect()));
+        if (std::string(part) == "Picture") pictures.push_back(parts.back().second);
+        if (auto* label = o->getComponent<rt::TextLabel>()) {
+          EXPECT_FALSE(label->text().empty()) << game << "/" << part;
+        }
+      }
+    const Box screenBox{0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      EXPECT_TRUE(inside(parts[i].second, screenBox)) << parts[i].first << " off the screen";
+      for (std::size_t k = i + 1; k < parts.size(); ++k)
+        EXPECT_FALSE(overlap(parts[i].second, parts[k].second)) << parts[i].first << " over " << parts[k].first;
+    }
+    const bool sideBySide = screen.width > screen.height;
+    EXPECT_EQ(pictures[1].l >= pictures[0].r, sideBySide) << "the second game beside the first";
+    EXPECT_EQ(pictures[1].t >= pictures[0].b, !sideBySide) << "the second game under the first";
   }
+}
+
+// The banner's words sit between its picture and its play mark inside the strip, and both ads
+// speak the language chosen since the ad canvas was made.
+TEST(Ads, TheAdsWordsFitTheirPlacesInThePlayersLanguage) {
+  AdsWorld w;
+  ASSERT_GT(w.runtime.translator().loadFolder(std::string(MEMORY_ASSETS) + "/locale"), 0);
+  w.runtime.setScreenSize(360, 800);
+  w.runtime.advance(3.0);
+  ASSERT_TRUE(w.runtime.findActive("AdBanner"));
+  const Box strip = boxOf(w.runtime.findActive("AdBanner")->rect());
+  const Box picture = boxOf(w.runtime.findActive("AdBannerPicture")->rect());
+  const Box play = boxOf(w.runtime.findActive("AdBannerPlay")->rect());
+  for (const char* name : {"AdBannerTitle", "AdBannerLine"}) {
+    SCOPED_TRACE(name);
+    const Box words = boxOf(w.runtime.findActive(name)->rect());
+    EXPECT_TRUE(inside(words, strip));
+    EXPECT_GE(words.l, picture.r);
+    EXPECT_LE(words.r, play.l);
+    EXPECT_GE(words.r - words.l, (strip.r - strip.l) * 0.4f) << "room for the words";
+  }
+  EXPECT_TRUE(inside(picture, strip) && inside(play, strip));
+  const std::string english = textOf(w, "AdBannerWords", "AdBannerLine");
+  EXPECT_EQ(english, "Slide tiles, match rows");
+
+  ASSERT_TRUE(w.runtime.translator().setLanguage("de"));
+  w.manager->HideBanner();
+  w.runtime.step(kFrame);
+  w.manager->ShowBanner();
+  w.waitUntilLoaded();
+  w.manager->ShowInterstitial();
+  w.runtime.step(kFrame);
+  ASSERT_TRUE(w.overlayShowing());
+  const std::string german = textOf(w, "AdBannerWords", "AdBannerLine");
+  EXPECT_EQ(german, rt::tr("Slide tiles, match rows"));
+  EXPECT_NE(german, english);
+  EXPECT_NE(textOf(w, "AdGame2", "Line"), "Pop bubbles in threes, free to play");
+  EXPECT_NE(textOf(w, "AdGame2", "Line"), "(none)");
 }
 
 TEST(Ads, RewardedVideoReportsEachOutcomeOnceHalfASecondLater) {

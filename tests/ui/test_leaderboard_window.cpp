@@ -9,6 +9,7 @@
 
 #include "player/PlayerPreference.h"
 #include "player/PlayerProfile.h"
+#include "runtime/AlphaGroup.h"
 #include "runtime/ScrollView.h"
 #include "tests/ui/UiWorld.h"
 #include "ui/UIController.h"
@@ -37,6 +38,8 @@ struct LeaderboardWorld : uitest::UiWorld {
   UIController* controller = nullptr;
   UILeaderboardWindow* window = nullptr;
   std::vector<Request> requests;
+  // One row of a daily board's top: the winner's button asking whether that board has a winner.
+  std::vector<Request> winnerRequests;
 
   LeaderboardWorld() {
     setOnline(true);
@@ -52,7 +55,7 @@ struct LeaderboardWorld : uitest::UiWorld {
     window->panel = panel;
     window->pageSource = [this](Tab tab, const std::string& statistic, int start, int count,
                                 UILeaderboardWindow::Answer answer) {
-      requests.push_back({tab, statistic, start, count, std::move(answer)});
+      (count == 1 ? winnerRequests : requests).push_back({tab, statistic, start, count, std::move(answer)});
     };
     o.setActive(true);
     frames(2);
@@ -180,7 +183,9 @@ TEST(LeaderboardWindow, TheDailyBoardsListTodayWithItsCountdownStepBackAndRollOv
   EXPECT_EQ(w.panel.boardLabel->text(), "Daily Normal board, resets in 3h 12m");
   EXPECT_EQ(w.panel.dayLabel->text(), "Today");
   EXPECT_FALSE(w.panel.dayForwardButton->interactable()) << "no board after today's";
-  EXPECT_TRUE(w.panel.watchWinnerButton->sceneObject().activeSelf());
+  EXPECT_LT(w.panel.dayForwardButton->sceneObject().getComponent<rt::AlphaGroup>()->alpha(), 0.5f)
+      << "and it looks it, unlike a tab";
+  EXPECT_EQ(w.panel.dayBackButton->sceneObject().getComponent<rt::AlphaGroup>()->alpha(), 1.0f);
 
   // Each tab lists the same day's board; a step back lists yesterday's, another the day before.
   w.window->SelectTab(Tab::Friends);
@@ -196,6 +201,7 @@ TEST(LeaderboardWindow, TheDailyBoardsListTodayWithItsCountdownStepBackAndRollOv
   for (int i = 0; i < UILeaderboardWindow::MAX_DAYS_BACK + 5; ++i) w.window->StepDay(-1);
   EXPECT_EQ(w.window->daysBack(), UILeaderboardWindow::MAX_DAYS_BACK);
   EXPECT_FALSE(w.panel.dayBackButton->interactable());
+  EXPECT_EQ(w.panel.dayForwardButton->sceneObject().getComponent<rt::AlphaGroup>()->alpha(), 1.0f);
   for (int i = 0; i < UILeaderboardWindow::MAX_DAYS_BACK; ++i) w.window->StepDay(1);
   EXPECT_EQ(w.window->day(), "2027-01-03");
 
@@ -215,6 +221,50 @@ TEST(LeaderboardWindow, TheDailyBoardsListTodayWithItsCountdownStepBackAndRollOv
   EXPECT_EQ(w.requests.back().statistic, "HighScore");
   EXPECT_FALSE(w.panel.dayBackButton->sceneObject().activeSelf());
   EXPECT_FALSE(w.panel.watchWinnerButton->sceneObject().activeSelf());
+}
+
+// The winner's button shows only beside a board whose closed day has a winner to watch:
+// yesterday's beside today's board, the day's own beside an earlier one.
+TEST(LeaderboardWindow, TheWinnersButtonShowsOnlyWhenItsDayHasAWinner) {
+  LeaderboardWorld w;
+  clockAt(w, 0);
+  w.open();
+  auto winnerShows = [&] { return w.panel.watchWinnerButton->sceneObject().activeSelf(); };
+  w.window->SelectBoard(UILeaderboardWindow::Board::Daily);
+  ASSERT_EQ(w.winnerRequests.size(), 1u);
+  EXPECT_EQ(w.winnerRequests[0].statistic, "DailyNormal-2027-01-02");
+  EXPECT_EQ(w.winnerRequests[0].tab, Tab::Top);
+  EXPECT_FALSE(winnerShows()) << "not before the answer";
+  w.winnerRequests[0].answer(true, {});
+  EXPECT_FALSE(winnerShows()) << "yesterday nobody played";
+
+  // A step back: that day's own winner, which it has.
+  w.window->StepDay(-1);
+  w.window->StepDay(-1);
+  ASSERT_EQ(w.winnerRequests.size(), 3u);
+  EXPECT_EQ(w.winnerRequests[2].statistic, "DailyNormal-2027-01-01");
+  w.winnerRequests[1].answer(true, places(1, 1));  // yesterday's, for a day no longer shown
+  EXPECT_FALSE(winnerShows());
+  w.winnerRequests[2].answer(true, places(1, 1));
+  EXPECT_TRUE(winnerShows());
+  EXPECT_EQ(w.window->winnerDay(), "2027-01-01");
+
+  // Back on yesterday, whose winner came meanwhile: known without asking again; a failed
+  // answer shows nothing.
+  w.window->StepDay(1);
+  EXPECT_EQ(w.winnerRequests.size(), 3u);
+  EXPECT_TRUE(winnerShows());
+  w.window->StepDay(1);
+  ASSERT_EQ(w.winnerRequests.size(), 3u) << "today's board plays yesterday's winner, known too";
+  EXPECT_TRUE(winnerShows());
+  PlayerPreference::difficulty(Difficulty::Hard);
+  w.window->SelectTab(Tab::Top);
+  ASSERT_EQ(w.winnerRequests.size(), 4u) << "each board has its own winner";
+  w.winnerRequests[3].answer(false, {});
+  EXPECT_FALSE(winnerShows());
+  w.window->SelectBoard(UILeaderboardWindow::Board::AllTime);
+  EXPECT_FALSE(winnerShows());
+  EXPECT_EQ(w.winnerRequests.size(), 4u) << "the all-time board has no winner's button";
 }
 
 TEST(LeaderboardWindow, WatchPlaysTheRowsKeptGameOfTheBoardShownAndClosesTheWindow) {

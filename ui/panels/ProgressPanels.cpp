@@ -8,6 +8,7 @@
 #include "runtime/AlphaGroup.h"
 #include "runtime/Translator.h"
 #include "ui/DefaultButton.h"
+#include "ui/panels/CardGrowth.h"
 #include "ui/LoadingWheel.h"
 #include "ui/panels/PanelKit.h"
 #include "ui/panels/WindowPanels.h"
@@ -22,6 +23,8 @@ const rt::Vec2 kBottom{0.5f, 0};
 const rt::Vec2 kLeft{0, 0.5f};
 const rt::Vec2 kRight{1, 0.5f};
 constexpr float kAchievementRow = 150;
+// The settings card on the smallest screen, and at most on a tall one.
+constexpr float kSettingsHeight = 1260, kSettingsRoomyHeight = 1760;
 constexpr float kAchievementPitch = 164;
 
 rt::TextLabel& text(rt::SceneObject& parent, const std::string& name, rt::Vec2 pos, rt::Vec2 size,
@@ -51,7 +54,7 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
   p.style = s;
   // Made to fit the smallest screen's room (960 x 1270 units over the banner) with every
   // control a full touch target: the switches side by side, the avatars in two rows.
-  auto& card = windowCard(canvas, UIWindows::SettingsWindow, 1260, rt::tr("Settings"), s, p.window);
+  auto& card = windowCard(canvas, UIWindows::SettingsWindow, kSettingsHeight, rt::tr("Settings"), s, p.window);
   // Four switches in a row; "Motion" off reduces the game's movement to what play needs.
   p.music = toggleTile(card, "MusicToggle", "art/icon_music.svg", rt::tr("Music"), -1.5f * kTilePitch, -156, s);
   p.sfx = toggleTile(card, "SFXToggle", "art/icon_sfx.svg", rt::tr("Sounds"), -0.5f * kTilePitch, -156, s);
@@ -83,7 +86,7 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
   }
 
   // The name on the left of the lower half, the reminder's column on its right.
-  auto& field = node(card, "SettingsNameInput", {-125, -614}, {610, 144}, kTop);
+  auto& field = node(card, "SettingsNameInput", {-150, -614}, {560, 144}, kTop);
   image(field, s.buttonSprite, s.mist, true);
   auto& input = field.addComponent<rt::TextInput>();
   input.setCharacterLimit(16);
@@ -93,10 +96,12 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
   input.setPlaceholder(&hintLabel);
   p.nameInput = &input;
 
-  text(card, "ReminderHeading", {310, -614}, {260, 144}, rt::tr("Reminder"), kMinCaptionSize, s.navy, true, kTop);
-  auto reminder = switchControl(card, "ReminderToggle", {310, -770}, {200, 144}, kTop, s);
+  // One word, wide enough for its longest translation: never broken inside.
+  text(card, "ReminderHeading", {290, -614}, {300, 144}, rt::tr("Reminder"), kMinCaptionSize, s.navy, true, kTop)
+      .setWrap(false);
+  auto reminder = switchControl(card, "ReminderToggle", {290, -770}, {200, 144}, kTop, s);
   p.reminder = {reminder.button, reminder.tickMark};
-  auto time = textButton(card, "ReminderTimeButton", {310, -924}, {250, 144}, "18:00", s.mist, s.navy, s, kTop);
+  auto time = textButton(card, "ReminderTimeButton", {290, -924}, {230, 144}, "18:00", s.mist, s.navy, s, kTop);
   p.reminderTimeButton = time.button;
   p.reminderTimeLabel = time.caption;
 
@@ -123,6 +128,27 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
   p.saveButton->sceneObject().addComponent<DefaultButton>();
   p.closeButton = textButton(card, "SettingsCloseButton", {205, 34}, {390, h}, rt::tr("Close"), s.slate, s.white, s,
                              kBottom).button;
+
+  // On a tall screen the rows spread out: the room goes between the toggles, the board, the
+  // name and the avatars' rows, and above the buttons.
+  auto& growth = card.addComponent<CardGrowth>(kSettingsHeight, kSettingsRoomyHeight, s.bannerFraction, s.margin / 2);
+  auto spread = [&](const std::string& name, float share) {
+    if (auto* o = card.findChild(name)) growth.add(*o, share);
+  };
+  for (const char* t : {"MusicToggle", "SFXToggle", "VibrationToggle", "MotionToggle"}) {
+    spread(std::string(t) + "Tile", 0.15f);
+    spread(std::string(t) + "Caption", 0.15f);
+  }
+  spread("BoardHeading", 0.35f);
+  for (const char* d : names) {
+    spread(d, 0.35f);
+    spread(std::string(d) + "Size", 0.35f);
+  }
+  spread("SettingsNameInput", 0.55f);
+  spread("ReminderHeading", 0.55f);
+  spread("ReminderToggle", 0.72f);
+  spread("ReminderTimeButton", 0.86f);
+  for (int i = 0; i < avatarCount; ++i) spread("SettingsAvatar" + std::to_string(i), i < perRow ? 0.72f : 0.86f);
   return p;
 }
 
@@ -251,9 +277,11 @@ LeaderboardWindowPanel buildLeaderboardWindow(rt::SceneObject& canvas, const Pan
   p.dailyButton = daily.button;
   p.dailyCaption = daily.caption;
   auto back = textButton(card, "DayBackButton", {-78, -354}, {144, 144}, "<", s.sky, s.white, s, kTop);
+  back.object->addComponent<rt::AlphaGroup>();  // fades the step while it leads nowhere
   p.dayBackButton = back.button;
   p.dayLabel = &text(card, "DayLabel", {130, -354}, {252, 144}, "", kMinBodySize, s.navy, true, kTop);
   auto forward = textButton(card, "DayForwardButton", {338, -354}, {144, 144}, ">", s.sky, s.white, s, kTop);
+  forward.object->addComponent<rt::AlphaGroup>();
   p.dayForwardButton = forward.button;
 
   auto& view = node(card, "LeaderboardList", {0, -510}, {820, 536}, kTop);
@@ -270,15 +298,21 @@ LeaderboardWindowPanel buildLeaderboardWindow(rt::SceneObject& canvas, const Pan
     auto& tap = node(row, "RowTap", {0, 0}, {800 - kLeaderboardWatchWidth, kLeaderboardRowHeight}, kLeft);
     image(tap, "", {1, 1, 1, 0}, true);
     tap.addComponent<rt::Button>().setTargetImage(&bg);
-    text(row, "Position", {14, 6}, {100, 60}, "", s.bodySize, s.navy, true, kLeft);
-    auto& pic = node(row, "Avatar", {120, 6}, {88, 88}, kLeft);
+    text(row, "Position", {14, 6}, {90, 60}, "", s.bodySize, s.navy, true, kLeft);
+    auto& pic = node(row, "Avatar", {112, 6}, {88, 88}, kLeft);
     image(pic, "", s.white).setPreserveAspect(true);
-    text(row, "Name", {226, 6}, {220, 60}, "", s.bodySize - 2, s.ink, true, kLeft, rt::TextAlign::Left);
-    text(row, "Value", {-kLeaderboardWatchWidth - 8, 6}, {140, 60}, "", s.bodySize, s.sky, true, kRight,
+    // A long name keeps its size and is cut short.
+    auto& name = text(row, "Name", {212, 6}, {200, 60}, "", s.bodySize - 2, s.ink, true, kLeft, rt::TextAlign::Left);
+    name.setWrap(false);
+    name.setEllipsis(true);
+    text(row, "Value", {-kLeaderboardWatchWidth - 8, 6}, {136, 60}, "", s.bodySize, s.sky, true, kRight,
          rt::TextAlign::Right);
     auto watch = textButton(row, "WatchButton", {0, 0}, {kLeaderboardWatchWidth, kLeaderboardRowHeight}, rt::tr("Watch"),
                             s.teal, s.white, s, kRight);
+    // One word: drawn smaller if a language's is too long, never broken inside.
     watch.caption->setFontSize(kMinCaptionSize);
+    watch.caption->setWrap(false);
+    watch.caption->sceneObject().rect().setOffsetMax({-12, 0});
   };
   auto& wheel = node(view, "LoadingWheel", {0, 0}, {120, 120});
   image(wheel, "art/loading_wheel.svg", s.navy);

@@ -76,8 +76,9 @@ struct LeaderboardWindowPanel {
   rt::Handle<rt::Button> closeButton;  // "LeaderboardCloseButton"
   // The daily boards: "DailyTab" switches between the all-time and the daily board; the day
   // shown steps with "DayBackButton" / "DayForwardButton", "DayLabel" names it (the board label
-  // says when today's resets); "WatchWinnerButton" plays the winning run of the day before the one shown (today:
-  // yesterday's), in the Close button's row.
+  // says when today's resets), each step carrying an AlphaGroup that fades it while it leads nowhere;
+  // "WatchWinnerButton" plays a closed day's winning run (beside today's board: yesterday's), in
+  // the Close button's row.
   rt::Handle<rt::Button> dailyButton, dayBackButton, dayForwardButton, watchWinnerButton;
   rt::Handle<rt::TextLabel> dailyCaption, dayLabel;
   PanelStyle style;
@@ -118,5 +119,6 @@ LeaderboardRowParts FindLeaderboardRowParts(rt::SceneObject& row);
 
 // Height of one leaderboard row, in the panels' units.
 constexpr float kLeaderboardRowHeight = 144;
-// Width of a row's Watch button, at its right end.
-constexpr float kLeaderboardWatchWidth = 190;
+// Width of a row's Watch button, at its right end: room for the longest translation of
+// "Watch" at the smallest caption size.
+constexpr float kLeaderboardWatchWidth = 240;

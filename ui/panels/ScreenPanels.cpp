@@ -113,6 +113,10 @@ GamePlayScreenPanel buildGamePlayScreen(rt::SceneObject& canvas, const PanelStyl
   p.streakLabel = &label(streak, "", s.bodySize, s.gold, true);
   p.streakLabel->setWrap(false);
   streak.setActive(false);
+  auto& dailyCaption = stretched(status, "DailyDealCaption");
+  p.dailyDealCaption = &label(dailyCaption, rt::tr("Daily deal"), s.bodySize, s.gold, true);
+  p.dailyDealCaption->setWrap(false);
+  dailyCaption.setActive(false);
 
   // Beside the status line: the coin balance and the best score, each a chip.
   auto chip = [&](const std::string& name, const std::string& icon, const std::string& text) -> rt::SceneObject& {

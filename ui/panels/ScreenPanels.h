@@ -39,6 +39,9 @@ struct GamePlayScreenPanel {
   rt::Handle<rt::TextLabel> statusText;
   // Matches in a row, on the status line's place while it is empty ("StreakLabel").
   rt::Handle<rt::TextLabel> streakLabel;
+  // "Daily deal", on the status line's place while the day's deal is in play and nothing else
+  // is there ("DailyDealCaption").
+  rt::Handle<rt::TextLabel> dailyDealCaption;
   rt::Handle<rt::TextLabel> localPlayerNameLabel;
   rt::Handle<rt::TextLabel> localPlayerStatsLabel;
   rt::Handle<rt::Image> localPlayerAvatarImage;

@@ -1,6 +1,6 @@
-// Operator queries of SqlStorage: players by page, boards read straight from the
-// statistics table (the admin tool has no rank index of its own).
-#include "server/SqlStorage.h"
+#include "server/SqlAdminQueries.h"
+
+#include "server/SqlPlayers.h"
 
 namespace srv {
 namespace {
@@ -10,20 +10,20 @@ constexpr const char* kBoardOrder = " ORDER BY value DESC, change_seq, account";
 
 }  // namespace
 
-Result<std::vector<AccountRow>> SqlStorage::listAccounts(AccountOrder order, std::int64_t offset, int limit) {
-  const std::string sql = std::string("SELECT ") + kAccountColumns + " FROM accounts ORDER BY " +
+Result<std::vector<AccountRow>> SqlAdminQueries::listAccounts(AccountOrder order, std::int64_t offset, int limit) {
+  const std::string sql = std::string("SELECT ") + SqlPlayers::kAccountColumns + " FROM accounts ORDER BY " +
                           (order == AccountOrder::Name ? "display_name, id" : "last_login_ms DESC, id") +
                           " LIMIT $1 OFFSET $2";
-  return transactValue<std::vector<AccountRow>>(false, [&](Tx& tx, auto& out) -> Status {
+  return db_.transactValue<std::vector<AccountRow>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q(sql, {std::int64_t{limit}, offset});
     if (!r.ok()) return tx.fail(r);
-    for (auto& row : r.rows) out.push_back(accountFrom(row));
+    for (auto& row : r.rows) out.push_back(SqlPlayers::accountFrom(row));
     return okStatus();
   });
 }
 
-Result<std::int64_t> SqlStorage::accountCount() {
-  return transactValue<std::int64_t>(false, [&](Tx& tx, auto& out) -> Status {
+Result<std::int64_t> SqlAdminQueries::accountCount() {
+  return db_.transactValue<std::int64_t>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q("SELECT COUNT(*) FROM accounts");
     if (!r.ok()) return tx.fail(r);
     out = r.rows.at(0).i64(0);
@@ -31,10 +31,10 @@ Result<std::int64_t> SqlStorage::accountCount() {
   });
 }
 
-Result<std::vector<BoardRow>> SqlStorage::boardRows(const std::string& statistic, std::int64_t offset, int limit) {
+Result<std::vector<BoardRow>> SqlAdminQueries::boardRows(const std::string& statistic, std::int64_t offset, int limit) {
   const std::string sql =
       std::string("SELECT account, value FROM statistics WHERE name = $1") + kBoardOrder + " LIMIT $2 OFFSET $3";
-  return transactValue<std::vector<BoardRow>>(false, [&](Tx& tx, auto& out) -> Status {
+  return db_.transactValue<std::vector<BoardRow>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q(sql, {statistic, std::int64_t{limit}, offset});
     if (!r.ok()) return tx.fail(r);
     std::int64_t position = offset;
@@ -43,8 +43,8 @@ Result<std::vector<BoardRow>> SqlStorage::boardRows(const std::string& statistic
   });
 }
 
-Result<std::optional<std::int64_t>> SqlStorage::boardPosition(const std::string& statistic, std::int64_t rowId) {
-  return transactValue<std::optional<std::int64_t>>(false, [&](Tx& tx, auto& out) -> Status {
+Result<std::optional<std::int64_t>> SqlAdminQueries::boardPosition(const std::string& statistic, std::int64_t rowId) {
+  return db_.transactValue<std::optional<std::int64_t>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto own = tx.q("SELECT value, change_seq FROM statistics WHERE name = $1 AND account = $2", {statistic, rowId});
     if (!own.ok()) return tx.fail(own);
     if (own.rows.empty()) return okStatus();
@@ -58,8 +58,8 @@ Result<std::optional<std::int64_t>> SqlStorage::boardPosition(const std::string&
   });
 }
 
-Result<std::vector<std::int64_t>> SqlStorage::playersWithStatistic(const std::string& statistic) {
-  return transactValue<std::vector<std::int64_t>>(false, [&](Tx& tx, auto& out) -> Status {
+Result<std::vector<std::int64_t>> SqlAdminQueries::playersWithStatistic(const std::string& statistic) {
+  return db_.transactValue<std::vector<std::int64_t>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q("SELECT account FROM statistics WHERE name = $1 ORDER BY account", {statistic});
     if (!r.ok()) return tx.fail(r);
     for (auto& row : r.rows) out.push_back(row.i64(0));

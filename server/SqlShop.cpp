@@ -1,14 +1,9 @@
-// The shop in SqlStorage: purchases and what each player owns.
-//
-// A purchase inserts the item first: a concurrent purchase of the same item then waits on that
-// row (PostgreSQL) or on the single writer (SQLite) and finds it owned, so the coins are taken
-// at most once; a balance too low removes the row again within the transaction.
-#include "server/SqlStorage.h"
+#include "server/SqlShop.h"
 
 namespace srv {
 namespace {
 
-Status readInventory(SqlStorage::Tx& tx, std::int64_t rowId, std::vector<std::string>& out) {
+Status readInventory(SqlTx& tx, std::int64_t rowId, std::vector<std::string>& out) {
   auto r = tx.q("SELECT item_id FROM shop_inventory WHERE account = $1 ORDER BY item_id", {rowId});
   if (!r.ok()) return tx.fail(r);
   out.clear();
@@ -18,9 +13,9 @@ Status readInventory(SqlStorage::Tx& tx, std::int64_t rowId, std::vector<std::st
 
 }  // namespace
 
-Result<PurchaseRow> SqlStorage::buyItem(std::int64_t rowId, const CurrencyDef& currency, const std::string& itemId,
+Result<PurchaseRow> SqlShop::buyItem(std::int64_t rowId, const CurrencyDef& currency, const std::string& itemId,
                                         std::int64_t price, const std::string& requestKey, std::int64_t nowMs) {
-  return transactValue<PurchaseRow>(true, [&](Tx& tx, auto& out) -> Status {
+  return db_.transactValue<PurchaseRow>(true, [&](SqlTx& tx, auto& out) -> Status {
     auto finish = [&](Purchase outcome) -> Status {
       out.outcome = outcome;
       auto cur = tx.q("SELECT balance FROM balances WHERE account = $1 AND code = $2", {rowId, currency.code});
@@ -62,8 +57,8 @@ Result<PurchaseRow> SqlStorage::buyItem(std::int64_t rowId, const CurrencyDef& c
   });
 }
 
-Result<std::vector<std::string>> SqlStorage::inventory(std::int64_t rowId) {
-  return transactValue<std::vector<std::string>>(false, [&](Tx& tx, auto& out) -> Status {
+Result<std::vector<std::string>> SqlShop::inventory(std::int64_t rowId) {
+  return db_.transactValue<std::vector<std::string>>(false, [&](SqlTx& tx, auto& out) -> Status {
     return readInventory(tx, rowId, out);
   });
 }

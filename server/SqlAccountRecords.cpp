@@ -1,16 +1,9 @@
-// Account-wide operations of SqlStorage: moving an account to another device, and reading or
-// deleting everything stored about one player.
-//
-// The player's rows are found from the schema itself: every table with a foreign key to
-// accounts(id) (and `events`, which names its player without one), so a table added later is
-// exported and deleted without being listed here. Deletion runs in the order the keys ask for
-// (a row before the row it references), the account last.
+#include "server/SqlAccountRecords.h"
+
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
-
-#include "server/SqlStorage.h"
 
 namespace srv {
 namespace {
@@ -30,9 +23,9 @@ struct ForeignKey {
 
 }  // namespace
 
-Status SqlStorage::putTransferCode(std::int64_t rowId, const std::string& codeHash, std::int64_t nowMs,
+Status SqlAccountRecords::putTransferCode(std::int64_t rowId, const std::string& codeHash, std::int64_t nowMs,
                                    std::int64_t expiresMs) {
-  return transact(true, [&](Tx& tx) -> Status {
+  return db_.transact(true, [&](SqlTx& tx) -> Status {
     // One live code per account: showing a new one voids the last.
     auto old = tx.q("DELETE FROM transfer_codes WHERE account = $1 OR expires_ms <= $2", {rowId, nowMs});
     if (!old.ok()) return tx.fail(old);
@@ -42,10 +35,10 @@ Status SqlStorage::putTransferCode(std::int64_t rowId, const std::string& codeHa
   });
 }
 
-Result<TransferClaimRow> SqlStorage::claimTransferCode(const std::string& codeHash, const std::string& customIdHash,
+Result<TransferClaimRow> SqlAccountRecords::claimTransferCode(const std::string& codeHash, const std::string& customIdHash,
                                                        std::int64_t nowMs) {
-  return transactValue<TransferClaimRow>(true, [&](Tx& tx, auto& out) -> Status {
-    auto code = tx.q("SELECT account, expires_ms FROM transfer_codes WHERE code_hash = $1" + dialect().lockRow,
+  return db_.transactValue<TransferClaimRow>(true, [&](SqlTx& tx, auto& out) -> Status {
+    auto code = tx.q("SELECT account, expires_ms FROM transfer_codes WHERE code_hash = $1" + db_.dialect().lockRow,
                      {codeHash});
     if (!code.ok()) return tx.fail(code);
     if (code.rows.empty() || code.rows[0].i64(1) <= nowMs) return okStatus();  // Refused
@@ -70,8 +63,8 @@ Result<TransferClaimRow> SqlStorage::claimTransferCode(const std::string& codeHa
   });
 }
 
-Status SqlStorage::collectPlayer(Tx& tx, std::int64_t rowId, bool erase, PlayerRecords& out) {
-  auto keys = tx.q(dialect().foreignKeys);
+Status SqlAccountRecords::collectPlayer(SqlTx& tx, std::int64_t rowId, bool erase, PlayerRecords& out) {
+  auto keys = tx.q(db_.dialect().foreignKeys);
   if (!keys.ok()) return tx.fail(keys);
   std::vector<ForeignKey> all;
   for (const auto& row : keys.rows) all.push_back({row.str(0), row.str(1), row.str(2)});
@@ -94,7 +87,7 @@ Status SqlStorage::collectPlayer(Tx& tx, std::int64_t rowId, bool erase, PlayerR
   playerColumns["accounts"] = {"id"};
 
   for (const auto& table : order) {
-    auto cols = tx.q(dialect().tableColumns, {table});
+    auto cols = tx.q(db_.dialect().tableColumns, {table});
     if (!cols.ok()) return tx.fail(cols);
     PlayerTableRows rows{table, {}, {}};
     std::string list;
@@ -123,13 +116,13 @@ Status SqlStorage::collectPlayer(Tx& tx, std::int64_t rowId, bool erase, PlayerR
   return okStatus();
 }
 
-Result<PlayerRecords> SqlStorage::playerRecords(std::int64_t rowId) {
+Result<PlayerRecords> SqlAccountRecords::playerRecords(std::int64_t rowId) {
   // A write transaction, so that every table is read at one moment.
-  return transactValue<PlayerRecords>(true, [&](Tx& tx, auto& out) { return collectPlayer(tx, rowId, false, out); });
+  return db_.transactValue<PlayerRecords>(true, [&](SqlTx& tx, auto& out) { return collectPlayer(tx, rowId, false, out); });
 }
 
-Result<PlayerRecords> SqlStorage::deletePlayer(std::int64_t rowId) {
-  return transactValue<PlayerRecords>(true, [&](Tx& tx, auto& out) { return collectPlayer(tx, rowId, true, out); });
+Result<PlayerRecords> SqlAccountRecords::deletePlayer(std::int64_t rowId) {
+  return db_.transactValue<PlayerRecords>(true, [&](SqlTx& tx, auto& out) { return collectPlayer(tx, rowId, true, out); });
 }
 
 }  // namespace srv

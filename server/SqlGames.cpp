@@ -1,9 +1,7 @@
-// Verified games in SqlStorage: games handed out and claimed, refusals, best games, XP, rewards
-// paid once and the game secret.
+#include "server/SqlGames.h"
+
 #include <algorithm>
 #include <limits>
-
-#include "server/SqlStorage.h"
 
 namespace srv {
 namespace {
@@ -44,8 +42,8 @@ std::int64_t aggregate(Aggregation a, bool exists, std::int64_t old, std::int64_
 
 }  // namespace
 
-Result<std::string> SqlStorage::gameSecret(const std::string& candidate) {
-  return transactValue<std::string>(true, [&](Tx& tx, auto& out) -> Status {
+Result<std::string> SqlGames::gameSecret(const std::string& candidate) {
+  return db_.transactValue<std::string>(true, [&](SqlTx& tx, auto& out) -> Status {
     auto ins = tx.q("INSERT INTO server_secrets (name, value) VALUES ('game', $1) ON CONFLICT (name) DO NOTHING",
                     {candidate});
     if (!ins.ok()) return tx.fail(ins);
@@ -56,8 +54,8 @@ Result<std::string> SqlStorage::gameSecret(const std::string& candidate) {
   });
 }
 
-Status SqlStorage::issueGames(const std::vector<GameRow>& games) {
-  return transact(true, [&](Tx& tx) -> Status {
+Status SqlGames::issueGames(const std::vector<GameRow>& games) {
+  return db_.transact(true, [&](SqlTx& tx) -> Status {
     for (const auto& g : games) {
       auto r = tx.q("INSERT INTO games (game_id, account, board, seed, daily, batch, issued_ms, expires_ms) "
                     "VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
@@ -69,12 +67,12 @@ Status SqlStorage::issueGames(const std::vector<GameRow>& games) {
   });
 }
 
-Result<std::vector<GameRow>> SqlStorage::openGames(std::int64_t rowId, const std::string& board, bool batch,
+Result<std::vector<GameRow>> SqlGames::openGames(std::int64_t rowId, const std::string& board, bool batch,
                                                    const std::string& daily, std::int64_t nowMs, int limit) {
   const std::string sql = std::string("SELECT ") + kGameColumns +
                           " FROM games WHERE account = $1 AND board = $2 AND batch = $3 AND daily = $4 "
                           "AND used_ms IS NULL AND expires_ms > $5 ORDER BY issued_ms, game_id LIMIT $6";
-  return transactValue<std::vector<GameRow>>(false, [&](Tx& tx, auto& out) -> Status {
+  return db_.transactValue<std::vector<GameRow>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q(sql, {rowId, board, std::int64_t{batch ? 1 : 0}, daily, nowMs, std::int64_t{limit}});
     if (!r.ok()) return tx.fail(r);
     for (auto& row : r.rows) out.push_back(gameFrom(row));
@@ -82,9 +80,9 @@ Result<std::vector<GameRow>> SqlStorage::openGames(std::int64_t rowId, const std
   });
 }
 
-Result<std::optional<GameRow>> SqlStorage::game(const std::string& gameId) {
+Result<std::optional<GameRow>> SqlGames::game(const std::string& gameId) {
   const std::string sql = std::string("SELECT ") + kGameColumns + " FROM games WHERE game_id = $1";
-  return transactValue<std::optional<GameRow>>(false, [&](Tx& tx, auto& out) -> Status {
+  return db_.transactValue<std::optional<GameRow>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q(sql, {gameId});
     if (!r.ok()) return tx.fail(r);
     if (!r.rows.empty()) out = gameFrom(r.rows[0]);
@@ -92,12 +90,12 @@ Result<std::optional<GameRow>> SqlStorage::game(const std::string& gameId) {
   });
 }
 
-Status SqlStorage::upsertStatistics(Tx& tx, std::int64_t rowId,
+Status SqlGames::upsertStatistics(SqlTx& tx, std::int64_t rowId,
                                     const std::vector<std::pair<StatisticDef, std::int64_t>>& updates,
                                     std::vector<StatisticRow>& rows, std::vector<StatChange>& changes) {
-  if (byArrival_) {
+  if (statistics_.enabled()) {
     for (const auto& [def, value] : updates) {
-      auto r = tx.q(arrivalUpserts_.at(static_cast<std::size_t>(def.aggregation)), {rowId, def.name, value});
+      auto r = tx.q(statistics_.upsert(def.aggregation), {rowId, def.name, value});
       if (!r.ok()) return tx.fail(r);
       const SqlRow& row = r.rows.at(0);
       if (row.i64(3) != 0) changes.push_back({rowId, def.name, row.i64(0), row.i64(2)});
@@ -105,7 +103,7 @@ Status SqlStorage::upsertStatistics(Tx& tx, std::int64_t rowId,
     }
     return okStatus();
   }
-  const std::string select = "SELECT value, version FROM statistics WHERE account = $1 AND name = $2" + dialect().lockRow;
+  const std::string select = "SELECT value, version FROM statistics WHERE account = $1 AND name = $2" + db_.dialect().lockRow;
   for (const auto& [def, value] : updates) {
     auto cur = tx.q(select, {rowId, def.name});
     if (!cur.ok()) return tx.fail(cur);
@@ -134,8 +132,8 @@ Status SqlStorage::upsertStatistics(Tx& tx, std::int64_t rowId,
   return okStatus();
 }
 
-Result<GameRecordRow> SqlStorage::recordGame(const GameRecordRequest& req, std::vector<StatChange>& changes) {
-  return transactValue<GameRecordRow>(true, [&](Tx& tx, auto& out) -> Status {
+Result<GameRecordRow> SqlGames::recordGame(const GameRecordRequest& req, std::vector<StatChange>& changes) {
+  return db_.transactValue<GameRecordRow>(true, [&](SqlTx& tx, auto& out) -> Status {
     changes.clear();
     // Only the first finished game of a daily deal counts on its board.
     bool practice = false;
@@ -181,14 +179,14 @@ Result<GameRecordRow> SqlStorage::recordGame(const GameRecordRequest& req, std::
         "INSERT INTO best_games (account, board, daily, game_id, score) VALUES ($1, $2, $3, $4, $5) "
         "ON CONFLICT (account, board, daily) DO UPDATE SET game_id = excluded.game_id, "
         "score = excluded.score WHERE excluded.score > best_games.score";
-    if (byArrival_) {
+    if (statistics_.enabled()) {
       // With the statistics upserted by arrival no statement needs another's answer: they, the
       // XP and the best game travel in one round trip (a dozen round trips made up most of a
       // submission's cost to the database).
       std::vector<SqlStatement> batch;
       batch.reserve(updates.size() + 2);
       for (const auto& [def, value] : updates)
-        batch.push_back({arrivalUpserts_.at(static_cast<std::size_t>(def.aggregation)), {req.rowId, def.name, value}});
+        batch.push_back({statistics_.upsert(def.aggregation), {req.rowId, def.name, value}});
       batch.push_back({kXp, {req.rowId, req.xp}});
       if (!req.offBoards) batch.push_back({kBest, {req.rowId, req.board, req.daily, req.gameId, req.score}});
       auto results = tx.all(batch);
@@ -201,7 +199,7 @@ Result<GameRecordRow> SqlStorage::recordGame(const GameRecordRequest& req, std::
         out.statistics.push_back({name, row.i64(0), row.i64(1)});
       }
       out.xp = results[updates.size()].rows.at(0).i64(0);
-      return advancePlay(tx, req, out);
+      return play_.advancePlay(tx, req, out);
     }
     if (Status st = upsertStatistics(tx, req.rowId, updates, out.statistics, changes); !st) return st;
     auto xp = tx.q(kXp, {req.rowId, req.xp});
@@ -211,12 +209,12 @@ Result<GameRecordRow> SqlStorage::recordGame(const GameRecordRequest& req, std::
       auto best = tx.q(kBest, {req.rowId, req.board, req.daily, req.gameId, req.score});
       if (!best.ok()) return tx.fail(best);
     }
-    return advancePlay(tx, req, out);
+    return play_.advancePlay(tx, req, out);
   });
 }
 
-Status SqlStorage::recordGameRefusal(const GameRefusalRow& f) {
-  return transact(true, [&](Tx& tx) -> Status {
+Status SqlGames::recordGameRefusal(const GameRefusalRow& f) {
+  return db_.transact(true, [&](SqlTx& tx) -> Status {
     auto r = tx.q("INSERT INTO game_refusals (account, game_id, reason, detail, body, created_ms) "
                   "VALUES ($1, $2, $3, $4, $5, $6)",
                   {f.rowId, f.gameId, f.reason, f.detail, f.body, f.createdMs});
@@ -224,10 +222,10 @@ Status SqlStorage::recordGameRefusal(const GameRefusalRow& f) {
   });
 }
 
-Result<std::vector<GameRow>> SqlStorage::gamesOf(std::int64_t rowId, int limit) {
+Result<std::vector<GameRow>> SqlGames::gamesOf(std::int64_t rowId, int limit) {
   const std::string sql = std::string("SELECT ") + kGameColumns +
                           " FROM games WHERE account = $1 ORDER BY issued_ms DESC, game_id LIMIT $2";
-  return transactValue<std::vector<GameRow>>(false, [&](Tx& tx, auto& out) -> Status {
+  return db_.transactValue<std::vector<GameRow>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q(sql, {rowId, std::int64_t{limit}});
     if (!r.ok()) return tx.fail(r);
     for (auto& row : r.rows) out.push_back(gameFrom(row));
@@ -235,11 +233,11 @@ Result<std::vector<GameRow>> SqlStorage::gamesOf(std::int64_t rowId, int limit) 
   });
 }
 
-Result<std::vector<GameRow>> SqlStorage::playedGames(std::int64_t rowId, int limit) {
+Result<std::vector<GameRow>> SqlGames::playedGames(std::int64_t rowId, int limit) {
   const std::string sql = std::string("SELECT ") + kGameColumns +
                           " FROM games WHERE account = $1 AND used_ms IS NOT NULL ORDER BY used_ms DESC, game_id "
                           "LIMIT $2";
-  return transactValue<std::vector<GameRow>>(false, [&](Tx& tx, auto& out) -> Status {
+  return db_.transactValue<std::vector<GameRow>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q(sql, {rowId, std::int64_t{limit}});
     if (!r.ok()) return tx.fail(r);
     for (auto& row : r.rows) out.push_back(gameFrom(row));
@@ -247,8 +245,8 @@ Result<std::vector<GameRow>> SqlStorage::playedGames(std::int64_t rowId, int lim
   });
 }
 
-Result<std::vector<GameRefusalRow>> SqlStorage::gameRefusals(std::int64_t rowId, int limit) {
-  return transactValue<std::vector<GameRefusalRow>>(false, [&](Tx& tx, auto& out) -> Status {
+Result<std::vector<GameRefusalRow>> SqlGames::gameRefusals(std::int64_t rowId, int limit) {
+  return db_.transactValue<std::vector<GameRefusalRow>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q("SELECT account, game_id, reason, detail, body, created_ms FROM game_refusals WHERE account = $1 "
                   "ORDER BY created_ms DESC, id DESC LIMIT $2",
                   {rowId, std::int64_t{limit}});
@@ -259,14 +257,14 @@ Result<std::vector<GameRefusalRow>> SqlStorage::gameRefusals(std::int64_t rowId,
   });
 }
 
-Result<std::optional<GameRow>> SqlStorage::bestGame(std::int64_t rowId, const std::string& board,
+Result<std::optional<GameRow>> SqlGames::bestGame(std::int64_t rowId, const std::string& board,
                                                     const std::string& daily) {
   std::string sql = "SELECT ";
   for (std::string_view col : {"game_id", "account", "board", "seed", "daily", "batch", "issued_ms", "expires_ms",
                                "used_ms", "practice", "score", "log", "result"})
     sql += (sql.size() > 7 ? ", g." : "g.") + std::string(col);
   sql += " FROM best_games b JOIN games g ON g.game_id = b.game_id WHERE b.account = $1 AND b.board = $2 AND b.daily = $3";
-  return transactValue<std::optional<GameRow>>(false, [&](Tx& tx, auto& out) -> Status {
+  return db_.transactValue<std::optional<GameRow>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q(sql, {rowId, board, daily});
     if (!r.ok()) return tx.fail(r);
     if (!r.rows.empty()) out = gameFrom(r.rows[0]);
@@ -274,8 +272,8 @@ Result<std::optional<GameRow>> SqlStorage::bestGame(std::int64_t rowId, const st
   });
 }
 
-Result<std::optional<std::int64_t>> SqlStorage::xp(std::int64_t rowId) {
-  return transactValue<std::optional<std::int64_t>>(false, [&](Tx& tx, auto& out) -> Status {
+Result<std::optional<std::int64_t>> SqlGames::xp(std::int64_t rowId) {
+  return db_.transactValue<std::optional<std::int64_t>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q("SELECT xp FROM account_xp WHERE account = $1", {rowId});
     if (!r.ok()) return tx.fail(r);
     if (!r.rows.empty()) out = r.rows[0].i64(0);
@@ -283,9 +281,9 @@ Result<std::optional<std::int64_t>> SqlStorage::xp(std::int64_t rowId) {
   });
 }
 
-Result<CurrencyRow> SqlStorage::payReward(std::int64_t rowId, const CurrencyDef& currency, const std::string& reason,
+Result<CurrencyRow> SqlGames::payReward(std::int64_t rowId, const CurrencyDef& currency, const std::string& reason,
                                           std::int64_t amount, const std::string& idempotencyKey, std::int64_t nowMs) {
-  return transactValue<CurrencyRow>(true, [&](Tx& tx, auto& out) -> Status {
+  return db_.transactValue<CurrencyRow>(true, [&](SqlTx& tx, auto& out) -> Status {
     auto remember = [&](std::int64_t delta, std::int64_t balance) -> Status {
       if (idempotencyKey.empty()) return okStatus();
       auto rec = tx.q("INSERT INTO currency_requests (account, request_key, code, delta, balance, created_ms) "

@@ -1,11 +1,8 @@
-// Statistic changes numbered by arrival (SqlStorage::numberChangesByArrival): the upserts of
-// concurrent requests share one statement per aggregation and one commit.
+#include "server/StatisticBatcher.h"
+
 #include <algorithm>
-#include <condition_variable>
 #include <map>
 #include <tuple>
-
-#include "server/SqlStorage.h"
 
 namespace srv {
 namespace {
@@ -42,8 +39,8 @@ bool namesRepeat(const std::vector<std::pair<StatisticDef, std::int64_t>>& updat
 
 }  // namespace
 
-struct SqlStorage::ArrivalJob {
-  ArrivalJob(std::int64_t r, const std::vector<std::pair<StatisticDef, std::int64_t>>& u) : rowId(r), updates(u) {}
+struct StatisticBatcher::Job {
+  Job(std::int64_t r, const std::vector<std::pair<StatisticDef, std::int64_t>>& u) : rowId(r), updates(u) {}
   std::int64_t rowId;
   const std::vector<std::pair<StatisticDef, std::int64_t>>& updates;
   Status status = okStatus();
@@ -53,7 +50,22 @@ struct SqlStorage::ArrivalJob {
   std::condition_variable wake;  // done, or its turn to write a batch
 };
 
-std::vector<std::string> SqlStorage::arrivalUpserts(const SqlDialect& d, bool batched) {
+Status StatisticBatcher::enable() {
+  const SqlDialect& d = db_.dialect();
+  if (d.nextArrival.empty()) return okStatus();
+  Status st = db_.transact(true, [&](SqlTx& tx) -> Status {
+    auto r = tx.q(d.raiseArrival);
+    return r.ok() ? okStatus() : Status(tx.fail(r));
+  });
+  if (st) {
+    upserts_ = upserts(d, false);
+    batchUpserts_ = upserts(d, true);
+    enabled_ = true;
+  }
+  return st;
+}
+
+std::vector<std::string> StatisticBatcher::upserts(const SqlDialect& d, bool batched) {
   // `aggregate` in SQL, from the stored row (s) and the submitted one (excluded).
   auto clamp = [](const std::string& e) {
     return "CASE WHEN " + e + " > 2147483647 THEN 2147483647 WHEN " + e + " < -2147483648 THEN -2147483648 ELSE " +
@@ -84,52 +96,52 @@ std::vector<std::string> SqlStorage::arrivalUpserts(const SqlDialect& d, bool ba
   return byAggregation;
 }
 
-Result<std::vector<StatisticRow>> SqlStorage::updateStatisticsByArrival(
+Result<std::vector<StatisticRow>> StatisticBatcher::update(
     std::int64_t rowId, const std::vector<std::pair<StatisticDef, std::int64_t>>& updates,
     std::vector<StatChange>& changes) {
   // One statement cannot change a row twice.
-  if (namesRepeat(updates)) return updateStatisticsAlone(rowId, updates, changes);
-  // A request that finds fewer than kArrivalWriters batches being written writes one of what is
+  if (namesRepeat(updates)) return updateAlone(rowId, updates, changes);
+  // A request that finds fewer than kWriters batches being written writes one of what is
   // queued (one request per player); those arriving meanwhile queue for a later batch.
-  ArrivalJob job(rowId, updates);
-  std::unique_lock lock(arrivalMutex_);
-  arrivalQueue_.push_back(&job);
+  Job job(rowId, updates);
+  std::unique_lock lock(mutex_);
+  queue_.push_back(&job);
   while (!job.done) {
-    if (arrivalWriters_ >= kArrivalWriters || arrivalQueue_.front() != &job) {
+    if (writers_ >= kWriters || queue_.front() != &job) {
       job.wake.wait(lock);
       continue;
     }
-    std::vector<ArrivalJob*> batch;
-    for (auto it = arrivalQueue_.begin(); it != arrivalQueue_.end() && batch.size() < kMaxArrivalBatch;) {
-      bool taken = std::any_of(batch.begin(), batch.end(), [&](ArrivalJob* b) { return b->rowId == (*it)->rowId; });
+    std::vector<Job*> batch;
+    for (auto it = queue_.begin(); it != queue_.end() && batch.size() < kMaxBatch;) {
+      bool taken = std::any_of(batch.begin(), batch.end(), [&](Job* b) { return b->rowId == (*it)->rowId; });
       if (taken) {
         ++it;
         continue;
       }
       batch.push_back(*it);
-      it = arrivalQueue_.erase(it);
+      it = queue_.erase(it);
     }
-    ++arrivalWriters_;
-    if (!arrivalQueue_.empty() && arrivalWriters_ < kArrivalWriters) arrivalQueue_.front()->wake.notify_one();
+    ++writers_;
+    if (!queue_.empty() && writers_ < kWriters) queue_.front()->wake.notify_one();
     lock.unlock();
-    writeArrivalBatch(batch);
+    writeBatch(batch);
     lock.lock();
-    --arrivalWriters_;
-    for (ArrivalJob* j : batch) {
+    --writers_;
+    for (Job* j : batch) {
       j->done = true;
       if (j != &job) j->wake.notify_one();
     }
-    if (!arrivalQueue_.empty()) arrivalQueue_.front()->wake.notify_one();
+    if (!queue_.empty()) queue_.front()->wake.notify_one();
   }
   changes = std::move(job.changes);
   if (!job.status) return job.status.error();
   return std::move(job.rows);
 }
 
-void SqlStorage::writeArrivalBatch(const std::vector<ArrivalJob*>& batch) {
+void StatisticBatcher::writeBatch(const std::vector<Job*>& batch) {
   if (batch.size() == 1) {
-    ArrivalJob& j = *batch.front();
-    auto rows = updateStatisticsAlone(j.rowId, j.updates, j.changes);
+    Job& j = *batch.front();
+    auto rows = updateAlone(j.rowId, j.updates, j.changes);
     if (rows) j.rows = std::move(*rows);
     else j.status = rows.error();
     return;
@@ -144,7 +156,7 @@ void SqlStorage::writeArrivalBatch(const std::vector<ArrivalJob*>& batch) {
     std::int64_t value;
   };
   std::vector<Item> items;
-  for (const ArrivalJob* j : batch)
+  for (const Job* j : batch)
     for (const auto& [def, value] : j->updates) items.push_back({static_cast<int>(def.aggregation), j->rowId, def.name, value});
   std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
     return std::tie(a.aggregation, a.rowId, a.name) < std::tie(b.aggregation, b.rowId, b.name);
@@ -159,12 +171,12 @@ void SqlStorage::writeArrivalBatch(const std::vector<ArrivalJob*>& batch) {
       names.push_back(items[end].name);
       values.push_back(items[end].value);
     }
-    statements.push_back({arrivalBatchUpserts_.at(static_cast<std::size_t>(items[first].aggregation)),
+    statements.push_back({batchUpserts_.at(static_cast<std::size_t>(items[first].aggregation)),
                           {bigintArray(rowIds), textArray(names), bigintArray(values)}});
     first = end;
   }
 
-  Status st = transact(true, [&](Tx& tx) -> Status {
+  Status st = db_.transact(true, [&](SqlTx& tx) -> Status {
     auto results = tx.allAndCommit(statements);
     for (const auto& r : results)
       if (!r.ok()) return tx.fail(r);
@@ -172,7 +184,7 @@ void SqlStorage::writeArrivalBatch(const std::vector<ArrivalJob*>& batch) {
     std::map<std::pair<std::int64_t, std::string>, const SqlRow*> written;
     for (const auto& r : results)
       for (const SqlRow& row : r.rows) written[{row.i64(4), row.str(5)}] = &row;
-    for (ArrivalJob* j : batch) {
+    for (Job* j : batch) {
       j->rows.clear();
       j->changes.clear();
       for (const auto& [def, value] : j->updates) {
@@ -186,16 +198,16 @@ void SqlStorage::writeArrivalBatch(const std::vector<ArrivalJob*>& batch) {
     return okStatus();
   });
   if (st) {
-    statisticBatches_.fetch_add(1, std::memory_order_relaxed);
-    statisticBatchRequests_.fetch_add(static_cast<std::int64_t>(batch.size()), std::memory_order_relaxed);
+    batches_.fetch_add(1, std::memory_order_relaxed);
+    batchRequests_.fetch_add(static_cast<std::int64_t>(batch.size()), std::memory_order_relaxed);
     return;
   }
   // Only the database can fail a batch (every player exists, every value is in range), and it
   // would fail each of them alone too.
-  for (ArrivalJob* j : batch) j->status = st;
+  for (Job* j : batch) j->status = st;
 }
 
-Result<std::vector<StatisticRow>> SqlStorage::updateStatisticsAlone(
+Result<std::vector<StatisticRow>> StatisticBatcher::updateAlone(
     std::int64_t rowId, const std::vector<std::pair<StatisticDef, std::int64_t>>& updates,
     std::vector<StatChange>& changes) {
   // One upsert per statistic, the aggregation done by the database: no statement needs another's
@@ -203,8 +215,8 @@ Result<std::vector<StatisticRow>> SqlStorage::updateStatisticsAlone(
   std::vector<SqlStatement> batch;
   batch.reserve(updates.size());
   for (const auto& [def, value] : updates)
-    batch.push_back({arrivalUpserts_.at(static_cast<std::size_t>(def.aggregation)), {rowId, def.name, value}});
-  return transactValue<std::vector<StatisticRow>>(true, [&](Tx& tx, auto& out) -> Status {
+    batch.push_back({upserts_.at(static_cast<std::size_t>(def.aggregation)), {rowId, def.name, value}});
+  return db_.transactValue<std::vector<StatisticRow>>(true, [&](SqlTx& tx, auto& out) -> Status {
     changes.clear();
     auto results = tx.allAndCommit(batch);
     for (const auto& r : results)

@@ -1,9 +1,7 @@
-// Per-player operations of SqlStorage: accounts, sessions, currency, user data, statistics,
-// friends and events.
+#include "server/SqlPlayers.h"
+
 #include <algorithm>
 #include <limits>
-
-#include "server/SqlStorage.h"
 
 namespace srv {
 namespace {
@@ -23,12 +21,12 @@ std::int64_t aggregate(Aggregation a, bool exists, std::int64_t old, std::int64_
 
 }  // namespace
 
-AccountRow SqlStorage::accountFrom(const SqlRow& row) {
+AccountRow SqlPlayers::accountFrom(const SqlRow& row) {
   return AccountRow{row.i64(0), row.str(1), row.str(2), row.str(3), row.i64(4), row.i64(5), row.i64(6) != 0};
 }
 
-Result<std::optional<LoginRow>> SqlStorage::login(const LoginRequestRow& req, const std::vector<CurrencyDef>& starting) {
-  return transactValue<std::optional<LoginRow>>(true, [&](Tx& tx, auto& out) -> Status {
+Result<std::optional<LoginRow>> SqlPlayers::login(const LoginRequestRow& req, const std::vector<CurrencyDef>& starting) {
+  return db_.transactValue<std::optional<LoginRow>>(true, [&](SqlTx& tx, auto& out) -> Status {
     LoginRow login;
     // Finding the account and stamping the login is one statement for the usual case.
     auto found = tx.q(std::string("UPDATE accounts SET last_login_ms = $2 WHERE custom_hash = $1 AND banned = 0 "
@@ -90,8 +88,8 @@ Result<std::optional<LoginRow>> SqlStorage::login(const LoginRequestRow& req, co
   });
 }
 
-Result<std::optional<SessionRow>> SqlStorage::session(const std::string& ticketHash) {
-  return transactValue<std::optional<SessionRow>>(false, [&](Tx& tx, auto& out) -> Status {
+Result<std::optional<SessionRow>> SqlPlayers::session(const std::string& ticketHash) {
+  return db_.transactValue<std::optional<SessionRow>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q("SELECT s.account, s.expires_ms, a.banned, a.account_id FROM sessions s "
                   "JOIN accounts a ON a.id = s.account WHERE s.ticket_hash = $1",
                   {ticketHash});
@@ -101,8 +99,8 @@ Result<std::optional<SessionRow>> SqlStorage::session(const std::string& ticketH
   });
 }
 
-Result<std::optional<AccountRow>> SqlStorage::accountByPublicId(const std::string& accountId) {
-  return transactValue<std::optional<AccountRow>>(false, [&](Tx& tx, auto& out) -> Status {
+Result<std::optional<AccountRow>> SqlPlayers::accountByPublicId(const std::string& accountId) {
+  return db_.transactValue<std::optional<AccountRow>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE account_id = $1", {accountId});
     if (!r.ok()) return tx.fail(r);
     if (!r.rows.empty()) out = accountFrom(r.rows[0]);
@@ -110,7 +108,7 @@ Result<std::optional<AccountRow>> SqlStorage::accountByPublicId(const std::strin
   });
 }
 
-Result<std::vector<AccountRow>> SqlStorage::accountsByRowIds(const std::vector<std::int64_t>& rowIds) {
+Result<std::vector<AccountRow>> SqlPlayers::accountsByRowIds(const std::vector<std::int64_t>& rowIds) {
   // Fixed-size IN lists padded with an id that never exists keep this to one prepared statement.
   constexpr std::size_t kChunk = 16;
   static const std::string sql = [] {
@@ -118,7 +116,7 @@ Result<std::vector<AccountRow>> SqlStorage::accountsByRowIds(const std::vector<s
     for (std::size_t i = 1; i <= kChunk; ++i) s += (i > 1 ? ", $" : "$") + std::to_string(i);
     return s + ")";
   }();
-  return transactValue<std::vector<AccountRow>>(false, [&](Tx& tx, auto& out) -> Status {
+  return db_.transactValue<std::vector<AccountRow>>(false, [&](SqlTx& tx, auto& out) -> Status {
     for (std::size_t i = 0; i < rowIds.size(); i += kChunk) {
       std::vector<SqlParam> params(kChunk, SqlParam{std::int64_t{-1}});
       for (std::size_t j = 0; j < kChunk && i + j < rowIds.size(); ++j) params[j] = rowIds[i + j];
@@ -130,15 +128,15 @@ Result<std::vector<AccountRow>> SqlStorage::accountsByRowIds(const std::vector<s
   });
 }
 
-Status SqlStorage::setDisplayName(std::int64_t rowId, const std::string& name) {
-  return transact(true, [&](Tx& tx) -> Status {
+Status SqlPlayers::setDisplayName(std::int64_t rowId, const std::string& name) {
+  return db_.transact(true, [&](SqlTx& tx) -> Status {
     auto r = tx.q("UPDATE accounts SET display_name = $2 WHERE id = $1", {rowId, name});
     return r.ok() ? okStatus() : Status(tx.fail(r));
   });
 }
 
-Status SqlStorage::setBanned(std::int64_t rowId, bool banned, std::int64_t nowMs) {
-  return transact(true, [&](Tx& tx) -> Status {
+Status SqlPlayers::setBanned(std::int64_t rowId, bool banned, std::int64_t nowMs) {
+  return db_.transact(true, [&](SqlTx& tx) -> Status {
     auto r = tx.q("UPDATE accounts SET banned = $2 WHERE id = $1", {rowId, std::int64_t{banned ? 1 : 0}});
     if (!r.ok()) return tx.fail(r);
     if (!banned) return okStatus();
@@ -149,8 +147,8 @@ Status SqlStorage::setBanned(std::int64_t rowId, bool banned, std::int64_t nowMs
   });
 }
 
-Result<std::int64_t> SqlStorage::latestRevocation() {
-  return transactValue<std::int64_t>(false, [&](Tx& tx, auto& out) -> Status {
+Result<std::int64_t> SqlPlayers::latestRevocation() {
+  return db_.transactValue<std::int64_t>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q("SELECT COALESCE(MAX(id), 0) FROM session_revocations");
     if (!r.ok()) return tx.fail(r);
     out = r.rows.at(0).i64(0);
@@ -158,9 +156,9 @@ Result<std::int64_t> SqlStorage::latestRevocation() {
   });
 }
 
-Result<CurrencyRow> SqlStorage::changeCurrency(std::int64_t rowId, const CurrencyDef& currency, std::int64_t delta,
+Result<CurrencyRow> SqlPlayers::changeCurrency(std::int64_t rowId, const CurrencyDef& currency, std::int64_t delta,
                                                const std::string& idempotencyKey, std::int64_t nowMs) {
-  return transactValue<CurrencyRow>(true, [&](Tx& tx, auto& out) -> Status {
+  return db_.transactValue<CurrencyRow>(true, [&](SqlTx& tx, auto& out) -> Status {
     if (!idempotencyKey.empty()) {
       auto seen = tx.q("SELECT code, delta, balance FROM currency_requests WHERE account = $1 AND request_key = $2",
                        {rowId, idempotencyKey});
@@ -201,8 +199,8 @@ Result<CurrencyRow> SqlStorage::changeCurrency(std::int64_t rowId, const Currenc
   });
 }
 
-Result<std::map<std::string, std::int64_t>> SqlStorage::balances(std::int64_t rowId) {
-  return transactValue<std::map<std::string, std::int64_t>>(false, [&](Tx& tx, auto& out) -> Status {
+Result<std::map<std::string, std::int64_t>> SqlPlayers::balances(std::int64_t rowId) {
+  return db_.transactValue<std::map<std::string, std::int64_t>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q("SELECT code, balance FROM balances WHERE account = $1", {rowId});
     if (!r.ok()) return tx.fail(r);
     for (auto& row : r.rows) out[row.str(0)] = row.i64(1);
@@ -210,9 +208,9 @@ Result<std::map<std::string, std::int64_t>> SqlStorage::balances(std::int64_t ro
   });
 }
 
-Result<std::vector<std::string>> SqlStorage::appliedCurrencyKeys(std::int64_t rowId,
+Result<std::vector<std::string>> SqlPlayers::appliedCurrencyKeys(std::int64_t rowId,
                                                                  const std::vector<std::string>& keys) {
-  return transactValue<std::vector<std::string>>(false, [&](Tx& tx, auto& out) -> Status {
+  return db_.transactValue<std::vector<std::string>>(false, [&](SqlTx& tx, auto& out) -> Status {
     for (const auto& key : keys) {
       auto r = tx.q("SELECT 1 FROM currency_requests WHERE account = $1 AND request_key = $2", {rowId, key});
       if (!r.ok()) return tx.fail(r);
@@ -222,13 +220,13 @@ Result<std::vector<std::string>> SqlStorage::appliedCurrencyKeys(std::int64_t ro
   });
 }
 
-Status SqlStorage::updateUserData(std::int64_t rowId, const std::map<std::string, std::string>& data, bool isPublic,
+Status SqlPlayers::updateUserData(std::int64_t rowId, const std::map<std::string, std::string>& data, bool isPublic,
                                   std::int64_t nowMs, int maxKeysPerPlayer, std::int64_t maxBytesPerPlayer,
                                   bool mayGrow) {
   const bool sized = maxBytesPerPlayer != INT64_MAX || !mayGrow;
   const std::string bytesSql =
-      "SELECT COUNT(*), COALESCE(SUM(" + dialect().userDataBytes + "), 0) FROM user_data WHERE account = $1";
-  return transact(true, [&](Tx& tx) -> Status {
+      "SELECT COUNT(*), COALESCE(SUM(" + db_.dialect().userDataBytes + "), 0) FROM user_data WHERE account = $1";
+  return db_.transact(true, [&](SqlTx& tx) -> Status {
     std::int64_t before = 0;
     if (sized) {
       auto r = tx.q(bytesSql, {rowId});
@@ -261,9 +259,9 @@ Status SqlStorage::updateUserData(std::int64_t rowId, const std::map<std::string
   });
 }
 
-Result<std::map<std::string, UserDataRow>> SqlStorage::userData(std::int64_t rowId, const std::vector<std::string>& keys,
+Result<std::map<std::string, UserDataRow>> SqlPlayers::userData(std::int64_t rowId, const std::vector<std::string>& keys,
                                                                 bool publicOnly) {
-  return transactValue<std::map<std::string, UserDataRow>>(false, [&](Tx& tx, auto& out) -> Status {
+  return db_.transactValue<std::map<std::string, UserDataRow>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto take = [&](const SqlResult& r) {
       for (auto& row : r.rows) out[row.str(0)] = UserDataRow{row.str(1), row.i64(3), row.i64(2) != 0};
     };
@@ -287,12 +285,12 @@ Result<std::map<std::string, UserDataRow>> SqlStorage::userData(std::int64_t row
   });
 }
 
-Result<std::vector<StatisticRow>> SqlStorage::updateStatistics(
+Result<std::vector<StatisticRow>> SqlPlayers::updateStatistics(
     std::int64_t rowId, const std::vector<std::pair<StatisticDef, std::int64_t>>& updates,
     std::vector<StatChange>& changes) {
-  if (byArrival_) return updateStatisticsByArrival(rowId, updates, changes);
-  const std::string select = "SELECT value, version FROM statistics WHERE account = $1 AND name = $2" + dialect().lockRow;
-  return transactValue<std::vector<StatisticRow>>(true, [&](Tx& tx, auto& out) -> Status {
+  if (statistics_.enabled()) return statistics_.update(rowId, updates, changes);
+  const std::string select = "SELECT value, version FROM statistics WHERE account = $1 AND name = $2" + db_.dialect().lockRow;
+  return db_.transactValue<std::vector<StatisticRow>>(true, [&](SqlTx& tx, auto& out) -> Status {
     changes.clear();
     for (std::size_t i = 0; i < updates.size(); ++i) {
       const auto& [def, value] = updates[i];
@@ -332,8 +330,8 @@ Result<std::vector<StatisticRow>> SqlStorage::updateStatistics(
   });
 }
 
-Result<std::vector<StatisticRow>> SqlStorage::statistics(std::int64_t rowId, const std::vector<std::string>& names) {
-  return transactValue<std::vector<StatisticRow>>(false, [&](Tx& tx, auto& out) -> Status {
+Result<std::vector<StatisticRow>> SqlPlayers::statistics(std::int64_t rowId, const std::vector<std::string>& names) {
+  return db_.transactValue<std::vector<StatisticRow>>(false, [&](SqlTx& tx, auto& out) -> Status {
     if (names.empty()) {
       auto r = tx.q("SELECT name, value, version FROM statistics WHERE account = $1 ORDER BY name", {rowId});
       if (!r.ok()) return tx.fail(r);
@@ -349,8 +347,8 @@ Result<std::vector<StatisticRow>> SqlStorage::statistics(std::int64_t rowId, con
   });
 }
 
-Result<std::vector<StatChange>> SqlStorage::statChangesSince(std::int64_t seq, int limit) {
-  return transactValue<std::vector<StatChange>>(false, [&](Tx& tx, auto& out) -> Status {
+Result<std::vector<StatChange>> SqlPlayers::statChangesSince(std::int64_t seq, int limit) {
+  return db_.transactValue<std::vector<StatChange>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q("SELECT account, name, value, change_seq FROM statistics WHERE change_seq > $1 "
                   "ORDER BY change_seq LIMIT $2",
                   {seq, std::int64_t{limit}});
@@ -361,8 +359,8 @@ Result<std::vector<StatChange>> SqlStorage::statChangesSince(std::int64_t seq, i
   });
 }
 
-Result<std::int64_t> SqlStorage::lastStatChange() {
-  return transactValue<std::int64_t>(false, [&](Tx& tx, auto& out) -> Status {
+Result<std::int64_t> SqlPlayers::lastStatChange() {
+  return db_.transactValue<std::int64_t>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q("SELECT COALESCE(MAX(change_seq), 0) FROM statistics");
     if (!r.ok()) return tx.fail(r);
     out = r.rows.at(0).i64(0);
@@ -370,8 +368,8 @@ Result<std::int64_t> SqlStorage::lastStatChange() {
   });
 }
 
-Result<FriendChange> SqlStorage::addFriend(std::int64_t rowId, std::int64_t friendRowId, std::int64_t nowMs) {
-  return transactValue<FriendChange>(true, [&](Tx& tx, auto& out) -> Status {
+Result<FriendChange> SqlPlayers::addFriend(std::int64_t rowId, std::int64_t friendRowId, std::int64_t nowMs) {
+  return db_.transactValue<FriendChange>(true, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q("INSERT INTO friends (account, friend, added_ms) VALUES ($1, $2, $3) "
                   "ON CONFLICT (account, friend) DO NOTHING RETURNING friend",
                   {rowId, friendRowId, nowMs});
@@ -381,8 +379,8 @@ Result<FriendChange> SqlStorage::addFriend(std::int64_t rowId, std::int64_t frie
   });
 }
 
-Result<FriendChange> SqlStorage::removeFriend(std::int64_t rowId, std::int64_t friendRowId) {
-  return transactValue<FriendChange>(true, [&](Tx& tx, auto& out) -> Status {
+Result<FriendChange> SqlPlayers::removeFriend(std::int64_t rowId, std::int64_t friendRowId) {
+  return db_.transactValue<FriendChange>(true, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q("DELETE FROM friends WHERE account = $1 AND friend = $2 RETURNING friend", {rowId, friendRowId});
     if (!r.ok()) return tx.fail(r);
     out = r.rows.empty() ? FriendChange::NotFriends : FriendChange::Done;
@@ -390,8 +388,8 @@ Result<FriendChange> SqlStorage::removeFriend(std::int64_t rowId, std::int64_t f
   });
 }
 
-Result<std::vector<std::int64_t>> SqlStorage::friendRowIds(std::int64_t rowId) {
-  return transactValue<std::vector<std::int64_t>>(false, [&](Tx& tx, auto& out) -> Status {
+Result<std::vector<std::int64_t>> SqlPlayers::friendRowIds(std::int64_t rowId) {
+  return db_.transactValue<std::vector<std::int64_t>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q("SELECT friend FROM friends WHERE account = $1 ORDER BY added_ms, friend", {rowId});
     if (!r.ok()) return tx.fail(r);
     for (auto& row : r.rows) out.push_back(row.i64(0));
@@ -399,9 +397,9 @@ Result<std::vector<std::int64_t>> SqlStorage::friendRowIds(std::int64_t rowId) {
   });
 }
 
-Status SqlStorage::writeEvent(std::int64_t rowId, const std::string& name, const std::string& bodyJson,
+Status SqlPlayers::writeEvent(std::int64_t rowId, const std::string& name, const std::string& bodyJson,
                               std::int64_t nowMs) {
-  return transact(true, [&](Tx& tx) -> Status {
+  return db_.transact(true, [&](SqlTx& tx) -> Status {
     SqlParam account = rowId > 0 ? SqlParam{rowId} : SqlParam{nullptr};
     auto r = tx.q("INSERT INTO events (account, name, body, created_ms) VALUES ($1, $2, $3, $4)",
                   {account, name, bodyJson, nowMs});
@@ -409,8 +407,8 @@ Status SqlStorage::writeEvent(std::int64_t rowId, const std::string& name, const
   });
 }
 
-Result<std::int64_t> SqlStorage::pruneExpired(std::int64_t nowMs, std::int64_t keysBeforeMs) {
-  return transactValue<std::int64_t>(true, [&](Tx& tx, auto& deleted) -> Status {
+Result<std::int64_t> SqlPlayers::pruneExpired(std::int64_t nowMs, std::int64_t keysBeforeMs) {
+  return db_.transactValue<std::int64_t>(true, [&](SqlTx& tx, auto& deleted) -> Status {
     auto sessions = tx.q("DELETE FROM sessions WHERE expires_ms <= $1 RETURNING account", {nowMs});
     if (!sessions.ok()) return tx.fail(sessions);
     auto keys = tx.q("DELETE FROM currency_requests WHERE created_ms < $1 RETURNING account", {keysBeforeMs});
@@ -422,8 +420,8 @@ Result<std::int64_t> SqlStorage::pruneExpired(std::int64_t nowMs, std::int64_t k
   });
 }
 
-Result<std::int64_t> SqlStorage::playerEventsSince(std::int64_t rowId, std::int64_t sinceMs) {
-  return transactValue<std::int64_t>(false, [&](Tx& tx, auto& out) -> Status {
+Result<std::int64_t> SqlPlayers::playerEventsSince(std::int64_t rowId, std::int64_t sinceMs) {
+  return db_.transactValue<std::int64_t>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q("SELECT COUNT(*) FROM events WHERE account = $1 AND created_ms > $2", {rowId, sinceMs});
     if (!r.ok()) return tx.fail(r);
     out = r.rows.at(0).i64(0);
@@ -431,8 +429,8 @@ Result<std::int64_t> SqlStorage::playerEventsSince(std::int64_t rowId, std::int6
   });
 }
 
-Result<std::int64_t> SqlStorage::eventCount() {
-  return transactValue<std::int64_t>(false, [&](Tx& tx, auto& out) -> Status {
+Result<std::int64_t> SqlPlayers::eventCount() {
+  return db_.transactValue<std::int64_t>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q("SELECT COUNT(*) FROM events");
     if (!r.ok()) return tx.fail(r);
     out = r.rows.at(0).i64(0);

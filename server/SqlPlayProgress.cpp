@@ -1,8 +1,4 @@
-// The counters of play in SqlStorage: one row per player, advanced in the transaction that
-// records a verified game, and the rewards of the achievements they reach paid in the same
-// transaction (once: rewards_paid keeps one row per player and reason; the row's `paid` lists
-// the achievements of play paid, so a game after them costs no statement more).
-#include "server/SqlStorage.h"
+#include "server/SqlPlayProgress.h"
 
 namespace srv {
 namespace {
@@ -27,7 +23,7 @@ std::string rewardReason(const std::string& id) { return "achievement:" + id; }
 
 }  // namespace
 
-Status SqlStorage::advancePlay(Tx& tx, const GameRecordRequest& req, GameRecordRow& out) {
+Status SqlPlayProgress::advancePlay(SqlTx& tx, const GameRecordRequest& req, GameRecordRow& out) {
   // Creates the row or reads (and locks) the existing one, in one statement.
   auto cur = tx.q(std::string("INSERT INTO play_progress (account) VALUES ($1) ON CONFLICT (account) DO UPDATE SET "
                               "account = excluded.account RETURNING ") +
@@ -75,8 +71,8 @@ Status SqlStorage::advancePlay(Tx& tx, const GameRecordRequest& req, GameRecordR
   return okStatus();
 }
 
-Result<PlayProgress> SqlStorage::playProgress(std::int64_t rowId) {
-  return transactValue<PlayProgress>(false, [&](Tx& tx, auto& out) -> Status {
+Result<PlayProgress> SqlPlayProgress::playProgress(std::int64_t rowId) {
+  return db_.transactValue<PlayProgress>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q(std::string("SELECT ") + kProgressColumns + " FROM play_progress WHERE account = $1", {rowId});
     if (!r.ok()) return tx.fail(r);
     if (!r.rows.empty()) out = progressFrom(r.rows[0]);
@@ -84,8 +80,8 @@ Result<PlayProgress> SqlStorage::playProgress(std::int64_t rowId) {
   });
 }
 
-Result<std::vector<std::string>> SqlStorage::paidRewards(std::int64_t rowId) {
-  return transactValue<std::vector<std::string>>(false, [&](Tx& tx, auto& out) -> Status {
+Result<std::vector<std::string>> SqlPlayProgress::paidRewards(std::int64_t rowId) {
+  return db_.transactValue<std::vector<std::string>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q("SELECT reason FROM rewards_paid WHERE account = $1 ORDER BY reason", {rowId});
     if (!r.ok()) return tx.fail(r);
     for (const auto& row : r.rows) out.push_back(row.str(0));

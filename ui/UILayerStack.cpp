@@ -1,0 +1,57 @@
+#include "ui/UILayerStack.h"
+
+#include <algorithm>
+
+namespace {
+bool same(const UILayerStack::Layer& l, UILayerStack::Kind kind, const rt::SceneObject* object) {
+  return l.kind == kind && (object ? l.object.get() == object : !l.withObject);
+}
+}  // namespace
+
+std::vector<UILayerStack::Layer>::iterator UILayerStack::find(Kind kind, const rt::SceneObject* object) {
+  return std::find_if(layers_.begin(), layers_.end(), [&](const Layer& l) { return same(l, kind, object); });
+}
+
+void UILayerStack::push(Kind kind, const rt::SceneObject* object) {
+  prune();
+  if (auto it = find(kind, object); it != layers_.end()) layers_.erase(it);
+  layers_.push_back({kind, rt::Handle<rt::SceneObject>(const_cast<rt::SceneObject*>(object)), object != nullptr});
+}
+
+void UILayerStack::pop(Kind kind, const rt::SceneObject* object) {
+  prune();
+  if (auto it = find(kind, object); it != layers_.end()) layers_.erase(it);
+}
+
+// A destroyed object's handle reads empty at once, before its onDisable (at the frame's end)
+// pops it: such a layer is already gone.
+void UILayerStack::prune() const {
+  std::erase_if(layers_, [](const Layer& l) { return l.withObject && !l.object; });
+}
+
+bool UILayerStack::has(Kind kind) const {
+  prune();
+  return std::any_of(layers_.begin(), layers_.end(), [kind](const Layer& l) { return l.kind == kind; });
+}
+
+bool UILayerStack::has(Kind kind, const rt::SceneObject& object) const {
+  prune();
+  return std::any_of(layers_.begin(), layers_.end(), [&](const Layer& l) { return same(l, kind, &object); });
+}
+
+bool UILayerStack::coversBoard() const {
+  prune();
+  return std::any_of(layers_.begin(), layers_.end(), [](const Layer& l) {
+    return l.kind == Kind::Window || l.kind == Kind::Dialog || l.kind == Kind::Loading || l.kind == Kind::FullScreenAd;
+  });
+}
+
+const std::vector<UILayerStack::Layer>& UILayerStack::layers() const {
+  prune();
+  return layers_;
+}
+
+const UILayerStack::Layer* UILayerStack::top() const {
+  prune();
+  return layers_.empty() ? nullptr : &layers_.back();
+}

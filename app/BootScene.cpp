@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "backend/BackendManager.h"
@@ -63,7 +62,7 @@ void installDeviceServices(rt::Runtime& runtime) {
 
 }  // namespace
 
-void buildBootScene(rt::Scene& scene) {
+void buildBootScene(rt::Scene& scene, state::Registry* stateRecord) {
   auto& canvas = scene.createObject("BootCanvas");
   setUpCanvas(canvas, rt::Vec2{540, 960}, rt::Color{0.05f, 0.27f, 0.18f, 1});
 
@@ -87,7 +86,7 @@ void buildBootScene(rt::Scene& scene) {
 
   // Long-lived services: the ads controller keeps itself across scenes; the reminder scheduler
   // is kept too, so its delivery check runs for the whole session.
-  scene.createObject("AdsManager").addComponent<AdsManager>();
+  scene.createObject("AdsManager").addComponent<AdsManager>().stateRegistry = stateRecord;
   auto& reminders = scene.createObject("LocalNotificationHandler");
   // Its analytics event goes to the backend manager once one lives.
   auto& handler = reminders.addComponent<LocalNotificationHandler>();
@@ -103,35 +102,10 @@ void buildBootScene(rt::Scene& scene) {
   reminders.keepAcrossScenes();
 }
 
-namespace {
-
-// The ad network: its banner, whether a full-screen ad covers the game, how many have shown.
-struct AdsState {
-  static constexpr const char* kName = "ads";
-  bool banner = false, showing = false;
-  int shown = 0;
-};
-void to_json(nlohmann::json& out, const AdsState& a) {
-  out = {{"banner", a.banner},
-         {"showing", a.showing},
-         {"shown", a.shown},
-         {"bannerHeightFraction", ads::kBannerHeightFraction}};
-}
-
-}  // namespace
-
 void registerBootScene(rt::Runtime& runtime, AppHooks& hooks) {
   installDeviceServices(runtime);
-  runtime.scenes().registerScene(kBootSceneIndex, "BootScene", [](rt::Scene& scene) { buildBootScene(scene); });
-  hooks.state.declare<AdsState>(nlohmann::json::object());  // before the ads manager wakes
-  hooks.appSections.push_back(hooks.state.provide([]() -> std::optional<AdsState> {
-    auto* ads = AdsManager::instance();
-    if (!ads) return std::nullopt;
-    auto& network = ads->network();
-    auto* overlay = dynamic_cast<ads::OverlayPresenter*>(network.presenter());
-    return AdsState{network.bannerShown(), overlay ? overlay->fullScreenVisible() : network.isShowing(),
-                    network.fullScreenShows()};
-  }));
+  runtime.scenes().registerScene(kBootSceneIndex, "BootScene",
+                                 [stateRecord = &hooks.state](rt::Scene& scene) { buildBootScene(scene, stateRecord); });
 }
 
 }  // namespace app

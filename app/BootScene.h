@@ -2,7 +2,7 @@
 // scene (index 1). It also starts the long-lived device services that outlive it: the ads
 // controller (kept across scenes), the reminder scheduler with the notification center in the
 // data directory, and the haptics device (SDL rumble in a window, recorded when headless).
-// Registers the STATE section "ads". Main thread only.
+// The ads controller provides the STATE section "ads". Main thread only.
 #pragma once
 
 #include "app/AppHooks.h"
@@ -13,8 +13,9 @@ namespace app {
 
 constexpr int kBootSceneIndex = 0;
 
-// Builds the boot scene's objects into `scene`.
-void buildBootScene(rt::Scene& scene);
+// Builds the boot scene's objects into `scene`; the ads controller provides its STATE section to
+// `stateRecord` (none: no STATE).
+void buildBootScene(rt::Scene& scene, state::Registry* stateRecord = nullptr);
 
 // Installs the device services for this runtime and registers the boot scene under
 // kBootSceneIndex (replacing any earlier registration of that index).

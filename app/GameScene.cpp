@@ -74,7 +74,7 @@ constexpr const char* kKeptGameKey = "keptGame";
 constexpr int kFocusSortOrder = 2000;
 
 // The sound player that lives: the one kept from an earlier scene, else the one made here.
-rt::Handle<SoundManager> buildSound(rt::Scene& scene) {
+rt::Handle<SoundManager> buildSound(rt::Scene& scene, state::Registry* stateRecord) {
   auto& object = scene.createObject("SoundManager");
   rt::Runtime& runtime = scene.runtime();
   rt::AudioBackend* backend = runtime.hasAudio() ? &runtime.audio() : nullptr;
@@ -86,6 +86,7 @@ rt::Handle<SoundManager> buildSound(rt::Scene& scene) {
   sound.sfxSource = &sfx;
   sound.musicVolume = 0.5f;
   sound.sfxVolume = 1.0f;
+  sound.stateRegistry = stateRecord;
   if (backend) sound.bgMusicClip = rt::AudioClip::load(*backend, "Music/BGMusic");
   // A kept player makes this one a duplicate, which removes itself when it awakes.
   if (auto* kept = SoundManager::instance()) return kept;
@@ -168,10 +169,10 @@ UIGameSceneController* sceneController(rt::Runtime& runtime) {
 }  // namespace
 
 void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::function<void()> onLanguageChanged,
-                    bool openSettings) {
+                    bool openSettings, state::Registry* stateRecord) {
   // Preferences first: their first-launch set-up must precede every start step that reads them.
   scene.createObject("PlayerPreference").addComponent<PlayerPreference>();
-  rt::Handle<SoundManager> sound = buildSound(scene);
+  rt::Handle<SoundManager> sound = buildSound(scene, stateRecord);
 
   auto& canvas = scene.createObject("Canvas");
   auto& camera = setUpCanvas(canvas, config.referenceResolution, kFelt);
@@ -215,6 +216,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   };
   memory.cardLook = [] { return CardThemes::lookFor(PlayerPreference::cardTheme(), PlayerPreference::cardBack()); };
   rt::Handle<Vibrations> vibrations(&game.addComponent<Vibrations>());
+  vibrations->stateRegistry = stateRecord;
   auto cue = [vibrations](AudioClips clip) {
     playEffect(clip);
     if (auto* v = vibrations.get()) feel(*v, clip);
@@ -225,6 +227,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   auto& session = game.addComponent<GameManager>();
   session.memoryCardGame = &memory;
   session.gameTimer = config.gameTimer;
+  session.stateRegistry = stateRecord;
   session.setGameData(gameData());
   rt::Handle<GameManager> sessionHandle(&session);
   memory.canOpenCard = [sessionHandle] { return !sessionHandle || sessionHandle->takesTaps(); };
@@ -281,7 +284,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   controller.WirePanels(panels);
   // The ads controller is the boot scene's, kept across scenes.
   controller.SetServices({sessionHandle, &backend, sound, AdsManager::instance()});
-  backend.presenter = rt::Handle<UIBackendPresenter>(&controller.backendPresenter());
+  backend.setPresenter(rt::Handle<UIBackendPresenter>(&controller.backendPresenter()));
   // The loading overlay's cancel control goes back through the controller.
   rt::Handle<UIGameSceneController> backTarget(&controller);
   DialogBox::setBackHandler([backTarget] {
@@ -329,9 +332,12 @@ void registerGameScene(rt::Runtime& runtime, AppHooks& hooks, GameSceneConfig co
     *languageChanged = true;
     rtm->scenes().loadScene(kGameSceneIndex);
   };
-  runtime.scenes().registerScene(kGameSceneIndex, "GameScene", [config, languageChanged, rebuild](rt::Scene& scene) {
-    buildGameScene(scene, config, rebuild, std::exchange(*languageChanged, false));
-  });
+  state::Registry* stateRecord = &hooks.state;
+  runtime.scenes().registerScene(kGameSceneIndex, "GameScene",
+                                 [config, languageChanged, rebuild, stateRecord](rt::Scene& scene) {
+                                   buildGameScene(scene, config, rebuild, std::exchange(*languageChanged, false),
+                                                  stateRecord);
+                                 });
   addBackendState(hooks);
   addProgressState(hooks, runtime);
   provideGameSceneState(runtime, hooks);

@@ -45,9 +45,10 @@ struct GameSceneConfig {
 
 // Builds the scene's objects into `scene` (the scene's builder). onLanguageChanged builds it again
 // after the player picks another language in the settings, which then open at once
-// (openSettings) so that the player sees the choice take effect where they made it.
+// (openSettings) so that the player sees the choice take effect where they made it. The
+// scene's objects provide their STATE sections to `stateRecord` while they live (none: no STATE).
 void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::function<void()> onLanguageChanged = {},
-                    bool openSettings = false);
+                    bool openSettings = false, state::Registry* stateRecord = nullptr);
 
 // Registers the game scene under kGameSceneIndex, its STATE sections and the tapcell hook;
 // seeds the shuffle source when the app has a seed.

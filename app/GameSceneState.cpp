@@ -30,23 +30,6 @@
 namespace app {
 namespace {
 
-// The cards on the board by cell: each view's name, side and picture.
-struct CardsState {
-  static constexpr const char* kName = "cards";
-  struct Card {
-    int cell = 0;
-    std::string name;
-    bool faceDown = false;
-    std::string picture;
-  };
-  std::vector<Card> cards;
-};
-void to_json(nlohmann::json& out, const CardsState& c) {
-  out = nlohmann::json::array();
-  for (const auto& card : c.cards)
-    out.push_back({{"cell", card.cell}, {"name", card.name}, {"faceDown", card.faceDown}, {"picture", card.picture}});
-}
-
 // Where everything is on the screen, the cards included (ui/UILayoutState.h has its shape).
 using LayoutState = state::Value<"layout", nlohmann::json>;
 // What the keyboard focus is on: a control's name, "cell:K", or null.
@@ -79,33 +62,6 @@ void to_json(nlohmann::json& out, const HudState& h) {
   out.update(h.progress);
 }
 
-// The game in play (or the last one, until the next deal): its deal and its move log.
-struct GameState {
-  static constexpr const char* kName = "game";
-  std::uint64_t seed = 0;
-  std::string board;
-  bool practice = false;
-  std::string gameId, daily;
-  int clockMs = 0;
-  bool over = false, won = false, replay = false;
-  int peeks = 0;
-  bool peeking = false;
-  nlohmann::json log;
-};
-void to_json(nlohmann::json& out, const GameState& g) {
-  out = {{"seed", std::to_string(g.seed)}, {"board", g.board},   {"practice", g.practice}, {"gameId", g.gameId},
-         {"daily", g.daily},               {"clockMs", g.clockMs}, {"over", g.over},         {"won", g.won},
-         {"replay", g.replay},             {"peeks", g.peeks},     {"peeking", g.peeking},   {"log", g.log}};
-}
-
-// What the sound player does, so scripts can check it.
-struct AudioState {
-  static constexpr const char* kName = "audio";
-  std::string music = "stopped";
-  std::vector<std::string> effects;
-};
-void to_json(nlohmann::json& out, const AudioState& a) { out = {{"music", a.music}, {"effects", a.effects}}; }
-
 // The feedback a judged pair gives, as it shows now.
 struct FeedbackState {
   static constexpr const char* kName = "feedback";
@@ -124,14 +80,6 @@ void to_json(nlohmann::json& out, const FeedbackState& f) {
          {"bursts", f.bursts},
          {"shaking", f.shaking}};
 }
-
-// The haptic requests made, and the last one's name.
-struct HapticsState {
-  static constexpr const char* kName = "haptics";
-  std::string last;
-  int count = 0;
-};
-void to_json(nlohmann::json& out, const HapticsState& h) { out = {{"last", h.last}, {"count", h.count}}; }
 
 // The pause window's switches as drawn, and the session's own pause flag.
 struct PauseState {
@@ -190,16 +138,6 @@ T* activeComponent(rt::Runtime& runtime, const char* object) {
 
 void provideBoardState(rt::Runtime* rt, AppHooks& hooks) {
   auto& kept = hooks.appSections;
-  kept.push_back(hooks.state.provide([] {
-    CardsState out;
-    auto* b = board();
-    if (!b) return out;
-    for (const auto& handle : b->uiGameCards())
-      if (auto* view = handle.get())
-        out.cards.push_back({b->cellOf(*view), view->sceneObject().name(), view->cardFoldedDown(), view->pictureSprite()});
-    std::sort(out.cards.begin(), out.cards.end(), [](const auto& a, const auto& c) { return a.cell < c.cell; });
-    return out;
-  }));
   AppHooks* appHooks = &hooks;
   kept.push_back(hooks.state.provide([rt, appHooks] {
     nlohmann::json out = layoutState(*rt, {{"hud", "TopBar"},
@@ -254,32 +192,6 @@ void provideSessionState(rt::Runtime* rt, AppHooks& hooks) {
                     game ? game->wastedFlips() : 0,
                     progressHud(*rt)};
   }));
-  kept.push_back(hooks.state.provide([]() -> std::optional<GameState> {
-    auto* session = GameManager::instance();
-    const rules::Game* game = session ? session->game() : nullptr;
-    if (!game) return std::nullopt;
-    const auto& deal = session->signedDeal();
-    return GameState{session->seed(),
-                     std::string(rules::BoardName(session->difficulty())),
-                     session->practice(),
-                     deal ? deal->gameId : std::string(),
-                     deal ? deal->daily : std::string(),
-                     game->nowMs(),
-                     game->over(),
-                     game->won(),
-                     session->replaying(),
-                     game->peeks(),
-                     session->peeking(),
-                     session->moveLog().toJson()};
-  }));
-  kept.push_back(hooks.state.provide([] {
-    AudioState out;
-    if (auto* sound = SoundManager::instance()) {
-      out.music = sound->musicState();
-      out.effects.assign(sound->recentEffects().begin(), sound->recentEffects().end());
-    }
-    return out;
-  }));
   kept.push_back(hooks.state.provide([rt] {
     auto* f = activeComponent<PairFeedback>(*rt, "GameManager");
     auto* session = GameManager::instance();
@@ -296,10 +208,6 @@ void provideSessionState(rt::Runtime* rt, AppHooks& hooks) {
       out.bursts = f->burstsShowing();
     }
     return out;
-  }));
-  kept.push_back(hooks.state.provide([rt] {
-    auto* v = activeComponent<Vibrations>(*rt, "GameManager");
-    return v ? HapticsState{v->last(), v->count()} : HapticsState{};
   }));
   kept.push_back(hooks.state.provide([rt] {
     auto* c = activeComponent<UIGameSceneController>(*rt, "UIController");

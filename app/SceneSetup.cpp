@@ -3,6 +3,7 @@
 
 #include "app/BootScene.h"
 #include "app/GameScene.h"
+#include "app/StateSections.h"
 #include "core/StateValue.h"
 #include "runtime/Device.h"
 #include "runtime/Image.h"
@@ -80,6 +81,7 @@ rt::Camera& setUpCanvas(rt::SceneObject& canvas, rt::Vec2 referenceResolution, r
 }
 
 void setUpScenes(rt::Runtime& runtime, AppHooks& hooks) {
+  declareOwnedSections(hooks.state);
   provideRuntimeState(runtime, hooks);
   registerGameScene(runtime, hooks);  // the game scene, its STATE sections and tapcell
   registerBootScene(runtime, hooks);  // scene 0: the boot scene and the device services

@@ -31,6 +31,13 @@ void GameManager::awake() {
     return;
   }
   instance_ = this;
+  if (stateRegistry) {
+    gameSection_ = stateRegistry->provide([this]() -> std::optional<GameState> {
+      if (!game_) return std::nullopt;
+      return gameState();
+    });
+    cardsSection_ = stateRegistry->provide([this] { return cardsState(); });
+  }
 }
 
 void GameManager::onEnable() {
@@ -49,6 +56,8 @@ void GameManager::onDisable() { subscriptions_.clear(); }
 
 void GameManager::onDestroy() {
   if (instance_.get() != this) return;
+  gameSection_.reset();
+  cardsSection_.reset();
   instance_.reset();
   if (auto* rt = rt::Runtime::currentOrNull()) rt->pauseState().setPaused(false);
 }
@@ -528,4 +537,43 @@ void GameManager::onGameNotification(const std::string& message) {
   } else {
     rt::Log::info("ShowToastMessage (no dialog) : " + message + " " + rt::str(kToastDuration));
   }
+}
+
+void to_json(nlohmann::json& out, const GameState& g) {
+  out = {{"seed", std::to_string(g.seed)}, {"board", g.board},     {"practice", g.practice}, {"gameId", g.gameId},
+         {"daily", g.daily},               {"clockMs", g.clockMs}, {"over", g.over},         {"won", g.won},
+         {"replay", g.replay},             {"peeks", g.peeks},     {"peeking", g.peeking},   {"log", g.log}};
+}
+
+void to_json(nlohmann::json& out, const CardsState& c) {
+  out = nlohmann::json::array();
+  for (const auto& card : c.cards)
+    out.push_back({{"cell", card.cell}, {"name", card.name}, {"faceDown", card.faceDown}, {"picture", card.picture}});
+}
+
+GameState GameManager::gameState() const {
+  // REQUIRES: a game (game_).
+  return GameState{seed_,
+                   std::string(rules::BoardName(difficulty())),
+                   practice(),
+                   signedDeal_ ? signedDeal_->gameId : std::string(),
+                   signedDeal_ ? signedDeal_->daily : std::string(),
+                   game_->nowMs(),
+                   game_->over(),
+                   game_->won(),
+                   replaying(),
+                   game_->peeks(),
+                   peeking(),
+                   moveLog().toJson()};
+}
+
+CardsState GameManager::cardsState() const {
+  CardsState out;
+  auto* board = memoryCardGame.get();
+  if (!board) return out;
+  for (const auto& handle : board->uiGameCards())
+    if (auto* view = handle.get())
+      out.cards.push_back({board->cellOf(*view), view->sceneObject().name(), view->cardFoldedDown(), view->pictureSprite()});
+  std::sort(out.cards.begin(), out.cards.end(), [](const auto& a, const auto& c) { return a.cell < c.cell; });
+  return out;
 }

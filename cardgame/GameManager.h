@@ -35,12 +35,42 @@
 #include "core/Difficulty.h"
 #include "core/GameData.h"
 #include "core/GameEnums.h"
+#include "core/StateRegistry.h"
 #include "runtime/Component.h"
 #include "runtime/Event.h"
 #include "runtime/Handle.h"
 
 class UICard;
 class MemoryCardGame;
+
+// STATE "game": the game in play (or the last one, until the next deal): its deal and its
+// move log. Null before the first deal.
+struct GameState {
+  static constexpr const char* kName = "game";
+  std::uint64_t seed = 0;
+  std::string board;
+  bool practice = false;
+  std::string gameId, daily;
+  int clockMs = 0;
+  bool over = false, won = false, replay = false;
+  int peeks = 0;
+  bool peeking = false;
+  nlohmann::json log;
+};
+void to_json(nlohmann::json& out, const GameState& g);
+
+// STATE "cards": the board's card views by cell, each with its name, side and picture.
+struct CardsState {
+  static constexpr const char* kName = "cards";
+  struct Card {
+    int cell = 0;
+    std::string name;
+    bool faceDown = false;
+    std::string picture;
+  };
+  std::vector<Card> cards;
+};
+void to_json(nlohmann::json& out, const CardsState& c);
 
 class GameManager : public rt::Component {
  public:
@@ -61,6 +91,8 @@ class GameManager : public rt::Component {
   // --- set-up values ---
   rt::Handle<MemoryCardGame> memoryCardGame;
   int gameTimer = 45;  // REQUIRES: >= 1
+  // The STATE record the live session provides "game" and "cards" to; none: nowhere.
+  state::Registry* stateRegistry = nullptr;
 
   // --- ports, wired by the scene set-up before the session is enabled ---
   // Plays a sound effect (match, mismatch, win, loss); empty plays nothing.
@@ -200,7 +232,11 @@ class GameManager : public rt::Component {
   bool resumeKept();
   static int toMs(double seconds);
 
+  GameState gameState() const;
+  CardsState cardsState() const;
+
   static inline rt::Handle<GameManager> instance_;
+  state::Registration gameSection_, cardsSection_;
 
   GameData gameData_;
   int curGameTimer_ = 0;

@@ -27,6 +27,12 @@ void AdsManager::awake() {
   }
   instance_ = this;
   sceneObject().keepAcrossScenes();
+  if (stateRegistry)
+    stateSection_ = stateRegistry->provide([this] {
+      auto* overlay = dynamic_cast<ads::OverlayPresenter*>(network_->presenter());
+      return AdsState{network_->bannerShown(), overlay ? overlay->fullScreenVisible() : network_->isShowing(),
+                      network_->fullScreenShows()};
+    });
   StartAdManager();
 }
 
@@ -53,7 +59,15 @@ void AdsManager::update() {
   if (auto wait = network_->nextWork()) runtime().frames().wakeAt(runtime().clock().time() + *wait);
 }
 
+void to_json(nlohmann::json& out, const AdsState& a) {
+  out = {{"banner", a.banner},
+         {"showing", a.showing},
+         {"shown", a.shown},
+         {"bannerHeightFraction", ads::kBannerHeightFraction}};
+}
+
 void AdsManager::onDestroy() {
+  stateSection_.reset();
   if (instance_.get() == this) instance_.reset();
 }
 

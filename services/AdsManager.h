@@ -10,10 +10,19 @@
 #include <memory>
 #include <string>
 
+#include "core/StateRegistry.h"
 #include "runtime/Component.h"
 #include "runtime/Event.h"
 #include "runtime/Handle.h"
 #include "services/ads/HouseAdNetwork.h"
+
+// STATE "ads": the banner, whether a full-screen ad covers the game, how many have shown.
+struct AdsState {
+  static constexpr const char* kName = "ads";
+  bool banner = false, showing = false;
+  int shown = 0;
+};
+void to_json(nlohmann::json& out, const AdsState& a);
 
 class AdsManager : public rt::Component {
  public:
@@ -39,6 +48,8 @@ class AdsManager : public rt::Component {
   void iosGameId(std::string id) { iosGameId_ = std::move(id); }
   int rewardAdCoins() const { return rewardAdCoins_; }
   void rewardAdCoins(int coins) { rewardAdCoins_ = coins; }
+  // The STATE record the live instance provides "ads" to; none: nowhere.
+  state::Registry* stateRegistry = nullptr;
 
   // --- operations ---
   // Shows an interstitial if one is ready; nothing is reported back.
@@ -71,6 +82,7 @@ class AdsManager : public rt::Component {
   void deliverReward(bool completed, int amount);
 
   static inline rt::Handle<AdsManager> instance_;
+  state::Registration stateSection_;
 
   std::unique_ptr<ads::HouseAdNetwork> network_;
   bool adsEnabled_ = true;

@@ -7,8 +7,14 @@
 #include "runtime/Runtime.h"
 #include "runtime/SceneObject.h"
 
+void to_json(nlohmann::json& out, const AudioState& a) { out = {{"music", a.music}, {"effects", a.effects}}; }
+
 void SoundManager::awake() {
   duplicate_ = !claimInstance();
+  if (!duplicate_ && stateRegistry)
+    stateSection_ = stateRegistry->provide([this] {
+      return AudioState{musicState(), {recentEffects_.begin(), recentEffects_.end()}};
+    });
   if (auto* music = musicSource.get()) {
     music->setVolume(musicVolume);
     music->setIgnoreListenerVolume(true);

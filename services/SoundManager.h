@@ -11,13 +11,24 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/GameEnums.h"
 #include "core/SingletonTemplate.h"
+#include "core/StateRegistry.h"
 #include "runtime/Audio.h"
 #include "runtime/Component.h"
 #include "runtime/Event.h"
 #include "runtime/Handle.h"
+
+// STATE "audio": what the sound player does ("playing", "muted", "stopped") and the effects
+// that sounded last, oldest first.
+struct AudioState {
+  static constexpr const char* kName = "audio";
+  std::string music = "stopped";
+  std::vector<std::string> effects;
+};
+void to_json(nlohmann::json& out, const AudioState& a);
 
 class SoundManager : public SingletonTemplate<SoundManager> {
  public:
@@ -31,6 +42,8 @@ class SoundManager : public SingletonTemplate<SoundManager> {
   rt::Handle<rt::AudioSource> sfxSource;
   float musicVolume = 1.0f;
   float sfxVolume = 1.0f;
+  // The STATE record the live instance provides "audio" to; none: nowhere.
+  state::Registry* stateRegistry = nullptr;
 
   // Loads (or takes from the cache) and plays as an overlapping one-shot.
   void PlayOneShot(AudioClips clipName, float volume);
@@ -77,4 +90,5 @@ class SoundManager : public SingletonTemplate<SoundManager> {
   std::map<AudioClips, rt::AudioClip> audioClipsMap_;
   std::deque<std::string> recentEffects_;
   bool duplicate_ = false;
+  state::Registration stateSection_;
 };

@@ -10,7 +10,16 @@ using haptics::HapticKind;
 
 void Vibrations::awake() { haptics::service().initialise(); }
 
-void Vibrations::onDisable() { haptics::service().release(); }
+void to_json(nlohmann::json& out, const HapticsState& h) { out = {{"last", h.last}, {"count", h.count}}; }
+
+void Vibrations::onEnable() {
+  if (stateRegistry) stateSection_ = stateRegistry->provide([this] { return HapticsState{last_, count_}; });
+}
+
+void Vibrations::onDisable() {
+  stateSection_.reset();
+  haptics::service().release();
+}
 
 bool Vibrations::switchOn() { return PlayerPreference::vibrationEnabled(); }
 

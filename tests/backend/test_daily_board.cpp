@@ -114,6 +114,8 @@ TEST_F(Daily, TheDailyBoardResetsAtTheServersMidnightAndYesterdaysStaysReadable)
   window.SelectBoard(UILeaderboardWindow::Board::Daily);
   EXPECT_EQ(listed(), today);
   EXPECT_EQ(window.panel.boardLabel->text(), "Daily Normal board, resets in 3h 12m");
+  runtime->step(1.0f / 60);
+  EXPECT_FALSE(window.panel.watchWinnerButton->sceneObject().activeSelf()) << "nobody played yesterday";
 
   // Midnight on the service's clock (and the device's): a new, empty board.
   moveClocks(kNextMidnightMs + 60'000);
@@ -130,9 +132,11 @@ TEST_F(Daily, TheDailyBoardResetsAtTheServersMidnightAndYesterdaysStaysReadable)
   EXPECT_EQ(next->statistic, "DailyNormal-2027-01-04") << "the service's day moved too";
   EXPECT_NE(next->deal.seed, mine->seed);
 
-  // Yesterday's board a step back, each tab; its winner one tap away.
+  // Yesterday's board a step back, each tab; its winner one tap away (the button shows once the
+  // server has said the day has one).
   window.StepDay(-1);
   EXPECT_EQ(listed(), today);
+  EXPECT_TRUE(pumpUntil([&] { return window.panel.watchWinnerButton->sceneObject().activeSelf(); }));
   window.SelectTab(UILeaderboardWindow::Tab::Around);
   EXPECT_EQ(listed(), today);
   window.WatchWinner();

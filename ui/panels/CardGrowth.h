@@ -19,7 +19,8 @@ class SceneObject;
 
 class CardGrowth : public rt::Component {
  public:
-  // `reserveFraction` and `margin` as the card's ScreenFit has them.
+  // `reserveFraction` as the card's ScreenFit has it; a grown card keeps `margin` from the
+  // screen's edges above and below (a compact one is left to ScreenFit).
   CardGrowth(float compactHeight, float roomyHeight, float reserveFraction, float margin)
       : compact_(compactHeight), roomy_(roomyHeight), reserve_(reserveFraction), margin_(margin) {}
 

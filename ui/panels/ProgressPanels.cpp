@@ -131,7 +131,7 @@ SettingsWindowPanel buildSettingsWindow(rt::SceneObject& canvas, int avatarCount
 
   // On a tall screen the rows spread out: the room goes between the toggles, the board, the
   // name and the avatars' rows, and above the buttons.
-  auto& growth = card.addComponent<CardGrowth>(kSettingsHeight, kSettingsRoomyHeight, s.bannerFraction, s.margin / 2);
+  auto& growth = card.addComponent<CardGrowth>(kSettingsHeight, kSettingsRoomyHeight, s.bannerFraction, s.margin * 2);
   auto spread = [&](const std::string& name, float share) {
     if (auto* o = card.findChild(name)) growth.add(*o, share);
   };

@@ -222,7 +222,9 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
     if (auto* v = vibrations.get()) feel(*v, clip);
   };
   memory.playCardEffect = cue;
-  game.addComponent<ControlFeedback>().vibrations = vibrations;
+  auto& controlFeedback = game.addComponent<ControlFeedback>();
+  controlFeedback.sound = sound;
+  controlFeedback.vibrations = vibrations;
 
   auto& session = game.addComponent<GameManager>();
   session.memoryCardGame = &memory;
@@ -283,7 +285,8 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   auto& controller = controllerObject.addComponent<UIGameSceneController>();
   controller.WirePanels(panels);
   // The ads controller is the boot scene's, kept across scenes.
-  controller.SetServices({sessionHandle, &backend, sound, AdsManager::instance()});
+  const GameServices services{sessionHandle, &backend, sound, AdsManager::instance()};
+  controller.SetServices(services);
   backend.setPresenter(rt::Handle<UIBackendPresenter>(&controller.backendPresenter()));
   // The loading overlay's cancel control goes back through the controller.
   rt::Handle<UIGameSceneController> backTarget(&controller);
@@ -291,7 +294,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
     if (backTarget) backTarget->HandleBack();
   });
   std::vector<std::string> avatars = session.gameData().avatars;
-  addProgressUI(canvas, panels, controller, avatars, std::move(onLanguageChanged), openSettings);
+  addProgressUI(canvas, panels, controller, services, avatars, std::move(onLanguageChanged), openSettings);
   // The summary shown again after an ad holds the next deal's preview, as any cover does.
   if (rt::SceneObject* progress = canvas.findDescendant("ProgressUI"))
     if (auto* summary = progress->getComponent<UIGameSummary>())

@@ -11,6 +11,7 @@
 
 #include "runtime/Button.h"
 #include "runtime/Handle.h"
+#include "ui/GameServices.h"
 #include "ui/UIBackendPresenter.h"
 #include "ui/UIController.h"
 #include "ui/UIGameMenu.h"
@@ -26,12 +27,7 @@ struct GameScenePanels;
 class UIGameSceneController : public UIController {
  public:
   // The game's services the parts use; each may be missing (a part then skips what needs it).
-  struct Services {
-    rt::Handle<GameManager> session;
-    rt::Handle<BackendManager> backend;
-    rt::Handle<SoundManager> sound;
-    rt::Handle<AdsManager> ads;
-  };
+  using Services = GameServices;
 
   // Hands the services to the parts that use them.
   void SetServices(const Services& services);

@@ -24,9 +24,12 @@
 #include "runtime/SceneObject.h"
 #include "runtime/TextLabel.h"
 #include "ui/UIGameSummary.h"
+#include "ui/GameServices.h"
 
 class UIPlayerProgress : public rt::Component {
  public:
+  // The game's services, handed in by the scene set-up.
+  GameServices services;
   static constexpr float CELEBRATION_TIME = 1.6f;  // ends before the next deal, 2 s after game over
   static constexpr float LEVELUP_DELAY = 0.6f;     // after the game-over sound
 

@@ -161,11 +161,6 @@ MemoryCardGame* board() {
   return session ? session->memoryCardGame.get() : nullptr;
 }
 
-UIGameSceneController* sceneController(rt::Runtime& runtime) {
-  auto* o = runtime.findActive("UIController");
-  return o ? o->getComponent<UIGameSceneController>() : nullptr;
-}
-
 }  // namespace
 
 void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::function<void()> onLanguageChanged,
@@ -249,9 +244,6 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
       run->settings().setString(kKeptGameKey, kept);
   };
   session.keptGame = [run] { return run->settings().getString(kKeptGameKey); };
-  session.showRestored = [run] {
-    if (auto* c = sceneController(*run)) c->menu().ShowPauseWindow();
-  };
   // A judged pair's points, burst, shake and streak, drawn over the board (a cover hides them).
   auto& feedback = game.addComponent<PairFeedback>();
   feedback.layer = &panels.gamePlay.boardArea->rect();
@@ -288,6 +280,10 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   const GameServices services{sessionHandle, &backend, sound, AdsManager::instance()};
   controller.SetServices(services);
   backend.setPresenter(rt::Handle<UIBackendPresenter>(&controller.backendPresenter()));
+  // A game brought back from the settings store waits under the pause window.
+  session.showRestored = [c = rt::Handle<UIGameSceneController>(&controller)] {
+    if (c) c->menu().ShowPauseWindow();
+  };
   // The loading overlay's cancel control goes back through the controller.
   rt::Handle<UIGameSceneController> backTarget(&controller);
   DialogBox::setBackHandler([backTarget] {

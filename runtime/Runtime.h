@@ -5,7 +5,8 @@
 //
 // Runtime::current() is the only process-wide global of the runtime layer: it is set while a
 // Runtime lives (one at a time; tests create one per test) and serves code whose state is
-// static by design (static preferences and facades). Components reach it through runtime().
+// static by design (static preferences and facades). Components reach the runtime of their own
+// scene through runtime(), not through current().
 // The service objects are owned through unique_ptr and replaceable (tests, platform set-up).
 // Main thread only, apart from dispatcher().post().
 #pragma once
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -88,6 +91,11 @@ class Runtime {
   AudioBackend& audio();
   bool hasAudio() const { return audio_ != nullptr; }
   void setAudio(std::unique_ptr<AudioBackend> audio);
+  // The run's one random source: seeded from the system clock on first use, unless seedRandom
+  // came first (reproducible runs).
+  std::mt19937_64& random();
+  // False, seeding nothing, once the source is in use.
+  bool seedRandom(std::uint64_t seed);
   // A RecordingHaptics until the platform set-up installs the device's service.
   haptics::HapticsService& haptics() { return *haptics_; }
   void setHaptics(std::unique_ptr<haptics::HapticsService> service);
@@ -159,6 +167,7 @@ class Runtime {
   std::unique_ptr<Resources> resources_;
   std::unique_ptr<AudioBackend> audio_;
   std::unique_ptr<haptics::HapticsService> haptics_;
+  std::optional<std::mt19937_64> random_;
   SceneManager scenes_;  // last: its objects may reach the services while torn down
   int screenWidth_, screenHeight_;
   float density_ = 1;

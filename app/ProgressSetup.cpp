@@ -53,6 +53,7 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   const GamePlayScreenPanel& play = panels.gamePlay;
 
   auto& progress = object.addComponent<UIPlayerProgress>();
+  controller.hud().progress = &progress;  // the display's figures in STATE "hud"
   progress.levelRingFill = play.levelRingFill;
   progress.levelLabel = play.levelLabel;
   progress.coinsLabel = play.coinsLabel;

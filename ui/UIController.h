@@ -3,17 +3,25 @@
 //
 // After ShowScreen at most one screen is active, after ShowWindow at most one window (each
 // first closes the first active panel of its kind); screens and windows are independent.
-// Lookups take the first match in list order. Main thread only.
+// Lookups take the first match in list order. While enabled it provides the STATE sections
+// "screens" and "windows": the names of the active panels in its lists, in list order.
+// Main thread only.
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/GameEnums.h"
+#include "core/StateRegistry.h"
+#include "core/StateValue.h"
 #include "runtime/Component.h"
 #include "runtime/Handle.h"
 #include "ui/UIScreen.h"
 #include "ui/UIWindow.h"
+
+using ScreensState = state::Value<"screens", std::vector<std::string>>;
+using WindowsState = state::Value<"windows", std::vector<std::string>>;
 
 class UIController : public rt::Component {
  public:
@@ -23,6 +31,8 @@ class UIController : public rt::Component {
   // Filled by the scene set-up, in layout order.
   std::vector<rt::Handle<UIScreen>> screens;
   std::vector<rt::Handle<UIWindow>> windows;
+  // The STATE record "screens" and "windows" go to while enabled; none: nowhere.
+  state::Registry* stateRegistry = nullptr;
 
   // The back-key handler; the base does nothing.
   virtual void HandleBack() {}
@@ -50,4 +60,10 @@ class UIController : public rt::Component {
 
   void start() override { InitApp(); }
   void update() override;
+  // A derived controller's overrides call these first.
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  state::Registration screensSection_, windowsSection_;
 };

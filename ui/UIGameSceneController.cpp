@@ -18,6 +18,9 @@ void UIGameSceneController::SetServices(const Services& s) {
   startUp_.backend = s.backend;
   startUp_.ads = s.ads;
   backendPresenter_.sound = s.sound;
+  stateRegistry = s.stateRecord;
+  hud_.stateRegistry = s.stateRecord;
+  menu_.stateRegistry = s.stateRecord;
 }
 
 void UIGameSceneController::Bind(rt::Button* button, std::function<void()> action) {
@@ -25,11 +28,13 @@ void UIGameSceneController::Bind(rt::Button* button, std::function<void()> actio
 }
 
 void UIGameSceneController::onEnable() {
+  UIController::onEnable();
   hud_.Enable();
   menu_.Enable();
 }
 
 void UIGameSceneController::onDisable() {
+  UIController::onDisable();
   hud_.Disable();
   menu_.Disable();
 }

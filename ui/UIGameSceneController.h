@@ -31,6 +31,7 @@ class UIGameSceneController : public UIController {
     rt::Handle<BackendManager> backend;
     rt::Handle<SoundManager> sound;
     rt::Handle<AdsManager> ads;
+    state::Registry* stateRecord = nullptr;  // where the controller and its parts provide STATE
   };
 
   // Hands the services to the parts that use them.

@@ -62,16 +62,16 @@ BackendManager& addBackend(rt::SceneObject& parent, GameData gameData) {
   if (!manager) {
     manager = &parent.createChild("BackendManager").addComponent<BackendManager>();
     const auto& o = options();
-    manager->titleID = o.titleID;
-    manager->profileURL = o.profileURL;
+    manager->setTitleID(o.titleID);
+    manager->setProfileURL(o.profileURL);
     // Writes the server has not confirmed wait in the data directory until it answers again.
     manager->setClient(std::make_unique<backend::BackendClient>(makeTransport(o), rt::Runtime::current().dispatcher(),
                                                                 o.dataDir + "/backend-outbox.json"));
     // Signed deals kept for the next runs: offline games still count.
     manager->setDealStore(o.dataDir + "/game-deals.json");
   }
-  manager->achievements = &achievements;
-  manager->gameData = std::move(gameData);
+  manager->setAchievements(&achievements);
+  manager->setGameData(std::move(gameData));
   PlayerProfile::InstallServices(manager, manager->lifeToken());
   return *manager;
 }

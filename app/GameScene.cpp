@@ -289,7 +289,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   controller.WirePanels(panels);
   // The ads controller is the boot scene's, kept across scenes.
   controller.SetServices({sessionHandle, &backend, sound, AdsManager::instance(), stateRecord});
-  backend.presenter = rt::Handle<UIBackendPresenter>(&controller.backendPresenter());
+  backend.setPresenter(rt::Handle<UIBackendPresenter>(&controller.backendPresenter()));
   // The loading overlay's cancel control goes back through the controller.
   rt::Handle<UIGameSceneController> backTarget(&controller);
   DialogBox::setBackHandler([backTarget] {

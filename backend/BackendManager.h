@@ -1,16 +1,28 @@
-// BackendManager: the game's single gateway to the game-backend service. Logs the player in as
-// a guest identified by the device, loads and reconciles the stored progress, announces that
-// the backend is set up, and offers the statistic, leaderboard, user-data, display-name,
-// friends, news, event and avatar operations.
+// BackendManager: the game's single gateway to the game-backend service, the one instance
+// other code names. It owns the parts that do the work, each with its own responsibility, and
+// forwards the operations callers know it by to them:
+//   BackendLink          the client, the title, the login of this run and the gate, the presenter
+//   BackendAnalytics     analytics events
+//   BackendLogin         the login, loading and reconciling the progress (LoginReconciliation)
+//   BackendPlayerData    user data, the display name, other players' data, the avatar
+//   BackendStatistics    the player's statistics and win count
+//   BackendLeaderboards  the leaderboards and the fake opponents
+//   BackendSocial        friends and news
+//   VerifiedGames        signed deals, finished games and the server's replay of them
+//   BackendAccount       transfer code, "My data", deleting the account
+//   BackendShop          the shop
+// It raises its three events when its parts report, watches the network for the client, and
+// serves the profile (PlayerProfileServices).
 //
 // Gate: unless an operation says otherwise it first checks that the device is connected and
 // that a login succeeded in this run; otherwise it returns at once, sends nothing and never
-// calls back. Every answer arrives on the main thread, never inside the call. What the player
-// sees goes through the presenter the scene set-up wires (nothing shows without one). The first
-// instance survives scene loads; a later duplicate destroys its own object. Main thread only.
+// calls back. Writes worth keeping go to the client's lane, which alone retries them (with
+// backoff) and keeps them until the server has them. Every answer arrives on the main thread,
+// never inside the call. What the player sees goes through the presenter the scene set-up wires
+// (nothing shows without one). The first instance survives scene loads; a later duplicate
+// destroys its own object. Main thread only.
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,9 +30,20 @@
 #include <string>
 #include <vector>
 
+#include "backend/BackendAccount.h"
+#include "backend/BackendAnalytics.h"
+#include "backend/BackendLeaderboards.h"
+#include "backend/BackendLink.h"
+#include "backend/BackendLogin.h"
+#include "backend/BackendPlayerData.h"
 #include "backend/BackendPresenter.h"
+#include "backend/BackendShop.h"
+#include "backend/BackendSocial.h"
+#include "backend/BackendStatistics.h"
 #include "backend/EventBody.h"
 #include "backend/FakeProfile.h"
+#include "backend/LoginReconciliation.h"
+#include "backend/VerifiedGames.h"
 #include "backend/client/BackendClient.h"
 #include "cardgame/rules/MoveLog.h"
 #include "core/GameData.h"
@@ -34,180 +57,198 @@
 class BackendManager : public SingletonTemplate<BackendManager>, public PlayerProfileServices {
  public:
   using Error = backend::BackendError;
-  using LeaderboardEntries = std::vector<backend::PlayerLeaderboardEntry>;
-  using GetLeaderboard = std::function<void(bool success, const LeaderboardEntries& entries)>;
-  using GetFriends = std::function<void(bool success, const std::vector<backend::FriendInfo>& friends)>;
-  using GetTitleNews = std::function<void(bool success, const std::string& titleText, const std::string& bodyText)>;
+  using LeaderboardEntries = BackendLeaderboards::LeaderboardEntries;
+  using GetLeaderboard = BackendLeaderboards::GetLeaderboard;
+  using GetFriends = BackendSocial::GetFriends;
+  using GetTitleNews = BackendSocial::GetTitleNews;
   using ResultCallback = std::function<void(bool success, const std::string& text)>;
+  using GetReplay = VerifiedGames::GetReplay;
+  using GetPlayStats = VerifiedGames::GetPlayStats;
+  using ShopAnswer = BackendShop::ShopAnswer;
 
   // The title-data entry that carries the multiplayer game version.
-  static constexpr const char* TITLEDATA_GAMEVERSION = "multiplayerGameVersion";
+  static constexpr const char* TITLEDATA_GAMEVERSION = LoginReconciliation::TITLEDATA_GAMEVERSION;
 
   // (success, type, isNewAccount, error): raised when a login request is answered.
   static inline rt::Event<BackendManager, bool, LoginType, bool, const std::optional<Error>&> onLoginEvent;
   // (success): the start-of-run backend work ended; false = go on without the backend.
   static inline rt::Event<BackendManager, bool> onBackendSetupCompleteEvent;
+  // The server's replay of each finished game, as it answers (also for games sent long before).
+  static inline rt::Event<BackendManager, const backend::GameResultRecord&> onGameVerifiedEvent;
 
-  // --- set-up values ---
-  std::string titleID = "memory-game";
-  std::string profileURL;  // avatar URL for the compact profile
-  rt::Handle<AchievementsHandler> achievements;
+  BackendManager();
+
+  // --- set-up ---
+  void setTitleID(std::string titleID) { link_.setTitleID(std::move(titleID)); }
+  const std::string& titleID() const { return link_.titleID(); }
+  // The avatar URL for the compact profile.
+  void setProfileURL(std::string url) { playerData_.setProfileURL(std::move(url)); }
+  const std::string& profileURL() const { return playerData_.profileURL(); }
+  // The scene's achievements keeper (the manager outlives scenes; each scene sets its own).
+  void setAchievements(rt::Handle<AchievementsHandler> handler) { link_.setAchievements(std::move(handler)); }
+  AchievementsHandler* achievements() const { return link_.achievements(); }
   // The avatar list the profile images are looked up in.
-  GameData gameData;
+  void setGameData(GameData gameData) { playerData_.setGameData(std::move(gameData)); }
   // Where the player sees the manager's work (the game scene controller); may be empty.
-  rt::Handle<BackendPresenter> presenter;
+  void setPresenter(rt::Handle<BackendPresenter> presenter) { link_.setPresenter(std::move(presenter)); }
   // The client that carries every request; null leaves the backend unreachable.
   void setClient(std::unique_ptr<backend::BackendClient> client);
-  backend::BackendClient* client() const { return client_.get(); }
+  backend::BackendClient* client() const { return link_.client(); }
+  // The file the held deals are kept in between runs (so a run that cannot log in still deals
+  // signed games); "" keeps them for this run only. Loads what it holds.
+  void setDealStore(std::string path) { games_.setDealStore(std::move(path)); }
+
+  // --- the parts ---
+  BackendLogin& login() { return login_; }
+  BackendPlayerData& playerData() { return playerData_; }
+  BackendStatistics& statistics() { return statistics_; }
+  BackendLeaderboards& leaderboards() { return leaderboards_; }
+  BackendSocial& social() { return social_; }
+  VerifiedGames& games() { return games_; }
+  const VerifiedGames& games() const { return games_; }
+  BackendAccount& account() { return account_; }
+  BackendShop& shop() { return shop_; }
 
   // --- state ---
-  std::map<std::string, backend::UserDataRecord> completeUserData;
-  std::map<std::string, std::string> completeTitleData;
-  std::vector<backend::StatisticValue> completePlayerStatistics;
-  std::optional<std::vector<backend::FriendInfo>> friends;
-  bool loggedInToCurrentSession = false;
+  // True once a login succeeded in this run.
+  bool loggedInToCurrentSession() const { return link_.loggedIn(); }
   // A login request has been sent and not yet answered.
-  bool loginInProgress() const { return loginInProgress_; }
-  int guestAvatarIndex = -1;  // -1: none chosen in this run
-  std::string guestname;
-  bool isNewAccount = false;
-  std::optional<std::vector<std::unique_ptr<FakeProfile>>> fakeProfiles;
-  int winCount() const { return winCount_; }
-  void winCount(int value) { winCount_ = value; }
+  bool loginInProgress() const { return login_.loginInProgress(); }
+  bool isNewAccount() const { return login_.isNewAccount(); }
+  // -1: none chosen in this run.
+  int guestAvatarIndex() const { return playerData_.guestAvatarIndex(); }
+  void setGuestAvatarIndex(int index) { playerData_.setGuestAvatarIndex(index); }
+  const std::string& guestname() const { return playerData_.guestname(); }
+  void setGuestname(std::string name) { playerData_.setGuestname(std::move(name)); }
+  int winCount() const { return statistics_.winCount(); }
+  void winCount(int value) { statistics_.winCount(value); }
+  const std::map<std::string, backend::UserDataRecord>& completeUserData() const {
+    return playerData_.completeUserData();
+  }
+  const std::map<std::string, std::string>& completeTitleData() const { return playerData_.completeTitleData(); }
+  const std::vector<backend::StatisticValue>& completePlayerStatistics() const {
+    return statistics_.completePlayerStatistics();
+  }
+  const std::optional<std::vector<backend::FriendInfo>>& friends() const { return social_.friends(); }
+  const BackendLeaderboards::FakeProfiles& fakeProfiles() const { return leaderboards_.fakeProfiles(); }
 
-  // --- login and loading ---
-  void Login(LoginType loginType);
-  void LoginAsGuest();
-  void OnLoginEvent(bool success, LoginType type, bool isNewAccount, const std::optional<Error>& error);
-  void ProcessPlayerDataPayLoad(const backend::PlayerCombinedInfoResultPayload& payload);
-  void OnBackendError(const Error& error);
-  // The user-data record loaded at login for `key`, or none.
-  const backend::UserDataRecord* GetLcoalPlayerTitleDataValue(const std::string& key) const;
-  std::string GetLocalPlayerTitleData(const std::string& key) const;
-  // The player-facing text for a login error (no "OnLoginError : " prefix).
-  static std::string LoginErrorText(const Error& error);
+  // --- login and loading (BackendLogin) ---
+  void Login(LoginType loginType) { login_.Login(loginType); }
+  void LoginAsGuest() { login_.LoginAsGuest(); }
+  void LoginWithTransferCode(const std::string& code) { login_.LoginWithTransferCode(code); }
+  void OnLoginEvent(bool success, LoginType type, bool isNew, const std::optional<Error>& error) {
+    login_.OnLoginEvent(success, type, isNew, error);
+  }
+  void ProcessPlayerDataPayLoad(const backend::PlayerCombinedInfoResultPayload& payload) {
+    login_.ProcessPlayerDataPayLoad(payload);
+  }
+  void OnBackendError(const Error& error) { login_.OnBackendError(error); }
+  static std::string LoginErrorText(const Error& error) { return BackendLogin::LoginErrorText(error); }
 
-  // --- statistics and leaderboards ---
-  void SubmitStatistic(const std::string& statisticName, int statisticValue);
-  // From the statistics loaded at login; answers at once. No gate.
-  void GetPlayerStatisticValue(const std::string& statisticName, const std::function<void(bool, float)>& callback);
-  void GetPlayerStatistic(const std::string& statisticName, std::function<void(bool, int)> callback);
-  void GetLeaderboardAroundCurrentUser(const std::string& leaderboardName, int maxResultsCount, GetLeaderboard callback);
-  // From place `startPosition` (0 = the first) on, for lists that load page by page.
-  void GetTopPlayersLeaderboard(const std::string& leaderboardName, int maxResultsCount, GetLeaderboard callback,
-                                int startPosition = 0);
-  void GetFriendsLeaderboardAroundCurrentUser(const std::string& leaderboardName, int maxResultsCount,
-                                              GetLeaderboard callback);
-  // Rebuilds fakeProfiles from the 25 "HighScore" entries around the player, skipping the player.
-  void GetLeaderboardForFakeMP();
-
-  // --- user data, display name, friends, news, events, avatars ---
-  // Kept by the client until the server has it (also offline or unreachable, on a device that
-  // logged in before); nothing on a device that never did.
-  void UpdateUserData(const std::string& key, const std::string& value, bool isPrivateUserData) override;
+  // --- user data, display name, avatars (BackendPlayerData) ---
+  const backend::UserDataRecord* GetLcoalPlayerTitleDataValue(const std::string& key) const {
+    return playerData_.GetLcoalPlayerTitleDataValue(key);
+  }
+  std::string GetLocalPlayerTitleData(const std::string& key) const { return playerData_.GetLocalPlayerTitleData(key); }
+  void UpdateUserData(const std::string& key, const std::string& value, bool isPrivateUserData) override {
+    playerData_.UpdateUserData(key, value, isPrivateUserData);
+  }
   // True when a write made now is kept until the server has it.
-  bool CanKeepWrites() const;
-  // Writes the server has not confirmed yet (the "pending sync" the profile shows).
-  std::size_t UnsyncedWrites() const;
-  // The friend achievements follow the friend list of the server: `count` friends pay each
-  // achievement up to that many steps, whatever answers were lost on the way.
-  void RewardFriends(int count);
-  // Sends the first white-space-separated piece of `name`.
-  void UpdateUserTitleDisplayName(const std::string& name);
-  void GetPlayerTitleData(const std::string& accountID, const std::string& key, ResultCallback callback);
-  void GetFriendsList(GetFriends callback);
-  void AddFriend(const std::string& friendAccountID, ResultCallback callback);
-  void RemoveFriend(const std::string& friendAccountID, ResultCallback callback);
-  // Not gated: sent whatever the connectivity and login state.
-  void FetchTitleNews(GetTitleNews callback);
-  // Gated on the login only.
-  void LogEvent(GameEvents eventName, const EventBody& body);
-  // With an unknown avatar index, look it up ("guestAvatarID"); the image for the index read
-  // is delivered on success, none on failure. A known index calls nothing back.
-  void GetLocalPlayerProfileImage(ImageCallback callback) override;
-  void GetProfileImage(const std::string& accountID, int avatarIndex, ImageCallback callback) override;
+  bool CanKeepWrites() const { return link_.canKeepWrites(); }
+  std::size_t UnsyncedWrites() const { return playerData_.UnsyncedWrites(); }
+  void UpdateUserTitleDisplayName(const std::string& name) { playerData_.UpdateUserTitleDisplayName(name); }
+  void GetPlayerTitleData(const std::string& accountID, const std::string& key, ResultCallback callback) {
+    playerData_.GetPlayerTitleData(accountID, key, std::move(callback));
+  }
+  void GetLocalPlayerProfileImage(ImageCallback callback) override {
+    playerData_.GetLocalPlayerProfileImage(std::move(callback));
+  }
+  void GetProfileImage(const std::string& accountID, int avatarIndex, ImageCallback callback) override {
+    playerData_.GetProfileImage(accountID, avatarIndex, std::move(callback));
+  }
+  static std::string FirstWord(const std::string& name) { return BackendPlayerData::FirstWord(name); }
+  static std::string DisplayNameProblem(const std::string& name) { return BackendPlayerData::DisplayNameProblem(name); }
+  static int ParseInt(const std::string& text) { return BackendPlayerData::ParseInt(text); }
 
-  // The first white-space-separated piece of `name`, split at any Unicode white space ("" when
-  // it begins with white space).
-  static std::string FirstWord(const std::string& name);
-  // Why the backend would refuse `name` as a display name, for the player ("" when it would not).
-  static std::string DisplayNameProblem(const std::string& name);
-  // `text` as a decimal int, or 0 when it does not read as one.
-  static int ParseInt(const std::string& text);
+  // --- statistics and leaderboards (BackendStatistics, BackendLeaderboards) ---
+  void SubmitStatistic(const std::string& statisticName, int statisticValue) {
+    statistics_.SubmitStatistic(statisticName, statisticValue);
+  }
+  void GetPlayerStatisticValue(const std::string& statisticName, const std::function<void(bool, float)>& callback) {
+    statistics_.GetPlayerStatisticValue(statisticName, callback);
+  }
+  void GetPlayerStatistic(const std::string& statisticName, std::function<void(bool, int)> callback) {
+    statistics_.GetPlayerStatistic(statisticName, std::move(callback));
+  }
+  void GetLeaderboardAroundCurrentUser(const std::string& leaderboardName, int maxResultsCount, GetLeaderboard callback) {
+    leaderboards_.GetLeaderboardAroundCurrentUser(leaderboardName, maxResultsCount, std::move(callback));
+  }
+  void GetTopPlayersLeaderboard(const std::string& leaderboardName, int maxResultsCount, GetLeaderboard callback,
+                                int startPosition = 0) {
+    leaderboards_.GetTopPlayersLeaderboard(leaderboardName, maxResultsCount, std::move(callback), startPosition);
+  }
+  void GetFriendsLeaderboardAroundCurrentUser(const std::string& leaderboardName, int maxResultsCount,
+                                              GetLeaderboard callback) {
+    leaderboards_.GetFriendsLeaderboardAroundCurrentUser(leaderboardName, maxResultsCount, std::move(callback));
+  }
+  void GetLeaderboardForFakeMP() { leaderboards_.GetLeaderboardForFakeMP(); }
 
-  // --- PlayerProfileServices ---
-  bool ProfileLoggedIn() const override { return loggedInToCurrentSession; }
-  AchievementsHandler* ProfileAchievements() const override { return achievements.get(); }
-  int ProfileAvatarIndex() const override { return guestAvatarIndex; }
-  std::string ProfileAvatarURL() const override { return profileURL; }
-  int ProfileWinCount() const override { return winCount_; }
-  void ChangeVirtualCurrency(const std::string& currencyCode, int amount, bool add, const std::string& reason,
-                             std::function<void(int)> onSuccess,
-                             std::function<void(const std::string&)> onError) override;
-  void PlayCoinJingle() override;
+  // --- friends, news, events (BackendSocial, BackendAnalytics) ---
+  void GetFriendsList(GetFriends callback) { social_.GetFriendsList(std::move(callback)); }
+  void AddFriend(const std::string& friendAccountID, ResultCallback callback) {
+    social_.AddFriend(friendAccountID, std::move(callback));
+  }
+  void RemoveFriend(const std::string& friendAccountID, ResultCallback callback) {
+    social_.RemoveFriend(friendAccountID, std::move(callback));
+  }
+  void RewardFriends(int count) { social_.RewardFriends(count); }
+  void FetchTitleNews(GetTitleNews callback) { social_.FetchTitleNews(std::move(callback)); }
+  void LogEvent(GameEvents eventName, const EventBody& body) { analytics_.LogEvent(eventName, body); }
 
-  // --- the account (BackendAccount.cpp) ---
-  // Logs in with a transfer code read off another device: the account moves to this device and
-  // loads as a login does (its name and avatar are the account's). A refused code alerts and
-  // goes back to the sign-up.
-  void LoginWithTransferCode(const std::string& code);
-  // A transfer code for this account; `callback(true, code)` or `(false, message)`.
-  void GetTransferCode(ResultCallback callback);
-  // Everything the server keeps about the player as JSON text, or `(false, message)`.
-  void ExportMyData(ResultCallback callback);
-  // Deletes the account on the server; on success this device has forgotten it (see
-  // ForgetAccount) and `text` says what the server removed.
-  void DeleteAccount(ResultCallback callback);
+  // --- the account (BackendAccount) ---
+  void GetTransferCode(ResultCallback callback) { account_.GetTransferCode(std::move(callback)); }
+  void ExportMyData(ResultCallback callback) { account_.ExportMyData(std::move(callback)); }
+  void DeleteAccount(ResultCallback callback) { account_.DeleteAccount(std::move(callback)); }
   // The device starts over as a new guest: the account's preferences, progress, kept game and
   // held deals go (the language stays), and the next login makes a new account.
   void ForgetAccount();
 
-  // --- verified games (BackendGames.cpp) ---
-  // The file the held deals are kept in between runs (so a run that cannot log in still deals
-  // signed games); "" keeps them for this run only. Loads what it holds.
-  void setDealStore(std::string path);
-  // A signed deal for `board` held ready: one fetched ahead with game/start, else one of the
-  // offline batch fetched at login. Empty when none is held (the game is then practice).
-  // Taking one fetches the next.
-  std::optional<backend::GameDealRecord> TakeDeal(Difficulty board);
-  // A finished game on a signed deal: sent as SubmitStatistic sends a statistic (same log lines)
-  // with the deal and the move log, and kept until the server answers. The server's replay
-  // becomes the shown result, its XP the profile's, its statistics the stored ones.
+  // --- verified games (VerifiedGames) ---
+  std::optional<backend::GameDealRecord> TakeDeal(Difficulty board) { return games_.TakeDeal(board); }
   void SubmitGame(const std::string& statisticName, int value, const nlohmann::json& dealWire,
-                  const rules::MoveLog& log);
-  // Today's shared deal of `board` (game/daily); `onDeal` runs on the main thread, empty on failure.
-  void RequestDailyDeal(Difficulty board, std::function<void(std::optional<backend::GameDealRecord>)> onDeal);
-  // The best game of a player on `board` (daily "": overall; playerId "" with a day: that day's winner).
-  using GetReplay = std::function<void(bool success, const backend::GetGameReplayResult& replay)>;
-  void FetchReplay(const std::string& playerId, Difficulty board, const std::string& daily, GetReplay callback);
-  // The player's statistics over their verified games and every achievement's state
-  // (game/stats); the achievements keeper takes the server's counts. `callback` runs on the
-  // main thread, success false when offline or refused.
-  using GetPlayStats = std::function<void(bool success, const backend::GetPlayStatsResult& stats)>;
-  void FetchPlayStats(GetPlayStats callback);
-  // The daily board of `board` as the last game/daily answered (empty before one did).
-  std::optional<backend::GetDailyGameResult> DailyBoard(Difficulty board) const;
-  // Finished games kept until the server verifies them, and the XP and best scores they bring
-  // by the device's own replay (shown, marked as pending, until the server answers).
-  int PendingGames() const;
-  int PendingXP() const;
-  int PendingBest(Difficulty board) const;
-  // Deals held for `board` (ahead and batch), for the state dump.
-  int HeldDeals(Difficulty board) const;
-  // The server's replay of the last finished game it answered (empty before one).
-  const std::optional<backend::GameResultRecord>& LastVerified() const { return lastVerified_; }
-  // The server's replay of each finished game, as it answers (also for games sent long before).
-  static inline rt::Event<BackendManager, const backend::GameResultRecord&> onGameVerifiedEvent;
+                  const rules::MoveLog& log) {
+    games_.SubmitGame(statisticName, value, dealWire, log);
+  }
+  void RequestDailyDeal(Difficulty board, std::function<void(std::optional<backend::GameDealRecord>)> onDeal) {
+    games_.RequestDailyDeal(board, std::move(onDeal));
+  }
+  void FetchReplay(const std::string& playerId, Difficulty board, const std::string& daily, GetReplay callback) {
+    games_.FetchReplay(playerId, board, daily, std::move(callback));
+  }
+  void FetchPlayStats(GetPlayStats callback) { games_.FetchPlayStats(std::move(callback)); }
+  std::optional<backend::GetDailyGameResult> DailyBoard(Difficulty board) const { return games_.DailyBoard(board); }
+  int PendingGames() const { return games_.PendingGames(); }
+  int PendingXP() const { return games_.PendingXP(); }
+  int PendingBest(Difficulty board) const { return games_.PendingBest(board); }
+  int HeldDeals(Difficulty board) const { return games_.HeldDeals(board); }
+  const std::optional<backend::GameResultRecord>& LastVerified() const { return games_.LastVerified(); }
 
-  // --- the shop (BackendShop.cpp) ---
-  // (success, the shop as the server answered, the error when not): on the main thread. A
-  // purchase's answer also becomes the shown balance.
-  using ShopAnswer = std::function<void(bool success, const backend::ShopResult& shop, const std::optional<Error>& error)>;
-  // False when the gate is closed (offline, or no login this run): nothing is sent and the
-  // callback never runs.
-  bool GetShop(ShopAnswer callback);
-  // `key`: the same for every try of one purchase, so a retry never pays twice.
-  bool BuyShopItem(const std::string& itemId, const std::string& key, ShopAnswer callback);
+  // --- the shop (BackendShop) ---
+  bool GetShop(ShopAnswer callback) { return shop_.GetShop(std::move(callback)); }
+  bool BuyShopItem(const std::string& itemId, const std::string& key, ShopAnswer callback) {
+    return shop_.BuyShopItem(itemId, key, std::move(callback));
+  }
+
+  // --- PlayerProfileServices ---
+  bool ProfileLoggedIn() const override { return link_.loggedIn(); }
+  AchievementsHandler* ProfileAchievements() const override { return link_.achievements(); }
+  int ProfileAvatarIndex() const override { return playerData_.guestAvatarIndex(); }
+  std::string ProfileAvatarURL() const override { return playerData_.profileURL(); }
+  int ProfileWinCount() const override { return statistics_.winCount(); }
+  void ChangeVirtualCurrency(const std::string& currencyCode, int amount, bool add, const std::string& reason,
+                             std::function<void(int)> onSuccess,
+                             std::function<void(const std::string&)> onError) override;
+  void PlayCoinJingle() override;
 
   void awake() override;
   void onEnable() override;
@@ -216,44 +257,19 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   void update() override;
 
  private:
-  bool gateOpen() const;
-  // The guest login, bringing the account of `transferCode` here first when it is not empty.
-  void sendGuestLogin(const std::string& transferCode);
-  // At login: a deal ahead for each board and the offline batches.
-  void fetchDeals();
-  void fetchAhead(Difficulty board);
-  // Takes a game's verified answer into the profile.
-  void takeVerified(const backend::UpdatePlayerStatisticsResult& result);
-  // The server's achievement states into the keeper; `announce`: those just unlocked complete
-  // with their event and reward.
-  void takeAchievements(const std::vector<backend::AchievementStateRecord>& states, bool announce);
-  void onDelivered(const backend::BackendClient::DeliveredWrite& write);
-  void saveDeals() const;
-  // The account logging in: deals kept for another account are dropped (they are signed for it).
-  void dealsBelongTo(const std::string& accountId);
-  double secondsSinceStart() const;
-  void setSplashStatus(const std::string& text) const;
-  void onLoginSuccess(const backend::LoginResult& result);
-  void onLoginError(const Error& error);
-  // The failure handler shared by the leaderboard requests. While this manager lives it logs
-  // `logPrefix` + the message (+ " " + the error report when `withReport`), calls back
-  // (false, {}) and logs a GameError event under `bodyKey`.
-  backend::OnError leaderboardFailed(const char* bodyKey, const char* logPrefix, bool withReport,
-                                     GetLeaderboard callback);
-  std::string avatarSprite(int index) const;
+  // Declared in dependency order: each part refers only to those above it.
+  BackendLink link_;
+  BackendAnalytics analytics_{link_};
+  BackendPlayerData playerData_{link_, analytics_};
+  BackendStatistics statistics_{link_, analytics_};
+  BackendLeaderboards leaderboards_{link_, analytics_};
+  BackendSocial social_{link_, analytics_};
+  VerifiedGames games_;
+  BackendLogin login_;
+  BackendAccount account_;
+  BackendShop shop_{link_};
 
-  std::unique_ptr<backend::BackendClient> client_;
   rt::Subscription loginSubscription_;
-  std::chrono::system_clock::time_point startTime_;
-  int winCount_ = 0;
-  int serverXp_ = 0;
-  bool serverXpKnown_ = false;  // a login or a verified game of this run told it
-  std::string dealStore_, dealsAccount_;
-  std::optional<backend::GameResultRecord> lastVerified_;
-  std::map<Difficulty, std::vector<backend::GameDealRecord>> ahead_, batch_;
-  std::map<Difficulty, backend::GetDailyGameResult> daily_;
-  bool loginInProgress_ = false;
-  bool transferring_ = false;  // the login in progress brings an account from another device
-  bool reachableShown_ = true;  // what the client was last told of the network
+  bool reachableShown_ = true;    // what the client was last told of the network
   std::size_t notKeptShown_ = 0;  // writes the client could not keep, as last told
 };

@@ -1,6 +1,6 @@
-// BackendManager: the shop. Both operations need the connection now (nothing is kept for later):
-// a purchase the device could not confirm is simply tried again with the same key.
-#include "backend/BackendManager.h"
+// BackendShop: the server's balance after a purchase replaces the shown one, as a login's would.
+#include "backend/BackendShop.h"
+
 #include "player/Currency.h"
 #include "player/PlayerPreference.h"
 #include "player/PlayerProfile.h"
@@ -8,7 +8,6 @@
 
 namespace {
 
-// The server's balance after a purchase becomes the one shown, as a login's would.
 void showBalance(int balance) {
   if (auto* c = PlayerProfile::currency()) c->showBalance(balance);
   PlayerPreference::coins(balance);
@@ -16,20 +15,22 @@ void showBalance(int balance) {
 
 }  // namespace
 
-bool BackendManager::GetShop(ShopAnswer callback) {
-  if (!gateOpen() || !client_) return false;
-  client_->getShopItems(
+bool BackendShop::GetShop(ShopAnswer callback) {
+  auto* client = link_.client();
+  if (!link_.gateOpen() || !client) return false;
+  client->getShopItems(
       {}, [callback](const backend::ShopResult& r) { if (callback) callback(true, r, std::nullopt); },
-      [callback](const Error& e) {
+      [callback](const backend::BackendError& e) {
         rt::Log::info("GetShop failed: " + e.errorMessage);
         if (callback) callback(false, backend::ShopResult{}, e);
       });
   return true;
 }
 
-bool BackendManager::BuyShopItem(const std::string& itemId, const std::string& key, ShopAnswer callback) {
-  if (!gateOpen() || !client_) return false;
-  client_->buyShopItem(
+bool BackendShop::BuyShopItem(const std::string& itemId, const std::string& key, ShopAnswer callback) {
+  auto* client = link_.client();
+  if (!link_.gateOpen() || !client) return false;
+  client->buyShopItem(
       {itemId, key},
       [callback, itemId](const backend::ShopResult& r) {
         rt::Log::info("BuyShopItem " + itemId + (r.repeated ? " (repeated)" : "") + " balance " +
@@ -37,7 +38,7 @@ bool BackendManager::BuyShopItem(const std::string& itemId, const std::string& k
         showBalance(r.balance);
         if (callback) callback(true, r, std::nullopt);
       },
-      [callback, itemId](const Error& e) {
+      [callback, itemId](const backend::BackendError& e) {
         rt::Log::info("BuyShopItem " + itemId + " failed: " + e.errorMessage);
         if (callback) callback(false, backend::ShopResult{}, e);
       });

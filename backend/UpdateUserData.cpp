@@ -1,24 +1,24 @@
 // UpdateUserData: one request; the client's lane retries and keeps it.
 #include "backend/UpdateUserData.h"
 
-#include "backend/BackendManager.h"
+#include "backend/BackendPlayerData.h"
 #include "runtime/Log.h"
 
-std::shared_ptr<UpdateUserData> UpdateUserData::Start(rt::Handle<BackendManager> manager, std::string key,
+std::shared_ptr<UpdateUserData> UpdateUserData::Start(rt::Handle<BackendPlayerData> data, std::string key,
                                                       std::string value, bool isPrivate) {
-  auto write = std::make_shared<UpdateUserData>(std::move(manager), std::move(key), std::move(value), isPrivate);
+  auto write = std::make_shared<UpdateUserData>(std::move(data), std::move(key), std::move(value), isPrivate);
   write->PushData();
   return write;
 }
 
-UpdateUserData::UpdateUserData(rt::Handle<BackendManager> manager, std::string key, std::string value,
+UpdateUserData::UpdateUserData(rt::Handle<BackendPlayerData> data, std::string key, std::string value,
                                bool isPrivate)
-    : key(std::move(key)), value(std::move(value)), isPrivate(isPrivate), manager_(std::move(manager)) {}
+    : key(std::move(key)), value(std::move(value)), isPrivate(isPrivate), data_(std::move(data)) {}
 
 void UpdateUserData::PushData() {
   rt::Log::info("UpdateUserData key " + key + " value " + value);
-  auto* manager = manager_.get();
-  auto* client = manager ? manager->client() : nullptr;
+  auto* data = data_.get();
+  auto* client = data ? data->client() : nullptr;
   if (!client) return;  // nothing can carry the write any more: it ends here
   backend::UpdateUserDataRequest request;
   request.data[key] = value;

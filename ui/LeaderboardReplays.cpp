@@ -36,7 +36,7 @@ void LeaderboardReplays::Watch(const std::string& accountId, Difficulty board, c
     return;
   }
   auto* backend = BackendManager::instance();
-  if (!source && !(backend && backend->loggedInToCurrentSession)) {
+  if (!source && !(backend && backend->loggedInToCurrentSession())) {
     toast(rt::tr(SIGNED_OUT_TEXT));
     return;
   }

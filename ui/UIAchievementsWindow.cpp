@@ -10,7 +10,7 @@
 AchievementsHandler* UIAchievementsWindow::keeper() const {
   if (auto* a = achievements.get()) return a;
   auto* backend = BackendManager::instance();
-  return backend ? backend->achievements.get() : nullptr;
+  return backend ? backend->achievements() : nullptr;
 }
 
 std::vector<UIAchievementsWindow::Entry> UIAchievementsWindow::Entries() const {

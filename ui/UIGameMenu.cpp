@@ -91,7 +91,7 @@ void UIGameMenu::RateNow() {
   rt::Log::info("RateMe..........!!!!!" + packageId);
   if (runtime.hasDevice()) runtime.device().openURL(androidStoreAddress + packageId);
   auto* manager = backend.get();
-  if (auto* achievements = manager ? manager->achievements.get() : nullptr)
+  if (auto* achievements = manager ? manager->achievements() : nullptr)
     achievements->IncrementAchievement("rateus", 1);
 }
 

@@ -123,8 +123,10 @@ void UIHudPresenter::ShowLocalPlayer() {
   auto* image = localPlayerAvatarImage.get();
   if (!game || !image) return;
   auto* manager = backend.get();
-  int fallback = PlayerPreference::avatarIndex();  // only without a backend manager
-  image->setSprite(game->gameData().GetLocalPlayerAvatar(manager ? manager->guestAvatarIndex : fallback));
+  // The backend manager's index (a negative one becomes 0); the preference only without one.
+  int avatar = manager ? manager->guestAvatarIndex() : PlayerPreference::avatarIndex();
+  image->setSprite(game->gameData().GetLocalPlayerAvatar(avatar));
+  if (manager) manager->setGuestAvatarIndex(avatar);
 }
 
 void UIHudPresenter::ShowName(const std::string& name) { setText(localPlayerNameLabel, name); }

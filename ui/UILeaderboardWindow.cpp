@@ -165,7 +165,7 @@ void UILeaderboardWindow::SelectTab(Tab tab) {
 void UILeaderboardWindow::AskWinner() {
   if (board_ != Board::Daily || !Game::isConnectedToInternet()) return;
   auto* backend = BackendManager::instance();
-  if (!pageSource && !(backend && backend->loggedInToCurrentSession)) return;
+  if (!pageSource && !(backend && backend->loggedInToCurrentSession())) return;
   // Once a closed day's board has a winner it keeps one.
   const std::string winnerBoard = DailyStatistic(PlayerPreference::difficulty(), winnerDay());
   if (winnerBoards_.count(winnerBoard)) {
@@ -248,7 +248,7 @@ void UILeaderboardWindow::Load() {
     return;
   }
   auto* backend = BackendManager::instance();
-  if (!pageSource && !(backend && backend->loggedInToCurrentSession)) {
+  if (!pageSource && !(backend && backend->loggedInToCurrentSession())) {
     ShowLoading(false);
     ShowMessage(rt::tr(SIGNED_OUT_TEXT));
     return;
@@ -343,7 +343,7 @@ std::string UILeaderboardWindow::AvatarOf(const LeaderboardRow& row) {
   };
   if (row.me) {
     auto* backend = BackendManager::instance();
-    return sprite(backend && backend->guestAvatarIndex >= 0 ? backend->guestAvatarIndex : PlayerPreference::avatarIndex());
+    return sprite(backend && backend->guestAvatarIndex() >= 0 ? backend->guestAvatarIndex() : PlayerPreference::avatarIndex());
   }
   if (auto it = avatars_.find(row.accountId); it != avatars_.end()) return it->second;
   RequestAvatar(row.accountId);

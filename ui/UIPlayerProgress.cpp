@@ -30,7 +30,7 @@ namespace {
 
 bool loggedIn() {
   auto* backend = BackendManager::instance();
-  return backend && backend->loggedInToCurrentSession && Game::isConnectedToInternet();
+  return backend && backend->loggedInToCurrentSession() && Game::isConnectedToInternet();
 }
 
 void playCue(AudioClips clip) {

@@ -73,7 +73,7 @@ void UISettingsWindow::Open() {
   auto* c = controller.get();
   if (!c) return;
   auto* backend = BackendManager::instance();
-  selectedAvatar_ = backend && backend->guestAvatarIndex >= 0 ? backend->guestAvatarIndex : PlayerPreference::avatarIndex();
+  selectedAvatar_ = backend && backend->guestAvatarIndex() >= 0 ? backend->guestAvatarIndex() : PlayerPreference::avatarIndex();
   if (auto* input = panel.nameInput.get()) input->setText(PlayerProfile::playerName());
   rt::Handle<UISettingsWindow> self(this);
   c->ShowWindow(UIWindows::SettingsWindow, [self](UIWindow&) {
@@ -185,9 +185,9 @@ bool UISettingsWindow::SaveProfile() {
   PlayerPreference::avatarIndex(selectedAvatar_);
   PlayerPreference::Flush();
   if (backend) {
-    backend->guestname = word;
+    backend->setGuestname(word);
     backend->UpdateUserTitleDisplayName(word);
-    backend->guestAvatarIndex = selectedAvatar_;
+    backend->setGuestAvatarIndex(selectedAvatar_);
     backend->UpdateUserData(Game::PLAYERDATA_GUESTAVATARID, rt::str(selectedAvatar_), false);
   }
   if (auto* l = playerNameLabel.get()) l->setText(word);

@@ -109,7 +109,7 @@ void UIShopWindow::TapTile(const ShopTileParts& tile) {
     return;
   }
   auto* backend = BackendManager::instance();
-  if (!backend || !Game::isConnectedToInternet() || !backend->loggedInToCurrentSession) {
+  if (!backend || !Game::isConnectedToInternet() || !backend->loggedInToCurrentSession()) {
     SetMessage(rt::tr("The shop needs the connection"));
     return;
   }

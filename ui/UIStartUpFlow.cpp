@@ -38,7 +38,7 @@ void setText(const rt::Handle<rt::TextLabel>& label, const std::string& text) {
 void UIStartUpFlow::Begin() {
   setupCompleteSubscription_ =
       BackendManager::onBackendSetupCompleteEvent.add([this](bool ok) { OnBackendSetupComplete(ok); });
-  if (auto* manager = backend.get(); manager && manager->loggedInToCurrentSession) {
+  if (auto* manager = backend.get(); manager && manager->loggedInToCurrentSession()) {
     ContinueToGameScreen();
     return;
   }
@@ -129,7 +129,7 @@ void UIStartUpFlow::SelectAvatar(rt::Image* spriteBG, int index) {
   for (const auto& entry : guestAvatars)
     if (auto* bg = entry ? entry->bgSprite.get() : nullptr) bg->setColor(guestAvatarDeselectedColor);
   if (spriteBG) spriteBG->setColor(guestAvatarSelectedColor);
-  if (auto* manager = backend.get()) manager->guestAvatarIndex = index;
+  if (auto* manager = backend.get()) manager->setGuestAvatarIndex(index);
   PlayerPreference::avatarIndex(index);
   rt::Log::info("SelectAvatar " + rt::str(index));
 }
@@ -140,7 +140,7 @@ void UIStartUpFlow::SubmitUserName() {
 
 void UIStartUpFlow::SubmitUserName(const std::string& name) {
   auto* manager = backend.get();
-  const int avatar = manager ? manager->guestAvatarIndex : -1;
+  const int avatar = manager ? manager->guestAvatarIndex() : -1;
   rt::Log::info("SubmitUserName " + rt::str(avatar));
   if (avatar == -1) {
     DialogBox::Show(rt::tr("Alert"), rt::tr("Choose a suitable Avatar"), rt::tr("OK"), {});
@@ -155,7 +155,7 @@ void UIStartUpFlow::SubmitUserName(const std::string& name) {
     DialogBox::Show(rt::tr("Alert"), problem, rt::tr("OK"), [](bool, bool) {});
     return;
   }
-  manager->guestname = word;
+  manager->setGuestname(word);
   PlayerProfile::playerName(word);
   PlayerPreference::playerName(word);
   manager->Login(LoginType::Guest);
@@ -193,7 +193,7 @@ void UIStartUpFlow::KeepAWayOn() {
   for (const auto& w : ui_.windows)
     if (w && (w->IsActive() || w->fading())) return;
   if (PlayerPreference::isLoggedIn()) return;  // the automatic login leads on
-  if (auto* manager = backend.get(); manager && (manager->loginInProgress() || manager->loggedInToCurrentSession))
+  if (auto* manager = backend.get(); manager && (manager->loginInProgress() || manager->loggedInToCurrentSession()))
     return;
   rt::Log::info("KeepAWayOn : the sign-up window again");
   SetupGuestAvatars();

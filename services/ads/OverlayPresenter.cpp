@@ -41,9 +41,10 @@ constexpr float kMargin = 40, kGap = 20;
 constexpr float kLineTop = 0.18f, kTitleTop = 0.36f;
 constexpr float kTitleSize = 72, kLineSize = 44;
 // The banner's parts in strips of its height: the margin round them, the title's and the
-// line's letters over each other, and side by side on a strip this many heights wide.
+// line's letters over each other, and side by side on a strip this many heights wide (the
+// title taking the first part of the words' width).
 constexpr float kBannerPad = 0.12f, kBannerTitle = 0.38f, kBannerLine = 0.28f;
-constexpr float kBannerOneRow = 10, kBannerRowTitle = 0.5f, kBannerRowLine = 0.36f;
+constexpr float kBannerOneRow = 10, kBannerRowTitle = 0.5f, kBannerRowLine = 0.36f, kBannerRowSplit = 0.3f;
 // The tile puzzle's picture, width over height.
 constexpr float kTilesAspect = 436.0f / 280.0f;
 
@@ -225,8 +226,8 @@ void OverlayPresenter::layout() {
     auto& title = bannerTitle_->sceneObject().rect();
     auto& line = bannerLine_->sceneObject().rect();
     if (oneRow) {
-      title.setAnchors({0, 0}, {0.3f, 1});
-      line.setAnchors({0.3f, 0}, {1, 1});
+      title.setAnchors({0, 0}, {kBannerRowSplit, 1});
+      line.setAnchors({kBannerRowSplit, 0}, {1, 1});
     } else {
       title.setAnchors({0, 0.5f}, {1, 1});
       line.setAnchors({0, 0}, {1, 0.5f});

@@ -12,7 +12,7 @@ using Manager = BackendManagerFixture;
 
 TEST_F(Manager, FirstLoginOfANewDeviceWritesTheDefaults) {
   build();
-  manager->guestAvatarIndex = 2;
+  manager->setGuestAvatarIndex(2);
   PlayerPreference::playerName("Anna Maria");
   manager->Login(LoginType::Guest);
   EXPECT_EQ(controller->startUp().splashScreenStatusLabel->text(), "Logging in...");
@@ -21,8 +21,8 @@ TEST_F(Manager, FirstLoginOfANewDeviceWritesTheDefaults) {
   EXPECT_EQ(controller->startUp().splashScreenStatusLabel->text(), "Fetching game progress data");
   settle();
 
-  EXPECT_TRUE(manager->loggedInToCurrentSession);
-  EXPECT_TRUE(manager->isNewAccount);
+  EXPECT_TRUE(manager->loggedInToCurrentSession());
+  EXPECT_TRUE(manager->isNewAccount());
   EXPECT_EQ(PlayerPreference::launchCount(), 1);
   EXPECT_EQ(PlayerPreference::loginType(), LoginType::Guest);
   EXPECT_TRUE(PlayerPreference::isLoggedIn());
@@ -44,8 +44,8 @@ TEST_F(Manager, FirstLoginOfANewDeviceWritesTheDefaults) {
   EXPECT_EQ(recorder->bodies("profile/display-name").at(0)["displayName"], "Anna");
   EXPECT_EQ(PlayerProfile::playerName(), "Anna");
   EXPECT_EQ(controller->hud().localPlayerNameLabel->text(), "Anna");
-  ASSERT_TRUE(manager->fakeProfiles);
-  EXPECT_TRUE(manager->fakeProfiles->empty());  // no other player has a "HighScore" yet
+  ASSERT_TRUE(manager->fakeProfiles());
+  EXPECT_TRUE(manager->fakeProfiles()->empty());  // no other player has a "HighScore" yet
 
   // The service holds what was written (the avatar is public, so it reads as "2").
   auto& p = peer("device-0000000000000000000000000001");
@@ -71,8 +71,8 @@ TEST_F(Manager, ReturningLoginTakesStoredAvatarXPAchievementsAndWins) {
     }
   }
   loginAndSettle();
-  EXPECT_FALSE(manager->isNewAccount);
-  EXPECT_EQ(manager->guestAvatarIndex, 5);
+  EXPECT_FALSE(manager->isNewAccount());
+  EXPECT_EQ(manager->guestAvatarIndex(), 5);
   EXPECT_TRUE(writesOf("guestAvatarID").empty());
   EXPECT_TRUE(writesOf("adsRemoved").empty());
   EXPECT_EQ(PlayerProfile::playerXP(), xp) << "the server's, from the games it verified";
@@ -105,9 +105,9 @@ TEST_F(Manager, TheAvatarChosenInThisRunWinsOverTheStoredOne) {
     auto& p = peer("device-0000000000000000000000000001");
     if (c.stored) peerWrite(p, {{"guestAvatarID", c.stored}}, true);
     else peerWrite(p, {{"adsRemoved", "false"}});  // an account that exists, without an avatar
-    manager->guestAvatarIndex = c.chosen;
+    manager->setGuestAvatarIndex(c.chosen);
     loginAndSettle();
-    EXPECT_EQ(manager->guestAvatarIndex, c.index);
+    EXPECT_EQ(manager->guestAvatarIndex(), c.index);
     EXPECT_EQ(writesOf("guestAvatarID"), c.writes);
     EXPECT_EQ(peerRead(p)["guestAvatarID"].value, std::to_string(c.index));
   }
@@ -122,7 +122,7 @@ TEST_F(Manager, StoredValuesThatDoNotReadAsNumbersBecomeZero) {
     auto& p = peer("device-0000000000000000000000000001");
     peerWrite(p, {{"guestAvatarID", avatar}});
     loginAndSettle();
-    EXPECT_EQ(manager->guestAvatarIndex, 0);
+    EXPECT_EQ(manager->guestAvatarIndex(), 0);
   }
 }
 
@@ -154,7 +154,7 @@ TEST_F(Manager, LoginErrorTexts) {
     rt::LogCapture log;
     manager->OnLoginEvent(false, LoginType::None, false, e);
     EXPECT_TRUE(log.has(std::string("OnLoginError : ") + c.text)) << c.text;
-    EXPECT_FALSE(manager->loggedInToCurrentSession);
+    EXPECT_FALSE(manager->loggedInToCurrentSession());
   }
 }
 
@@ -188,7 +188,7 @@ TEST_F(Manager, UnreachableServiceOnANewDeviceAsksAgainThroughTheGuestWindow) {
   ASSERT_TRUE(pumpUntil([&] { return DialogBox::showingDialog(); }));
   EXPECT_TRUE(log.contains("Show Alert Could not connect to game server. \nCheck your Internet connection OK"));
   EXPECT_TRUE(setupResults.empty());
-  EXPECT_FALSE(manager->loggedInToCurrentSession);
+  EXPECT_FALSE(manager->loggedInToCurrentSession());
   DialogBox::ForceCloseDialogWithCancelCallback();
   EXPECT_TRUE(log.has("Show login screen again"));
   EXPECT_EQ(recorder->sent().size(), 1u);  // the failed login's error event is not sent
@@ -339,9 +339,9 @@ TEST_F(Manager, FakeOpponentsSkipThePlayerAndFillInTheirAvatars) {
   playVerified();
   manager->GetLeaderboardForFakeMP();
   settle();
-  ASSERT_TRUE(manager->fakeProfiles);
-  ASSERT_EQ(manager->fakeProfiles->size(), 3u);
-  const auto& list = *manager->fakeProfiles;
+  ASSERT_TRUE(manager->fakeProfiles());
+  ASSERT_EQ(manager->fakeProfiles()->size(), 3u);
+  const auto& list = *manager->fakeProfiles();
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(list[i]->accountID, others[i].second);  // in board order, without the player
     EXPECT_EQ(list[i]->guestAvatarID, others[i].second == withAvatar ? 4 : 0);
@@ -350,7 +350,7 @@ TEST_F(Manager, FakeOpponentsSkipThePlayerAndFillInTheirAvatars) {
   recorder->failNext("leaderboard/around", 1);
   manager->GetLeaderboardForFakeMP();
   settle();
-  EXPECT_EQ(manager->fakeProfiles->size(), 3u);  // a failed fetch keeps the list
+  EXPECT_EQ(manager->fakeProfiles()->size(), 3u);  // a failed fetch keeps the list
 }
 
 TEST_F(Manager, AddingFriendsAdvancesTheFriendAchievementsAndRefreshesTheList) {
@@ -365,8 +365,8 @@ TEST_F(Manager, AddingFriendsAdvancesTheFriendAchievementsAndRefreshesTheList) {
   manager->AddFriend(friendId, [&](bool ok, const std::string& text) { added = {ok, text}; });
   settle();
   EXPECT_EQ(added, std::make_pair(true, std::string("success")));
-  ASSERT_TRUE(manager->friends);
-  EXPECT_EQ(manager->friends->size(), 1u);
+  ASSERT_TRUE(manager->friends());
+  EXPECT_EQ(manager->friends()->size(), 1u);
   const auto& records = handler->achievementsData()->achievements;
   EXPECT_TRUE(records[0].completed);         // add1friend
   EXPECT_EQ(records[1].completedSteps, 1);   // add10friends

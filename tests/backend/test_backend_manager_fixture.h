@@ -159,11 +159,11 @@ class BackendManagerFixture : public ::testing::Test {
       handler->achievements = DefaultAchievements();
       auto& backendObject = scene.createObject("BackendManager");
       manager = &backendObject.addComponent<BackendManager>();
-      manager->titleID = kTitle;
-      manager->achievements = handler;
+      manager->setTitleID(kTitle);
+      manager->setAchievements(handler);
       manager->setClient(std::move(*client));
       controller->SetServices({session, manager, {}, {}});
-      manager->presenter = rt::Handle<UIBackendPresenter>(&controller->backendPresenter());
+      manager->setPresenter(rt::Handle<UIBackendPresenter>(&controller->backendPresenter()));
       PlayerProfile::InstallServices(manager, manager->lifeToken());
     });
     runtime->scenes().loadScene(1);

@@ -46,8 +46,8 @@ struct FlowWorld : uitest::UiWorld {
     // The services and ports as the game scene wires them.
     controller->SetServices({session, backend, {}, {}});
     session->backendSetupComplete = &BackendManager::onBackendSetupCompleteEvent;
-    backend->presenter = rt::Handle<UIBackendPresenter>(&controller->backendPresenter());
-    backend->gameData = data;
+    backend->setPresenter(rt::Handle<UIBackendPresenter>(&controller->backendPresenter()));
+    backend->setGameData(data);
     PlayerProfile::InstallServices(backend, backend->lifeToken());
     controller->startUp().splashScreenDisplayDuration = 1000;  // the start-up flow stays on the splash
     o.setActive(true);
@@ -119,7 +119,7 @@ TEST(GameSceneFlow, NameCheckTakesTheFirstWordAndCountsUtf16Units) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FlowWorld w;
-    w.backend->guestAvatarIndex = 1;
+    w.backend->setGuestAvatarIndex(1);
     w.controller->ShowWindow(UIWindows::GuestLoginWindow);
     w.seconds(0.3);
     w.controller->startUp().SubmitUserName(c.name);
@@ -129,9 +129,9 @@ TEST(GameSceneFlow, NameCheckTakesTheFirstWordAndCountsUtf16Units) {
     const bool refused =
         d && d->showingDialog() && d->layout().body->text() == "Player name should contain \n atleast 4 letters";
     EXPECT_EQ(refused, !c.accepted);
-    EXPECT_EQ(w.backend->guestname.empty(), !c.accepted);
+    EXPECT_EQ(w.backend->guestname().empty(), !c.accepted);
     if (c.accepted) {
-      EXPECT_EQ(PlayerPreference::playerName(), w.backend->guestname);
+      EXPECT_EQ(PlayerPreference::playerName(), w.backend->guestname());
       EXPECT_FALSE(w.windowOpen(UIWindows::GuestLoginWindow));
     } else {
       EXPECT_TRUE(w.windowOpen(UIWindows::GuestLoginWindow)) << "the sign-up window stays open";
@@ -158,7 +158,7 @@ TEST(GameSceneFlow, AvatarStripGlidesBackToItsLeftEndAndSelectionTintsOneEntry) 
 
   auto* third = w.controller->startUp().guestAvatars[2].get();
   third->sceneObject().getComponent<rt::Button>()->click();
-  EXPECT_EQ(w.backend->guestAvatarIndex, 2);
+  EXPECT_EQ(w.backend->guestAvatarIndex(), 2);
   EXPECT_EQ(PlayerPreference::avatarIndex(), 2);
   for (std::size_t i = 0; i < w.controller->startUp().guestAvatars.size(); ++i) {
     const rt::Color c = w.controller->startUp().guestAvatars[i]->bgSprite->color();

@@ -44,7 +44,7 @@ void installDeviceServices(rt::Runtime& runtime) {
 #ifdef __EMSCRIPTEN__
   notifications::NotificationCenter::install(
       std::make_unique<notifications::NotificationCenter>(file, std::make_unique<WebPresenter>()));
-  haptics::install(std::make_unique<platform::WebHaptics>());
+  runtime.setHaptics(std::make_unique<platform::WebHaptics>());
 #else
   auto center = std::make_unique<notifications::NotificationCenter>(
       file, std::make_unique<notifications::DesktopPresenter>());
@@ -56,7 +56,7 @@ void installDeviceServices(rt::Runtime& runtime) {
         notifications::UserTimerScheduler::Options{.configHome = notifications::UserTimerScheduler::defaultConfigHome()}));
   notifications::NotificationCenter::install(std::move(center));
   // A window means a real device session; headless runs keep the recording service.
-  if (runtime.clock().realTime()) haptics::install(std::make_unique<platform::SdlHaptics>());
+  if (runtime.clock().realTime()) runtime.setHaptics(std::make_unique<platform::SdlHaptics>());
 #endif
 }
 

@@ -161,11 +161,6 @@ MemoryCardGame* board() {
   return session ? session->memoryCardGame.get() : nullptr;
 }
 
-UIGameSceneController* sceneController(rt::Runtime& runtime) {
-  auto* o = runtime.findActive("UIController");
-  return o ? o->getComponent<UIGameSceneController>() : nullptr;
-}
-
 }  // namespace
 
 void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::function<void()> onLanguageChanged,
@@ -222,7 +217,9 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
     if (auto* v = vibrations.get()) feel(*v, clip);
   };
   memory.playCardEffect = cue;
-  game.addComponent<ControlFeedback>().vibrations = vibrations;
+  auto& controlFeedback = game.addComponent<ControlFeedback>();
+  controlFeedback.sound = sound;
+  controlFeedback.vibrations = vibrations;
 
   auto& session = game.addComponent<GameManager>();
   session.memoryCardGame = &memory;
@@ -247,9 +244,6 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
       run->settings().setString(kKeptGameKey, kept);
   };
   session.keptGame = [run] { return run->settings().getString(kKeptGameKey); };
-  session.showRestored = [run] {
-    if (auto* c = sceneController(*run)) c->menu().ShowPauseWindow();
-  };
   // A judged pair's points, burst, shake and streak, drawn over the board (a cover hides them).
   auto& feedback = game.addComponent<PairFeedback>();
   feedback.layer = &panels.gamePlay.boardArea->rect();
@@ -288,15 +282,20 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   auto& controller = controllerObject.addComponent<UIGameSceneController>();
   controller.WirePanels(panels);
   // The ads controller is the boot scene's, kept across scenes.
-  controller.SetServices({sessionHandle, &backend, sound, AdsManager::instance(), stateRecord});
+  const GameServices services{sessionHandle, &backend, sound, AdsManager::instance(), stateRecord};
+  controller.SetServices(services);
   backend.setPresenter(rt::Handle<UIBackendPresenter>(&controller.backendPresenter()));
+  // A game brought back from the settings store waits under the pause window.
+  session.showRestored = [c = rt::Handle<UIGameSceneController>(&controller)] {
+    if (c) c->menu().ShowPauseWindow();
+  };
   // The loading overlay's cancel control goes back through the controller.
   rt::Handle<UIGameSceneController> backTarget(&controller);
   DialogBox::setBackHandler([backTarget] {
     if (backTarget) backTarget->HandleBack();
   });
   std::vector<std::string> avatars = session.gameData().avatars;
-  addProgressUI(canvas, panels, controller, avatars, std::move(onLanguageChanged), openSettings);
+  addProgressUI(canvas, panels, controller, services, avatars, std::move(onLanguageChanged), openSettings);
   // The summary shown again after an ad holds the next deal's preview, as any cover does.
   if (rt::SceneObject* progress = canvas.findDescendant("ProgressUI"))
     if (auto* summary = progress->getComponent<UIGameSummary>())

@@ -46,13 +46,14 @@ const rt::SceneObject* focusedControl(rt::Runtime& runtime) {
 }  // namespace
 
 void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGameSceneController& controller,
-                   const std::vector<std::string>& avatarSprites, std::function<void()> onLanguageChanged,
+                   const GameServices& services, const std::vector<std::string>& avatarSprites, std::function<void()> onLanguageChanged,
                    bool openSettings) {
   auto& object = canvas.createChild("ProgressUI");
   object.setActive(false);  // the components bind their controls when they wake, once filled in
   const GamePlayScreenPanel& play = panels.gamePlay;
 
   auto& progress = object.addComponent<UIPlayerProgress>();
+  progress.services = services;
   controller.hud().progress = &progress;  // the display's figures in STATE "hud"
   progress.levelRingFill = play.levelRingFill;
   progress.levelLabel = play.levelLabel;
@@ -62,6 +63,7 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   progress.celebration = play.celebration;
   progress.resultLine = play.resultLine;
   auto& summary = object.addComponent<UIGameSummary>();
+  summary.services = services;
   summary.panel = play.summary.root;
   summary.headline = play.summary.headline;
   summary.score = play.summary.score;
@@ -83,6 +85,7 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   progress.pendingBestMark = play.pendingBestMark;
 
   auto& settings = object.addComponent<UISettingsWindow>();
+  settings.services = services;
   settings.controller = &controller;
   settings.openButton = play.settingsButton;
   settings.panel = panels.settings;
@@ -99,12 +102,14 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   settings.systemReducedMotion = [] { return rt::Runtime::current().device().prefersReducedMotion().value_or(false); };
 
   auto& statistics = object.addComponent<UIStatisticsWindow>();
+  statistics.services = services;
   statistics.controller = &controller;
   statistics.openButton = panels.settings.statisticsButton;
   statistics.panel = panels.statistics;
   statistics.onGameRecorded = replanReminder;
 
   auto& account = object.addComponent<UIAccountWindow>();
+  account.services = services;
   account.controller = &controller;
   account.openButton = panels.settings.accountButton;
   account.panel = panels.account;
@@ -116,30 +121,35 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   account.startOver = [] { rt::Runtime::current().scenes().loadScene(kGameSceneIndex); };
 
   auto& transfer = object.addComponent<UITransferWindow>();
+  transfer.services = services;
   transfer.controller = &controller;
   transfer.openButton = panels.guestLogin.alreadyPlayButton;
   transfer.panel = panels.transfer;
 
   object.addComponent<AchievementToasts>();
   auto& achievements = object.addComponent<UIAchievementsWindow>();
+  achievements.services = services;
   achievements.controller = &controller;
   achievements.openButton = play.achievementsButton;
   achievements.panel = panels.achievements;
 
-  object.addComponent<UIPeekButton>().button = play.peekButton;
+  auto& peek = object.addComponent<UIPeekButton>();
+  peek.services = services;
+  peek.button = play.peekButton;
 
   auto& shop = object.addComponent<UIShopWindow>();
+  shop.services = services;
   shop.controller = &controller;
   shop.openButtons = {play.shopButton, panels.settings.shopButton};
   shop.panel = panels.shop;
 
   auto& leaderboard = object.addComponent<UILeaderboardWindow>();
+  leaderboard.services = services;
   leaderboard.controller = &controller;
   leaderboard.openButton = play.leaderboardButton;
   leaderboard.panel = panels.leaderboard;
   leaderboard.avatarSprites = avatarSprites;
-  leaderboard.replays.play = [](const LeaderboardReplays::Game& game) {
-    auto* session = GameManager::instance();
+  leaderboard.replays.play = [session = services.session](const LeaderboardReplays::Game& game) {
     return session && session->PlayReplay(game.seed, game.board, game.log);
   };
   object.setActive(true);

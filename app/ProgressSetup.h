@@ -11,16 +11,18 @@
 #include "app/AppHooks.h"
 #include "runtime/SceneObject.h"
 
+#include "ui/GameServices.h"
+
 struct GameScenePanels;
 class UIGameSceneController;
 
 namespace app {
 
-// Adds a "ProgressUI" object under `canvas` carrying the four components.
+// Adds a "ProgressUI" object under `canvas` carrying the four components, each handed `services`.
 // onLanguageChanged builds the game scene again after a language change in the settings;
 // openSettings opens the settings window once the scene starts (the one after such a change).
 void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGameSceneController& controller,
-                   const std::vector<std::string>& avatarSprites, std::function<void()> onLanguageChanged = {},
+                   const GameServices& services, const std::vector<std::string>& avatarSprites, std::function<void()> onLanguageChanged = {},
                    bool openSettings = false);
 
 // The heads-up display's progress fields, to merge into the "hud" section.

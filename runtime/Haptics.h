@@ -1,8 +1,8 @@
 // The haptics layer: the device requests that the haptic triggers make. The runtime holds the
 // interface so that platform/ can implement it without knowing the services above.
 //
-// One service is installed for the process (the SDL rumble one in a window, the recording one
-// otherwise); every request is fire and forget and never fails visibly. The recording service
+// The runtime holds one service (the SDL rumble one in a window, the recording one otherwise);
+// every request is fire and forget and never fails visibly. The recording service
 // keeps what was asked, so headless runs and tests can read it. Main thread only.
 #pragma once
 
@@ -47,10 +47,5 @@ class RecordingHaptics : public HapticsService {
  private:
   std::vector<HapticRequest> requests_;
 };
-
-// The process's haptics service. Until one is installed, a RecordingHaptics answers.
-HapticsService& service();
-// Replaces the installed service (null puts a fresh RecordingHaptics back); returns the old one.
-std::unique_ptr<HapticsService> install(std::unique_ptr<HapticsService> next);
 
 }  // namespace haptics

@@ -28,6 +28,7 @@ Runtime::Runtime(RuntimeOptions options)
       settings_(std::make_unique<SettingsStore>()),
       resources_(std::make_unique<Resources>()),
       audio_(std::make_unique<RecordingAudioBackend>(*resources_)),
+      haptics_(std::make_unique<haptics::RecordingHaptics>()),
       scenes_(*this),
       screenWidth_(options.screenWidth > 0 ? options.screenWidth : 540),
       screenHeight_(options.screenHeight > 0 ? options.screenHeight : 960) {
@@ -67,6 +68,7 @@ AudioBackend& Runtime::audio() {
   return *audio_;
 }
 void Runtime::setAudio(std::unique_ptr<AudioBackend> a) { if (a) audio_ = std::move(a); }
+void Runtime::setHaptics(std::unique_ptr<haptics::HapticsService> h) { if (h) haptics_ = std::move(h); }
 
 void Runtime::setScreenSize(int width, int height) {
   if (width <= 0 || height <= 0) {

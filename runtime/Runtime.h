@@ -1,7 +1,7 @@
 // Runtime: the one context object of the game runtime. It owns the clock, the frame loop, the
 // dispatcher, input, the scheduler, the paused state, the scene manager, the frame demand, the
-// translator, the tweener, the settings store, the device, resources, the audio backend and the
-// screen size.
+// translator, the tweener, the settings store, the device, resources, the audio backend, the
+// haptics service and the screen size.
 //
 // Runtime::current() is the only process-wide global of the runtime layer: it is set while a
 // Runtime lives (one at a time; tests create one per test) and serves code whose state is
@@ -22,6 +22,7 @@
 #include "runtime/DrawList.h"
 #include "runtime/FrameDemand.h"
 #include "runtime/FrameLoop.h"
+#include "runtime/Haptics.h"
 #include "runtime/Input.h"
 #include "runtime/PauseState.h"
 #include "runtime/SceneManager.h"
@@ -87,6 +88,9 @@ class Runtime {
   AudioBackend& audio();
   bool hasAudio() const { return audio_ != nullptr; }
   void setAudio(std::unique_ptr<AudioBackend> audio);
+  // A RecordingHaptics until the platform set-up installs the device's service.
+  haptics::HapticsService& haptics() { return *haptics_; }
+  void setHaptics(std::unique_ptr<haptics::HapticsService> service);
 
   int screenWidth() const { return screenWidth_; }
   int screenHeight() const { return screenHeight_; }
@@ -154,6 +158,7 @@ class Runtime {
   std::unique_ptr<Device> device_;
   std::unique_ptr<Resources> resources_;
   std::unique_ptr<AudioBackend> audio_;
+  std::unique_ptr<haptics::HapticsService> haptics_;
   SceneManager scenes_;  // last: its objects may reach the services while torn down
   int screenWidth_, screenHeight_;
   float density_ = 1;

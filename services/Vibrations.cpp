@@ -8,7 +8,7 @@
 
 using haptics::HapticKind;
 
-void Vibrations::awake() { haptics::service().initialise(); }
+void Vibrations::awake() { runtime().haptics().initialise(); }
 
 void to_json(nlohmann::json& out, const HapticsState& h) { out = {{"last", h.last}, {"count", h.count}}; }
 
@@ -18,7 +18,7 @@ void Vibrations::onEnable() {
 
 void Vibrations::onDisable() {
   stateSection_.reset();
-  haptics::service().release();
+  runtime().haptics().release();
 }
 
 bool Vibrations::switchOn() { return PlayerPreference::vibrationEnabled(); }
@@ -30,20 +30,19 @@ void Vibrations::made(std::string_view what) {
 
 void Vibrations::haptic(HapticKind kind) {
   if (!switchOn()) return;
-  haptics::service().haptic(kind);
+  runtime().haptics().haptic(kind);
   made(haptics::name(kind));
 }
 
 void Vibrations::TriggerDefault() {
   if (!switchOn()) return;
-  auto* runtime = rt::Runtime::currentOrNull();
-  if (runtime && runtime->hasDevice()) runtime->device().vibrate();
+  if (runtime().hasDevice()) runtime().device().vibrate();
   made("Default");
 }
 
 void Vibrations::TriggerVibrate() {
   if (!switchOn()) return;
-  haptics::service().vibrate();
+  runtime().haptics().vibrate();
   made("Vibrate");
 }
 

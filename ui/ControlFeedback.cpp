@@ -15,8 +15,8 @@ void ControlFeedback::onEnable() {
     // one counts even when it closed the window it sat on.
     if (!button || !button->lastClickTaken()) return;
     const bool isSwitch = button->sceneObject().getComponent<SwitchControl>() != nullptr;
-    if (auto* sound = SoundManager::instance())
-      sound->PlayOneShot(isSwitch ? AudioClips::Switch : AudioClips::ButtonTap, 1.0f);
+    if (auto* s = sound.get())
+      s->PlayOneShot(isSwitch ? AudioClips::Switch : AudioClips::ButtonTap, 1.0f);
     if (auto* v = vibrations.get()) v->TriggerSelection();
   });
 }

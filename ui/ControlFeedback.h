@@ -10,10 +10,12 @@
 #include "runtime/Event.h"
 #include "runtime/Handle.h"
 
+class SoundManager;
 class Vibrations;
 
 class ControlFeedback : public rt::Component {
  public:
+  rt::Handle<SoundManager> sound;
   rt::Handle<Vibrations> vibrations;
 
   void onEnable() override;

@@ -31,7 +31,7 @@ void UIAccountWindow::Close() {
 }
 
 void UIAccountWindow::ShowTransferCode() {
-  auto* backend = BackendManager::instance();
+  auto* backend = services.backend.get();
   auto* c = controller.get();
   if (!backend || busy_ || (c && !c->IsConnectedToInternet())) return;
   busy_ = true;
@@ -53,7 +53,7 @@ void UIAccountWindow::ShowTransferCode() {
 }
 
 void UIAccountWindow::DownloadMyData() {
-  auto* backend = BackendManager::instance();
+  auto* backend = services.backend.get();
   auto* c = controller.get();
   if (!backend || busy_ || (c && !c->IsConnectedToInternet())) return;
   busy_ = true;
@@ -90,7 +90,7 @@ void UIAccountWindow::DeleteAccount() {
   ask.destructive = true;
   ask.callback = [self](bool yes, bool cancelled) {
     auto* w = self.get();
-    auto* backend = BackendManager::instance();
+    auto* backend = w ? w->services.backend.get() : nullptr;
     if (!yes || cancelled || !w || !backend) return;
     w->busy_ = true;
     DialogBox::ShowLoadingScreen(rt::tr("Deleting..."));

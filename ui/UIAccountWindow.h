@@ -18,9 +18,12 @@
 #include "runtime/Handle.h"
 #include "ui/UIController.h"
 #include "ui/panels/AccountPanels.h"
+#include "ui/GameServices.h"
 
 class UIAccountWindow : public rt::Component {
  public:
+  // The game's services, handed in by the scene set-up.
+  GameServices services;
   // Keeps `contents` (JSON text) under `fileName` where the player can find it; true with
   // `where` set to what to tell the player (a path; empty for a browser's download).
   using SaveFile = std::function<bool(const std::string& fileName, const std::string& contents, std::string& where)>;

@@ -9,7 +9,7 @@
 
 AchievementsHandler* UIAchievementsWindow::keeper() const {
   if (auto* a = achievements.get()) return a;
-  auto* backend = BackendManager::instance();
+  auto* backend = services.backend.get();
   return backend ? backend->achievements() : nullptr;
 }
 
@@ -53,7 +53,7 @@ void UIAchievementsWindow::Open() {
     if (auto* w = self.get()) w->Fill();
   });
   // The server's counts of the achievements of play (from every device's verified games).
-  if (auto* backend = BackendManager::instance())
+  if (auto* backend = services.backend.get())
     backend->FetchPlayStats([self](bool ok, const backend::GetPlayStatsResult&) {
       if (auto* w = self.get(); w && ok) w->Fill();
     });

@@ -16,11 +16,14 @@
 #include "runtime/Handle.h"
 #include "ui/UIController.h"
 #include "ui/panels/ProgressPanels.h"
+#include "ui/GameServices.h"
 
 class AchievementsHandler;
 
 class UIAchievementsWindow : public rt::Component {
  public:
+  // The game's services, handed in by the scene set-up.
+  GameServices services;
   struct Entry {
     std::string id, title, icon;
     int steps = 0, target = 1, reward = 0;

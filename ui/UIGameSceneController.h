@@ -9,8 +9,12 @@
 // delayed calls run on it, and they live exactly as long as it does. Main thread only.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "runtime/Button.h"
 #include "runtime/Handle.h"
+#include "ui/GameServices.h"
 #include "ui/UIBackendPresenter.h"
 #include "ui/UIController.h"
 #include "ui/UIGameMenu.h"
@@ -26,13 +30,7 @@ struct GameScenePanels;
 class UIGameSceneController : public UIController {
  public:
   // The game's services the parts use; each may be missing (a part then skips what needs it).
-  struct Services {
-    rt::Handle<GameManager> session;
-    rt::Handle<BackendManager> backend;
-    rt::Handle<SoundManager> sound;
-    rt::Handle<AdsManager> ads;
-    state::Registry* stateRecord = nullptr;  // where the controller and its parts provide STATE
-  };
+  using Services = GameServices;
 
   // Hands the services to the parts that use them.
   void SetServices(const Services& services);

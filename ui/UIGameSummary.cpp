@@ -17,8 +17,8 @@ void setText(const rt::Handle<rt::TextLabel>& label, const std::string& text) {
   if (auto* l = label.get()) l->setText(text);
 }
 
-bool adShowing() {
-  auto* ads = AdsManager::instance();
+bool adShowing(const GameServices& services) {
+  auto* ads = services.ads.get();
   return ads && ads->showingFullScreenAd();
 }
 
@@ -32,7 +32,7 @@ int UIGameSummary::StarsFor(int score, int pairs) {
 }
 
 void UIGameSummary::Show(bool won, int best, bool newBest) {
-  auto* session = GameManager::instance();
+  auto* session = services.session.get();
   const rules::Game* game = session ? session->game() : nullptr;
   if (!game || !game->over()) return;
   const int total = game->matches() + game->pairsLeft();
@@ -50,7 +50,7 @@ void UIGameSummary::Show(bool won, int best, bool newBest) {
   for (std::size_t i = 0; i < stars.size(); ++i)
     if (auto* s = stars[i].get()) s->setColor(static_cast<int>(i) < stars_ ? earnedStar : unearnedStar);
   setExtraLine("");
-  adCovered_ = adShowing_ = adShowing();
+  adCovered_ = adShowing_ = adShowing(services);
   // A lost game's faces are revealed first; the summary must not hide them.
   waitLeft_ = won ? 0.0f : MemoryCardGame::LOSS_REVEAL_TIME;
   state_ = State::Waiting;
@@ -70,11 +70,11 @@ void UIGameSummary::setExtraLine(const std::string& text) {
 void UIGameSummary::update() {
   if (state_ == State::Idle) return;
   const float dt = runtime().clock().deltaTime();
-  const bool ad = adShowing();
+  const bool ad = adShowing(services);
   const bool adClosed = adShowing_ && !ad;
   adShowing_ = ad;
   if (ad) adCovered_ = true;
-  auto* session = GameManager::instance();
+  auto* session = services.session.get();
   switch (state_) {
     case State::Waiting:
       waitLeft_ -= dt;

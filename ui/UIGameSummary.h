@@ -18,9 +18,12 @@
 #include "runtime/Image.h"
 #include "runtime/SceneObject.h"
 #include "runtime/TextLabel.h"
+#include "ui/GameServices.h"
 
 class UIGameSummary : public rt::Component {
  public:
+  // The game's services, handed in by the scene set-up.
+  GameServices services;
   static constexpr float AFTER_AD_TIME = 2.0f;
 
   // --- views (the scene set-up fills them in) ---

@@ -164,7 +164,7 @@ void UILeaderboardWindow::SelectTab(Tab tab) {
 
 void UILeaderboardWindow::AskWinner() {
   if (board_ != Board::Daily || !Game::isConnectedToInternet()) return;
-  auto* backend = BackendManager::instance();
+  auto* backend = services.backend.get();
   if (!pageSource && !(backend && backend->loggedInToCurrentSession())) return;
   // Once a closed day's board has a winner it keeps one.
   const std::string winnerBoard = DailyStatistic(PlayerPreference::difficulty(), winnerDay());
@@ -247,7 +247,7 @@ void UILeaderboardWindow::Load() {
     ShowMessage(rt::tr(OFFLINE_TEXT));
     return;
   }
-  auto* backend = BackendManager::instance();
+  auto* backend = services.backend.get();
   if (!pageSource && !(backend && backend->loggedInToCurrentSession())) {
     ShowLoading(false);
     ShowMessage(rt::tr(SIGNED_OUT_TEXT));
@@ -268,7 +268,7 @@ void UILeaderboardWindow::Load() {
 }
 
 void UILeaderboardWindow::FetchPage(Tab tab, const std::string& statistic, int start, int count, Answer answer) {
-  auto* backend = BackendManager::instance();
+  auto* backend = services.backend.get();
   auto done = [answer = std::move(answer)](bool success, const BackendManager::LeaderboardEntries& entries) {
     answer(success, toRows(entries));
   };
@@ -342,7 +342,7 @@ std::string UILeaderboardWindow::AvatarOf(const LeaderboardRow& row) {
                                                                          : std::string();
   };
   if (row.me) {
-    auto* backend = BackendManager::instance();
+    auto* backend = services.backend.get();
     return sprite(backend && backend->guestAvatarIndex() >= 0 ? backend->guestAvatarIndex() : PlayerPreference::avatarIndex());
   }
   if (auto it = avatars_.find(row.accountId); it != avatars_.end()) return it->second;
@@ -351,7 +351,7 @@ std::string UILeaderboardWindow::AvatarOf(const LeaderboardRow& row) {
 }
 
 void UILeaderboardWindow::RequestAvatar(const std::string& accountId) {
-  auto* backend = BackendManager::instance();
+  auto* backend = services.backend.get();
   if (accountId.empty() || !backend || !avatarAsked_.insert(accountId).second) return;
   rt::Handle<UILeaderboardWindow> self(this);
   backend->GetProfileImage(accountId, -1, [self, accountId](const std::string& sprite) {
@@ -367,8 +367,8 @@ void UILeaderboardWindow::OfferFriend(const LeaderboardRow& row) {
   const std::string name = row.name.empty() ? rt::tr("this player") : row.name;
   const std::string accountId = row.accountId;
   DialogBox::Show(rt::tr("Add Friend"), rt::fill(rt::tr("Add {name} to your friends?"), {{"name", name}}), rt::tr("Add"), rt::tr("Cancel"),
-                  [name, accountId](bool add, bool /*didCancel*/) {
-                    auto* backend = BackendManager::instance();
+                  [name, accountId, manager = services.backend](bool add, bool /*didCancel*/) {
+                    auto* backend = manager.get();
                     if (!add || !backend) return;
                     backend->AddFriend(accountId, [name](bool success, const std::string& text) {
                       DialogBox::ShowToastMessage(success ? rt::fill(rt::tr("{name} is now your friend"), {{"name", name}}) : text, 2.0f);

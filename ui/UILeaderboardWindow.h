@@ -37,9 +37,12 @@
 #include "ui/UIController.h"
 #include "ui/panels/ProgressPanels.h"
 #include "runtime/Translator.h"
+#include "ui/GameServices.h"
 
 class UILeaderboardWindow : public rt::Component {
  public:
+  // The game's services, handed in by the scene set-up.
+  GameServices services;
   enum class Tab { Top, Around, Friends };
   // Whose numbers the tabs list: the board's all-time high scores, or a day's daily board.
   enum class Board { AllTime, Daily };

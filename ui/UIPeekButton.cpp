@@ -15,7 +15,7 @@ void UIPeekButton::awake() {
 void UIPeekButton::onDisable() { subscriptions_.clear(); }
 
 void UIPeekButton::Offer() {
-  auto* session = GameManager::instance();
+  auto* session = services.session.get();
   if (!session || !session->CanPeek()) {
     DialogBox::ShowToastMessage(rt::tr("A peek works while a game is in play"), 2.0f);
     return;
@@ -36,7 +36,7 @@ void UIPeekButton::Offer() {
       w->PayWithCoins();
       return;
     }
-    auto* ads = AdsManager::instance();
+    auto* ads = w->services.ads.get();
     if (!ads || !ads->rewardVideoReady()) {
       DialogBox::ShowToastMessage(rt::tr("No video to watch right now"), 2.0f);
       return;
@@ -55,12 +55,12 @@ void UIPeekButton::VideoEnded(bool completed) {
     DialogBox::ShowToastMessage(rt::tr("The video was closed early: no peek"), 2.0f);
     return;
   }
-  auto* session = GameManager::instance();
+  auto* session = services.session.get();
   if (!session || !session->Peek()) rt::Log::info("Peek: the game ended before the video did");
 }
 
 void UIPeekButton::PayWithCoins() {
-  auto* session = GameManager::instance();
+  auto* session = services.session.get();
   if (!session || !session->CanPeek()) return;
   if (PlayerProfile::totalCoins() < kPriceCoins) {
     DialogBox::ShowToastMessage(rt::tr("Not enough coins"), 2.0f);

@@ -11,9 +11,12 @@
 #include "runtime/Component.h"
 #include "runtime/Event.h"
 #include "runtime/Handle.h"
+#include "ui/GameServices.h"
 
 class UIPeekButton : public rt::Component {
  public:
+  // The game's services, handed in by the scene set-up.
+  GameServices services;
   static constexpr int kPriceCoins = 50;
 
   rt::Handle<rt::Button> button;

@@ -28,13 +28,12 @@
 
 namespace {
 
-bool loggedIn() {
-  auto* backend = BackendManager::instance();
+bool loggedIn(const BackendManager* backend) {
   return backend && backend->loggedInToCurrentSession() && Game::isConnectedToInternet();
 }
 
-void playCue(AudioClips clip) {
-  if (auto* sound = SoundManager::instance()) sound->PlayOneShot(clip, 1.0f);
+void playCue(SoundManager* sound, AudioClips clip) {
+  if (sound) sound->PlayOneShot(clip, 1.0f);
 }
 
 std::size_t slot(Difficulty board) { return std::min<std::size_t>(static_cast<std::size_t>(board), 2); }
@@ -59,7 +58,7 @@ void UIPlayerProgress::update() {
   const bool connected = Game::isConnectedToInternet();
   if (shownBoard() != board_ || connected != connectedShown_) Refresh();
   connectedShown_ = connected;
-  auto* backend = BackendManager::instance();
+  auto* backend = services.backend.get();
   const std::size_t unsynced = backend ? backend->UnsyncedWrites() : 0;
   const bool pending = unsynced > 0;
   if (pending != pendingSync_)
@@ -73,16 +72,16 @@ void UIPlayerProgress::update() {
 }
 
 Difficulty UIPlayerProgress::shownBoard() const {
-  auto* session = GameManager::instance();
+  auto* session = services.session.get();
   return session ? session->difficulty() : Difficulty::Normal;
 }
 
 namespace {
 
 // The server's best of `board` as the login and the verified games told it (0 when unknown).
-int verifiedBest(Difficulty board) {
+int verifiedBest(BackendManager* backend, Difficulty board) {
   int stored = 0;
-  if (auto* backend = BackendManager::instance())
+  if (backend)
     backend->GetPlayerStatisticValue(RulesFor(board).highScoreStatistic, [&stored](bool found, float v) {
       if (found) stored = static_cast<int>(v);
     });
@@ -92,9 +91,10 @@ int verifiedBest(Difficulty board) {
 }  // namespace
 
 int UIPlayerProgress::BestScore(Difficulty board) const {
-  if (!loggedIn()) return PlayerPreference::bestScore(board);
-  const int pending = BackendManager::instance()->PendingBest(board);
-  return std::max({verifiedBest(board), runBest_[slot(board)], pending});
+  auto* backend = services.backend.get();
+  if (!loggedIn(backend)) return PlayerPreference::bestScore(board);
+  const int pending = backend->PendingBest(board);
+  return std::max({verifiedBest(backend, board), runBest_[slot(board)], pending});
 }
 
 void UIPlayerProgress::Refresh() {
@@ -106,10 +106,10 @@ void UIPlayerProgress::Refresh() {
   coins_ = PlayerProfile::totalCoins();
   board_ = shownBoard();
   best_ = BestScore(board_);
-  auto* backend = BackendManager::instance();
+  auto* backend = services.backend.get();
   pendingGames_ = backend ? backend->PendingGames() : 0;
   pendingXP_ = backend ? backend->PendingXP() : 0;
-  bestPending_ = backend && backend->PendingBest(board_) > verifiedBest(board_);
+  bestPending_ = backend && backend->PendingBest(board_) > verifiedBest(backend, board_);
   if (auto* mark = pendingXPMark.get()) mark->setActive(pendingGames_ > 0);
   if (auto* mark = pendingBestMark.get()) mark->setActive(bestPending_);
   if (auto* l = levelLabel.get()) l->setText(rt::num(level_));
@@ -119,7 +119,7 @@ void UIPlayerProgress::Refresh() {
 }
 
 void UIPlayerProgress::onGameOver(bool won, double /*timeTaken*/) {
-  auto* session = GameManager::instance();
+  auto* session = services.session.get();
   if (!session) return;
   if (session->replaying()) {  // a watched game awards nothing
     ShowResult();
@@ -146,9 +146,9 @@ void UIPlayerProgress::onGameOver(bool won, double /*timeTaken*/) {
 
   if (levelAfter > levelBefore) {
     rt::Log::info("Level up " + rt::str(levelAfter));
-    invoke(LEVELUP_DELAY, [levelAfter] {
+    invoke(LEVELUP_DELAY, [levelAfter, sound = services.sound] {
       DialogBox::ShowToastMessage(rt::fill(rt::tr("Level {n}!"), {{"n", rt::num(levelAfter)}}), 2.0f);
-      playCue(AudioClips::LevelUp);
+      playCue(sound.get(), AudioClips::LevelUp);
     });
   }
   // Only an earlier best beaten is a new one: a first game on a board has nothing to beat.
@@ -156,7 +156,7 @@ void UIPlayerProgress::onGameOver(bool won, double /*timeTaken*/) {
   if (newBest) {
     rt::Log::info("New best " + rt::str(score) + " on " + toString(board));
     Celebrate(newBestBadge.get(), false);
-    playCue(AudioClips::NewBest);
+    playCue(services.sound.get(), AudioClips::NewBest);
   }
   if (won) Celebrate(celebration.get(), true);
   ShowResult();
@@ -166,7 +166,7 @@ void UIPlayerProgress::onGameOver(bool won, double /*timeTaken*/) {
 // Wasted flips are a measure of memory that luck does not give; the line is the summary's, which
 // shows and hides it with the rest.
 void UIPlayerProgress::ShowResult() {
-  auto* session = GameManager::instance();
+  auto* session = services.session.get();
   const rules::Game* game = session ? session->game() : nullptr;
   auto* line = resultLine.get();
   if (!line || !game || !game->over()) return;

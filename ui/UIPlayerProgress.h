@@ -25,6 +25,7 @@
 #include "runtime/SceneObject.h"
 #include "runtime/TextLabel.h"
 #include "ui/UIGameSummary.h"
+#include "ui/GameServices.h"
 
 // The heads-up display's progress figures (STATE "hud" carries them).
 struct HudProgress {
@@ -39,6 +40,8 @@ void to_json(nlohmann::json& out, const HudProgress& p);
 
 class UIPlayerProgress : public rt::Component {
  public:
+  // The game's services, handed in by the scene set-up.
+  GameServices services;
   static constexpr float CELEBRATION_TIME = 1.6f;  // ends before the next deal, 2 s after game over
   static constexpr float LEVELUP_DELAY = 0.6f;     // after the game-over sound
 

@@ -45,7 +45,7 @@ void UISettingsWindow::awake() {
 }
 
 void UISettingsWindow::start() {
-  if (auto* session = GameManager::instance()) session->SetDifficulty(PlayerPreference::difficulty());
+  if (auto* session = services.session.get()) session->SetDifficulty(PlayerPreference::difficulty());
   if (openOnStart) {  // the scene was built anew in the language just chosen: it says which
     openOnStart = false;
     Open();
@@ -72,7 +72,7 @@ void UISettingsWindow::NextLanguage() {
 void UISettingsWindow::Open() {
   auto* c = controller.get();
   if (!c) return;
-  auto* backend = BackendManager::instance();
+  auto* backend = services.backend.get();
   selectedAvatar_ = backend && backend->guestAvatarIndex() >= 0 ? backend->guestAvatarIndex() : PlayerPreference::avatarIndex();
   if (auto* input = panel.nameInput.get()) input->setText(PlayerProfile::playerName());
   rt::Handle<UISettingsWindow> self(this);
@@ -107,12 +107,12 @@ void UISettingsWindow::ShowState() {
 }
 
 void UISettingsWindow::ToggleMusic() {
-  if (auto* sound = SoundManager::instance()) sound->ToggleMusic();
+  if (auto* sound = services.sound.get()) sound->ToggleMusic();
   ShowState();
 }
 
 void UISettingsWindow::ToggleSFX() {
-  if (auto* sound = SoundManager::instance()) sound->ToggleFX();
+  if (auto* sound = services.sound.get()) sound->ToggleFX();
   ShowState();
 }
 
@@ -136,7 +136,7 @@ void UISettingsWindow::ToggleMotion() {
 void UISettingsWindow::SelectDifficulty(Difficulty difficulty) {
   PlayerPreference::difficulty(difficulty);
   PlayerPreference::Flush();
-  if (auto* session = GameManager::instance()) session->SetDifficulty(difficulty);
+  if (auto* session = services.session.get()) session->SetDifficulty(difficulty);
   rt::Log::info("Difficulty for the next deal " + toString(difficulty));
   ShowState();
 }
@@ -179,7 +179,7 @@ bool UISettingsWindow::SaveProfile() {
     DialogBox::Show(rt::tr("Alert"), problem, rt::tr("OK"), [](bool, bool) {});
     return false;
   }
-  auto* backend = BackendManager::instance();
+  auto* backend = services.backend.get();
   PlayerProfile::playerName(word);
   PlayerPreference::playerName(word);
   PlayerPreference::avatarIndex(selectedAvatar_);

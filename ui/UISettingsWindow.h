@@ -26,9 +26,12 @@
 #include "runtime/TextLabel.h"
 #include "ui/UIController.h"
 #include "ui/panels/ProgressPanels.h"
+#include "ui/GameServices.h"
 
 class UISettingsWindow : public rt::Component {
  public:
+  // The game's services, handed in by the scene set-up.
+  GameServices services;
   static constexpr int MIN_NAME_LENGTH = 4;  // UTF-16 units of the first word, as at sign-up
 
   // --- set-up ---

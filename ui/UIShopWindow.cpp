@@ -61,7 +61,7 @@ void UIShopWindow::Close() {
 }
 
 void UIShopWindow::Load() {
-  auto* backend = BackendManager::instance();
+  auto* backend = services.backend.get();
   rt::Handle<UIShopWindow> self(this);
   const bool sent = backend && backend->GetShop([self](bool ok, const backend::ShopResult& shop, const auto&) {
     auto* w = self.get();
@@ -108,7 +108,7 @@ void UIShopWindow::TapTile(const ShopTileParts& tile) {
     Choose(tile);
     return;
   }
-  auto* backend = BackendManager::instance();
+  auto* backend = services.backend.get();
   if (!backend || !Game::isConnectedToInternet() || !backend->loggedInToCurrentSession()) {
     SetMessage(rt::tr("The shop needs the connection"));
     return;
@@ -141,7 +141,7 @@ void UIShopWindow::TapTile(const ShopTileParts& tile) {
 
 void UIShopWindow::Buy(const std::string& itemId) {
   if (buying_) return;
-  auto* backend = BackendManager::instance();
+  auto* backend = services.backend.get();
   auto key = pendingKeys_.try_emplace(itemId, backend::BackendClient::newRequestKey()).first->second;
   rt::Handle<UIShopWindow> self(this);
   const bool sent =
@@ -153,7 +153,7 @@ void UIShopWindow::Buy(const std::string& itemId) {
         if (ok) {
           w->pendingKeys_.erase(itemId);
           w->shop_ = shop;
-          if (auto* b = BackendManager::instance(); b && !shop.repeated) b->PlayCoinJingle();
+          if (auto* b = w->services.backend.get(); b && !shop.repeated) b->PlayCoinJingle();
           for (const auto* list : {&w->panel.themes, &w->panel.backs})
             for (const auto& t : *list)
               if (t.itemId == itemId) w->Choose(t);

@@ -20,9 +20,12 @@
 #include "runtime/Handle.h"
 #include "ui/UIController.h"
 #include "ui/panels/ShopPanels.h"
+#include "ui/GameServices.h"
 
 class UIShopWindow : public rt::Component {
  public:
+  // The game's services, handed in by the scene set-up.
+  GameServices services;
   // --- set-up ---
   rt::Handle<UIController> controller;
   std::vector<rt::Handle<rt::Button>> openButtons;

@@ -14,6 +14,7 @@
 #include "core/Game.h"
 #include "player/PlayerPreference.h"
 #include "player/PlayerProfile.h"
+#include "runtime/Button.h"
 #include "runtime/Format.h"
 #include "runtime/Log.h"
 #include "runtime/Runtime.h"

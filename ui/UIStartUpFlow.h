@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Button.h"
 #include "runtime/DrawList.h"
 #include "runtime/Event.h"
 #include "runtime/Handle.h"

@@ -38,7 +38,7 @@ void UIStatisticsWindow::awake() {
 void UIStatisticsWindow::onDisable() { subscriptions_.clear(); }
 
 void UIStatisticsWindow::RecordFinishedGame() {
-  auto* session = GameManager::instance();
+  auto* session = services.session.get();
   const rules::Game* game = session ? session->game() : nullptr;
   if (!game || !game->over()) return;
   PlayedGame g;
@@ -64,7 +64,7 @@ void UIStatisticsWindow::Open() {
   c->ShowWindow(UIWindows::StatisticsWindow, [self](UIWindow&) {
     if (auto* w = self.get()) w->ShowState();
   });
-  if (auto* backend = BackendManager::instance())
+  if (auto* backend = services.backend.get())
     backend->FetchPlayStats([self](bool ok, const backend::GetPlayStatsResult& r) {
       auto* w = self.get();
       if (!w || !ok) return;

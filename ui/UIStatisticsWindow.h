@@ -21,9 +21,12 @@
 #include "runtime/Handle.h"
 #include "ui/UIController.h"
 #include "ui/panels/ProgressPanels.h"
+#include "ui/GameServices.h"
 
 class UIStatisticsWindow : public rt::Component {
  public:
+  // The game's services, handed in by the scene set-up.
+  GameServices services;
   // --- set-up ---
   rt::Handle<UIController> controller;
   rt::Handle<rt::Button> openButton;  // the settings window's

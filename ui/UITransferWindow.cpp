@@ -31,7 +31,7 @@ void UITransferWindow::Back() {
 
 void UITransferWindow::Redeem() {
   auto* c = controller.get();
-  auto* backend = BackendManager::instance();
+  auto* backend = services.backend.get();
   if (!c || !backend || !c->IsConnectedToInternet()) return;
   const std::string code = panel.codeInput ? panel.codeInput->text() : std::string();
   if (code.find_first_not_of(" -") == std::string::npos) {

@@ -14,9 +14,12 @@
 #include "runtime/Handle.h"
 #include "ui/UIController.h"
 #include "ui/panels/AccountPanels.h"
+#include "ui/GameServices.h"
 
 class UITransferWindow : public rt::Component {
  public:
+  // The game's services, handed in by the scene set-up.
+  GameServices services;
   // --- set-up ---
   rt::Handle<UIController> controller;
   rt::Handle<rt::Button> openButton;  // the sign-up's AlreadyPlayButton

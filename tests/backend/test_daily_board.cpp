@@ -93,6 +93,8 @@ TEST_F(Daily, TheDailyBoardResetsAtTheServersMidnightAndYesterdaysStaysReadable)
   auto& controller = o.addComponent<UIController>();
   controller.windows = {panel.window};
   auto& window = o.addComponent<UILeaderboardWindow>();
+  window.services.session = session;
+  window.services.backend = manager;
   window.controller = &controller;
   window.panel = panel;
   std::vector<LeaderboardReplays::Game> played;

@@ -27,14 +27,13 @@ struct VibrationsWorld {
   VibrationsWorld() {
     auto recording = std::make_unique<haptics::RecordingHaptics>();
     device = recording.get();
-    haptics::install(std::move(recording));
+    runtime.setHaptics(std::move(recording));
     auto fake = std::make_unique<rt::FakeDevice>();
     fakeDevice = fake.get();
     runtime.setDevice(std::move(fake));
     vibrations = &runtime.scenes().keptScene().createObject("Vibrations").addComponent<Vibrations>();
     device->clear();
   }
-  ~VibrationsWorld() { haptics::install(nullptr); }
 
   // Every trigger, with the request it makes (Default goes to the device's own vibration).
   std::vector<std::pair<std::function<void()>, HapticRequest>> triggers() {

@@ -34,7 +34,7 @@ struct FeedbackWorld : uitest::UiWorld {
     runtime.setAudio(std::move(backend));
     auto recording = std::make_unique<haptics::RecordingHaptics>();
     haptic = recording.get();
-    haptics::install(std::move(recording));
+    runtime.setHaptics(std::move(recording));
     PlayerPreference::isSFXEnabled(true);
     PlayerPreference::vibrationEnabled(true);
     auto& o = runtime.scenes().keptScene().createObject("Services");
@@ -43,7 +43,9 @@ struct FeedbackWorld : uitest::UiWorld {
     auto& sound = o.addComponent<SoundManager>();
     sound.sfxSource = &source;
     auto& vibrations = o.addComponent<Vibrations>();
-    o.addComponent<ControlFeedback>().vibrations = &vibrations;
+    auto& feedback = o.addComponent<ControlFeedback>();
+    feedback.sound = &sound;
+    feedback.vibrations = &vibrations;
     o.setActive(true);
     panel = &canvas->createChild("Panel");
     panel->rect().stretchToParent();
@@ -52,7 +54,6 @@ struct FeedbackWorld : uitest::UiWorld {
     audio->clearCalls();
     haptic->clear();
   }
-  ~FeedbackWorld() { haptics::install(nullptr); }
 
   rt::Button& button(const std::string& name, float x) {
     auto& o = panelkit::node(*panel, name, {x, 0}, {200, 200});

@@ -30,6 +30,8 @@ class PlayerProgress : public CardGameFixture {
     achievements = &hud.addComponent<AchievementsHandler>();
     achievements->achievements = DefaultAchievements();
     progress = &hud.addComponent<UIPlayerProgress>();
+    progress->services.session = session;
+    progress->services.sound = SoundManager::instance();
     level = &hud.createChild("Level").addComponent<rt::TextLabel>("", 10.0f);
     best = &hud.createChild("Best").addComponent<rt::TextLabel>("", 10.0f);
     badge = &hud.createChild("Badge");

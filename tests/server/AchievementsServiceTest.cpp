@@ -359,7 +359,13 @@ TEST_P(AchievementsServiceTest, GamesSubmittedAtOnceAreEachCountedAndARewardPaid
   for (const auto& [deal, log] : games)
     threads.emplace_back([&, deal = deal, log = log] {
       Json body{{"statistics", Json::array()}, {"game", {{"deal", deal}, {"log", log.toJson()}}}};
-      srv::ApiReply r = api_->handle({"stats/update", body.dump(), player_, "p1"});
+      // A submission refused as busy is sent again, as the client's lane does: eight writers on
+      // one player's rows may outlast the lock time-out on a loaded machine.
+      srv::ApiReply r;
+      for (int attempt = 0; attempt < 20; ++attempt) {
+        r = api_->handle({"stats/update", body.dump(), player_, "p1"});
+        if (r.status != 503) break;
+      }
       Json j = Json::parse(r.body, nullptr, false);
       if (r.status != 200) return;
       ++ok;

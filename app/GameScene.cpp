@@ -124,7 +124,7 @@ void wireVerifiedGames(GameManager& session, rt::Handle<BackendManager> backend)
   rt::Handle<GameManager> handle(&session);
   session.takeDeal = [backend](Difficulty board) -> std::optional<SignedDeal> {
     auto* m = backend.get();
-    auto deal = m ? m->TakeDeal(board) : std::nullopt;
+    auto deal = m ? m->games().TakeDeal(board) : std::nullopt;
     if (!deal) return std::nullopt;
     return signedDeal(*deal);
   };
@@ -137,12 +137,12 @@ void wireVerifiedGames(GameManager& session, rt::Handle<BackendManager> backend)
       if (PlayerPreference::isLoggedIn()) DialogBox::ShowToastMessage(rt::tr("Practice game: not counted"), 2.0f);
       return;
     }
-    m->SubmitGame(name, value, game.deal->wire, game.log);
+    m->games().SubmitGame(name, value, game.deal->wire, game.log);
   };
   session.requestDailyDeal = [handle, backend](Difficulty board) {
     auto* m = backend.get();
     if (!m) return;
-    m->RequestDailyDeal(board, [handle](std::optional<backend::GameDealRecord> deal) {
+    m->games().RequestDailyDeal(board, [handle](std::optional<backend::GameDealRecord> deal) {
       if (!deal) {
         DialogBox::ShowToastMessage(rt::tr("The daily deal needs a connection"), 2.0f);
         return;
@@ -276,7 +276,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   // The ads controller is the boot scene's, kept across scenes.
   const GameServices services{sessionHandle, &backend, sound, AdsManager::instance()};
   controller.SetServices(services);
-  backend.setPresenter(rt::Handle<UIBackendPresenter>(&controller.backendPresenter()));
+  backend.link().setPresenter(rt::Handle<UIBackendPresenter>(&controller.backendPresenter()));
   // A game brought back from the settings store waits under the pause window.
   session.showRestored = [c = rt::Handle<UIGameSceneController>(&controller)] {
     if (c) c->menu().ShowPauseWindow();

@@ -26,9 +26,12 @@ target_link_options(memory-game PRIVATE
   -lidbfs.js -lGL
   -sENVIRONMENT=web,worker
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
-  # Threads the game starts at once (the embedded service's queue and SQLite's writer and
-  # checkpointer) must find a worker ready: the page's main thread cannot wait for one to load.
-  -sPTHREAD_POOL_SIZE=8
+  # Workers for the threads the game starts (the embedded service's queue, SQLite's writer and
+  # checkpointer, the outbox's timer; a remote backend's fetch thread), one to spare: made at
+  # once, as the page's main thread cannot wait for a worker to be made. Their loading of the
+  # wasm goes on beside main() rather than before it (a thread started meanwhile runs once its
+  # worker has loaded).
+  -sPTHREAD_POOL_SIZE=6 -sPTHREAD_POOL_DELAY_LOAD=1
   -sFETCH=1
   -Wno-pthreads-mem-growth  # growth is wanted: the page starts small and stays within its budget
   -sMAX_WEBGL_VERSION=2

@@ -23,16 +23,21 @@ std::string rewardReason(const std::string& id) { return "achievement:" + id; }
 
 }  // namespace
 
-Status SqlPlayProgress::advancePlay(SqlTx& tx, const GameRecordRequest& req, GameRecordRow& out) {
-  // Creates the row or reads (and locks) the existing one, in one statement.
-  auto cur = tx.q(std::string("INSERT INTO play_progress (account) VALUES ($1) ON CONFLICT (account) DO UPDATE SET "
-                              "account = excluded.account RETURNING ") +
-                      kProgressColumns + ", paid",
-                  {req.rowId});
-  if (!cur.ok()) return tx.fail(cur);
-  const PlayProgress next = progressFrom(cur.rows.at(0)).after(req.play);
-  std::string paidIds = cur.rows.at(0).str(8);  // ",firstWin,pairs100,"-style list
-  bool ensuredBalance = false;
+SqlPlayProgress::SqlPlayProgress(SqlTransactor& db)
+    : db_(db),
+      lock_(std::string("SELECT ") + kProgressColumns + ", paid FROM play_progress WHERE account = $1" +
+            db.dialect().lockRow),
+      insert_("INSERT INTO play_progress (account, wins, perfect_wins, close_wins, hard_wins, pairs, daily_run, "
+              "daily_best, daily_last, paid) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)"),
+      update_("UPDATE play_progress SET wins = $2, perfect_wins = $3, close_wins = $4, hard_wins = $5, pairs = $6, "
+              "daily_run = $7, daily_best = $8, daily_last = $9, paid = $10 WHERE account = $1") {}
+
+SqlPlayProgress::Advance SqlPlayProgress::advance(const GameRecordRequest& req, const SqlResult& locked,
+                                                  GameRecordRow& out) const {
+  const bool exists = !locked.rows.empty();
+  const PlayProgress next = (exists ? progressFrom(locked.rows[0]) : PlayProgress{}).after(req.play);
+  std::string paidIds = exists ? locked.rows[0].str(8) : "";  // ",firstWin,pairs100,"-style list
+  Advance a;
   for (const auto& def : req.playAchievements) {
     auto goal = achievementGoal(def.id);
     if (!goal || !isPlayGoal(*goal)) continue;
@@ -40,34 +45,44 @@ Status SqlPlayProgress::advancePlay(SqlTx& tx, const GameRecordRequest& req, Gam
     const bool paidBefore = paidIds.find("," + def.id + ",") != std::string::npos;
     state.completed = paidBefore || state.steps >= def.steps;
     if (!paidBefore && state.steps >= def.steps) {
-      auto paid = tx.q("INSERT INTO rewards_paid (account, reason, amount, paid_ms) VALUES ($1, $2, $3, $4) "
-                       "ON CONFLICT (account, reason) DO NOTHING RETURNING reason",
-                       {req.rowId, rewardReason(def.id), def.reward, req.nowMs});
-      if (!paid.ok()) return tx.fail(paid);
       paidIds += (paidIds.empty() ? "," : "") + def.id + ",";
-      state.unlocked = !paid.rows.empty();
-      if (state.unlocked && def.reward > 0 && !req.rewardCurrency.code.empty()) {
-        if (!ensuredBalance) {
-          auto bal = tx.q("INSERT INTO balances (account, code, balance) VALUES ($1, $2, $3) "
-                          "ON CONFLICT (account, code) DO NOTHING",
-                          {req.rowId, req.rewardCurrency.code, req.rewardCurrency.startingBalance});
-          if (!bal.ok()) return tx.fail(bal);
-          ensuredBalance = true;
-        }
-        // A balance at its ceiling stays there: the achievement still counts as paid.
-        auto add = tx.q("UPDATE balances SET balance = CASE WHEN balance + $3 > 2147483647 THEN 2147483647 "
-                        "ELSE balance + $3 END WHERE account = $1 AND code = $2",
-                        {req.rowId, req.rewardCurrency.code, def.reward});
-        if (!add.ok()) return tx.fail(add);
-      }
+      a.toPay.push_back(out.achievements.size());
     }
     out.achievements.push_back(std::move(state));
   }
-  auto upd = tx.q("UPDATE play_progress SET wins = $2, perfect_wins = $3, close_wins = $4, hard_wins = $5, "
-                  "pairs = $6, daily_run = $7, daily_best = $8, daily_last = $9, paid = $10 WHERE account = $1",
-                  {req.rowId, next.wins, next.perfectWins, next.closeWins, next.hardWins, next.pairs, next.dailyRun,
-                   next.dailyBest, next.dailyLast, paidIds});
-  if (!upd.ok()) return tx.fail(upd);
+  // A first game inserts the row: should another game of the player's insert it meanwhile, the
+  // unique key fails this transaction and the next attempt finds the row.
+  a.write = {exists ? update_ : insert_,
+             {req.rowId, next.wins, next.perfectWins, next.closeWins, next.hardWins, next.pairs, next.dailyRun,
+              next.dailyBest, next.dailyLast, paidIds}};
+  return a;
+}
+
+Status SqlPlayProgress::pay(SqlTx& tx, const GameRecordRequest& req, const Advance& advance,
+                            GameRecordRow& out) const {
+  bool ensuredBalance = false;
+  for (std::size_t i : advance.toPay) {
+    AchievementState& state = out.achievements.at(i);
+    const AchievementDef& def = state.def;
+    auto paid = tx.q("INSERT INTO rewards_paid (account, reason, amount, paid_ms) VALUES ($1, $2, $3, $4) "
+                     "ON CONFLICT (account, reason) DO NOTHING RETURNING reason",
+                     {req.rowId, rewardReason(def.id), def.reward, req.nowMs});
+    if (!paid.ok()) return tx.fail(paid);
+    state.unlocked = !paid.rows.empty();
+    if (!state.unlocked || def.reward <= 0 || req.rewardCurrency.code.empty()) continue;
+    if (!ensuredBalance) {
+      auto bal = tx.q("INSERT INTO balances (account, code, balance) VALUES ($1, $2, $3) "
+                      "ON CONFLICT (account, code) DO NOTHING",
+                      {req.rowId, req.rewardCurrency.code, req.rewardCurrency.startingBalance});
+      if (!bal.ok()) return tx.fail(bal);
+      ensuredBalance = true;
+    }
+    // A balance at its ceiling stays there: the achievement still counts as paid.
+    auto add = tx.q("UPDATE balances SET balance = CASE WHEN balance + $3 > 2147483647 THEN 2147483647 "
+                    "ELSE balance + $3 END WHERE account = $1 AND code = $2",
+                    {req.rowId, req.rewardCurrency.code, def.reward});
+    if (!add.ok()) return tx.fail(add);
+  }
   return okStatus();
 }
 

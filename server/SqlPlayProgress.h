@@ -17,15 +17,29 @@ namespace srv {
 
 class SqlPlayProgress {
  public:
-  explicit SqlPlayProgress(SqlTransactor& db) : db_(db) {}
+  explicit SqlPlayProgress(SqlTransactor& db);
 
   Result<PlayProgress> playProgress(std::int64_t rowId);
   Result<std::vector<std::string>> paidRewards(std::int64_t rowId);
-  // Inside a recorded game's transaction: advances the counters of play and pays what they reach.
-  Status advancePlay(SqlTx& tx, const GameRecordRequest& req, GameRecordRow& out);
+
+  // A recorded game's part, in its transaction: lock() goes out with the claim of the game and
+  // reads (and locks) the player's counters; advance() is the write of the counters after the
+  // game, which goes out with the game's other writes; pay() then pays what they reached first.
+  // The player's games take turns from lock() on, so a player's first game and another at once
+  // race only on creating the row (a unique key: the transaction runs again).
+  struct Advance {
+    SqlStatement write;
+    std::vector<std::size_t> toPay;  // indexes into the game's achievements, reached now
+  };
+  SqlStatement lock(std::int64_t rowId) const { return {lock_, {rowId}}; }
+  // `locked`: lock()'s answer. Fills out.achievements.
+  Advance advance(const GameRecordRequest& req, const SqlResult& locked, GameRecordRow& out) const;
+  Status pay(SqlTx& tx, const GameRecordRequest& req, const Advance& advance, GameRecordRow& out) const;
 
  private:
   SqlTransactor& db_;
+  std::string lock_;
+  std::string insert_, update_;
 };
 
 }  // namespace srv

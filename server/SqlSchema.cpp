@@ -205,6 +205,23 @@ CREATE TABLE shop_inventory (
 );
 CREATE INDEX shop_inventory_by_key ON shop_inventory(account, request_key);
 )SQL"},
+      // A submitted game's move log and replayed result in a row of their own, written once: the
+      // claim of the game is then an update of fixed-size columns, which stays on its page
+      // (claiming a game used to move its row, grown by the log, and write both its indexes again).
+      // The account is there for the player's records; the row is written only with the claim.
+      {12, R"SQL(
+CREATE TABLE game_logs (
+  game_id TEXT PRIMARY KEY,
+  account BIGINT NOT NULL,
+  log TEXT NOT NULL,
+  result TEXT NOT NULL
+);
+INSERT INTO game_logs (game_id, account, log, result)
+  SELECT game_id, account, log, result FROM games WHERE used_ms IS NOT NULL;
+ALTER TABLE games DROP COLUMN log;
+ALTER TABLE games DROP COLUMN result;
+{ROOM_FOR_UPDATES:games}
+)SQL"},
   };
   return migrations;
 }

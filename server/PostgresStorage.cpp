@@ -19,8 +19,7 @@ PostgresStorage::PostgresStorage(std::string conninfo, int maxConnections, Stora
                             "ORDER BY 1",
                             "SELECT column_name::text FROM information_schema.columns "
                             "WHERE table_schema = current_schema() AND table_name::text = $1::text "
-                            "ORDER BY ordinal_position",
-                            "ALTER TABLE {TABLE} SET (fillfactor = 80)"},
+                            "ORDER BY ordinal_position"},
                  [conninfo, timeouts](std::string& error) -> std::unique_ptr<SqlConnection> {
                    auto conn = std::make_unique<PgConnection>(conninfo);
                    if (!conn->healthy()) {

@@ -10,7 +10,7 @@ namespace {
 
 // Columns that name a player without a foreign key.
 const std::vector<std::pair<std::string, std::string>> kUnlinkedPlayerColumns = {{"events", "account"},
-                                                                                  {"game_logs", "account"}};
+                                                                                  {"played_games", "account"}};
 
 std::string quoted(const std::string& identifier) {
   std::string out = "\"";

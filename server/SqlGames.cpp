@@ -6,13 +6,12 @@
 namespace srv {
 namespace {
 
-// Every column of GameRow, from `games g`: the log and the result come from the game's row in
-// game_logs once it was submitted (kLogJoin), and are empty for games not submitted yet.
+// Every column of GameRow: the handed-out game's (`games g`) and, once it was submitted, what
+// its row in played_games holds (kPlayedJoin).
 constexpr const char* kGameColumns =
-    "SELECT g.game_id, g.account, g.board, g.seed, g.daily, g.batch, g.issued_ms, g.expires_ms, g.used_ms, "
-    "g.practice, g.score, ";
-constexpr const char* kLogColumns = "COALESCE(l.log, ''), COALESCE(l.result, '') ";
-constexpr const char* kLogJoin = " LEFT JOIN game_logs l ON l.game_id = g.game_id ";
+    "SELECT g.game_id, g.account, g.board, g.seed, g.daily, g.batch, g.issued_ms, g.expires_ms, p.used_ms, "
+    "COALESCE(p.practice, 0), COALESCE(p.score, 0), COALESCE(p.log, ''), COALESCE(p.result, '') ";
+constexpr const char* kPlayedJoin = " LEFT JOIN played_games p ON p.game_id = g.game_id ";
 
 GameRow gameFrom(const SqlRow& r) {
   GameRow g;
@@ -45,12 +44,14 @@ std::int64_t aggregate(Aggregation a, bool exists, std::int64_t old, std::int64_
   return value;
 }
 
-// The claim: a daily deal counts on its board only from the player's first finished game.
+// The claim of a game handed out to the player and not submitted yet, with what it scored, its
+// log and result (a second claim of it waits for the first and claims nothing). A daily deal
+// counts on its board only from the player's first finished game.
 constexpr std::string_view kClaim =
-    "UPDATE games SET used_ms = $3, score = $4, practice = CASE WHEN $5 <> '' AND EXISTS "
-    "(SELECT 1 FROM best_games WHERE account = $2 AND board = $6 AND daily = $5) THEN 1 ELSE 0 END "
-    "WHERE game_id = $1 AND account = $2 AND used_ms IS NULL RETURNING practice";
-constexpr std::string_view kLog = "INSERT INTO game_logs (game_id, account, log, result) VALUES ($1, $2, $3, $4)";
+    "INSERT INTO played_games (game_id, account, used_ms, practice, score, log, result) "
+    "SELECT g.game_id, g.account, $3, CASE WHEN g.daily <> '' AND EXISTS (SELECT 1 FROM best_games b "
+    "WHERE b.account = g.account AND b.board = g.board AND b.daily = g.daily) THEN 1 ELSE 0 END, $4, $5, $6 "
+    "FROM games g WHERE g.game_id = $1 AND g.account = $2 ON CONFLICT (game_id) DO NOTHING RETURNING practice";
 constexpr std::string_view kXp =
     "INSERT INTO account_xp (account, xp) VALUES ($1, $2) ON CONFLICT (account) DO UPDATE SET xp = "
     "CASE WHEN account_xp.xp + excluded.xp > 2147483647 THEN 2147483647 "
@@ -93,9 +94,9 @@ Status SqlGames::issueGames(const std::vector<GameRow>& games) {
 
 Result<std::vector<GameRow>> SqlGames::openGames(std::int64_t rowId, const std::string& board, bool batch,
                                                    const std::string& daily, std::int64_t nowMs, int limit) {
-  const std::string sql = std::string(kGameColumns) +
-                          "'', '' FROM games g WHERE g.account = $1 AND g.board = $2 AND g.batch = $3 AND g.daily = $4 "
-                          "AND g.used_ms IS NULL AND g.expires_ms > $5 ORDER BY g.issued_ms, g.game_id LIMIT $6";
+  const std::string sql = std::string(kGameColumns) + "FROM games g" + kPlayedJoin +
+                          "WHERE g.account = $1 AND g.board = $2 AND g.batch = $3 AND g.daily = $4 "
+                          "AND g.expires_ms > $5 AND p.game_id IS NULL ORDER BY g.issued_ms, g.game_id LIMIT $6";
   return db_.transactValue<std::vector<GameRow>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q(sql, {rowId, board, std::int64_t{batch ? 1 : 0}, daily, nowMs, std::int64_t{limit}});
     if (!r.ok()) return tx.fail(r);
@@ -105,7 +106,7 @@ Result<std::vector<GameRow>> SqlGames::openGames(std::int64_t rowId, const std::
 }
 
 Result<std::optional<GameRow>> SqlGames::game(const std::string& gameId) {
-  const std::string sql = std::string(kGameColumns) + kLogColumns + "FROM games g" + kLogJoin + "WHERE g.game_id = $1";
+  const std::string sql = std::string(kGameColumns) + "FROM games g" + kPlayedJoin + "WHERE g.game_id = $1";
   return db_.transactValue<std::optional<GameRow>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q(sql, {gameId});
     if (!r.ok()) return tx.fail(r);
@@ -160,7 +161,7 @@ Result<GameRecordRow> SqlGames::recordGame(const GameRecordRequest& req, std::ve
   // A game costs two round trips: the claim with the player's counters, then every write with the
   // commit (a round trip each made up most of a submission's cost to the database).
   const SqlStatement first[] = {
-      {kClaim, {req.gameId, req.rowId, req.nowMs, req.score, req.daily, req.board}},
+      {kClaim, {req.gameId, req.rowId, req.nowMs, req.score, req.log, req.result}},
       play_.lock(req.rowId),
   };
   return db_.transactValue<GameRecordRow>(true, [&](SqlTx& tx, auto& out) -> Status {
@@ -169,31 +170,39 @@ Result<GameRecordRow> SqlGames::recordGame(const GameRecordRequest& req, std::ve
     for (const auto& r : claimed)
       if (!r.ok()) return tx.fail(r);
     if (claimed[0].rows.empty()) {
-      auto why = tx.q("SELECT g.account, COALESCE(l.log, ''), COALESCE(l.result, ''), g.practice FROM games g "
-                      "LEFT JOIN game_logs l ON l.game_id = g.game_id WHERE g.game_id = $1",
+      auto why = tx.q("SELECT g.account, CASE WHEN p.game_id IS NULL THEN 0 ELSE 1 END, COALESCE(p.log, ''), "
+                      "COALESCE(p.result, ''), COALESCE(p.practice, 0) FROM games g LEFT JOIN played_games p ON p.game_id = g.game_id "
+                      "WHERE g.game_id = $1",
                       {req.gameId});
       if (!why.ok()) return tx.fail(why);
       if (why.rows.empty()) out.outcome = GameClaim::Unknown;
       else if (why.rows[0].i64(0) != req.rowId) out.outcome = GameClaim::NotYours;
-      else if (why.rows[0].str(1) == req.log) {
+      else if (why.rows[0].i64(1) != 0 && why.rows[0].str(2) == req.log) {
         out.outcome = GameClaim::Repeated;
-        out.result = why.rows[0].str(2);
-        out.practice = why.rows[0].i64(3) != 0;
+        out.result = why.rows[0].str(3);
+        out.practice = why.rows[0].i64(4) != 0;
       } else out.outcome = GameClaim::Used;
       return okStatus();
     }
     out.outcome = GameClaim::Recorded;
     out.practice = claimed[0].rows[0].i64(0) != 0;
-    std::vector<SqlStatement> writes;
-    writes.push_back({kLog, {req.gameId, req.rowId, req.log, req.result}});
     if (out.practice) {
-      writes.push_back({"SELECT xp FROM account_xp WHERE account = $1", {req.rowId}});
-      auto results = tx.allAndCommit(writes);
-      for (const auto& r : results)
-        if (!r.ok()) return tx.fail(r);
-      out.xp = results[1].rows.empty() ? 0 : results[1].rows[0].i64(0);
+      auto xp = tx.q("SELECT xp FROM account_xp WHERE account = $1", {req.rowId});
+      if (!xp.ok()) return tx.fail(xp);
+      out.xp = xp.rows.empty() ? 0 : xp.rows[0].i64(0);
       return okStatus();
     }
+    const SqlResult* locked = &claimed[1];
+    SqlResult created;
+    if (locked->rows.empty()) {  // the player's first counted game
+      const SqlStatement create[] = {SqlPlayProgress::create(req.rowId), play_.lock(req.rowId)};
+      auto made = tx.all(create);
+      for (const auto& r : made)
+        if (!r.ok()) return tx.fail(r);
+      created = std::move(made[1]);
+      locked = &created;
+    }
+    std::vector<SqlStatement> writes;
     std::vector<std::pair<StatisticDef, std::int64_t>> updates = req.statistics;
     if (!req.daily.empty() && !req.offBoards)
       updates.push_back({StatisticDef{req.dailyStatistic, Aggregation::Max}, req.score});
@@ -209,7 +218,7 @@ Result<GameRecordRow> SqlGames::recordGame(const GameRecordRequest& req, std::ve
     const std::size_t xpAt = writes.size();
     writes.push_back({kXp, {req.rowId, req.xp}});
     if (!req.offBoards) writes.push_back({kBest, {req.rowId, req.board, req.daily, req.gameId, req.score}});
-    SqlPlayProgress::Advance play = play_.advance(req, claimed[1], out);
+    SqlPlayProgress::Advance play = play_.advance(req, locked->rows.at(0), out);
     writes.push_back(std::move(play.write));
     // Rewards to pay need their own statements after these: the commit waits for them.
     auto results = play.toPay.empty() ? tx.allAndCommit(writes) : tx.all(writes);
@@ -217,7 +226,7 @@ Result<GameRecordRow> SqlGames::recordGame(const GameRecordRequest& req, std::ve
       if (!r.ok()) return tx.fail(r);
     if (byArrival) {
       for (std::size_t i = 0; i < updates.size(); ++i) {
-        const SqlRow& row = results[1 + i].rows.at(0);
+        const SqlRow& row = results[i].rows.at(0);
         const std::string& name = updates[i].first.name;
         if (row.i64(3) != 0) changes.push_back({req.rowId, name, row.i64(0), row.i64(2)});
         out.statistics.push_back({name, row.i64(0), row.i64(1)});
@@ -238,7 +247,7 @@ Status SqlGames::recordGameRefusal(const GameRefusalRow& f) {
 }
 
 Result<std::vector<GameRow>> SqlGames::gamesOf(std::int64_t rowId, int limit) {
-  const std::string sql = std::string(kGameColumns) + kLogColumns + "FROM games g" + kLogJoin +
+  const std::string sql = std::string(kGameColumns) + "FROM games g" + kPlayedJoin +
                           "WHERE g.account = $1 ORDER BY g.issued_ms DESC, g.game_id LIMIT $2";
   return db_.transactValue<std::vector<GameRow>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q(sql, {rowId, std::int64_t{limit}});
@@ -249,8 +258,8 @@ Result<std::vector<GameRow>> SqlGames::gamesOf(std::int64_t rowId, int limit) {
 }
 
 Result<std::vector<GameRow>> SqlGames::playedGames(std::int64_t rowId, int limit) {
-  const std::string sql = std::string(kGameColumns) + kLogColumns + "FROM games g" + kLogJoin +
-                          "WHERE g.account = $1 AND g.used_ms IS NOT NULL ORDER BY g.used_ms DESC, g.game_id LIMIT $2";
+  const std::string sql = std::string(kGameColumns) + "FROM games g" + kPlayedJoin +
+                          "WHERE g.account = $1 AND p.game_id IS NOT NULL ORDER BY p.used_ms DESC, g.game_id LIMIT $2";
   return db_.transactValue<std::vector<GameRow>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q(sql, {rowId, std::int64_t{limit}});
     if (!r.ok()) return tx.fail(r);
@@ -273,8 +282,8 @@ Result<std::vector<GameRefusalRow>> SqlGames::gameRefusals(std::int64_t rowId, i
 
 Result<std::optional<GameRow>> SqlGames::bestGame(std::int64_t rowId, const std::string& board,
                                                     const std::string& daily) {
-  const std::string sql = std::string(kGameColumns) + kLogColumns +
-                          "FROM best_games b JOIN games g ON g.game_id = b.game_id" + kLogJoin +
+  const std::string sql = std::string(kGameColumns) +
+                          "FROM best_games b JOIN games g ON g.game_id = b.game_id" + kPlayedJoin +
                           "WHERE b.account = $1 AND b.board = $2 AND b.daily = $3";
   return db_.transactValue<std::optional<GameRow>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q(sql, {rowId, board, daily});

@@ -26,17 +26,16 @@ std::string rewardReason(const std::string& id) { return "achievement:" + id; }
 SqlPlayProgress::SqlPlayProgress(SqlTransactor& db)
     : db_(db),
       lock_(std::string("SELECT ") + kProgressColumns + ", paid FROM play_progress WHERE account = $1" +
-            db.dialect().lockRow),
-      insert_("INSERT INTO play_progress (account, wins, perfect_wins, close_wins, hard_wins, pairs, daily_run, "
-              "daily_best, daily_last, paid) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)"),
-      update_("UPDATE play_progress SET wins = $2, perfect_wins = $3, close_wins = $4, hard_wins = $5, pairs = $6, "
-              "daily_run = $7, daily_best = $8, daily_last = $9, paid = $10 WHERE account = $1") {}
+            db.dialect().lockRow) {}
 
-SqlPlayProgress::Advance SqlPlayProgress::advance(const GameRecordRequest& req, const SqlResult& locked,
+SqlStatement SqlPlayProgress::create(std::int64_t rowId) {
+  return {"INSERT INTO play_progress (account) VALUES ($1) ON CONFLICT (account) DO NOTHING", {rowId}};
+}
+
+SqlPlayProgress::Advance SqlPlayProgress::advance(const GameRecordRequest& req, const SqlRow& locked,
                                                   GameRecordRow& out) const {
-  const bool exists = !locked.rows.empty();
-  const PlayProgress next = (exists ? progressFrom(locked.rows[0]) : PlayProgress{}).after(req.play);
-  std::string paidIds = exists ? locked.rows[0].str(8) : "";  // ",firstWin,pairs100,"-style list
+  const PlayProgress next = progressFrom(locked).after(req.play);
+  std::string paidIds = locked.str(8);  // ",firstWin,pairs100,"-style list
   Advance a;
   for (const auto& def : req.playAchievements) {
     auto goal = achievementGoal(def.id);
@@ -50,9 +49,8 @@ SqlPlayProgress::Advance SqlPlayProgress::advance(const GameRecordRequest& req, 
     }
     out.achievements.push_back(std::move(state));
   }
-  // A first game inserts the row: should another game of the player's insert it meanwhile, the
-  // unique key fails this transaction and the next attempt finds the row.
-  a.write = {exists ? update_ : insert_,
+  a.write = {"UPDATE play_progress SET wins = $2, perfect_wins = $3, close_wins = $4, hard_wins = $5, pairs = $6, "
+             "daily_run = $7, daily_best = $8, daily_last = $9, paid = $10 WHERE account = $1",
              {req.rowId, next.wins, next.perfectWins, next.closeWins, next.hardWins, next.pairs, next.dailyRun,
               next.dailyBest, next.dailyLast, paidIds}};
   return a;

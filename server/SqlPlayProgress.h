@@ -23,23 +23,23 @@ class SqlPlayProgress {
   Result<std::vector<std::string>> paidRewards(std::int64_t rowId);
 
   // A recorded game's part, in its transaction: lock() goes out with the claim of the game and
-  // reads (and locks) the player's counters; advance() is the write of the counters after the
-  // game, which goes out with the game's other writes; pay() then pays what they reached first.
-  // The player's games take turns from lock() on, so a player's first game and another at once
-  // race only on creating the row (a unique key: the transaction runs again).
+  // reads (and locks) the player's counters, so that a player's games take turns from there on;
+  // where a first game finds no row, create() and lock() again (another first game at once waits
+  // for this one's row). advance() is the write of the counters after the game, which goes out
+  // with the game's other writes; pay() then pays what they reached first.
   struct Advance {
     SqlStatement write;
     std::vector<std::size_t> toPay;  // indexes into the game's achievements, reached now
   };
   SqlStatement lock(std::int64_t rowId) const { return {lock_, {rowId}}; }
-  // `locked`: lock()'s answer. Fills out.achievements.
-  Advance advance(const GameRecordRequest& req, const SqlResult& locked, GameRecordRow& out) const;
+  static SqlStatement create(std::int64_t rowId);
+  // `locked`: lock()'s answer, with the row. Fills out.achievements.
+  Advance advance(const GameRecordRequest& req, const SqlRow& locked, GameRecordRow& out) const;
   Status pay(SqlTx& tx, const GameRecordRequest& req, const Advance& advance, GameRecordRow& out) const;
 
  private:
   SqlTransactor& db_;
   std::string lock_;
-  std::string insert_, update_;
 };
 
 }  // namespace srv

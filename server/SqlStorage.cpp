@@ -12,19 +12,6 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
-// A migration's text in the dialect's terms.
-std::string migrationSql(std::string sql, const SqlDialect& d) {
-  sql = replaceAll(replaceAll(std::move(sql), "{KEY}", d.autoKey), "{ARRIVAL_SEQUENCE}", d.arrivalSequence);
-  const std::string room = "{ROOM_FOR_UPDATES:";
-  for (std::size_t pos; (pos = sql.find(room)) != std::string::npos;) {
-    const std::size_t end = sql.find('}', pos);
-    const std::string table = sql.substr(pos + room.size(), end - pos - room.size());
-    const std::string setting = d.roomForUpdates.empty() ? "" : replaceAll(d.roomForUpdates, "{TABLE}", table) + ";";
-    sql.replace(pos, end + 1 - pos, setting);
-  }
-  return sql;
-}
-
 }  // namespace
 
 std::optional<Aggregation> aggregationFromName(std::string_view name) {
@@ -63,7 +50,8 @@ Status SqlStorage::open() {
     std::int64_t version = cur.rows.empty() ? 0 : cur.rows[0].i64(0);
     for (const auto& m : schemaMigrations()) {
       if (m.version <= version) continue;
-      const std::string sql = migrationSql(m.sql, db_.dialect());
+      std::string sql = replaceAll(replaceAll(m.sql, "{KEY}", db_.dialect().autoKey), "{ARRIVAL_SEQUENCE}",
+                                   db_.dialect().arrivalSequence);
       if (auto r = tx.script(sql); !r.ok()) return tx.fail(r);
       if (auto r = tx.q("INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t{m.version}}); !r.ok())
         return tx.fail(r);

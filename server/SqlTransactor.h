@@ -33,9 +33,6 @@ struct SqlDialect {
   std::string foreignKeys;
   // The column names of table $1, in order.
   std::string tableColumns;
-  // Leaves part of each new page of table {TABLE} free, so that an update of a row can stay on
-  // its page and leave the table's indexes alone ("" where the database has no such setting).
-  std::string roomForUpdates;
 };
 
 // How long an operation may wait on the database before it answers StorageBusy (0: no limit).

@@ -26,7 +26,7 @@ SqliteStorage::SqliteStorage(std::string path, int maxConnections, StorageTimeou
                             "LENGTH(CAST(data_key AS BLOB)) + LENGTH(CAST(value AS BLOB))",
                             "SELECT m.name, f.\"from\", f.\"table\" FROM sqlite_master m "
                             "JOIN pragma_foreign_key_list(m.name) f WHERE m.type = 'table' ORDER BY m.name",
-                            "SELECT name FROM pragma_table_info($1) ORDER BY cid", ""},
+                            "SELECT name FROM pragma_table_info($1) ORDER BY cid"},
                  [path, busyMs = timeouts.lockMs > 0 ? timeouts.lockMs : 24 * 3600 * 1000](
                      std::string& error) -> std::unique_ptr<SqlConnection> {
                    auto conn = std::make_unique<SqliteConnection>(path, busyMs);

@@ -12,8 +12,8 @@
 #include "backend/client/FetchTransport.h"
 #else
 #include "backend/client/HttpTransport.h"
-#include "core/StateValue.h"
 #endif
+#include "core/StateValue.h"
 #include "player/Achievement.h"
 #include "player/AchievementsHandler.h"
 #include "player/PlayerProfile.h"

@@ -93,10 +93,10 @@ void buildBootScene(rt::Scene& scene, state::Registry* stateRecord) {
   handler.logEvent = [](GameEvents event, const std::string& key, const std::string& value) {
     if (auto* m = BackendManager::instance()) m->LogEvent(event, EventBody(key, value));
   };
-  handler.playerState = [] {
+  handler.playerState = [run = &scene.runtime()] {
     ReminderState state;
     state.coins = PlayerPreference::coins();
-    state.dailyDays = PlayRecord::dailyDays(PlayRecord::load());
+    state.dailyDays = PlayRecord::dailyDays(PlayRecord::load(run->settings()));
     return state;
   };
   reminders.keepAcrossScenes();

@@ -101,10 +101,6 @@ GameData gameData() {
   return data;
 }
 
-void playEffect(AudioClips clip) {
-  if (auto* sound = SoundManager::instance()) sound->PlayOneShot(clip, 1.0f);
-}
-
 // The board's and the session's sound cues are the moments a player also feels: a card turned,
 // a match, a mismatch, a win, a loss (the switch is checked by the trigger).
 void feel(Vibrations& v, AudioClips clip) {
@@ -124,16 +120,16 @@ SignedDeal signedDeal(const backend::GameDealRecord& d) {
 
 // The session deals from the server's signed deals and sends each finished one back with its
 // log; the server's replay is what counts. Without a signed deal a game is practice.
-void wireVerifiedGames(GameManager& session) {
+void wireVerifiedGames(GameManager& session, rt::Handle<BackendManager> backend) {
   rt::Handle<GameManager> handle(&session);
-  session.takeDeal = [](Difficulty board) -> std::optional<SignedDeal> {
-    auto* m = BackendManager::instance();
+  session.takeDeal = [backend](Difficulty board) -> std::optional<SignedDeal> {
+    auto* m = backend.get();
     auto deal = m ? m->TakeDeal(board) : std::nullopt;
     if (!deal) return std::nullopt;
     return signedDeal(*deal);
   };
-  session.submitGame = [](const std::string& name, int value, const FinishedGame& game) {
-    auto* m = BackendManager::instance();
+  session.submitGame = [backend](const std::string& name, int value, const FinishedGame& game) {
+    auto* m = backend.get();
     if (!m) return;
     if (game.practice()) {
       rt::Log::info("SubmitStats practice game, not counted : " + name + " " + rt::str(value));
@@ -143,8 +139,8 @@ void wireVerifiedGames(GameManager& session) {
     }
     m->SubmitGame(name, value, game.deal->wire, game.log);
   };
-  session.requestDailyDeal = [handle](Difficulty board) {
-    auto* m = BackendManager::instance();
+  session.requestDailyDeal = [handle, backend](Difficulty board) {
+    auto* m = backend.get();
     if (!m) return;
     m->RequestDailyDeal(board, [handle](std::optional<backend::GameDealRecord> deal) {
       if (!deal) {
@@ -159,11 +155,6 @@ void wireVerifiedGames(GameManager& session) {
 MemoryCardGame* board() {
   auto* session = GameManager::instance();
   return session ? session->memoryCardGame.get() : nullptr;
-}
-
-UIGameSceneController* sceneController(rt::Runtime& runtime) {
-  auto* o = runtime.findActive("UIController");
-  return o ? o->getComponent<UIGameSceneController>() : nullptr;
 }
 
 }  // namespace
@@ -217,8 +208,8 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   memory.cardLook = [] { return CardThemes::lookFor(PlayerPreference::cardTheme(), PlayerPreference::cardBack()); };
   rt::Handle<Vibrations> vibrations(&game.addComponent<Vibrations>());
   vibrations->stateRegistry = stateRecord;
-  auto cue = [vibrations](AudioClips clip) {
-    playEffect(clip);
+  auto cue = [vibrations, sound](AudioClips clip) {
+    if (auto* s = sound.get()) s->PlayOneShot(clip, 1.0f);
     if (auto* v = vibrations.get()) feel(*v, clip);
   };
   memory.playCardEffect = cue;
@@ -234,10 +225,6 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   rt::Handle<GameManager> sessionHandle(&session);
   memory.canOpenCard = [sessionHandle] { return !sessionHandle || sessionHandle->takesTaps(); };
   session.playEffect = cue;
-  session.submitStatistic = [](const std::string& name, int value) {
-    if (auto* m = BackendManager::instance()) m->SubmitStatistic(name, value);
-  };
-  wireVerifiedGames(session);
   session.showToast = [](const std::string& message, float duration) { DialogBox::ShowToastMessage(message, duration); };
   // The game in play is kept in the settings store, which commits each frame's changes at its
   // end: a kill loses at most the frame it lands in.
@@ -249,9 +236,6 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
       run->settings().setString(kKeptGameKey, kept);
   };
   session.keptGame = [run] { return run->settings().getString(kKeptGameKey); };
-  session.showRestored = [run] {
-    if (auto* c = sceneController(*run)) c->menu().ShowPauseWindow();
-  };
   // A judged pair's points, burst, shake and streak, drawn over the board (a cover hides them).
   auto& feedback = game.addComponent<PairFeedback>();
   feedback.layer = &panels.gamePlay.boardArea->rect();
@@ -278,6 +262,11 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   scene.runtime().pauseState().setCoverQuery([cover] { return cover && cover->covered(); });
 
   BackendManager& backend = addBackend(game, gameData());
+  rt::Handle<BackendManager> backendHandle(&backend);
+  session.submitStatistic = [backendHandle](const std::string& name, int value) {
+    if (auto* m = backendHandle.get()) m->SubmitStatistic(name, value);
+  };
+  wireVerifiedGames(session, backendHandle);
 
   // The controller starts last: its InitApp hides every panel and begins the start-up flow.
   auto& controllerObject = canvas.createChild("UIController");
@@ -288,6 +277,10 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   const GameServices services{sessionHandle, &backend, sound, AdsManager::instance()};
   controller.SetServices(services);
   backend.setPresenter(rt::Handle<UIBackendPresenter>(&controller.backendPresenter()));
+  // A game brought back from the settings store waits under the pause window.
+  session.showRestored = [c = rt::Handle<UIGameSceneController>(&controller)] {
+    if (c) c->menu().ShowPauseWindow();
+  };
   // The loading overlay's cancel control goes back through the controller.
   rt::Handle<UIGameSceneController> backTarget(&controller);
   DialogBox::setBackHandler([backTarget] {

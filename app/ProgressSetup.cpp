@@ -91,14 +91,15 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   settings.avatarSprites = avatarSprites;
   settings.playerNameLabel = play.localPlayerNameLabel;
   settings.playerAvatarImage = play.localPlayerAvatarImage;
-  auto replanReminder = [] {
-    if (auto* o = rt::Runtime::current().findActive("LocalNotificationHandler"))
+  rt::Runtime* run = &canvas.scene()->runtime();
+  auto replanReminder = [run] {
+    if (auto* o = run->findActive("LocalNotificationHandler"))
       if (auto* reminders = o->getComponent<LocalNotificationHandler>()) reminders->Reschedule();
   };
   settings.onReminderChanged = replanReminder;
   settings.onLanguageChanged = std::move(onLanguageChanged);
   settings.openOnStart = openSettings;
-  settings.systemReducedMotion = [] { return rt::Runtime::current().device().prefersReducedMotion().value_or(false); };
+  settings.systemReducedMotion = [run] { return run->device().prefersReducedMotion().value_or(false); };
 
   auto& statistics = object.addComponent<UIStatisticsWindow>();
   statistics.services = services;
@@ -112,12 +113,12 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
   account.controller = &controller;
   account.openButton = panels.settings.accountButton;
   account.panel = panels.account;
-  account.saveMyData = [](const std::string& name, const std::string& contents, std::string& where) {
-    const auto dataDir = std::filesystem::path(rt::Runtime::current().settings().path()).parent_path();
+  account.saveMyData = [run](const std::string& name, const std::string& contents, std::string& where) {
+    const auto dataDir = std::filesystem::path(run->settings().path()).parent_path();
     return saveMyDataFile(dataDir.string(), name, contents, where);
   };
   // A device that forgot its account comes back as at a first launch: splash, then the sign-up.
-  account.startOver = [] { rt::Runtime::current().scenes().loadScene(kGameSceneIndex); };
+  account.startOver = [run] { run->scenes().loadScene(kGameSceneIndex); };
 
   auto& transfer = object.addComponent<UITransferWindow>();
   transfer.services = services;

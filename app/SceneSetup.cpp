@@ -65,7 +65,7 @@ ReferenceHeights referenceHeights(float portraitHeight) {
 rt::Camera& setUpCanvas(rt::SceneObject& canvas, rt::Vec2 referenceResolution, rt::Color backdrop) {
   auto& scaler = canvas.addComponent<rt::UIScaler>(referenceResolution, 0.5f);
   // A right-to-left language mirrors the layout, as phones do; made before any child, so all inherit it.
-  if (auto* rt = rt::Runtime::currentOrNull()) canvas.rect().setMirrored(rt->translator().rightToLeft());
+  if (auto* scene = canvas.scene()) canvas.rect().setMirrored(scene->runtime().translator().rightToLeft());
   scaler.setScreenMatchMode(rt::UIScaler::ScreenMatchMode::Expand);
   // The panels are made in design units of kDesignResolution; a canvas unit is that many of them.
   scaler.setMinUnitSize(kDesignUnitMinDp * kDesignResolution.x / referenceResolution.x);

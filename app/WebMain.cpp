@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/App.h"
 #include "app/Automation.h"
@@ -19,6 +21,7 @@
 #include "app/LanguageSetup.h"
 #include "app/Options.h"
 #include "app/SceneSetup.h"
+#include "platform/DeferredAudioBackend.h"
 #include "platform/SdlAudioBackend.h"
 #include "platform/SdlDevice.h"
 #include "platform/SdlRenderer.h"
@@ -47,6 +50,12 @@ struct Page {
   std::uint64_t savedAtFrame = 0;
   std::optional<int> xp;  // the player's XP as last seen: a finished game raises it
   double stepMs = 0;      // time spent in steps that ran a frame, for the page's figures
+  platform::DeferredAudioBackend* deferredAudio = nullptr;  // the runtime's, when sound plays
+  std::vector<std::string> assetsToFetch;   // asked before the first frame, fetched after it
+  std::vector<std::string> arrivedHidden;   // come while the page was hidden: started when shown
+  bool visible = true;
+  bool firstFrameTold = false;
+  std::string language;  // as the page was last told
 };
 
 // The page's one game: the exported functions below are the page script's way in.
@@ -64,6 +73,18 @@ void step(void*) {
   page->app->browserStep();
   if (page->runtime->clock().frameCount() != frameBefore)
     page->stepMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  // What the first frame can do without (the music, the service worker) comes once it is drawn.
+  if (page->runtime->frames().presentedCount() > 0) {
+    if (!page->firstFrameTold) platform::WebPage::firstFrameDrawn();
+    page->firstFrameTold = true;
+    for (const auto& path : page->assetsToFetch) platform::WebPage::fetchAsset(path);
+    page->assetsToFetch.clear();
+  }
+  const auto& translator = page->runtime->translator();
+  if (translator.language() != page->language) {
+    page->language = translator.language();
+    platform::WebPage::setLanguage(page->language, translator.rightToLeft());
+  }
   // Saved between frames only, and only while no backend request is running, so the embedded
   // service's database is never caught inside a transaction.
   auto frames = page->runtime->clock().frameCount();
@@ -92,8 +113,23 @@ EMSCRIPTEN_KEEPALIVE double memory_figure(int which) {
 // The page was hidden (0) or shown again (1).
 EMSCRIPTEN_KEEPALIVE void memory_visibility(int visible) {
   if (!page) return;
-  page->app->setPageVisible(visible != 0);
+  page->visible = visible != 0;
+  page->app->setPageVisible(page->visible);
   if (!visible) platform::WebPage::saveDataIfChanged();
+  if (visible && page->deferredAudio) {
+    for (const auto& path : page->arrivedHidden) page->deferredAudio->arrived(path);
+    page->arrivedHidden.clear();
+  }
+}
+
+// An asset the game asked for (WebPage::fetchAsset) is now in the page's file system. A sound
+// that comes while the page is hidden waits until it is shown, as the rest of the sound does.
+EMSCRIPTEN_KEEPALIVE void memory_asset_arrived(const char* resourcePath) {
+  if (!page || !page->deferredAudio) return;
+  if (page->visible)
+    page->deferredAudio->arrived(resourcePath);
+  else
+    page->arrivedHidden.emplace_back(resourcePath);
 }
 
 // The browser's back (button, gesture or history): the game's back key.
@@ -105,7 +141,7 @@ EMSCRIPTEN_KEEPALIVE void memory_back() {
 // drawn without it are drawn again.
 EMSCRIPTEN_KEEPALIVE void memory_fonts_arrived() {
   if (!page) return;
-  page->renderer->texts().fontsArrived();
+  page->renderer->fontsArrived();
   page->runtime->frames().invalidate();
   page->runtime->dispatcher().post([] {});  // a frame is due
 }
@@ -195,13 +231,22 @@ int main(int argc, char** argv) {
   if (p.sdl->audioOpen()) {
     auto a = std::make_unique<platform::SdlAudioBackend>(resources.root());
     sdlAudio = a.get();
-    runtime.setAudio(std::move(a));
+    // The music is not in the first download: the page fetches it once the first frame is drawn.
+    auto deferred = std::make_unique<platform::DeferredAudioBackend>(
+        std::move(a), std::vector<std::string>{"Music/"}, [&p](const std::string& path) { p.assetsToFetch.push_back(path); });
+    p.deferredAudio = deferred.get();
+    runtime.setAudio(std::move(deferred));
   } else {
     runtime.setAudio(std::make_unique<rt::RecordingAudioBackend>(resources));
   }
 
   p.renderer = platform::SdlRenderer::forWindow(p.window->sdl(), resources.root());
   if (!p.renderer) return fail("no renderer could be made");
+  // The page asks for a canvas that keeps its pixels (web/glue.js): a frame then paints only
+  // what changed, which is most of a frame's cost where WebGL is drawn in software.
+  p.renderer->setBackBufferKept(EM_ASM_INT({
+    return typeof GLctx !== 'undefined' && GLctx && GLctx.getContextAttributes().preserveDrawingBuffer ? 1 : 0;
+  }) != 0);
   // Faces for other scripts are not in the first download: the page fetches each on first need.
   p.renderer->setMissingFontHook([](const std::string& path) { return platform::WebPage::fetchFont(path); });
 

@@ -230,7 +230,7 @@ void BackendLogin::load(const backend::PlayerCombinedInfoResultPayload& payload,
   data.setGuestAvatarIndex(r.avatar);
   if (r.writeAvatar) data.UpdateUserData(Game::PLAYERDATA_GUESTAVATARID, rt::str(r.avatar), false);
 
-  // The XP achievements follow the profile's XP.
+  // Verified games shown later add to the server's XP; the XP achievements follow the total.
   parts_.games.setServerXp(r.serverXp);
   PlayerProfile::playerXP(r.xp);
   rt::Log::info("GetAccountInfo playerXP " + rt::str(PlayerProfile::playerXP()));

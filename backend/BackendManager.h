@@ -201,7 +201,6 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   void RemoveFriend(const std::string& friendAccountID, ResultCallback callback) {
     social_.RemoveFriend(friendAccountID, std::move(callback));
   }
-  void RewardFriends(int count) { social_.RewardFriends(count); }
   void FetchTitleNews(GetTitleNews callback) { social_.FetchTitleNews(std::move(callback)); }
   void LogEvent(GameEvents eventName, const EventBody& body) { analytics_.LogEvent(eventName, body); }
 

@@ -29,9 +29,6 @@ class BackendSocial : public rt::Trackable {
   // A success advances the friend achievements and fetches the list again.
   void AddFriend(const std::string& friendAccountID, ResultCallback callback);
   void RemoveFriend(const std::string& friendAccountID, ResultCallback callback);
-  // The friend achievements follow the friend list of the server: `count` friends pay each
-  // achievement up to that many steps, whatever answers were lost on the way.
-  void RewardFriends(int count);
 
   // Not gated: sent whatever the connectivity and login state.
   void FetchTitleNews(GetTitleNews callback);
@@ -40,6 +37,9 @@ class BackendSocial : public rt::Trackable {
   void forget() { friends_.reset(); }
 
  private:
+  // The friend achievements follow the friend list of the server: `count` friends pay each
+  // achievement up to that many steps, whatever answers were lost on the way.
+  void RewardFriends(int count);
   // The failure handler shared by the friend-list changes: the caller hears the error text, the
   // log gets `logText`, and (while this object lives) the backend a GameError under `bodyKey`.
   backend::OnError changeFailed(ResultCallback callback, const char* logText, const char* bodyKey);

@@ -2,8 +2,10 @@
 // the same bytes. Metrics come from HarfBuzz (hhea / OS/2), which reads bitmap-only faces too.
 #include "platform/FontFaces.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 #include "runtime/Log.h"
 
@@ -12,6 +14,13 @@
 #endif
 #ifndef MEMORY_FONT_BOLD
 #define MEMORY_FONT_BOLD "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+#endif
+#ifndef MEMORY_FONT_MAIN_REST
+#define MEMORY_FONT_MAIN_REST ""
+#define MEMORY_FONT_MAIN_REST_BOLD ""
+#endif
+#ifndef MEMORY_FONT_COVERAGE
+#define MEMORY_FONT_COVERAGE ""
 #endif
 #ifndef MEMORY_FONT_FALLBACK
 #define MEMORY_FONT_FALLBACK ""
@@ -44,6 +53,10 @@ FontFaces::FontFaces(Paths paths) : paths_(std::move(paths)) {
     library_ = nullptr;
     rt::Log::error("FreeType could not be started: text in other scripts will not show");
   }
+  if (const std::string coverage = MEMORY_FONT_COVERAGE; !coverage.empty()) {
+    std::ifstream in(coverage);
+    if (!in || !readCoverage(in)) rt::Log::error("Font coverage could not be read: " + coverage);
+  }
 }
 
 FontFaces::~FontFaces() {
@@ -60,6 +73,7 @@ FontFaces::~FontFaces() {
 std::string FontFaces::path(Role role, bool bold) {
   switch (role) {
     case Role::Main: return bold ? MEMORY_FONT_BOLD : MEMORY_FONT_REGULAR;
+    case Role::MainRest: return bold ? MEMORY_FONT_MAIN_REST_BOLD : MEMORY_FONT_MAIN_REST;
     case Role::Arabic: return bold ? MEMORY_FONT_ARABIC_BOLD : MEMORY_FONT_ARABIC;
     case Role::Hebrew: return bold ? MEMORY_FONT_HEBREW_BOLD : MEMORY_FONT_HEBREW;
     case Role::Devanagari: return bold ? MEMORY_FONT_DEVANAGARI_BOLD : MEMORY_FONT_DEVANAGARI;
@@ -106,6 +120,49 @@ void FontFaces::retryMissing() {
     if (it->second) ++it;
     else it = faces_.erase(it);
   }
+}
+
+void FontFaces::setCoverage(const std::string& path, Ranges ranges) {
+  std::sort(ranges.begin(), ranges.end());
+  coverage_[path] = std::move(ranges);
+}
+
+bool FontFaces::readCoverage(std::istream& in) {
+  std::map<std::string, Ranges> read;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string path, range;
+    if (!(words >> path)) continue;  // a blank line
+    Ranges& ranges = read[path];
+    while (words >> range) {
+      const auto dash = range.find('-');
+      if (dash == std::string::npos || dash == 0 || dash + 1 == range.size()) return false;
+      try {
+        std::size_t used = 0;
+        const auto first = std::stoul(range.substr(0, dash), &used, 16);
+        if (used != dash) return false;
+        const auto last = std::stoul(range.substr(dash + 1), &used, 16);
+        if (used != range.size() - dash - 1 || last < first || last > 0x10FFFF) return false;
+        ranges.emplace_back(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last));
+      } catch (const std::exception&) {
+        return false;
+      }
+    }
+  }
+  for (auto& [path, ranges] : read) setCoverage(path, std::move(ranges));
+  return true;
+}
+
+bool FontFaces::mayHave(Role role, bool bold, std::uint32_t cp) const {
+  if (coverage_.empty()) return true;
+  const std::string where = paths_(role, role == Role::Emoji ? false : bold);
+  const auto known = coverage_.find(where);
+  if (known == coverage_.end() || files_.count(where) > 0) return true;  // the face itself decides
+  const Ranges& r = known->second;
+  // The last range starting at or before cp.
+  auto it = std::upper_bound(r.begin(), r.end(), std::make_pair(cp, std::uint32_t(0x10FFFF)));
+  return it != r.begin() && std::prev(it)->second >= cp;
 }
 
 const FontFaces::Face* FontFaces::face(Role role, int pixelSize, bool bold) {

@@ -1,7 +1,9 @@
-// The faces text is drawn with, opened on first use: the main face (DejaVu), one face for each
-// script the main face cannot shape well (Arabic, Hebrew, Devanagari, Thai), colour emoji, and
-// the wide fallback (CJK). Font files are found at build time; a file that is absent or cannot
-// be read counts as not installed (logged once), and its characters come from the next face.
+// The faces text is drawn with, opened on first use: the main face (DejaVu), the rest of the main
+// face where the main file is a subset of it (a page's first download carries only the glyphs the
+// game's own texts need), one face for each script the main face cannot shape well (Arabic,
+// Hebrew, Devanagari, Thai), colour emoji, and the wide fallback (CJK). Font files are found at
+// build time; a file that is absent or cannot be read counts as not installed (logged once), and
+// its characters come from the next face.
 //
 // A face at a pixel size carries a HarfBuzz font for shaping (positions in 1/64 pixel) and a
 // FreeType face for drawing. Bitmap-only colour faces are drawn from their one strike, scaled.
@@ -15,19 +17,21 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <istream>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace platform {
 
 class FontFaces {
  public:
-  enum class Role { Main, Arabic, Hebrew, Devanagari, Thai, Emoji, Fallback };
-  static constexpr int kRoles = 7;
+  enum class Role { Main, MainRest, Arabic, Hebrew, Devanagari, Thai, Emoji, Fallback };
+  static constexpr int kRoles = 8;
 
   struct Face {
     Role role = Role::Main;
@@ -62,6 +66,17 @@ class FontFaces {
   // Forgets the faces that could not be made for want of a file that was still to come.
   void retryMissing();
 
+  // The characters a file not read yet holds, as inclusive ranges, so that a character it lacks
+  // never sends for it (a page's faces are fetched on need). Files without a known coverage may
+  // hold anything. MEMORY_FONT_COVERAGE, when set at build time, names a file of such lines,
+  // read at construction: "<font path> <first>-<last> ..." with code points in hex.
+  using Ranges = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+  void setCoverage(const std::string& path, Ranges ranges);
+  // False only when the role's file is not read yet and its known coverage lacks `cp`.
+  bool mayHave(Role role, bool bold, std::uint32_t cp) const;
+  // Reads coverage lines as above; false (and nothing set) when a line is malformed.
+  bool readCoverage(std::istream& in);
+
  private:
   struct File {
     std::vector<unsigned char> bytes;
@@ -73,6 +88,7 @@ class FontFaces {
   Paths paths_;
   MissingHook missing_;
   std::set<std::string> coming_;  // files the hook said may still come
+  std::map<std::string, Ranges> coverage_;  // sorted, for files not read yet
   FT_Library library_ = nullptr;
   std::map<std::string, std::unique_ptr<File>> files_;  // null entry: could not be read
   std::map<std::tuple<int, int, bool>, std::unique_ptr<Face>> faces_;

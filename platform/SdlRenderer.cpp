@@ -201,12 +201,16 @@ void SdlRenderer::render(const rt::DrawList& list) {
   }
   if (!renderer_) return;
   // A surface keeps its pixels between frames, so only what changed needs painting; a GL back
-  // buffer is undefined after a present and is painted whole.
+  // buffer is undefined after a present and is painted whole, unless it is kept.
+  const int width = outputWidth(), height = outputHeight();
+  if (width != lastWidth_ || height != lastHeight_) lastValid_ = false;  // a new target's pixels
+  lastWidth_ = width;
+  lastHeight_ = height;
   std::optional<std::vector<SDL_Rect>> areas;
-  if (surface_ && lastValid_)
+  if ((surface_ || backBufferKept_) && lastValid_)
     areas = damage(last_, list, [this](const rt::DrawCommand& c) { return bounds(c); });
   if (areas) {
-    SDL_Rect target{0, 0, surface_->w, surface_->h};
+    SDL_Rect target{0, 0, width, height};
     for (auto& r : *areas) SDL_IntersectRect(&r, &target, &r);
     std::erase_if(*areas, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
     paintAreas(list, *areas);
@@ -214,7 +218,7 @@ void SdlRenderer::render(const rt::DrawList& list) {
     for (const auto& r : *areas) paintedPixels_ += long(r.w) * r.h;
   } else {
     paint(list);
-    paintedPixels_ = long(outputWidth()) * outputHeight();
+    paintedPixels_ = long(width) * height;
   }
   if (window_) {
     if (!areas)
@@ -228,6 +232,16 @@ void SdlRenderer::render(const rt::DrawList& list) {
   lastValid_ = true;
   sprites_->endFrame();
   texts_->endFrame();
+}
+
+void SdlRenderer::fontsArrived() {
+  texts_->fontsArrived();
+  lastValid_ = false;
+}
+
+void SdlRenderer::setBackBufferKept(bool kept) {
+  backBufferKept_ = kept;
+  lastValid_ = false;
 }
 
 void SdlRenderer::paint(const rt::DrawList& list) {

@@ -65,6 +65,11 @@ class SdlRenderer : public rt::Renderer {
   TextCache& texts() { return *texts_; }
   // Font files that may come later (TextCache::setMissingFontHook), kept when caches are remade.
   void setMissingFontHook(FontFaces::MissingHook hook);
+  // One of them has come: every text is drawn again, and the next frame painted whole.
+  void fontsArrived();
+  // The GL back buffer keeps its pixels after a present (a page's canvas that preserves its
+  // drawing buffer): as on a surface, only what changed is painted over the last frame.
+  void setBackBufferKept(bool kept);
 
  private:
   SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, SDL_Window* window, const std::string& assetRoot);
@@ -96,6 +101,8 @@ class SdlRenderer : public rt::Renderer {
   // GL window repaints for a screenshot, as a presented back buffer is undefined.
   rt::DrawList last_;
   bool lastValid_ = false;             // false until painted, and after the target is replaced
+  bool backBufferKept_ = false;
+  int lastWidth_ = 0, lastHeight_ = 0;  // the output size last_ was painted at
   long paintedPixels_ = 0;
   std::optional<SDL_Rect> frameClip_;  // the area being repainted, which every clip is cut to
 };

@@ -36,7 +36,7 @@ class SdlSystem {
   bool audio_ = false;
   bool ttf_ = false;
   bool img_ = false;
-  void* alsa_ = nullptr;  // the ALSA library, held open while its quiet error handler is set
+  [[maybe_unused]] void* alsa_ = nullptr;  // the ALSA library, held open while its quiet error handler is set (desktop)
 };
 
 }  // namespace platform

@@ -175,10 +175,11 @@ ShapedText::Line ShapedText::shapeLine(const std::string& text, std::size_t star
     std::vector<Role> order;
     if (emojiByDefault(cp) || (i + 1 < n && cps[i + 1] == 0xFE0F)) order.push_back(Role::Emoji);
     if (roleOf(scripts[i]) != Role::Main) order.push_back(roleOf(scripts[i]));
-    for (Role r : {Role::Main, Role::Fallback, Role::Arabic, Role::Hebrew, Role::Devanagari, Role::Thai})
+    for (Role r : {Role::Main, Role::MainRest, Role::Fallback, Role::Arabic, Role::Hebrew, Role::Devanagari, Role::Thai})
       order.push_back(r);
     if (order.front() != Role::Emoji) order.push_back(Role::Emoji);
     for (Role r : order) {
+      if (!faces_.mayHave(r, bold_, cp)) continue;  // a face still to fetch that lacks it anyway
       const FontFaces::Face* f = faces_.face(r, pixelSize_, bold_);
       if (f && f->glyph(cp)) {
         face[i] = f;

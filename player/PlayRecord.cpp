@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/Log.h"
-#include "runtime/Runtime.h"
 #include "runtime/SettingsStore.h"
 
 using nlohmann::json;
@@ -39,9 +38,9 @@ PlayedGame gameFrom(const json& j) {
 
 }  // namespace
 
-std::vector<PlayedGame> PlayRecord::load() {
+std::vector<PlayedGame> PlayRecord::load(const rt::SettingsStore& store) {
   std::vector<PlayedGame> games;
-  const std::string text = rt::Runtime::current().settings().getString(KEY);
+  const std::string text = store.getString(KEY);
   if (text.empty()) return games;
   json doc = json::parse(text, nullptr, false);
   if (!doc.is_array()) {
@@ -59,13 +58,12 @@ std::vector<PlayedGame> PlayRecord::load() {
   return games;
 }
 
-void PlayRecord::add(const PlayedGame& game) {
-  auto games = load();
+void PlayRecord::add(rt::SettingsStore& store, const PlayedGame& game) {
+  auto games = load(store);
   games.push_back(game);
   if (games.size() > kKept) games.erase(games.begin(), games.end() - static_cast<std::ptrdiff_t>(kKept));
   json doc = json::array();
   for (const auto& g : games) doc.push_back(toJson(g));
-  auto& store = rt::Runtime::current().settings();
   store.setString(KEY, doc.dump());
   store.save();
 }

@@ -13,6 +13,10 @@
 #include "cardgame/rules/PlayStatistics.h"
 #include "core/GameEnums.h"
 
+namespace rt {
+class SettingsStore;
+}
+
 using PlayedGame = rules::PlayedGame;
 using PlayFigures = rules::PlayFigures;
 using PlayStatistics = rules::PlayStatistics;
@@ -22,10 +26,10 @@ class PlayRecord {
   static constexpr const char* KEY = "playRecord";
   static constexpr std::size_t kKept = 500;
 
-  // Reads the current runtime's settings store.
-  static std::vector<PlayedGame> load();
-  // Appends `game` and writes the record back (flushes the store).
-  static void add(const PlayedGame& game);
+  // The record kept in `store`.
+  static std::vector<PlayedGame> load(const rt::SettingsStore& store);
+  // Appends `game` to the record in `store` and writes it back (flushes the store).
+  static void add(rt::SettingsStore& store, const PlayedGame& game);
 
   static PlayStatistics statistics(const std::vector<PlayedGame>& games);
   // The UTC days of the daily deals played, oldest first, each once.

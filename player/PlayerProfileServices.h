@@ -18,7 +18,9 @@ class PlayerProfileServices {
 
   // True once a backend login succeeded in this run.
   virtual bool ProfileLoggedIn() const = 0;
-  // Writes one user-data entry; sends nothing while offline or not logged in.
+  // Writes one user-data entry, sent once: the backend's client retries it and keeps it until
+  // the server has it (also offline, on a device that logged in before); nothing is sent on a
+  // device that never logged in.
   virtual void UpdateUserData(const std::string& key, const std::string& value, bool isPrivate) = 0;
   // The achievements keeper of the scene, or null.
   virtual AchievementsHandler* ProfileAchievements() const = 0;

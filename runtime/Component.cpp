@@ -4,6 +4,7 @@
 
 #include "runtime/Log.h"
 #include "runtime/Runtime.h"
+#include "runtime/Scene.h"
 #include "runtime/SceneObject.h"
 
 namespace rt {
@@ -12,7 +13,8 @@ Component::~Component() = default;
 
 Rect& Component::rect() const { return object_->rect(); }
 
-Runtime& Component::runtime() const { return Runtime::current(); }
+// The runtime of the scene the object lives in: every scene belongs to one runtime.
+Runtime& Component::runtime() const { return object_->scene()->runtime(); }
 
 bool Component::isActiveAndEnabled() const {
   return enabled_ && live_ && alive() && object_ && !object_->destroyRequested();

@@ -59,7 +59,7 @@ class Component : public Trackable {
 
   SceneObject& sceneObject() const { return *object_; }
   Rect& rect() const;
-  // The runtime the object lives in. REQUIRES: a Runtime exists.
+  // The runtime whose scene holds the object.
   Runtime& runtime() const;
 
   // Runs fn once after delaySeconds (0 = in this frame's scheduler step or the next one).

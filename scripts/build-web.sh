@@ -27,14 +27,17 @@ for size in 192 512; do
   rsvg-convert -w "$size" -h "$size" "$root/assets/art/app_icon.svg" -o "$out/icons/icon-$size.png"
 done
 cp "$root/assets/art/app_icon.svg" "$out/icons/icon.svg"
-# Faces for other scripts, fetched by the page on first need (gzipped beside, as sent).
+# Faces fetched by the page on first need: the whole main faces, those for other scripts
+# (scripts/web/fonts.py), gzipped beside, as sent.
+rm -rf "$out/fonts"
 mkdir -p "$out/fonts"
-for s in Arabic Hebrew Devanagari Thai; do
-  for w in Regular Bold; do cp /usr/share/fonts/truetype/noto/NotoSans$s-$w.ttf "$out/fonts/"; done
-done
-cp /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf "$out/fonts/"
+cp "$cmake_dir"/app/web-fonts/lazy/*.ttf "$out/fonts/"
 gzip -9 -k -f "$out"/fonts/*.ttf
+# The music, fetched once the first frame is drawn.
+rm -rf "$out/assets"
+mkdir -p "$out/assets/Music"
+cp "$root"/assets/Music/*.ogg "$out/assets/Music/"
 # The service worker's cache is named after what it serves, so a new build is a new version.
-version=$(cd "$out" && cat index.html memory.js memory.wasm memory.worker.js memory.data manifest.webmanifest | sha256sum | cut -c1-12)
+version=$(cd "$out" && cat index.html memory.js memory.wasm memory.worker.js memory.data manifest.webmanifest assets/Music/*.ogg | sha256sum | cut -c1-12)
 sed -i "s/@VERSION@/$version/" "$out/sw.js"
 echo "build-web: $out ready (version $version) in $((SECONDS - t0)) s"

@@ -25,7 +25,7 @@ test=(
   libgtest-dev libgmock-dev libbenchmark-dev googletest
   sox librsvg2-bin xvfb python3
   clang libc++-dev libc++abi-dev dpkg-dev debian-archive-keyring libbrotli-dev
-  emscripten chromium tcl
+  emscripten chromium tcl fonttools
 )
 case "$what" in
   game) packages=("${game[@]}") ;;

@@ -3,31 +3,6 @@
 #include "runtime/AlphaGroup.h"
 #include "runtime/Runtime.h"
 #include "runtime/SceneObject.h"
-#include "ui/UIWindow.h"
-
-namespace {
-
-bool windowIn(const rt::SceneObject& o) {
-  if (!o.activeSelf() || o.destroyRequested()) return false;
-  if (auto* w = o.getComponent<UIWindow>(); w && w->enabled()) return true;
-  for (const auto& child : o.children())
-    if (windowIn(*child)) return true;
-  return false;
-}
-
-}  // namespace
-
-bool BoardCover::AnyWindowShowing(rt::Runtime& runtime) {
-  std::vector<rt::SceneObject*> roots;
-  return AnyWindowShowing(runtime, roots);
-}
-
-bool BoardCover::AnyWindowShowing(rt::Runtime& runtime, std::vector<rt::SceneObject*>& roots) {
-  runtime.roots(roots);
-  for (auto* r : roots)
-    if (windowIn(*r)) return true;
-  return false;
-}
 
 bool BoardCover::covered() {
   rt::Runtime& rt = runtime();

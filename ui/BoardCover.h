@@ -34,12 +34,7 @@ class BoardCover : public rt::Component {
   bool covered();
   void update() override;
 
-  // Any UIWindow active in any scene of `runtime`; `roots` is scratch space.
-  static bool AnyWindowShowing(rt::Runtime& runtime, std::vector<rt::SceneObject*>& roots);
-  static bool AnyWindowShowing(rt::Runtime& runtime);
-
  private:
-  std::vector<rt::SceneObject*> roots_;
   std::uint64_t frame_ = UINT64_MAX;
   bool covered_ = false;
 };

@@ -65,7 +65,20 @@ void Dialog::fadeLayer(rt::TweenHandle& slot, const rt::Handle<rt::AlphaGroup>& 
 
 void Dialog::mark(UILayerStack::Kind kind, bool& showing, bool up) {
   showing = up;
-  if (auto* stack = layers.get()) stack->set(kind, &sceneObject(), up);
+  if (auto* stack = layers_.get()) stack->set(kind, &sceneObject(), up);
+}
+
+void Dialog::setLayers(rt::Handle<UILayerStack> stack) {
+  using Kind = UILayerStack::Kind;
+  if (stack.get() == layers_.get()) return;
+  for (bool up : {false, true}) {
+    if (up) layers_ = stack;
+    if (auto* s = layers_.get()) {
+      s->set(Kind::Dialog, &sceneObject(), up && showingDialog_);
+      s->set(Kind::Loading, &sceneObject(), up && showingLoading_);
+      s->set(Kind::Toast, &sceneObject(), up && showingToast_);
+    }
+  }
 }
 
 void Dialog::Show(const std::string& titleText, const std::string& bodyText, const std::string& okText,

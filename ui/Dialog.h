@@ -50,8 +50,8 @@ class Dialog : public rt::Component {
 
   Callback callback;  // answer of the current dialog; kept after it ran
   // The stack the dialog, the loading overlay and the toast are layers of (each from its show
-  // request until hidden); empty: none.
-  rt::Handle<UILayerStack> layers;
+  // request until hidden); none until set. What shows moves to the new stack.
+  void setLayers(rt::Handle<UILayerStack> stack);
 
   void setLayout(Layout layout) { layout_ = std::move(layout); }
   const Layout& layout() const { return layout_; }
@@ -116,6 +116,7 @@ class Dialog : public rt::Component {
   // Sets `showing` and pushes or pops the layer of that kind.
   void mark(UILayerStack::Kind kind, bool& showing, bool up);
 
+  rt::Handle<UILayerStack> layers_;
   bool showingDialog_ = false;
   bool showingLoading_ = false;
   bool showingToast_ = false;

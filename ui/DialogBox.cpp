@@ -17,7 +17,7 @@ Dialog* DialogBox::messageBox() {
     box_ = rt::Handle<Dialog>(copy.getComponent<Dialog>());
     if (box_) {
       box_->backHandler = backHandler_;
-      box_->layers = layers_;
+      box_->setLayers(layers_);
     }
     if (!box_) {
       rt::Log::error("No message box found");
@@ -37,7 +37,7 @@ void DialogBox::setBackHandler(std::function<void()> handler) {
 
 void DialogBox::setLayers(rt::Handle<UILayerStack> stack) {
   layers_ = stack;
-  if (box_) box_->layers = stack;
+  if (box_) box_->setLayers(stack);
 }
 
 Dialog* DialogBox::view() { return instance_ ? instance_->messageBox() : nullptr; }

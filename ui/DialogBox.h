@@ -75,6 +75,7 @@ class DialogBox : public rt::Component {
   // The layer stack the view's layers go on (see Dialog::layers); kept for the view when it is
   // made later.
   void setLayers(rt::Handle<UILayerStack> stack);
+  UILayerStack* layers() const { return layers_.get(); }
 
   // The live instance (null when none) and its view (null until first use or without one).
   static DialogBox* instance() { return instance_.get(); }

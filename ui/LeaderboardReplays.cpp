@@ -35,8 +35,8 @@ void LeaderboardReplays::Watch(const std::string& accountId, Difficulty board, c
     toast(rt::tr(OFFLINE_TEXT));
     return;
   }
-  auto* backend = BackendManager::instance();
-  if (!source && !(backend && backend->loggedInToCurrentSession())) {
+  auto* manager = backend.get();
+  if (!source && !(manager && manager->loggedInToCurrentSession())) {
     toast(rt::tr(SIGNED_OUT_TEXT));
     return;
   }
@@ -52,7 +52,7 @@ void LeaderboardReplays::Watch(const std::string& accountId, Difficulty board, c
     source(accountId, board, day, std::move(answer));
     return;
   }
-  backend->FetchReplay(accountId, board, day, [answer](bool success, const backend::GetGameReplayResult& r) {
+  manager->FetchReplay(accountId, board, day, [answer](bool success, const backend::GetGameReplayResult& r) {
     Game game;
     auto board = parseDifficulty(r.deal.board);
     auto log = rules::MoveLog::fromJson(r.log, nullptr);

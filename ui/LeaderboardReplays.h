@@ -1,5 +1,5 @@
 // LeaderboardReplays: how the leaderboard window plays a player's kept game. It asks `source`
-// (when empty, the backend manager's replays) for the game and hands it to `play` (the session's
+// (when empty, `backend`'s replays) for the game and hands it to `play` (the session's
 // replay player, which the scene set-up wires); one request at a time. Offline, before a login,
 // when nothing is kept there or the game does not play back, a toast says so and nothing plays.
 // Answers that come after the owner is gone are dropped. Main thread only.
@@ -12,7 +12,10 @@
 
 #include "cardgame/rules/MoveLog.h"
 #include "core/GameEnums.h"
+#include "runtime/Handle.h"
 #include "runtime/Translator.h"
+
+class BackendManager;
 
 class LeaderboardReplays {
  public:
@@ -35,6 +38,8 @@ class LeaderboardReplays {
   static constexpr const char* BAD_REPLAY_TEXT = rt::trMark("This game cannot be played back");
 
   Source source;
+  // The backend manager whose replays an empty `source` stands for (the window hands it its own).
+  rt::Handle<BackendManager> backend;
   // Plays a kept game on the board; false when it does not replay.
   std::function<bool(const Game& game)> play;
 

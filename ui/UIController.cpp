@@ -18,6 +18,18 @@ namespace {
 constexpr float kTimeScale = 1.0f;
 }  // namespace
 
+void UIController::start() {
+  if (!layers) layers = rt::Handle<UILayerStack>(sceneObject().getComponentInParent<UILayerStack>());
+  if (!layers) layers = rt::Handle<UILayerStack>(&sceneObject().addComponent<UILayerStack>());
+  for (auto& s : screens)
+    if (s) s->setLayers(layers);
+  for (auto& w : windows)
+    if (w) w->setLayers(layers);
+  // The dialog's layers go on the same stack unless the set-up gave it one.
+  if (auto* box = DialogBox::instance(); box && !box->layers()) box->setLayers(layers);
+  InitApp();
+}
+
 void UIController::InitApp() {
   HideAllScreens();
   HideAllWindows(true);
@@ -88,9 +100,8 @@ UIWindow* UIController::GetWindow(UIWindows type) const {
 }
 
 bool UIController::IsAnyWindowOpen() const {
-  for (const auto& w : windows)
-    if (w && w->IsActive()) return true;
-  return false;
+  const UILayerStack* stack = layers.get();
+  return stack && stack->has(UILayerStack::Kind::Window);
 }
 
 bool UIController::IsConnectedToInternet(std::function<void()> noInternetCallback) {

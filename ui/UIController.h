@@ -1,5 +1,6 @@
 // UIController: owns the lists of screens and windows of a scene, opens and closes them by
-// enum value, turns the back key into HandleBack() and offers the online check.
+// enum value, turns the back key into HandleBack() and offers the online check. What is open
+// it asks the layer stack its panels are layers of.
 //
 // After ShowScreen at most one screen is active, after ShowWindow at most one window (each
 // first closes the first active panel of its kind); screens and windows are independent.
@@ -23,6 +24,10 @@ class UIController : public rt::Component {
   // Filled by the scene set-up, in layout order.
   std::vector<rt::Handle<UIScreen>> screens;
   std::vector<rt::Handle<UIWindow>> windows;
+  // The layer stack of its panels: when not set by the start, the nearest one among its
+  // ancestors, else one of its own. The start hands it to every panel in the lists and to the
+  // dialog box when that has none.
+  rt::Handle<UILayerStack> layers;
 
   // The back-key handler; the base does nothing.
   virtual void HandleBack() {}
@@ -42,12 +47,13 @@ class UIController : public rt::Component {
 
   UIScreen* GetScreen(UIScreens state) const;
   UIWindow* GetWindow(UIWindows type) const;
+  // A window is on the layer stack (from its first fade-in step to the end of its fade-out).
   bool IsAnyWindowOpen() const;
 
   // Offline: shows the "No Internet" dialog whose answer (any) runs noInternetCallback.
   // Returns the reachability at once, without waiting for the dialog.
   bool IsConnectedToInternet(std::function<void()> noInternetCallback = {});
 
-  void start() override { InitApp(); }
+  void start() override;
   void update() override;
 };

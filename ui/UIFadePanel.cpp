@@ -25,14 +25,21 @@ void UIFadePanel::findAlphaGroup() {
   if (!alphaGroup_) alphaGroup_ = rt::Handle<rt::AlphaGroup>(sceneObject().getComponent<rt::AlphaGroup>());
 }
 
+void UIFadePanel::setLayers(rt::Handle<UILayerStack> stack) {
+  if (stack.get() == layers_.get()) return;
+  if (auto* old = layers_.get()) old->pop(layerKind(), &sceneObject());
+  layers_ = stack;
+  if (auto* now = layers_.get(); now && isActiveAndEnabled()) now->push(layerKind(), &sceneObject());
+}
+
 void UIFadePanel::onEnable() {
-  if (!layers) layers = rt::Handle<UILayerStack>(sceneObject().getComponentInParent<UILayerStack>());
-  if (auto* stack = layers.get()) stack->push(layerKind(), &sceneObject());
+  if (!layers_) layers_ = rt::Handle<UILayerStack>(sceneObject().getComponentInParent<UILayerStack>());
+  if (auto* stack = layers_.get()) stack->push(layerKind(), &sceneObject());
 }
 
 void UIFadePanel::onDisable() {
   resetAlpha();
-  if (auto* stack = layers.get()) stack->pop(layerKind(), &sceneObject());
+  if (auto* stack = layers_.get()) stack->pop(layerKind(), &sceneObject());
 }
 
 void UIFadePanel::resetAlpha() {

@@ -28,8 +28,10 @@ class UIFadePanel : public rt::Component {
 
   rt::AlphaGroup* alphaGroup() const { return alphaGroup_.get(); }
 
-  // The stack this panel is a layer of; when not set, the nearest one among its ancestors.
-  rt::Handle<UILayerStack> layers;
+  // The stack this panel is a layer of; until set, the nearest one among its ancestors. A
+  // panel that shows moves to the new stack.
+  void setLayers(rt::Handle<UILayerStack> stack);
+  UILayerStack* layers() const { return layers_.get(); }
 
   void onEnable() override;
   void onDisable() override;
@@ -51,6 +53,7 @@ class UIFadePanel : public rt::Component {
 
   rt::Handle<rt::AlphaGroup> alphaGroup_;
   rt::TweenHandle fade_;
+  rt::Handle<UILayerStack> layers_;
 
  private:
   // Replaces the pending fade with one from alphaProp to `to`.

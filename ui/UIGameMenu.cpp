@@ -21,7 +21,6 @@
 #include "runtime/Translator.h"
 #include "services/AdsManager.h"
 #include "services/SoundManager.h"
-#include "ui/BoardCover.h"
 #include "ui/DialogBox.h"
 #include "ui/ShareSheet.h"
 #include "ui/UIController.h"
@@ -114,11 +113,6 @@ void UIGameMenu::ClosePauseWindow() {
   });
 }
 
-void UIGameMenu::ResumeWhenUncovered() {
-  auto* game = session.get();
-  if (game && game->gamePaused() && !BoardCover::AnyWindowShowing(ui_.runtime())) game->ResumeGame();
-}
-
 void UIGameMenu::ToggleMusic() {
   if (auto* s = sound.get()) s->ToggleMusic();
   ShowToggleTick(toggleMusicTickMark, PlayerPreference::isMusicEnabled());
@@ -201,8 +195,10 @@ void UIGameMenu::HandleBack() {
                 rt::str(DialogBox::showingLoadingScreen()) + " Game.tweeningUI " + rt::str(Game::tweeningUI) +
                 " Game.isOnlineGame " + rt::str(Game::isOnlineGame()));
   if (Game::tweeningUI) return;
-  if (DialogBox::showingLoadingScreen()) return;
-  if (DialogBox::showingDialog()) {
+  using Kind = UILayerStack::Kind;
+  const UILayerStack* layers = ui_.layers.get();
+  if (layers && layers->has(Kind::Loading)) return;
+  if (layers && layers->has(Kind::Dialog)) {
     DialogBox::CloseDialogWithCancelCallback();
     return;
   }
@@ -213,8 +209,8 @@ void UIGameMenu::HandleBack() {
     QuitGameDialog();
     return;
   }
-  // A pause window closed this way resumes the game as its resume control does
-  // (ResumeWhenUncovered).
+  // A pause window closed this way resumes the game as its resume control does (the layer
+  // stack ends the pause once no window is up).
   if (ui_.IsAnyWindowOpen()) {
     ui_.HideAllWindows(false);
     return;

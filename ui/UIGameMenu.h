@@ -74,9 +74,6 @@ class UIGameMenu : public rt::Trackable {
   // The app leaving the screen (focus lost, minimised, hidden) pauses a game in play as the
   // pause control does, with the pause window, so the player comes back to it waiting.
   void OnApplicationPause(bool paused);
-  // A paused game with no window left over it runs again. Runs every frame.
-  void ResumeWhenUncovered();
-
   // The share message and its title for a product name, package identifier and app id.
   std::string ShareMessage(const std::string& productName, const std::string& packageId,
                            const std::string& appleAppID) const;

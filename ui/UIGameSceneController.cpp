@@ -16,7 +16,6 @@ void UIGameSceneController::SetServices(const Services& s) {
   menu_.ads = s.ads;
   startUp_.session = s.session;
   startUp_.backend = s.backend;
-  startUp_.ads = s.ads;
   backendPresenter_.sound = s.sound;
 }
 
@@ -43,7 +42,6 @@ void UIGameSceneController::InitApp() {
 
 void UIGameSceneController::update() {
   UIController::update();
-  menu_.ResumeWhenUncovered();
   hud_.ShowDailyDealCaption();
   startUp_.KeepAWayOn();
 }

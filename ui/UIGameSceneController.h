@@ -9,6 +9,9 @@
 // delayed calls run on it, and they live exactly as long as it does. Main thread only.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "runtime/Button.h"
 #include "runtime/Handle.h"
 #include "ui/GameServices.h"

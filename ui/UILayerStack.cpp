@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/Runtime.h"
+
 namespace {
 bool same(const UILayerStack::Layer& l, UILayerStack::Kind kind, const rt::SceneObject* object) {
   return l.kind == kind && (object ? l.object.get() == object : !l.withObject);
@@ -54,4 +56,9 @@ const std::vector<UILayerStack::Layer>& UILayerStack::layers() const {
 const UILayerStack::Layer* UILayerStack::top() const {
   prune();
   return layers_.empty() ? nullptr : &layers_.back();
+}
+
+void UILayerStack::update() {
+  rt::PauseState& pause = runtime().pauseState();
+  if (pause.pausedByPlayer() && !has(Kind::Window)) pause.setPaused(false);
 }

@@ -4,7 +4,9 @@
 // their show request until hidden), the toast and a full-screen ad. Each layer's owner pushes
 // it when it comes up and pops it when it goes; whatever needs "what is on top" (the board's
 // cover, the back key, the "way on" rule, the pause) asks the stack instead of walking the tree.
-// A layer whose object is destroyed is gone from the stack at once.
+// A layer whose object is destroyed is gone from the stack at once. The player's pause lasts
+// while a window is up: once none is (at the stack's frame update), the stack ends it, so a
+// pause window closed any way (its control, the back key) lets the game run again.
 //
 // One per game scene, on its canvas (panels under it find it as their ancestor; the dialog and
 // the ad network, which live elsewhere, are wired by the scene set-up). Main thread only.
@@ -44,6 +46,8 @@ class UILayerStack : public rt::Component {
   const std::vector<Layer>& layers() const;
   // The topmost layer, or null when the stack is empty.
   const Layer* top() const;
+
+  void update() override;
 
  private:
   void prune() const;

@@ -74,6 +74,7 @@ std::string UILeaderboardWindow::statistic() const {
 }
 
 void UILeaderboardWindow::awake() {
+  replays.backend = services.backend;
   subscriptions_.clear();
   const Tab tabs[] = {Tab::Top, Tab::Around, Tab::Friends};
   for (std::size_t i = 0; i < panel.tabButtons.size(); ++i)

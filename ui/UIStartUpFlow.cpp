@@ -14,12 +14,12 @@
 #include "core/Game.h"
 #include "player/PlayerPreference.h"
 #include "player/PlayerProfile.h"
+#include "runtime/Button.h"
 #include "runtime/Format.h"
 #include "runtime/Log.h"
 #include "runtime/Runtime.h"
 #include "runtime/Translator.h"
 #include "runtime/Tweener.h"
-#include "services/AdsManager.h"
 #include "ui/DialogBox.h"
 #include "ui/UIController.h"
 #include "ui/UIGameMenu.h"
@@ -188,10 +188,15 @@ void UIStartUpFlow::KeepAWayOn() {
   const UIScreen* splash = ui_.GetScreen(UIScreens::SplashScreen);
   const UIScreen* game = ui_.GetScreen(UIScreens::GamePlayScreen);
   if (!splash || !splash->IsActive() || (game && game->IsActive())) return;
-  if (DialogBox::showingDialog() || DialogBox::showingLoadingScreen()) return;
-  if (auto* a = ads.get(); a && a->showingFullScreenAd()) return;
+  // Anything on the layer stack over the splash is a way on; so is a window on its way up.
+  if (const UILayerStack* layers = ui_.layers.get()) {
+    using Kind = UILayerStack::Kind;
+    if (layers->has(Kind::Dialog) || layers->has(Kind::Loading) || layers->has(Kind::FullScreenAd) ||
+        layers->has(Kind::Window))
+      return;
+  }
   for (const auto& w : ui_.windows)
-    if (w && (w->IsActive() || w->fading())) return;
+    if (w && w->fading()) return;
   if (PlayerPreference::isLoggedIn()) return;  // the automatic login leads on
   if (auto* manager = backend.get(); manager && (manager->loginInProgress() || manager->loggedInToCurrentSession()))
     return;

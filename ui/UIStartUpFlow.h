@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Button.h"
 #include "runtime/DrawList.h"
 #include "runtime/Event.h"
 #include "runtime/Handle.h"
@@ -24,7 +23,6 @@
 #include "runtime/TextInput.h"
 #include "runtime/TextLabel.h"
 
-class AdsManager;
 class BackendManager;
 class GameManager;
 class UIController;
@@ -63,7 +61,6 @@ class UIStartUpFlow : public rt::Trackable {
   // --- services (set by the scene set-up) ---
   rt::Handle<GameManager> session;
   rt::Handle<BackendManager> backend;
-  rt::Handle<AdsManager> ads;
 
   // The flow's start, once the panels are hidden: waits for the backend's set-up, then either
   // goes on to the game (logged in earlier in this run) or shows the splash.

@@ -51,7 +51,7 @@ void UIStatisticsWindow::RecordFinishedGame() {
   if (const auto& deal = session->signedDeal()) g.daily = deal->daily;
   g.finishedAt = std::chrono::duration_cast<std::chrono::milliseconds>(runtime().clock().now().time_since_epoch()).count();
   g.mixups = rules::MixupsOf(session->seed(), session->difficulty(), session->moveLog());
-  PlayRecord::add(g);
+  PlayRecord::add(runtime().settings(), g);
   if (onGameRecorded) onGameRecorded();
 }
 
@@ -108,7 +108,7 @@ const PlayFigures& UIStatisticsWindow::figures() const {
 }
 
 void UIStatisticsWindow::ShowState() {
-  device_ = PlayRecord::statistics(PlayRecord::load());
+  device_ = PlayRecord::statistics(PlayRecord::load(runtime().settings()));
   const PlayStatistics& stats = shown();
   const PlayFigures& f = figures();
   const auto texts = FigureTexts(f);

@@ -10,6 +10,15 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') (function 
   if (backend) args.push('--backend', backend);
   if (params.get('seed')) args.push('--seed', params.get('seed'));
   var canvas = document.getElementById('canvas');
+  // The game's WebGL canvas keeps its pixels between frames, so a frame repaints only what
+  // changed (the game checks that the browser granted it).
+  if (canvas) {
+    var getContext = canvas.getContext.bind(canvas);
+    canvas.getContext = function (type, attributes) {
+      if (/webgl/.test(type)) attributes = Object.assign({}, attributes, { preserveDrawingBuffer: true });
+      return getContext(type, attributes);
+    };
+  }
   var noticeEl = document.getElementById('notice');
   var log = [];
 
@@ -157,6 +166,7 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') (function 
   var vibrations = 0;
   var notifyAsked = false;
   var fonts = {};  // path -> 'coming', 'here' or 'failed'
+  var assets = {};  // resource path -> the same
   Module.memoryPage = {
     vibrate: function (pattern) {
       vibrations++;
@@ -211,6 +221,32 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') (function 
       });
       return true;
     },
+    firstFrame: function () { document.dispatchEvent(new Event('memory-first-frame')); },
+    // Assets the first frame does without (the music): fetched into /assets once it is drawn.
+    fetchAsset: function (path) {
+      if (!/^[A-Za-z0-9_]+(\/[A-Za-z0-9_][A-Za-z0-9_.-]*)*$/.test(path)) return;
+      var file = path + '.ogg';
+      fetch('assets/' + file).then(function (r) {
+        if (!r.ok) throw new Error('HTTP ' + r.status);
+        return r.arrayBuffer();
+      }).then(function (bytes) {
+        FS.mkdirTree('/assets/' + file.replace(/\/[^/]*$/, ''));
+        FS.writeFile('/assets/' + file, new Uint8Array(bytes));
+        assets[path] = 'here';
+        var p = Module.stringToNewUTF8(path);
+        Module._memory_asset_arrived(p);
+        Module._free(p);
+      }).catch(function (e) {
+        assets[path] = 'failed';
+        console.warn('asset ' + path + ' could not be fetched: ' + e);
+      });
+      assets[path] = 'coming';
+    },
+    // The page says the game's language, so the browser reads and hyphenates it as such.
+    language: function (code, rtl) {
+      document.documentElement.lang = code;
+      document.documentElement.dir = rtl ? 'rtl' : 'ltr';
+    },
     // Asked once, after a finished game: never on load.
     offerNotifications: function () {
       if (notifyAsked || !('Notification' in window) || Notification.permission !== 'default') return;
@@ -251,6 +287,7 @@ if (typeof window !== 'undefined' && typeof document !== 'undefined') (function 
     },
     vibrations: function () { return vibrations; },
     fonts: function () { return Object.assign({}, fonts); },
+    assets: function () { return Object.assign({}, assets); },
     // For benchmarks: frames presented, and milliseconds spent running frames.
     figures: function () {
       return Module._memory_figure ? { presented: Module._memory_figure(0), stepMs: Module._memory_figure(1) } : null;

@@ -3,11 +3,14 @@
 var VERSION = '@VERSION@';
 var CACHE = 'memory-' + VERSION;
 var SHELL = ['./', 'index.html', 'memory.js', 'memory.wasm', 'memory.worker.js', 'memory.data',
-             'manifest.webmanifest', 'icons/icon-192.png', 'icons/icon-512.png', 'icons/icon.svg'];
+             'manifest.webmanifest', 'icons/icon-192.png', 'icons/icon-512.png', 'icons/icon.svg',
+             'assets/Music/BGMusic.ogg'];
 
 self.addEventListener('install', function (event) {
   event.waitUntil(caches.open(CACHE).then(function (cache) {
-    return cache.addAll(SHELL.map(function (u) { return new Request(u, { cache: 'reload' }); }));
+    // Checked with the server rather than taken from the HTTP cache unseen, but not fetched
+    // again when unchanged: the page has just downloaded them.
+    return cache.addAll(SHELL.map(function (u) { return new Request(u, { cache: 'no-cache' }); }));
   }));
 });
 

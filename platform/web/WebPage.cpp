@@ -21,6 +21,9 @@ EM_JS(void, page_notify, (const char* title, const char* body), {
 });
 EM_JS(void, page_offer_notifications, (), { Module.memoryPage.offerNotifications(); });
 EM_JS(int, page_fetch_font, (const char* path), { return Module.memoryPage.fetchFont(UTF8ToString(path)) ? 1 : 0; });
+EM_JS(void, page_first_frame, (), { Module.memoryPage.firstFrame(); });
+EM_JS(void, page_fetch_asset, (const char* path), { Module.memoryPage.fetchAsset(UTF8ToString(path)); });
+EM_JS(void, page_language, (const char* code, int rtl), { Module.memoryPage.language(UTF8ToString(code), !!rtl); });
 EM_JS(void, page_access_tree, (const char* json), { Module.memoryAccess.tree(UTF8ToString(json)); });
 EM_JS(void, page_announce, (const char* text), { Module.memoryAccess.announce(UTF8ToString(text)); });
 
@@ -42,6 +45,9 @@ void WebPage::showNotification(const std::string& title, const std::string& body
 }
 void WebPage::offerNotifications() { page_offer_notifications(); }
 bool WebPage::fetchFont(const std::string& path) { return page_fetch_font(path.c_str()) != 0; }
+void WebPage::firstFrameDrawn() { page_first_frame(); }
+void WebPage::fetchAsset(const std::string& resourcePath) { page_fetch_asset(resourcePath.c_str()); }
+void WebPage::setLanguage(const std::string& code, bool rightToLeft) { page_language(code.c_str(), rightToLeft ? 1 : 0); }
 void WebPage::publishAccessibleTree(const std::string& json) { page_access_tree(json.c_str()); }
 void WebPage::announce(const std::string& text) { page_announce(text.c_str()); }
 

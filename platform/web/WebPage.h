@@ -36,6 +36,13 @@ class WebPage {
   // the page's file system; memory_fonts_arrived() follows when it is there. True while it may
   // still come, false once it could not be had (offline, absent).
   static bool fetchFont(const std::string& path);
+  // The first frame is drawn: what the page holds back until then (its service worker) may go.
+  static void firstFrameDrawn();
+  // Starts fetching an asset the page serves beside it (assets/PATH.ogg for the resource path
+  // PATH) into the page's file system; memory_asset_arrived(PATH) follows when it is there.
+  static void fetchAsset(const std::string& resourcePath);
+  // The page's language (html lang and dir) as the game's: a BCP 47 code, right-to-left or not.
+  static void setLanguage(const std::string& code, bool rightToLeft);
   // The screen reader's description of the screen (JSON), mirrored as the page's accessible
   // elements over the canvas (web/access.js), and its announcements, said by a live region.
   static void publishAccessibleTree(const std::string& json);

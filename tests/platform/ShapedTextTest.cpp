@@ -4,6 +4,7 @@
 #include <hb.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,80 @@ TEST_F(ShapedTextTest, AFaceStillToComeIsAskedForAloneAndUsedOnceItArrives) {
   EXPECT_EQ(after.lines[0].runs[0].glyphs.size(), harfbuzz(FontFaces::path(Role::Devanagari, false), name).ids.size());
   for (const auto& g : after.lines[0].runs[0].glyphs) EXPECT_NE(g.id, 0u);
   EXPECT_EQ(asked.size(), 1u);
+}
+
+// Faces fetched on need come with what they hold: a character none of them holds (an emoji
+// where no emoji face is installed) sends for nothing, and a main face cut down to a subset has
+// its whole file fetched for the characters the subset lacks.
+TEST_F(ShapedTextTest, AFaceToFetchIsAskedForOnlyForCharactersItHolds) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* fetched;  // file asked for, "" none
+    Role drawnBy;         // once it has come
+  } cases[] = {
+      {"an emoji no face to fetch holds", "\U0001F600", "", Role::Main},
+      {"Cyrillic, missing from the cut main face", "\u0416\u0435\u043D\u044F", "rest.ttf", Role::MainRest},
+      {"CJK", "\u5C71\u7530", "cjk.ttf", Role::Fallback},
+      {"Latin the cut face has", "Ada", "", Role::Main},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TestDir dir{"memory-platform-coverage"};
+    const std::string rest = (dir / "rest.ttf").string(), cjk = (dir / "cjk.ttf").string();
+    // A face with Latin but neither Cyrillic nor emoji stands for the cut main face.
+    const std::string cut = "/usr/share/fonts/truetype/noto/NotoSansMath-Regular.ttf";  // fonts-noto-core
+    ASSERT_TRUE(std::filesystem::exists(cut));
+    FontFaces lazy([&](Role r, bool) {
+      if (r == Role::Main) return cut;
+      if (r == Role::MainRest) return rest;
+      if (r == Role::Fallback) return cjk;
+      return std::string();
+    });
+    lazy.setCoverage(rest, {{0x20, 0x24F}, {0x400, 0x4FF}});
+    lazy.setCoverage(cjk, {{0x4E00, 0x9FFF}, {0x20, 0x7E}});
+    std::vector<std::string> asked;
+    lazy.setMissingHook([&](const std::string& path) {
+      asked.push_back(std::filesystem::path(path).filename().string());
+      return true;
+    });
+    ShapedText(lazy, kSize, false).layout(c.text, 0);
+    EXPECT_EQ(asked, std::string(c.fetched).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.fetched});
+    if (asked.empty()) continue;
+    std::filesystem::copy_file(FontFaces::path(c.drawnBy == Role::MainRest ? Role::Main : Role::Fallback, false),
+                               dir / c.fetched);
+    lazy.retryMissing();
+    const auto after = ShapedText(lazy, kSize, false).layout(c.text, 0);
+    ASSERT_EQ(after.lines[0].runs.size(), 1u);
+    EXPECT_EQ(after.lines[0].runs[0].face->role, c.drawnBy);
+    for (const auto& g : after.lines[0].runs[0].glyphs) EXPECT_NE(g.id, 0u);
+  }
+}
+
+TEST(FontCoverage, LinesGiveRangesAndAMalformedOneSetsNothing) {
+  struct Case {
+    const char* text;
+    bool ok;
+  } cases[] = {
+      {"/fonts/a.ttf 0020-007E 4E00-9FFF\n\n/fonts/b.ttf 1F600-1F64F\n", true},
+      {"/fonts/a.ttf 0041\n", false},
+      {"/fonts/a.ttf 0041-zz\n", false},
+      {"/fonts/a.ttf 0050-0041\n", false},
+      {"/fonts/a.ttf -0041\n", false},
+      {"/fonts/a.ttf 0041-110000\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    FontFaces faces([](FontFaces::Role r, bool) { return r == FontFaces::Role::Fallback ? "/fonts/a.ttf" : ""; });
+    std::istringstream in(c.text);
+    EXPECT_EQ(faces.readCoverage(in), c.ok);
+    // Set: 'A' and CJK are held, Cyrillic is not; not set: anything may be.
+    EXPECT_TRUE(faces.mayHave(FontFaces::Role::Fallback, false, 'A'));
+    EXPECT_TRUE(faces.mayHave(FontFaces::Role::Fallback, false, 0x9FFF));
+    EXPECT_EQ(faces.mayHave(FontFaces::Role::Fallback, false, 0x416), !c.ok);
+    EXPECT_EQ(faces.mayHave(FontFaces::Role::Fallback, false, 0xA000), !c.ok);
+    EXPECT_TRUE(faces.mayHave(FontFaces::Role::Main, false, 0x416)) << "a file without coverage may hold anything";
+  }
 }
 
 class ShapedDrawingTest : public ::testing::Test {

@@ -318,3 +318,25 @@ TEST(Ads, ASecondManagerDestroysItselfWithoutStartingTheNetwork) {
   EXPECT_EQ(managers, 1);
   EXPECT_TRUE(w.manager->network().isInitialized());
 }
+
+TEST(Ads, TheNetworkTellsWhenAFullScreenAdStartsAndStopsShowing) {
+  struct Case {
+    bool refusing;
+    std::vector<bool> afterShow;
+  };
+  for (const Case& c : {Case{false, {true}}, Case{true, {true, false}}}) {
+    AdsWorld w(true, c.refusing ? std::make_unique<RefusingPresenter>() : nullptr);
+    std::vector<bool> told;
+    w.manager->network().onShowingChanged = [&](bool showing) {
+      told.push_back(showing);
+      EXPECT_EQ(showing, w.manager->showingFullScreenAd());
+    };
+    w.waitUntilLoaded();
+    w.manager->ShowInterstitial();
+    w.runtime.step(kFrame);
+    EXPECT_EQ(told, c.afterShow) << (c.refusing ? "a show the presenter cannot draw" : "a show");
+    if (c.refusing) continue;
+    w.tapClose();
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+  }
+}

@@ -106,3 +106,20 @@ TEST(UILayerStack, ALayerPushedAgainGoesOnTopAndOneWithoutAnObjectIsKnownByItsKi
   EXPECT_FALSE(w.stack->has(Kind::FullScreenAd));
   EXPECT_TRUE(w.stack->has(Kind::Window, b));
 }
+
+TEST(UILayerStack, ThePlayersPauseEndsOnceNoWindowIsUp) {
+  StackWorld w;
+  auto& pause = w.panel<UIWindow>(UIWindows::PauseWindow);
+  auto& game = w.panel<UIScreen>(UIScreens::GamePlayScreen);
+  game.ShowScreen();
+  pause.ShowWindow();
+  w.seconds(0.3);
+  w.runtime.pauseState().setPaused(true);
+  w.seconds(1.0);
+  EXPECT_TRUE(w.runtime.pauseState().pausedByPlayer()) << "the window is up";
+  pause.CloseWindow(false);
+  w.seconds(0.25);
+  EXPECT_TRUE(w.runtime.pauseState().pausedByPlayer()) << "until the end of its fade-out";
+  w.frames(1);
+  EXPECT_FALSE(w.runtime.pauseState().pausedByPlayer());
+}

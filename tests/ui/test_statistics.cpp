@@ -32,16 +32,16 @@ TEST(Statistics, FiguresPerBoardAndOverAllAfterASeriesOfGames) {
     rt::Runtime runtime;
     runtime.setSettings(std::make_unique<rt::SettingsStore>(rt::SettingsStore::defaultPath(dir.string())));
     // In play order: Easy win, Normal loss, Normal win, Normal win, Easy loss, Normal win.
-    PlayRecord::add(game(Difficulty::Easy, true, 180, 41'200, 6, 2, {{3, 16}, {3, 16}}));
-    PlayRecord::add(game(Difficulty::Normal, false, 20, 0, 4, 10, {{3, 16}, {0, 51}}, "2027-01-02"));
-    PlayRecord::add(game(Difficulty::Normal, true, 250, 12'000, 10, 5, {{7, 20}}, "2027-01-03"));
-    PlayRecord::add(game(Difficulty::Normal, true, 270, 19'900, 10, 0));
-    PlayRecord::add(game(Difficulty::Easy, false, 0, 0, 2, 14, {{7, 20}}));
-    PlayRecord::add(game(Difficulty::Normal, true, 230, 8'000, 10, 5, {{0, 51}}, "2027-01-03"));
+    PlayRecord::add(runtime.settings(), game(Difficulty::Easy, true, 180, 41'200, 6, 2, {{3, 16}, {3, 16}}));
+    PlayRecord::add(runtime.settings(), game(Difficulty::Normal, false, 20, 0, 4, 10, {{3, 16}, {0, 51}}, "2027-01-02"));
+    PlayRecord::add(runtime.settings(), game(Difficulty::Normal, true, 250, 12'000, 10, 5, {{7, 20}}, "2027-01-03"));
+    PlayRecord::add(runtime.settings(), game(Difficulty::Normal, true, 270, 19'900, 10, 0));
+    PlayRecord::add(runtime.settings(), game(Difficulty::Easy, false, 0, 0, 2, 14, {{7, 20}}));
+    PlayRecord::add(runtime.settings(), game(Difficulty::Normal, true, 230, 8'000, 10, 5, {{0, 51}}, "2027-01-03"));
   }
   rt::Runtime again;  // a later run reads the record from the file
   again.setSettings(std::make_unique<rt::SettingsStore>(rt::SettingsStore::defaultPath(dir.string())));
-  const auto games = PlayRecord::load();
+  const auto games = PlayRecord::load(again.settings());
   ASSERT_EQ(games.size(), 6u);
   const PlayStatistics s = PlayRecord::statistics(games);
 
@@ -88,10 +88,10 @@ TEST(Statistics, FiguresPerBoardAndOverAllAfterASeriesOfGames) {
 TEST(Statistics, AnUnreadableRecordStartsAfreshAndKeepsTheLatestGames) {
   rt::Runtime runtime;
   runtime.settings().setString(PlayRecord::KEY, "{not json");
-  EXPECT_TRUE(PlayRecord::load().empty());
+  EXPECT_TRUE(PlayRecord::load(runtime.settings()).empty());
   for (std::size_t i = 0; i < PlayRecord::kKept + 3; ++i)
-    PlayRecord::add(game(Difficulty::Hard, true, static_cast<int>(i), 1000, 15, 0));
-  const auto games = PlayRecord::load();
+    PlayRecord::add(runtime.settings(), game(Difficulty::Hard, true, static_cast<int>(i), 1000, 15, 0));
+  const auto games = PlayRecord::load(runtime.settings());
   ASSERT_EQ(games.size(), PlayRecord::kKept);
   EXPECT_EQ(games.front().score, 3);
   EXPECT_EQ(PlayRecord::statistics(games).hard.bestStreak, static_cast<int>(PlayRecord::kKept));

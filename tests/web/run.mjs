@@ -3,7 +3,7 @@
 // progress kept across a reload, a high score reaching a remote backend from the same origin and
 // from another one (CORS), storage missing, refused or full, a name in another script (its face
 // fetched on need), CJK composition, "Update ready", the page hidden, the browser's back,
-// vibration, and offline start.
+// vibration, offline start, the page's language and the "My data" download.
 //
 // usage: node run.mjs --backend PATH/memory-backend --web-root build-web [--only NAME]
 // (MEMORY_WEB_CONSOLE=1 prints the pages' console.)
@@ -208,8 +208,8 @@ function check(ok, what) {
   console.log(`  FAIL [${current}] ${what}`);
 }
 
-async function withPhone(browser, phone, fn) {
-  const context = await browser.newContext(phones[phone]);
+async function withPhone(browser, phone, fn, options = {}) {
+  const context = await browser.newContext({ ...phones[phone], ...options });
   const page = await context.newPage();
   const game = new Game(page, phones[phone].deviceScaleFactor);
   try {
@@ -440,7 +440,20 @@ const tests = {
         window.__vibrations = [];
         navigator.vibrate = (p) => { window.__vibrations.push(p); return true; };
       });
+      // The music is not in the first download: asked for once the first frame is drawn.
+      const music = [];
+      await context.route('**/assets/Music/*', async (route) => {
+        music.push(await game.page.evaluate(() => window.memory.firstFrameAt !== null));
+        await route.continue();
+      });
       await game.open(site.origin + '/');
+      let fetched = {};
+      for (let i = 0; i < 50 && fetched['Music/BGMusic'] !== 'here'; i++) {
+        await game.run('wait 0.1');
+        fetched = await game.page.evaluate(() => window.memory.assets());
+      }
+      check(music.length > 0 && music.every((after) => after) && fetched['Music/BGMusic'] === 'here',
+            `the music comes after the first frame (${JSON.stringify(music)}, ${JSON.stringify(fetched)})`);
       await game.signUp('Hilda');
       await game.closeAdIfShowing();
       const s0 = await game.waitFor('a dealt board, face down',
@@ -492,6 +505,21 @@ const tests = {
       st = await game.state();
       check(!st.windows.includes('SettingsWindow'), `back closes the window (${st.windows})`);
 
+      // Frames paint only what changed over the kept canvas: what they built up is what painting
+      // the whole frame gives. (A card turned, then frames where only the clock moves; the board
+      // is compared, not the clock.)
+      await game.run('wait 0.5');
+      await game.touch(rects[Object.values(pairs)[1][0]]);
+      await game.run('wait 1.2');
+      const cards = Object.values(rects);
+      const x0 = Math.min(...cards.map((r) => r[0])), y0 = Math.min(...cards.map((r) => r[1]));
+      const x1 = Math.max(...cards.map((r) => r[0] + r[2])), y1 = Math.max(...cards.map((r) => r[1] + r[3]));
+      const board = { x: x0 / game.dpr, y: y0 / game.dpr, width: (x1 - x0) / game.dpr, height: (y1 - y0) / game.dpr };
+      const painted = await game.page.screenshot({ clip: board });
+      await game.page.evaluate(() => Module._memory_fonts_arrived());  // (every text anew, the frame whole)
+      await game.frames();
+      check(painted.equals(await game.page.screenshot({ clip: board })), 'the frames painted in parts add up to the whole frame');
+
       // With the network cut, the service worker starts the game.
       await game.page.evaluate(() => navigator.serviceWorker.ready);
       await game.saved();
@@ -505,6 +533,61 @@ const tests = {
       st = await game.waitFor('offline, the game with its player', (s) => s.hud.name === 'Hilda');
       await context.setOffline(false);
     });
+  },
+
+  // The page's language is the game's (html lang and dir, so the browser reads and hyphenates
+  // the texts as such), from the browser's own language and then the settings' language button;
+  // "My data" is a download of what the service keeps about the player.
+  async language(browser, site) {
+    current = 'language and my data';
+    await withPhone(browser, '390x844', async (game) => {
+      const page = game.page;
+      const html = () => page.evaluate(() => [document.documentElement.lang, document.documentElement.dir]);
+      const speaks = async (lang, dir) => {
+        let now = [];
+        for (let i = 0; i < 30; i++) {
+          now = await html();
+          if (now[0] === lang && now[1] === dir) break;
+          await game.run('wait 0.1');
+        }
+        check(now[0] === lang && now[1] === dir, `the page says ${lang} ${dir} (${now})`);
+      };
+      await game.open(site.origin + '/');
+      await speaks('de', 'ltr');
+      await game.signUp('Greta');
+      await game.closeAdIfShowing();
+      await game.touchControl('SettingsButton');
+      await game.waitFor('the settings window', (s) => s.windows.includes('SettingsWindow'), 5);
+      await game.run('wait 0.5');
+      // Automatic (German here), then English, then Arabic.
+      for (const [lang, dir] of [['en', 'ltr'], ['ar', 'rtl']]) {
+        await game.touchControl('LanguageButton');
+        await game.waitFor(`the settings in ${lang}`, (s) => s.prefs.language === lang && s.windows.includes('SettingsWindow'), 5);
+        await game.run('wait 1');
+        await speaks(lang, dir);
+      }
+
+      await game.touchControl('AccountButton');
+      await game.waitFor('the account window', (s) => s.layout.controls.some((c) => c.name === 'MyDataButton'), 5);
+      await game.run('wait 0.5');
+      const downloaded = page.waitForEvent('download', { timeout: 30000 });
+      await game.touchControl('MyDataButton');
+      let file = null;
+      for (let i = 0; i < 100 && !file; i++) {
+        file = await Promise.race([downloaded, game.run('wait 0.1').then(() => null)]);
+      }
+      check(file !== null, 'My data starts a download');
+      if (!file) return;
+      check(file.suggestedFilename() === 'my-data.json', `named my-data.json (${file.suggestedFilename()})`);
+      let data = null;
+      try { data = JSON.parse(fs.readFileSync(await file.path(), 'utf8')); } catch (e) { data = null; }
+      const accounts = data && data.records && data.records.accounts;
+      check(Array.isArray(accounts) && accounts.length === 1 && accounts[0].display_name === 'Greta',
+            `it holds the player's account (${JSON.stringify(accounts).slice(0, 200)})`);
+      await game.waitFor('the dialog that says so', (s) => s.dialog && s.dialog.showing, 5);
+      const said = await page.evaluate(() => window.memory.log.filter((l) => /My data/.test(l)));
+      check(said.some((l) => /My data saved as a download/.test(l)), `the game counts it saved (${said})`);
+    }, { locale: 'de-DE' });
   },
 
   // A whole game through the page's accessible tree alone: roles and names as a screen reader

@@ -5,7 +5,8 @@
 //
 // Runtime::current() is the only process-wide global of the runtime layer: it is set while a
 // Runtime lives (one at a time; tests create one per test) and serves code whose state is
-// static by design (static preferences and facades). Components reach it through runtime().
+// static by design (static preferences and facades). Components reach the runtime of their own
+// scene through runtime(), not through current().
 // The service objects are owned through unique_ptr and replaceable (tests, platform set-up).
 // Main thread only, apart from dispatcher().post().
 #pragma once

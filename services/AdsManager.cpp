@@ -44,8 +44,7 @@ void AdsManager::StartAdManager() {
 }
 
 void AdsManager::Init() {
-  auto* runtime = rt::Runtime::currentOrNull();
-  bool ios = runtime && runtime->hasDevice() && runtime->device().platform() == rt::RuntimePlatform::IPhonePlayer;
+  bool ios = runtime().hasDevice() && runtime().device().platform() == rt::RuntimePlatform::IPhonePlayer;
   const std::string& gameId = ios ? iosGameId_ : androidGameId_;
   if (!network_->presenter()) network_->setPresenter(std::make_unique<ads::OverlayPresenter>());
   network_->initialize(gameId, false);

@@ -75,12 +75,6 @@ std::string toString(Difficulty v) { return nameOf(kDifficulty, v); }
 std::optional<LoginType> parseLoginType(std::string_view name) {
   return parse<LoginType>(kLoginType, name);
 }
-std::optional<UIWindows> parseUIWindows(std::string_view name) {
-  return parse<UIWindows>(kUIWindows, name);
-}
-std::optional<UIScreens> parseUIScreens(std::string_view name) {
-  return parse<UIScreens>(kUIScreens, name);
-}
 std::optional<Difficulty> parseDifficulty(std::string_view name) {
   return parse<Difficulty>(kDifficulty, name);
 }

@@ -112,8 +112,6 @@ std::string toString(Difficulty value);
 
 // Reads a stored member name back; empty when the text names no member.
 std::optional<LoginType> parseLoginType(std::string_view name);
-std::optional<UIWindows> parseUIWindows(std::string_view name);
-std::optional<UIScreens> parseUIScreens(std::string_view name);
 std::optional<Difficulty> parseDifficulty(std::string_view name);
 
 // The multiplayer modes' message codes; nothing sends or receives them.

@@ -185,11 +185,6 @@ int SdlRenderer::outputHeight() const {
   return h;
 }
 
-bool SdlRenderer::vsync() const {
-  SDL_RendererInfo info{};
-  return !surface_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
-}
-
 void SdlRenderer::render(const rt::DrawList& list) {
   if (window_) {
     int w = 0, h = 0;

@@ -58,8 +58,6 @@ class SdlRenderer : public rt::Renderer {
   long paintedPixels() const { return paintedPixels_; }
   // SDL's name of the renderer in use ("software", "opengl", ...).
   std::string name() const;
-  // True when presenting waits for the display's refresh (the loop then needs no pacing).
-  bool vsync() const;
 
   SpriteCache& sprites() { return *sprites_; }
   TextCache& texts() { return *texts_; }

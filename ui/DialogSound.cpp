@@ -5,7 +5,6 @@
 
 namespace uisound {
 
-bool serviceExists() { return SoundManager::instance() != nullptr; }
 
 void playSlide() {
   if (auto* sound = SoundManager::instance()) sound->PlayOneShot(AudioClips::Slide, 1.0f);

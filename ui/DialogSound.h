@@ -4,8 +4,6 @@
 
 namespace uisound {
 
-// True when the sound service has a live instance.
-bool serviceExists();
 // One-shot effects at volume 1.0; nothing without the service.
 void playSlide();
 void playButtonTap();

@@ -278,9 +278,5 @@ bool OverlayPresenter::fullScreenVisible() const {
   return panel && panel->activeSelf();
 }
 
-bool OverlayPresenter::bannerVisible() const {
-  auto* banner = banner_.get();
-  return banner && banner->activeSelf();
-}
 
 }  // namespace ads

@@ -44,7 +44,6 @@ class OverlayPresenter : public AdPresenter {
   void update(float dt) override;
 
   bool fullScreenVisible() const;
-  bool bannerVisible() const;
 
  private:
   // One game's words on the full-screen panel.

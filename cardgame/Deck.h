@@ -22,7 +22,7 @@ class Deck {
 
   int RemainingCards() const { return static_cast<int>(cards_.size()); }
   bool isDeckEmpty() const { return cards_.empty(); }
-  // In place, with the shared process-wide shuffle.
+  // In place, with the shuffle over the run's random source. REQUIRES: a Runtime exists.
   void Shuffle();
   // Appends at the end; an absent card is ignored.
   void ReturnCardToDeck(const std::optional<Card>& card);

@@ -6,17 +6,9 @@
 #include "runtime/Component.h"
 #include "runtime/Image.h"
 #include "runtime/Log.h"
+#include "runtime/Runtime.h"
 
 namespace {
-
-struct RandomSource {
-  std::optional<std::mt19937_64> engine;
-};
-
-RandomSource& randomSource() {
-  static RandomSource source;  // the one process-wide random source the game shares
-  return source;
-}
 
 // Length of the UTF-8 sequence starting with byte `lead` (1 for stray continuation bytes, so
 // malformed input still advances).
@@ -51,23 +43,11 @@ bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::mt19937_64& ExtensionUtils::rng() {
-  auto& source = randomSource();
-  if (!source.engine) {
-    auto seed = static_cast<std::uint64_t>(
-        std::chrono::system_clock::now().time_since_epoch().count());
-    source.engine.emplace(seed);
-  }
-  return *source.engine;
-}
+std::mt19937_64& ExtensionUtils::rng() { return rt::Runtime::current().random(); }
 
 void ExtensionUtils::SeedRandomSource(std::uint64_t seed) {
-  auto& source = randomSource();
-  if (source.engine) {
+  if (!rt::Runtime::current().seedRandom(seed))
     rt::Log::error("SeedRandomSource: the random source is already in use; seed ignored");
-    return;
-  }
-  source.engine.emplace(seed);
 }
 
 std::size_t ExtensionUtils::Utf16Length(std::string_view utf8) {

@@ -1,5 +1,5 @@
-// Small helpers shared across the game: the in-place shuffle over one process-wide random
-// source, delayed calls on a component, and string, address and colour helpers.
+// Small helpers shared across the game: the in-place shuffle over the run's random source (the
+// runtime's), delayed calls on a component, and string, address and colour helpers.
 //
 // Main thread only.
 #pragma once
@@ -19,8 +19,9 @@ class Image;
 
 class ExtensionUtils {
  public:
-  // The one random source of the process, seeded from the system clock on first use (or from
-  // SeedRandomSource, for reproducible runs). Only the shuffle draws from it.
+  // The current runtime's random source (Runtime::random), seeded from the system clock on
+  // first use or by SeedRandomSource for reproducible runs. Only the shuffle draws from it.
+  // REQUIRES: a Runtime exists.
   static std::mt19937_64& rng();
   // REQUIRES: called before the first use of rng(); later calls are ignored with an error line.
   static void SeedRandomSource(std::uint64_t seed);

@@ -68,6 +68,18 @@ AudioBackend& Runtime::audio() {
   return *audio_;
 }
 void Runtime::setAudio(std::unique_ptr<AudioBackend> a) { if (a) audio_ = std::move(a); }
+std::mt19937_64& Runtime::random() {
+  if (!random_)
+    random_.emplace(static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+  return *random_;
+}
+
+bool Runtime::seedRandom(std::uint64_t seed) {
+  if (random_) return false;
+  random_.emplace(seed);
+  return true;
+}
+
 void Runtime::setHaptics(std::unique_ptr<haptics::HapticsService> h) { if (h) haptics_ = std::move(h); }
 
 void Runtime::setScreenSize(int width, int height) {

@@ -14,6 +14,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,11 @@ class Runtime {
   AudioBackend& audio();
   bool hasAudio() const { return audio_ != nullptr; }
   void setAudio(std::unique_ptr<AudioBackend> audio);
+  // The run's one random source: seeded from the system clock on first use, unless seedRandom
+  // came first (reproducible runs).
+  std::mt19937_64& random();
+  // False, seeding nothing, once the source is in use.
+  bool seedRandom(std::uint64_t seed);
   // A RecordingHaptics until the platform set-up installs the device's service.
   haptics::HapticsService& haptics() { return *haptics_; }
   void setHaptics(std::unique_ptr<haptics::HapticsService> service);
@@ -160,6 +167,7 @@ class Runtime {
   std::unique_ptr<Resources> resources_;
   std::unique_ptr<AudioBackend> audio_;
   std::unique_ptr<haptics::HapticsService> haptics_;
+  std::optional<std::mt19937_64> random_;
   SceneManager scenes_;  // last: its objects may reach the services while torn down
   int screenWidth_, screenHeight_;
   float density_ = 1;

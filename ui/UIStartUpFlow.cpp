@@ -115,7 +115,7 @@ void UIStartUpFlow::ShowGuestLoginWindow() {
   };
   ui_.ShowWindow(
       UIWindows::GuestLoginWindow, [setStrip](UIWindow&) { setStrip(STRIP_GLIDE_FROM); },
-      [host, this, setStrip](UIWindow&) {
+      [host, setStrip](UIWindow&) {
         // A hint that the strip scrolls: it glides back to (just past) its left end.
         if (auto* c = host.get())
           c->runtime()

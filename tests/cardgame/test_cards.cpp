@@ -4,6 +4,7 @@
 #include "cardgame/Card.h"
 #include "cardgame/Deck.h"
 #include "runtime/Log.h"
+#include "runtime/Runtime.h"
 
 using namespace CardGame;
 
@@ -69,6 +70,7 @@ TEST(Card, CompareToRanksFirstThenSuitsAndIgnoresDeck) {
 }
 
 TEST(Deck, ListOperations) {
+  rt::Runtime runtime;  // the shuffle draws from its random source
   Deck deck(1);
   deck.Shuffle();
   deck.SortAscending();

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <string>
 #include <vector>
+
+#include "runtime/Log.h"
+#include "runtime/Runtime.h"
 
 namespace {
 
@@ -47,6 +51,7 @@ TEST(IsValidURL, NeedsAnAbsoluteAddress) {
 
 // Counts the draws a shuffle makes by seeding a fresh engine copy and comparing states.
 TEST(Shuffle, KeepsEveryElementAndSkipsShortLists) {
+  rt::Runtime runtime;
   std::vector<int> one{7};
   auto before = ExtensionUtils::rng();
   ExtensionUtils::Shuffle(one);
@@ -62,6 +67,22 @@ TEST(Shuffle, KeepsEveryElementAndSkipsShortLists) {
   bool moved = false;
   for (int i = 0; i < 52; ++i) moved |= many[i] != i;
   EXPECT_TRUE(moved);
+}
+
+// Each run owns its source: a seed makes its shuffles repeat, whatever ran before it.
+TEST(Shuffle, ASeededRunShufflesAlikeAndALateSeedIsRefused) {
+  std::vector<int> runs[2];
+  for (auto& deck : runs) {
+    rt::Runtime runtime;
+    ExtensionUtils::SeedRandomSource(42);
+    deck.resize(52);
+    std::iota(deck.begin(), deck.end(), 0);
+    ExtensionUtils::Shuffle(deck);
+    rt::LogCapture log;
+    ExtensionUtils::SeedRandomSource(7);
+    EXPECT_TRUE(log.has("SeedRandomSource: the random source is already in use; seed ignored"));
+  }
+  EXPECT_EQ(runs[0], runs[1]);
 }
 
 }  // namespace

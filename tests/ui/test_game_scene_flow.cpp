@@ -216,6 +216,36 @@ TEST(GameSceneFlow, ASplashWithTheStoredLoginTypeNoneGoesToTheSignUp) {
   EXPECT_TRUE(w.windowOpen(UIWindows::GuestLoginWindow));
 }
 
+// Launches count logins: the prompt may come on the 3rd, 6th, ... only online, only when the
+// player has not rated, and it is considered once per run of the scene.
+TEST(GameSceneFlow, RateUsComesOnEveryThirdLaunchOnceARunOnlineAndUnrated) {
+  struct Case {
+    int launches;
+    bool online, rated, shown;
+  } cases[] = {
+      {0, true, false, false}, {1, true, false, false}, {2, true, false, false}, {3, true, false, true},
+      {4, true, false, false}, {5, true, false, false}, {6, true, false, true},  {9, true, false, true},
+      {3, false, false, false}, {3, true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.launches << (c.online ? " online" : " offline") << (c.rated ? " rated" : ""));
+    FlowWorld w;
+    w.setOnline(c.online);
+    PlayerPreference::launchCount(c.launches);
+    PlayerPreference::didRate(c.rated);
+    w.controller->menu().Rate();
+    w.seconds(0.3);
+    EXPECT_EQ(w.windowOpen(UIWindows::RateUsWindow), c.shown);
+    EXPECT_FALSE(DialogBox::showingDialog()) << "offline, no dialog either";
+    if (!c.shown) continue;
+    w.controller->menu().RateLater();
+    w.seconds(0.3);
+    w.controller->menu().Rate();
+    w.seconds(0.3);
+    EXPECT_FALSE(w.windowOpen(UIWindows::RateUsWindow)) << "once per run";
+  }
+}
+
 // A device that logged in before, in a scene built without a backend manager: nothing would
 // end the splash, so the flow goes on to the game-play screen.
 TEST(GameSceneFlow, ALoggedInDeviceWithoutABackendGoesOnToTheGame) {

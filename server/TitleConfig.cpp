@@ -23,7 +23,7 @@ const TitleConfig& builtInTitleConfig() {
        {"Score", Aggregation::Sum},
        {"WastedFlips", Aggregation::Last}},
       {{"CN", 1000}},
-      // What the shop sells and for how much (ApiShop.cpp reads it; the game shows these prices).
+      // What the shop sells and for how much (ShopHandlers reads it; the game shows these prices).
       {{std::string(kShopTitleDataKey),
         R"({"currency":"CN","items":{"theme.animals":750,"theme.space":750,"theme.sweets":750,)"
         R"("back.stripes":250,"back.checks":250,"back.hearts":250}})"}},

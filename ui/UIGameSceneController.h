@@ -6,7 +6,8 @@
 //   - the game menu's actions (pause, restart, share, quit, the back key, rate-us);
 //   - the backend manager's presenter (the scene set-up hands it to the manager).
 // It gives the parts its lifecycle: their event subscriptions live while it is enabled, their
-// delayed calls run on it, and they live exactly as long as it does. Main thread only.
+// delayed calls run on it, and their callbacks that outlive a call hold a Handle to it, so none
+// runs once it is gone. Main thread only.
 #pragma once
 
 #include <functional>
@@ -21,10 +22,6 @@
 #include "ui/UIHudPresenter.h"
 #include "ui/UIStartUpFlow.h"
 
-class AdsManager;
-class BackendManager;
-class GameManager;
-class SoundManager;
 struct GameScenePanels;
 
 class UIGameSceneController : public UIController {

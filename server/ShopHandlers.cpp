@@ -1,12 +1,9 @@
-// Api: the shop. Prices come from the title data (kShopTitleDataKey), so the title's operators
-// set them; a title configuration without one sells at the built-in prices. A purchase is one
-// storage transaction (balance checked, coins taken, item recorded); its idempotency key makes a
-// retried or repeated request answer the same purchase instead of buying twice.
+#include "server/ShopHandlers.h"
+
 #include <algorithm>
 #include <cctype>
 #include <limits>
 
-#include "server/Api.h"
 #include "server/TitleConfig.h"
 
 namespace srv {
@@ -54,30 +51,30 @@ Json shopJson(const PriceList& prices, const std::vector<std::string>& inventory
 
 }  // namespace
 
-Result<Json> Api::shopItems(Call& call) {
-  auto prices = priceList(storage_);
+Result<Json> ShopHandlers::shopItems(ApiCall& call) {
+  auto prices = priceList(ctx_.storage);
   if (!prices) return prices.error();
-  auto owned = storage_.inventory(call.rowId);
+  auto owned = ctx_.storage.inventory(call.rowId);
   if (!owned) return owned.error();
-  auto balances = storage_.balances(call.rowId);
+  auto balances = ctx_.storage.balances(call.rowId);
   if (!balances) return balances.error();
   std::int64_t balance = 0;
   if (auto it = balances->find(prices->currency); it != balances->end()) {
     balance = it->second;
-  } else if (auto def = currency(prices->currency)) {
+  } else if (auto def = ctx_.config.currency(prices->currency)) {
     balance = def->startingBalance;  // no change yet: the balance it starts with
   }
   return shopJson(*prices, *owned, balance);
 }
 
-Result<Json> Api::shopBuy(Call& call) {
+Result<Json> ShopHandlers::shopBuy(ApiCall& call) {
   auto itemId = textField(call.body, "itemId", 1, 64, TextRule::Token);
   if (!itemId) return itemId.error();
   auto key = textField(call.body, "idempotencyKey", 8, 64, TextRule::Token);
   if (!key) return key.error();
   if (!std::all_of(key->begin(), key->end(), [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-'; }))
     return Error::field("idempotencyKey", "idempotencyKey must be 8 to 64 letters, digits, '_' or '-'");
-  auto prices = priceList(storage_);
+  auto prices = priceList(ctx_.storage);
   if (!prices) return prices.error();
   auto price = prices->items.find(*itemId);
   if (price == prices->items.end()) {
@@ -85,9 +82,9 @@ Result<Json> Api::shopBuy(Call& call) {
     e.details["itemId"].push_back(e.message);
     return e;
   }
-  auto def = currency(prices->currency);
+  auto def = ctx_.config.currency(prices->currency);
   if (!def) return def.error();
-  auto bought = storage_.buyItem(call.rowId, *def, *itemId, price->second, *key, call.nowMs);
+  auto bought = ctx_.storage.buyItem(call.rowId, *def, *itemId, price->second, *key, call.nowMs);
   if (!bought) return bought.error();
   switch (bought->outcome) {
     case Purchase::Bought:

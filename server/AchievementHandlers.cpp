@@ -1,11 +1,9 @@
-// Api: the achievements and statistics a player's verified games add up to. The counters of
-// play are advanced with each recorded game (SqlStoragePlay); game/stats reads them back with
-// the statistics of the latest verified games, replayed for the cards mixed up.
+#include "server/AchievementHandlers.h"
+
 #include <algorithm>
 
 #include "cardgame/rules/Board.h"
 #include "cardgame/rules/PlayStatistics.h"
-#include "server/Api.h"
 #include "server/GameReplay.h"
 
 namespace srv {
@@ -42,25 +40,12 @@ rules::PlayedGame playedFrom(const GameRow& row) {
 
 }  // namespace
 
-PlayFacts Api::playFacts(const GameDeal& deal, const ReplayedGame& game) {
-  PlayFacts f;
-  f.won = game.won;
-  // A peek shows every face: such a game still counts as played and won, with its pairs, but
-  // its memory is not the player's alone, so it is neither flawless nor quick.
-  f.perfect = game.won && game.mismatches == 0 && game.peeks == 0;
-  f.close = game.won && game.timeLeftMs >= kCloseWinMs && game.peeks == 0;
-  f.hard = game.won && deal.board == "Hard";
-  f.pairs = game.matches;
-  f.daily = deal.daily;
-  return f;
-}
-
-Result<std::vector<AchievementState>> Api::achievementStates(const Call& call) {
-  auto defs = achievementDefs();
+Result<std::vector<AchievementState>> AchievementHandlers::achievementStates(const ApiCall& call) {
+  auto defs = ctx_.config.achievements();
   if (!defs) return defs.error();
-  auto progress = storage_.playProgress(call.rowId);
+  auto progress = ctx_.storage.playProgress(call.rowId);
   if (!progress) return progress.error();
-  auto paid = storage_.paidRewards(call.rowId);
+  auto paid = ctx_.storage.paidRewards(call.rowId);
   if (!paid) return paid.error();
   std::optional<std::int64_t> friends, xp;
   std::vector<AchievementState> out;
@@ -70,7 +55,7 @@ Result<std::vector<AchievementState>> Api::achievementStates(const Call& call) {
     switch (achievementGoal(def.id).value_or(AchievementGoal::Once)) {
       case AchievementGoal::Friends:
         if (!friends) {
-          auto list = storage_.friendRowIds(call.rowId);
+          auto list = ctx_.storage.friendRowIds(call.rowId);
           if (!list) return list.error();
           friends = static_cast<std::int64_t>(list->size());
         }
@@ -78,7 +63,7 @@ Result<std::vector<AchievementState>> Api::achievementStates(const Call& call) {
         break;
       case AchievementGoal::Xp:
         if (!xp) {
-          auto v = storage_.xp(call.rowId);
+          auto v = ctx_.storage.xp(call.rowId);
           if (!v) return v.error();
           xp = v->value_or(0);
         }
@@ -92,8 +77,8 @@ Result<std::vector<AchievementState>> Api::achievementStates(const Call& call) {
   return out;
 }
 
-Result<Json> Api::gameStats(Call& call) {
-  auto rows = storage_.playedGames(call.rowId, kStatsGames);
+Result<Json> AchievementHandlers::gameStats(ApiCall& call) {
+  auto rows = ctx_.storage.playedGames(call.rowId, kStatsGames);
   if (!rows) return rows.error();
   std::vector<rules::PlayedGame> games;
   games.reserve(rows->size());

@@ -1,10 +1,9 @@
-// Api: verified games. Deals are handed out signed (game/start, game/batch for offline play,
-// game/daily for the deal every player shares that UTC day); a finished game comes back with
-// stats/update, is replayed here, and only what the replay gives is stored.
+#include "server/GameHandlers.h"
+
 #include <charconv>
 
-#include "server/Api.h"
 #include "server/GameReplay.h"
+#include "server/PlayerHandlers.h"
 #include "server/ServerLog.h"
 #include "server/Tickets.h"
 
@@ -33,12 +32,34 @@ Error gameError(ErrorCode code, std::string message, const std::string& detail =
 
 }  // namespace
 
-bool Api::isGameStatistic(const std::string& name) {
+GameHandlers::~GameHandlers() = default;
+
+void GameHandlers::setSecret(std::string secret) { signer_ = std::make_unique<GameSigner>(std::move(secret)); }
+
+std::vector<std::pair<std::string, std::int64_t>> GameHandlers::refusals() const {
+  std::lock_guard lock(refusalsMutex_);
+  return {refusals_.begin(), refusals_.end()};
+}
+
+bool GameHandlers::isGameStatistic(const std::string& name) {
   return name == "HighScore" || name == "HighScoreEasy" || name == "HighScoreHard" || name == "Score" ||
          name == "WastedFlips" || isDailyStatistic(name);
 }
 
-std::pair<GameDeal, GameRow> Api::newGame(const Call& call, const std::string& board, std::uint64_t seed,
+PlayFacts GameHandlers::playFacts(const GameDeal& deal, const ReplayedGame& game) {
+  PlayFacts f;
+  f.won = game.won;
+  // A peek shows every face: such a game still counts as played and won, with its pairs, but
+  // its memory is not the player's alone, so it is neither flawless nor quick.
+  f.perfect = game.won && game.mismatches == 0 && game.peeks == 0;
+  f.close = game.won && game.timeLeftMs >= kCloseWinMs && game.peeks == 0;
+  f.hard = game.won && deal.board == "Hard";
+  f.pairs = game.matches;
+  f.daily = deal.daily;
+  return f;
+}
+
+std::pair<GameDeal, GameRow> GameHandlers::newGame(const ApiCall& call, const std::string& board, std::uint64_t seed,
                                           std::int64_t expiresMs, const std::string& daily, bool batch) const {
   GameRow row;
   row.gameId = randomHex(16);
@@ -53,7 +74,7 @@ std::pair<GameDeal, GameRow> Api::newGame(const Call& call, const std::string& b
   return {dealOf(row, call.accountId), row};
 }
 
-GameDeal Api::dealOf(const GameRow& row, const std::string& accountId) const {
+GameDeal GameHandlers::dealOf(const GameRow& row, const std::string& accountId) const {
   GameDeal d;
   d.gameId = row.gameId;
   d.board = row.board;
@@ -65,22 +86,22 @@ GameDeal Api::dealOf(const GameRow& row, const std::string& accountId) const {
   return d;
 }
 
-Result<Json> Api::gameStart(Call& call) {
+Result<Json> GameHandlers::gameStart(ApiCall& call) {
   auto board = boardField(call.body);
   if (!board) return board.error();
-  auto [deal, row] = newGame(call, *board, randomSeed(), call.nowMs + settings_.gameLifetimeMs, "", false);
-  if (Status st = storage_.issueGames({row}); !st) return st.error();
+  auto [deal, row] = newGame(call, *board, randomSeed(), call.nowMs + ctx_.settings.gameLifetimeMs, "", false);
+  if (Status st = ctx_.storage.issueGames({row}); !st) return st.error();
   return Json{{"deal", deal.toJson()}};
 }
 
-Result<Json> Api::gameBatch(Call& call) {
+Result<Json> GameHandlers::gameBatch(ApiCall& call) {
   auto board = boardField(call.body);
   if (!board) return board.error();
-  auto count = intField(call.body, "count", 1, settings_.maxBatchGames, settings_.maxBatchGames);
+  auto count = intField(call.body, "count", 1, ctx_.settings.maxBatchGames, ctx_.settings.maxBatchGames);
   if (!count) return count.error();
   // The games already handed out and not played come again (a reinstalled game gets them back),
   // and new ones fill up to the count: never more than maxBatchGames open at once.
-  auto open = storage_.openGames(call.rowId, *board, true, "", call.nowMs, settings_.maxBatchGames);
+  auto open = ctx_.storage.openGames(call.rowId, *board, true, "", call.nowMs, ctx_.settings.maxBatchGames);
   if (!open) return open.error();
   Json deals = Json::array();
   for (const auto& row : *open) {
@@ -89,17 +110,17 @@ Result<Json> Api::gameBatch(Call& call) {
   }
   std::vector<GameRow> fresh;
   while (static_cast<std::int64_t>(deals.size()) < *count &&
-         static_cast<int>(open->size() + fresh.size()) < settings_.maxBatchGames) {
-    auto [deal, row] = newGame(call, *board, randomSeed(), call.nowMs + settings_.batchGameLifetimeMs, "", true);
+         static_cast<int>(open->size() + fresh.size()) < ctx_.settings.maxBatchGames) {
+    auto [deal, row] = newGame(call, *board, randomSeed(), call.nowMs + ctx_.settings.batchGameLifetimeMs, "", true);
     fresh.push_back(row);
     deals.push_back(deal.toJson());
   }
   if (!fresh.empty())
-    if (Status st = storage_.issueGames(fresh); !st) return st.error();
+    if (Status st = ctx_.storage.issueGames(fresh); !st) return st.error();
   return Json{{"deals", deals}};
 }
 
-Result<Json> Api::gameDaily(Call& call) {
+Result<Json> GameHandlers::gameDaily(ApiCall& call) {
   auto board = boardField(call.body);
   if (!board) return board.error();
   const std::string day = utcDay(call.nowMs);
@@ -108,20 +129,20 @@ Result<Json> Api::gameDaily(Call& call) {
            {"statistic", dailyStatistic(*board, day)},
            {"previousStatistic", dailyStatistic(*board, previousUtcDay(day))}};
   // The player's unplayed game of today's deal comes again rather than a new one each time.
-  auto open = storage_.openGames(call.rowId, *board, false, day, call.nowMs, 1);
+  auto open = ctx_.storage.openGames(call.rowId, *board, false, day, call.nowMs, 1);
   if (!open) return open.error();
   if (!open->empty()) {
     out["deal"] = dealOf(open->front(), call.accountId).toJson();
     return out;
   }
-  auto [deal, row] = newGame(call, *board, signer_->dailySeed(*board, day), resetsMs + settings_.dailyGraceMs, day,
+  auto [deal, row] = newGame(call, *board, signer_->dailySeed(*board, day), resetsMs + ctx_.settings.dailyGraceMs, day,
                              false);
-  if (Status st = storage_.issueGames({row}); !st) return st.error();
+  if (Status st = ctx_.storage.issueGames({row}); !st) return st.error();
   out["deal"] = deal.toJson();
   return out;
 }
 
-Result<Json> Api::gameReplay(Call& call) {
+Result<Json> GameHandlers::gameReplay(ApiCall& call) {
   auto playerId = optionalText(call.body, "playerId", 64, TextRule::Token);
   if (!playerId) return playerId.error();
   auto board = boardField(call.body);
@@ -133,20 +154,20 @@ Result<Json> Api::gameReplay(Call& call) {
   if (playerId->empty()) {
     // That day's winner.
     if (daily->empty()) return Error::field("playerId", "playerId is required unless daily names a day");
-    auto top = ranks_->top(dailyStatistic(*board, *daily), 0, 1, call.rowId);
+    auto top = ctx_.ranks->top(dailyStatistic(*board, *daily), 0, 1, call.rowId);
     if (!top) return top.error();
     if (top->empty()) return Error::of(ErrorCode::GameNotFound, "Nobody has played the daily deal of " + *daily);
     rowId = top->front().rowId;
   } else {
-    auto account = accountOf(*playerId);
+    auto account = ctx_.accountOf(*playerId);
     if (!account) return account.error();
     rowId = account->rowId;
   }
-  auto best = storage_.bestGame(rowId, *board, *daily);
+  auto best = ctx_.storage.bestGame(rowId, *board, *daily);
   if (!best) return best.error();
   if (!*best) return Error::of(ErrorCode::GameNotFound, "This player has no verified game there");
   const GameRow& g = **best;
-  auto accounts = accountsById({rowId});
+  auto accounts = ctx_.profiles.accountsById({rowId});
   if (!accounts) return accounts.error();
   auto who = accounts->find(rowId);
   Json log = Json::parse(g.log, nullptr, false);
@@ -158,7 +179,7 @@ Result<Json> Api::gameReplay(Call& call) {
               {"displayName", who == accounts->end() ? "" : who->second.displayName}};
 }
 
-Error Api::refuseGame(const Call& call, const Json& game, const std::string& gameId, Error e) {
+Error GameHandlers::refuseGame(const ApiCall& call, const Json& game, const std::string& gameId, Error e) {
   const std::string reason(errorCodeName(e.code));
   {
     std::lock_guard lock(refusalsMutex_);
@@ -167,12 +188,12 @@ Error Api::refuseGame(const Call& call, const Json& game, const std::string& gam
   GameRefusalRow row{call.rowId, gameId, reason, e.message, dumpJson(game), call.nowMs};
   if (auto it = e.details.find("fault"); it != e.details.end() && !it->second.empty()) row.detail = it->second.front();
   // The review record is best effort: the refusal stands even when it cannot be kept.
-  if (Status st = storage_.recordGameRefusal(row); !st)
+  if (Status st = ctx_.storage.recordGameRefusal(row); !st)
     serverLog(LogLevel::Warn, "recording a refused game failed", {{"error", st.error().message}});
   return e;
 }
 
-Result<Json> Api::submitGame(Call& call, const Json& game,
+Result<Json> GameHandlers::submitGame(ApiCall& call, const Json& game,
                              std::vector<std::pair<StatisticDef, std::int64_t>> posted) {
   if (!game.is_object()) return Error::field("game", "game must be an object with a deal and a log");
   const Json none = Json::object();
@@ -187,10 +208,10 @@ Result<Json> Api::submitGame(Call& call, const Json& game,
                                      deal.error().message));
   if (!signer_->verify(*deal, call.accountId)) {
     // Signed for someone else, or altered: only the first is worth telling apart.
-    auto row = storage_.game(deal->gameId);
+    auto row = ctx_.storage.game(deal->gameId);
     if (!row) return row.error();
     if (*row && (*row)->rowId != call.rowId) {
-      auto owner = storage_.accountsByRowIds({(*row)->rowId});
+      auto owner = ctx_.storage.accountsByRowIds({(*row)->rowId});
       if (!owner) return owner.error();
       if (!owner->empty() && signer_->verify(*deal, owner->front().accountId))
         return refuse(gameError(ErrorCode::GameNotYours, "This game was handed out to another player"));
@@ -250,18 +271,18 @@ Result<Json> Api::submitGame(Call& call, const Json& game,
   req.statistics = std::move(writes);
   req.offBoards = peeked;
   req.play = playFacts(*deal, *replay);
-  auto achievements = achievementDefs();
+  auto achievements = ctx_.config.achievements();
   if (!achievements) return achievements.error();
   for (const auto& def : *achievements)
     if (auto goal = achievementGoal(def.id); goal && isPlayGoal(*goal)) req.playAchievements.push_back(def);
-  auto coins = configured(&Config::currencies, std::string(kRewardCurrency));
+  auto coins = ctx_.config.findCurrency(std::string(kRewardCurrency));
   if (!coins) return coins.error();
   if (*coins) req.rewardCurrency = **coins;
   // A daily game counts on its own board only: its deal is the same for everybody.
   if (daily.empty()) {
     for (const char* name : {"", "Score", "WastedFlips"}) {
       const std::string stat = *name ? name : highScore;
-      auto def = configured(&Config::statistics, stat);
+      auto def = ctx_.config.findStatistic(stat);
       if (!def) return def.error();
       if (!*def) continue;  // not configured here: nothing to keep
       if (peeked && stat != "WastedFlips") continue;
@@ -270,7 +291,7 @@ Result<Json> Api::submitGame(Call& call, const Json& game,
     }
   }
   std::vector<StatChange> changes;
-  auto recorded = storage_.recordGame(req, changes);
+  auto recorded = ctx_.storage.recordGame(req, changes);
   if (!recorded) return recorded.error();
   switch (recorded->outcome) {
     case GameClaim::Recorded: break;
@@ -280,7 +301,7 @@ Result<Json> Api::submitGame(Call& call, const Json& game,
       result["practice"] = recorded->practice;
       result["offBoards"] = peeked;
       result["repeated"] = true;
-      auto xp = storage_.xp(call.rowId);
+      auto xp = ctx_.storage.xp(call.rowId);
       if (!xp) return xp.error();
       return Json{{"statistics", Json::array()}, {"game", result}, {"xp", xp->value_or(0)}};
     }
@@ -290,11 +311,11 @@ Result<Json> Api::submitGame(Call& call, const Json& game,
     case GameClaim::Unknown:
       return refuse(gameError(ErrorCode::GameInvalid, "This server never handed out this game"));
   }
-  ranks_->apply(changes);
+  ctx_.ranks->apply(changes);
   Json result = replay->resultJson();
   result["practice"] = recorded->practice;
   result["offBoards"] = peeked;
-  Json out{{"statistics", statisticsJson(recorded->statistics)}, {"game", result}, {"xp", recorded->xp}};
+  Json out{{"statistics", PlayerHandlers::statisticsJson(recorded->statistics)}, {"game", result}, {"xp", recorded->xp}};
   // The achievements of play after this game; those it unlocked are marked and already paid.
   if (!recorded->achievements.empty()) {
     Json list = Json::array();

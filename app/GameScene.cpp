@@ -240,6 +240,8 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   auto& feedback = game.addComponent<PairFeedback>();
   feedback.layer = &panels.gamePlay.boardArea->rect();
   feedback.streakLabel = panels.gamePlay.streakLabel;
+  feedback.session = sessionHandle;
+  feedback.stateRegistry = stateRecord;
   feedback.reducedMotion = [run] {
     return PlayerPreference::reducedMotionOr(run->device().prefersReducedMotion().value_or(false));
   };
@@ -252,7 +254,10 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   rt::Handle<BoardCover> cover(&game.addComponent<BoardCover>());
   cover->board = &panels.gamePlay.boardArea->addComponent<rt::AlphaGroup>();
   cover->layers = layers;
-  if (auto* box = panels.dialogBox.get()) box->setLayers(layers);
+  if (auto* box = panels.dialogBox.get()) {
+    box->setLayers(layers);
+    box->stateRegistry = stateRecord;
+  }
   if (auto* ads = AdsManager::instance()) {
     // The ad's layer is the panel it is drawn on, when its presenter has one.
     ads::HouseAdNetwork* network = &ads->network();
@@ -283,7 +288,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   auto& controller = controllerObject.addComponent<UIGameSceneController>();
   controller.WirePanels(panels);
   // The ads controller is the boot scene's, kept across scenes.
-  const GameServices services{sessionHandle, &backend, sound, AdsManager::instance()};
+  const GameServices services{sessionHandle, &backend, sound, AdsManager::instance(), stateRecord};
   controller.SetServices(services);
   backend.setPresenter(rt::Handle<UIBackendPresenter>(&controller.backendPresenter()));
   // A game brought back from the settings store waits under the pause window.
@@ -314,10 +319,12 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   keyScaler.setSortOrder(kFocusSortOrder);
   keyScaler.setMinUnitSize(kDesignUnitMinDp);
   auto& focus = keys.addComponent<KeyboardFocus>();
+  focus.stateRegistry = stateRecord;
   focus.ring = &keys.createChild("FocusRing").addComponent<FocusRing>(style.focusDark, style.focusLight);
   focus.board = &memory;
   focus.layers = layers;
   auto& reader = keys.addComponent<ScreenReader>();
+  reader.stateRegistry = stateRecord;
   reader.focus = &focus;
   reader.board = &memory;
   // The page's live region takes every announcement; the desktop speaks only when asked to.

@@ -54,6 +54,7 @@ void addProgressUI(rt::SceneObject& canvas, const GameScenePanels& panels, UIGam
 
   auto& progress = object.addComponent<UIPlayerProgress>();
   progress.services = services;
+  controller.hud().progress = &progress;  // the display's figures in STATE "hud"
   progress.levelRingFill = play.levelRingFill;
   progress.levelLabel = play.levelLabel;
   progress.coinsLabel = play.coinsLabel;

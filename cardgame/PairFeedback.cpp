@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cardgame/MemoryCardGame.h"
 #include "cardgame/UICard.h"
+#include "runtime/Device.h"
 #include "runtime/AlphaGroup.h"
 #include "runtime/Image.h"
 #include "runtime/Rect.h"
@@ -23,9 +25,37 @@ void PairFeedback::onEnable() {
   // The status line changes at every deal (to empty) and at a game's end: either way the
   // streak shown so far is over.
   status_ = GameManager::onStatusUpdateEvent.add([this](const std::string&) { ShowStreak(0); });
+  if (stateRegistry) stateSection_ = stateRegistry->provide([this] { return state(); });
 }
 
-void PairFeedback::onDisable() { status_.reset(); }
+void PairFeedback::onDisable() {
+  status_.reset();
+  stateSection_.reset();
+}
+
+void to_json(nlohmann::json& out, const FeedbackState& f) {
+  out = {{"reducedMotion", f.reducedMotion},
+         {"systemReducedMotion", f.systemReducedMotion ? nlohmann::json(*f.systemReducedMotion) : nlohmann::json(nullptr)},
+         {"streak", f.streak},
+         {"rising", f.rising},
+         {"bursts", f.bursts},
+         {"shaking", f.shaking}};
+}
+
+FeedbackState PairFeedback::state() const {
+  FeedbackState out;
+  const GameManager* game = session.get();
+  if (const MemoryCardGame* board = game ? game->memoryCardGame.get() : nullptr)
+    for (const auto& handle : board->uiGameCards())
+      if (const UICard* view = handle.get(); view && view->shaking()) out.shaking.push_back(board->cellOf(*view));
+  std::sort(out.shaking.begin(), out.shaking.end());
+  out.reducedMotion = motionReduced();
+  out.systemReducedMotion = runtime().device().prefersReducedMotion();
+  out.streak = game ? game->streak() : 0;
+  out.rising = risingTexts();
+  out.bursts = burstsShowing();
+  return out;
+}
 
 void PairFeedback::OnPairJudged(const GameManager::CardList& pair, bool isMatch, int points, int streak) {
   ShowStreak(streak);

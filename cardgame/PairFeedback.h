@@ -8,14 +8,17 @@
 // no burst, no shake, and the streak label changes without its pop. Effects are short-lived
 // objects under `layer` (the board's area, so a cover hides them with the board), take no
 // taps and are gone within a second. The streak label hides whenever the status line changes
-// (a new deal, a game's end, a replay), which it shares its place with. Main thread only.
+// (a new deal, a game's end, a replay), which it shares its place with. While enabled it
+// provides STATE "feedback": what shows now. Main thread only.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cardgame/GameManager.h"
+#include "core/StateRegistry.h"
 #include "runtime/Component.h"
 #include "runtime/Event.h"
 #include "runtime/Handle.h"
@@ -26,6 +29,20 @@ class Rect;
 class SceneObject;
 class TextLabel;
 }  // namespace rt
+
+// STATE "feedback": whether motion is reduced (by the player's setting or the system's; the
+// system's preference is null when unknown), the session's streak, the points still rising,
+// the bursts still running and the cells of the cards shaking.
+struct FeedbackState {
+  static constexpr const char* kName = "feedback";
+  bool reducedMotion = false;
+  std::optional<bool> systemReducedMotion;
+  int streak = 0;
+  std::vector<std::string> rising;
+  int bursts = 0;
+  std::vector<int> shaking;
+};
+void to_json(nlohmann::json& out, const FeedbackState& f);
 
 class PairFeedback : public rt::Component {
  public:
@@ -47,6 +64,9 @@ class PairFeedback : public rt::Component {
   float pointsFontSize = 64;
   // Whether motion is reduced now; empty: never.
   std::function<bool()> reducedMotion;
+  // The session whose streak and board STATE shows, and where "feedback" goes (none: nowhere).
+  rt::Handle<GameManager> session;
+  state::Registry* stateRegistry = nullptr;
 
   // The session's pairJudged port.
   void OnPairJudged(const GameManager::CardList& pair, bool isMatch, int points, int streak);
@@ -62,6 +82,7 @@ class PairFeedback : public rt::Component {
   void onDisable() override;
 
  private:
+  FeedbackState state() const;
   void risePoints(rt::Vec2 world, int points);
   void burst(rt::Vec2 world);
   void prune();
@@ -69,4 +90,5 @@ class PairFeedback : public rt::Component {
   std::vector<rt::Handle<rt::SceneObject>> rising_, bursts_;
   rt::Subscription status_;
   int shownStreak_ = 0;
+  state::Registration stateSection_;
 };

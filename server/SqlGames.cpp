@@ -181,14 +181,15 @@ Result<GameRecordRow> SqlGames::recordGame(const GameRecordRequest& req, std::ve
         "score = excluded.score WHERE excluded.score > best_games.score";
     if (statistics_.enabled()) {
       // With the statistics upserted by arrival no statement needs another's answer: they, the
-      // XP and the best game travel in one round trip (a dozen round trips made up most of a
-      // submission's cost to the database).
+      // XP, the best game and the counters of play travel in one round trip (a dozen round trips
+      // made up most of a submission's cost to the database).
       std::vector<SqlStatement> batch;
       batch.reserve(updates.size() + 2);
       for (const auto& [def, value] : updates)
         batch.push_back({statistics_.upsert(def.aggregation), {req.rowId, def.name, value}});
       batch.push_back({kXp, {req.rowId, req.xp}});
       if (!req.offBoards) batch.push_back({kBest, {req.rowId, req.board, req.daily, req.gameId, req.score}});
+      batch.push_back({SqlPlayProgress::takeRow(), {req.rowId}});
       auto results = tx.all(batch);
       for (const auto& r : results)
         if (!r.ok()) return tx.fail(r);
@@ -199,7 +200,7 @@ Result<GameRecordRow> SqlGames::recordGame(const GameRecordRequest& req, std::ve
         out.statistics.push_back({name, row.i64(0), row.i64(1)});
       }
       out.xp = results[updates.size()].rows.at(0).i64(0);
-      return play_.advancePlay(tx, req, out);
+      return play_.advancePlay(tx, req, out, &results.back().rows.at(0));
     }
     if (Status st = upsertStatistics(tx, req.rowId, updates, out.statistics, changes); !st) return st;
     auto xp = tx.q(kXp, {req.rowId, req.xp});

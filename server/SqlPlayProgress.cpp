@@ -23,15 +23,23 @@ std::string rewardReason(const std::string& id) { return "achievement:" + id; }
 
 }  // namespace
 
-Status SqlPlayProgress::advancePlay(SqlTx& tx, const GameRecordRequest& req, GameRecordRow& out) {
-  // Creates the row or reads (and locks) the existing one, in one statement.
-  auto cur = tx.q(std::string("INSERT INTO play_progress (account) VALUES ($1) ON CONFLICT (account) DO UPDATE SET "
-                              "account = excluded.account RETURNING ") +
-                      kProgressColumns + ", paid",
-                  {req.rowId});
-  if (!cur.ok()) return tx.fail(cur);
-  const PlayProgress next = progressFrom(cur.rows.at(0)).after(req.play);
-  std::string paidIds = cur.rows.at(0).str(8);  // ",firstWin,pairs100,"-style list
+const std::string& SqlPlayProgress::takeRow() {
+  static const std::string sql = std::string("INSERT INTO play_progress (account) VALUES ($1) ON CONFLICT (account) "
+                                             "DO UPDATE SET account = excluded.account RETURNING ") +
+                                 kProgressColumns + ", paid";
+  return sql;
+}
+
+Status SqlPlayProgress::advancePlay(SqlTx& tx, const GameRecordRequest& req, GameRecordRow& out,
+                                    const SqlRow* taken) {
+  SqlResult cur;
+  if (!taken) {
+    cur = tx.q(takeRow(), {req.rowId});
+    if (!cur.ok()) return tx.fail(cur);
+    taken = &cur.rows.at(0);
+  }
+  const PlayProgress next = progressFrom(*taken).after(req.play);
+  std::string paidIds = taken->str(8);  // ",firstWin,pairs100,"-style list
   bool ensuredBalance = false;
   for (const auto& def : req.playAchievements) {
     auto goal = achievementGoal(def.id);
@@ -63,11 +71,12 @@ Status SqlPlayProgress::advancePlay(SqlTx& tx, const GameRecordRequest& req, Gam
     }
     out.achievements.push_back(std::move(state));
   }
-  auto upd = tx.q("UPDATE play_progress SET wins = $2, perfect_wins = $3, close_wins = $4, hard_wins = $5, "
-                  "pairs = $6, daily_run = $7, daily_best = $8, daily_last = $9, paid = $10 WHERE account = $1",
-                  {req.rowId, next.wins, next.perfectWins, next.closeWins, next.hardWins, next.pairs, next.dailyRun,
-                   next.dailyBest, next.dailyLast, paidIds});
-  if (!upd.ok()) return tx.fail(upd);
+  const SqlStatement update{"UPDATE play_progress SET wins = $2, perfect_wins = $3, close_wins = $4, hard_wins = $5, "
+                            "pairs = $6, daily_run = $7, daily_best = $8, daily_last = $9, paid = $10 WHERE account = $1",
+                            {req.rowId, next.wins, next.perfectWins, next.closeWins, next.hardWins, next.pairs,
+                             next.dailyRun, next.dailyBest, next.dailyLast, paidIds}};
+  auto upd = tx.allAndCommit(std::span<const SqlStatement>(&update, 1));
+  if (!upd.front().ok()) return tx.fail(upd.front());
   return okStatus();
 }
 

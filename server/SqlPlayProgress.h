@@ -21,8 +21,13 @@ class SqlPlayProgress {
 
   Result<PlayProgress> playProgress(std::int64_t rowId);
   Result<std::vector<std::string>> paidRewards(std::int64_t rowId);
-  // Inside a recorded game's transaction: advances the counters of play and pays what they reach.
-  Status advancePlay(SqlTx& tx, const GameRecordRequest& req, GameRecordRow& out);
+  // Creates the player's row of counters or reads (and locks) the existing one; parameter: the
+  // account. Needs no other statement's answer, so it may travel with a game's other writes.
+  static const std::string& takeRow();
+  // Inside a recorded game's transaction, as its last use of the database: advances the counters
+  // of play and pays what they reach; the counters' update goes with the commit where the
+  // transaction is the game's own. `taken`: takeRow()'s answer when it was run already.
+  Status advancePlay(SqlTx& tx, const GameRecordRequest& req, GameRecordRow& out, const SqlRow* taken = nullptr);
 
  private:
   SqlTransactor& db_;

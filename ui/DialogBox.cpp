@@ -8,7 +8,37 @@
 #include "runtime/Log.h"
 #include "ui/DialogSound.h"
 
-void DialogBox::awake() { instance_ = rt::Handle<DialogBox>(this); }
+namespace {
+std::string textOf(const rt::Handle<rt::TextLabel>& label) { return label ? label->text() : std::string(); }
+}  // namespace
+
+void to_json(nlohmann::json& out, const DialogState& d) {
+  out = {{"showing", d.showing}, {"title", d.title}, {"body", d.body}};
+}
+void to_json(nlohmann::json& out, const LoadingState& l) { out = {{"showing", l.showing}, {"text", l.text}}; }
+void to_json(nlohmann::json& out, const ToastState& t) { out = {{"showing", t.showing}, {"text", t.text}}; }
+
+void DialogBox::awake() {
+  instance_ = rt::Handle<DialogBox>(this);
+  if (!stateRegistry) return;
+  // Reads only a view already made: making one would copy the template, and a dump must not
+  // change the scene.
+  dialogSection_ = stateRegistry->provide([this] {
+    const Dialog* v = box_.get();
+    if (!v || !v->showingDialog()) return DialogState{};
+    return DialogState{true, textOf(v->layout().title), textOf(v->layout().body)};
+  });
+  loadingSection_ = stateRegistry->provide([this] {
+    const Dialog* v = box_.get();
+    if (!v || !v->showingLoading()) return LoadingState{};
+    return LoadingState{true, textOf(v->layout().loadingText)};
+  });
+  toastSection_ = stateRegistry->provide([this] {
+    const Dialog* v = box_.get();
+    if (!v || !v->showingToast()) return ToastState{};
+    return ToastState{true, textOf(v->layout().toastText)};
+  });
+}
 
 Dialog* DialogBox::messageBox() {
   if (!box_ && dialogTemplate_.valid()) {

@@ -5,17 +5,41 @@
 // Only one dialog at a time: a request while one shows is dropped and its callback never runs
 // (chain the next dialog from the callback, or check showingDialog() first). Without an
 // instance, or with a template that lacks a Dialog, every call does nothing (the two Show
-// forms still play their first effect). Main thread only.
+// forms still play their first effect). The live instance provides the STATE sections
+// "dialog", "loading" and "toast": what its view shows (nothing before the view is made).
+// Main thread only.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "core/StateRegistry.h"
 #include "runtime/Component.h"
 #include "runtime/Handle.h"
 #include "runtime/Prefab.h"
 #include "runtime/SceneObject.h"
 #include "ui/Dialog.h"
+
+// STATE "dialog", "loading" and "toast": the view's three layers; texts are empty while their
+// layer is not showing.
+struct DialogState {
+  static constexpr const char* kName = "dialog";
+  bool showing = false;
+  std::string title, body;
+};
+void to_json(nlohmann::json& out, const DialogState& d);
+struct LoadingState {
+  static constexpr const char* kName = "loading";
+  bool showing = false;
+  std::string text;
+};
+void to_json(nlohmann::json& out, const LoadingState& l);
+struct ToastState {
+  static constexpr const char* kName = "toast";
+  bool showing = false;
+  std::string text;
+};
+void to_json(nlohmann::json& out, const ToastState& t);
 
 // One dialog request. Fields left out keep their defaults: a one-button "OK" message that
 // stays until it is answered.
@@ -45,6 +69,8 @@ class DialogBox : public rt::Component {
   explicit DialogBox(rt::Prefab dialogTemplate) : dialogTemplate_(std::move(dialogTemplate)) {}
 
   void setDialogTemplate(rt::Prefab dialogTemplate) { dialogTemplate_ = std::move(dialogTemplate); }
+  // Set-up: the STATE record the live instance provides its sections to; none: nowhere.
+  state::Registry* stateRegistry = nullptr;
   const rt::Prefab& dialogTemplate() const { return dialogTemplate_; }
 
   // Shows `request`. A two-button dialog hides the loading overlay first.
@@ -97,4 +123,5 @@ class DialogBox : public rt::Component {
   rt::Handle<UILayerStack> layers_;
   rt::Handle<rt::SceneObject> child_;
   rt::Handle<Dialog> box_;
+  state::Registration dialogSection_, loadingSection_, toastSection_;
 };

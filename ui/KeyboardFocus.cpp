@@ -430,7 +430,16 @@ void KeyboardFocus::drop() {
   covered_.clear();
 }
 
+void KeyboardFocus::onEnable() {
+  if (!stateRegistry) return;
+  stateSection_ = stateRegistry->provide([this] {
+    std::string name = focusName();
+    return FocusState{name.empty() ? std::nullopt : std::optional<std::string>(std::move(name))};
+  });
+}
+
 void KeyboardFocus::onDisable() {
+  stateSection_.reset();
   drop();
   if (auto* r = ring.get()) r->hide();
 }

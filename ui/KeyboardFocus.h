@@ -28,9 +28,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/StateRegistry.h"
+#include "core/StateValue.h"
 #include "runtime/Component.h"
 #include "runtime/Handle.h"
 #include "runtime/KeyHandler.h"
@@ -42,6 +45,9 @@
 
 class MemoryCardGame;
 
+// STATE "focus", provided while the focus is enabled: what it is on (focusName()), or null.
+using FocusState = state::Value<"focus", std::optional<std::string>>;
+
 class KeyboardFocus : public rt::Component, public rt::KeyHandler {
  public:
   rt::Handle<FocusRing> ring;
@@ -49,6 +55,7 @@ class KeyboardFocus : public rt::Component, public rt::KeyHandler {
   // Where the layers come from; empty (an interface without a stack): each screen, window or
   // overlay found in the draw tree counts as one.
   rt::Handle<UILayerStack> layers;
+  state::Registry* stateRegistry = nullptr;  // where "focus" goes; none: nowhere
 
   // Cells are numbered column by column from the bottom-left (the board's order). The cell an
   // arrow key moves to from `cell` on a columns x rows grid, staying put at an edge.
@@ -79,6 +86,7 @@ class KeyboardFocus : public rt::Component, public rt::KeyHandler {
   void onKey(rt::Key key, bool shift) override;
   void start() override;
   void update() override;
+  void onEnable() override;
   void onDisable() override;
 
  private:
@@ -142,4 +150,5 @@ class KeyboardFocus : public rt::Component, public rt::KeyHandler {
   bool layerShowing_ = false;  // layer_ shows and covers the screen (maybe under top_)
   bool gridShows_ = false;
   std::array<rt::Vec2, 4> gridCorners_{};
+  state::Registration stateSection_;
 };

@@ -318,3 +318,23 @@ void ScreenReader::update() {
 }
 
 void ScreenReader::onDestroy() { subscriptions_.clear(); }
+
+void to_json(nlohmann::json& out, const AccessState& a) {
+  out = a.description;
+  out["spoken"] = a.spoken;
+  out["spokenCount"] = a.spokenCount;
+}
+
+void ScreenReader::onEnable() {
+  if (!stateRegistry) return;
+  stateSection_ = stateRegistry->provide([this] {
+    AccessState out{describe(), {}, 0};
+    if (runtime().hasDevice()) {
+      out.spoken = runtime().device().spokenTexts();
+      out.spokenCount = runtime().device().spokenCount();
+    }
+    return out;
+  });
+}
+
+void ScreenReader::onDisable() { stateSection_.reset(); }

@@ -13,6 +13,7 @@
 // always hands them to its live region). Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/StateRegistry.h"
 #include "runtime/Component.h"
 #include "runtime/Event.h"
 #include "runtime/Handle.h"
@@ -28,6 +30,16 @@
 
 class MemoryCardGame;
 class UICard;
+
+// STATE "access", provided while the reader is enabled: describe(), with the announcements
+// spoken so far (the device keeps the last 32) and how many there have been.
+struct AccessState {
+  static constexpr const char* kName = "access";
+  nlohmann::json description;
+  std::vector<std::string> spoken;
+  std::uint64_t spokenCount = 0;
+};
+void to_json(nlohmann::json& out, const AccessState& a);
 
 class ScreenReader : public rt::Component {
  public:
@@ -45,6 +57,7 @@ class ScreenReader : public rt::Component {
   rt::Handle<MemoryCardGame> board;
   // Whether announcements are spoken now; empty: always.
   std::function<bool()> speaking;
+  state::Registry* stateRegistry = nullptr;  // where "access" goes; none: nowhere
 
   // What can be reached now, scanned afresh.
   std::vector<Node> nodes();
@@ -58,6 +71,8 @@ class ScreenReader : public rt::Component {
 
   void start() override;
   void update() override;
+  void onEnable() override;
+  void onDisable() override;
   void onDestroy() override;
 
  private:
@@ -72,4 +87,5 @@ class ScreenReader : public rt::Component {
   bool dialogShowing_ = false;
   std::string toastShown_;
   int lastScore_ = 0;
+  state::Registration stateSection_;
 };

@@ -113,3 +113,24 @@ bool UIController::IsConnectedToInternet(std::function<void()> noInternetCallbac
   }
   return Game::isConnectedToInternet();
 }
+
+void UIController::onEnable() {
+  if (!stateRegistry) return;
+  screensSection_ = stateRegistry->provide([this] {
+    ScreensState out;
+    for (const auto& s : screens)
+      if (s && s->IsActive()) out.value.push_back(toString(s->screenName()));
+    return out;
+  });
+  windowsSection_ = stateRegistry->provide([this] {
+    WindowsState out;
+    for (const auto& w : windows)
+      if (w && w->IsActive()) out.value.push_back(toString(w->type()));
+    return out;
+  });
+}
+
+void UIController::onDisable() {
+  screensSection_.reset();
+  windowsSection_.reset();
+}

@@ -4,17 +4,25 @@
 //
 // After ShowScreen at most one screen is active, after ShowWindow at most one window (each
 // first closes the first active panel of its kind); screens and windows are independent.
-// Lookups take the first match in list order. Main thread only.
+// Lookups take the first match in list order. While enabled it provides the STATE sections
+// "screens" and "windows": the names of the active panels in its lists, in list order.
+// Main thread only.
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/GameEnums.h"
+#include "core/StateRegistry.h"
+#include "core/StateValue.h"
 #include "runtime/Component.h"
 #include "runtime/Handle.h"
 #include "ui/UIScreen.h"
 #include "ui/UIWindow.h"
+
+using ScreensState = state::Value<"screens", std::vector<std::string>>;
+using WindowsState = state::Value<"windows", std::vector<std::string>>;
 
 class UIController : public rt::Component {
  public:
@@ -28,6 +36,8 @@ class UIController : public rt::Component {
   // ancestors, else one of its own. The start hands it to every panel in the lists and to the
   // dialog box when that has none.
   rt::Handle<UILayerStack> layers;
+  // The STATE record "screens" and "windows" go to while enabled; none: nowhere.
+  state::Registry* stateRegistry = nullptr;
 
   // The back-key handler; the base does nothing.
   virtual void HandleBack() {}
@@ -56,4 +66,10 @@ class UIController : public rt::Component {
 
   void start() override;
   void update() override;
+  // A derived controller's overrides call these first.
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  state::Registration screensSection_, windowsSection_;
 };

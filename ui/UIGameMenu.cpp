@@ -26,11 +26,24 @@
 #include "ui/UIController.h"
 #include "ui/UIHudPresenter.h"
 
-void UIGameMenu::Enable() {
-  gameOverSubscription_ = MemoryCardGame::onGameOverEvent.add([this](bool won, double t) { onGameOver(won, t); });
+void to_json(nlohmann::json& out, const PauseState& p) {
+  out = {{"paused", p.paused}, {"musicTick", p.musicTick}, {"sfxTick", p.sfxTick}};
 }
 
-void UIGameMenu::Disable() { gameOverSubscription_.reset(); }
+void UIGameMenu::Enable() {
+  gameOverSubscription_ = MemoryCardGame::onGameOverEvent.add([this](bool won, double t) { onGameOver(won, t); });
+  if (stateRegistry)
+    stateSection_ = stateRegistry->provide([this] {
+      auto shown = [](const rt::Handle<rt::SceneObject>& o) { return o && o->activeSelf(); };
+      const GameManager* game = session.get();
+      return PauseState{game && game->gamePaused(), shown(toggleMusicTickMark), shown(toggleSFXTickMark)};
+    });
+}
+
+void UIGameMenu::Disable() {
+  gameOverSubscription_.reset();
+  stateSection_.reset();
+}
 
 void UIGameMenu::onGameOver(bool /*won*/, double /*timeTaken*/) {
   rt::Log::info("UI onGameOver");

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/StateRegistry.h"
 #include "runtime/Event.h"
 #include "runtime/Handle.h"
 #include "runtime/Rect.h"
@@ -23,6 +24,13 @@ class GameManager;
 class SoundManager;
 class UIController;
 class UIHudPresenter;
+
+// STATE "pause": the session's pause, and the pause window's switches as drawn.
+struct PauseState {
+  static constexpr const char* kName = "pause";
+  bool paused = false, musicTick = false, sfxTick = false;
+};
+void to_json(nlohmann::json& out, const PauseState& p);
 
 class UIGameMenu : public rt::Trackable {
  public:
@@ -51,8 +59,10 @@ class UIGameMenu : public rt::Trackable {
   rt::Handle<BackendManager> backend;
   rt::Handle<SoundManager> sound;
   rt::Handle<AdsManager> ads;
+  // The STATE record "pause" goes to while enabled; none: nowhere.
+  state::Registry* stateRegistry = nullptr;
 
-  // Subscribes to the board's game over; Disable removes it again.
+  // Subscribes to the board's game over and provides "pause"; Disable removes both again.
   void Enable();
   void Disable();
   // After a game (not a replay): the rate-us prompt, the standing again, an interstitial.
@@ -90,4 +100,5 @@ class UIGameMenu : public rt::Trackable {
   UIHudPresenter& hud_;
   bool quitting_ = false;
   rt::Subscription gameOverSubscription_;
+  state::Registration stateSection_;
 };

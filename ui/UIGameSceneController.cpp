@@ -17,6 +17,9 @@ void UIGameSceneController::SetServices(const Services& s) {
   startUp_.session = s.session;
   startUp_.backend = s.backend;
   backendPresenter_.sound = s.sound;
+  stateRegistry = s.stateRecord;
+  hud_.stateRegistry = s.stateRecord;
+  menu_.stateRegistry = s.stateRecord;
 }
 
 void UIGameSceneController::Bind(rt::Button* button, std::function<void()> action) {
@@ -24,11 +27,13 @@ void UIGameSceneController::Bind(rt::Button* button, std::function<void()> actio
 }
 
 void UIGameSceneController::onEnable() {
+  UIController::onEnable();
   hud_.Enable();
   menu_.Enable();
 }
 
 void UIGameSceneController::onDisable() {
+  UIController::onDisable();
   hud_.Disable();
   menu_.Disable();
 }

@@ -24,9 +24,30 @@ void UIHudPresenter::Enable() {
   subscriptions_.push_back(GameManager::onScoreUpdateEvent.add([this](float s) { onScoreUpdate(s); }));
   subscriptions_.push_back(
       BackendManager::onBackendSetupCompleteEvent.add([this](bool ok) { onBackendSetupCompleteEvent(ok); }));
+  if (stateRegistry) stateSection_ = stateRegistry->provide([this] { return state(); });
 }
 
-void UIHudPresenter::Disable() { subscriptions_.clear(); }
+void UIHudPresenter::Disable() {
+  subscriptions_.clear();
+  stateSection_.reset();
+}
+
+void to_json(nlohmann::json& out, const HudState& h) {
+  out = {{"timer", h.timer}, {"score", h.score}, {"status", h.status}, {"name", h.name},
+         {"standing", h.standing}, {"covered", h.covered}, {"wastedFlips", h.wastedFlips}};
+  if (h.progress) out.update(nlohmann::json(*h.progress));
+}
+
+HudState UIHudPresenter::state() const {
+  auto text = [](const rt::Handle<rt::TextLabel>& l) { return l ? l->text() : std::string(); };
+  const GameManager* game = session.get();
+  const rules::Game* played = game ? game->game() : nullptr;
+  const UIPlayerProgress* shown = progress.get();
+  std::optional<HudProgress> figures;
+  if (shown && shown->sceneObject().activeInHierarchy()) figures = shown->hudProgress();
+  return HudState{hudTimer_, hudScore_, hudStatus_, text(localPlayerNameLabel), text(localPlayerStatsLabel),
+                  game && game->covered(), played ? played->wastedFlips() : 0, figures};
+}
 
 void UIHudPresenter::onTimerTick(float gameTimer, float ticks) {
   hudTimer_ = ticks;

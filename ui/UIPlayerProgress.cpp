@@ -204,3 +204,14 @@ void UIPlayerProgress::Celebrate(rt::SceneObject* object, bool burst) {
     if (auto* o = target.get()) o->setActive(false);
   });
 }
+
+void to_json(nlohmann::json& out, const HudProgress& p) {
+  out = {{"level", p.level},
+         {"levelProgress", p.levelProgress},
+         {"coins", p.coins},
+         {"best", p.best},
+         {"pendingSync", p.pendingSync},
+         {"pendingGames", p.pendingGames},
+         {"pendingXP", p.pendingXP},
+         {"bestPending", p.bestPending}};
+}

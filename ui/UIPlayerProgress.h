@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/GameEnums.h"
+#include "core/StateRegistry.h"
 #include "runtime/Component.h"
 #include "runtime/Event.h"
 #include "runtime/Handle.h"
@@ -25,6 +26,17 @@
 #include "runtime/TextLabel.h"
 #include "ui/UIGameSummary.h"
 #include "ui/GameServices.h"
+
+// The heads-up display's progress figures (STATE "hud" carries them).
+struct HudProgress {
+  int level = 0;
+  float levelProgress = 0;
+  int coins = 0, best = 0;
+  bool pendingSync = false;
+  int pendingGames = 0, pendingXP = 0;
+  bool bestPending = false;
+};
+void to_json(nlohmann::json& out, const HudProgress& p);
 
 class UIPlayerProgress : public rt::Component {
  public:
@@ -57,6 +69,9 @@ class UIPlayerProgress : public rt::Component {
   int pendingGames() const { return pendingGames_; }
   int pendingXP() const { return pendingXP_; }
   bool bestPending() const { return bestPending_; }
+  HudProgress hudProgress() const {
+    return {level_, ring_, coins_, best_, pendingSync_, pendingGames_, pendingXP_, bestPending_};
+  }
 
   // The best score of `board`: the high-score statistic while logged in (with this run's
   // scores), the device's best otherwise.

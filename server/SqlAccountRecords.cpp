@@ -9,7 +9,8 @@ namespace srv {
 namespace {
 
 // Columns that name a player without a foreign key.
-const std::vector<std::pair<std::string, std::string>> kUnlinkedPlayerColumns = {{"events", "account"}};
+const std::vector<std::pair<std::string, std::string>> kUnlinkedPlayerColumns = {{"events", "account"},
+                                                                                  {"played_games", "account"}};
 
 std::string quoted(const std::string& identifier) {
   std::string out = "\"";

@@ -6,8 +6,12 @@
 namespace srv {
 namespace {
 
+// Every column of GameRow: the handed-out game's (`games g`) and, once it was submitted, what
+// its row in played_games holds (kPlayedJoin).
 constexpr const char* kGameColumns =
-    "game_id, account, board, seed, daily, batch, issued_ms, expires_ms, used_ms, practice, score, log, result";
+    "SELECT g.game_id, g.account, g.board, g.seed, g.daily, g.batch, g.issued_ms, g.expires_ms, p.used_ms, "
+    "COALESCE(p.practice, 0), COALESCE(p.score, 0), COALESCE(p.log, ''), COALESCE(p.result, '') ";
+constexpr const char* kPlayedJoin = " LEFT JOIN played_games p ON p.game_id = g.game_id ";
 
 GameRow gameFrom(const SqlRow& r) {
   GameRow g;
@@ -40,6 +44,23 @@ std::int64_t aggregate(Aggregation a, bool exists, std::int64_t old, std::int64_
   return value;
 }
 
+// The claim of a game handed out to the player and not submitted yet, with what it scored, its
+// log and result (a second claim of it waits for the first and claims nothing). A daily deal
+// counts on its board only from the player's first finished game.
+constexpr std::string_view kClaim =
+    "INSERT INTO played_games (game_id, account, used_ms, practice, score, log, result) "
+    "SELECT g.game_id, g.account, $3, CASE WHEN g.daily <> '' AND EXISTS (SELECT 1 FROM best_games b "
+    "WHERE b.account = g.account AND b.board = g.board AND b.daily = g.daily) THEN 1 ELSE 0 END, $4, $5, $6 "
+    "FROM games g WHERE g.game_id = $1 AND g.account = $2 ON CONFLICT (game_id) DO NOTHING RETURNING practice";
+constexpr std::string_view kXp =
+    "INSERT INTO account_xp (account, xp) VALUES ($1, $2) ON CONFLICT (account) DO UPDATE SET xp = "
+    "CASE WHEN account_xp.xp + excluded.xp > 2147483647 THEN 2147483647 "
+    "ELSE account_xp.xp + excluded.xp END RETURNING xp";
+constexpr std::string_view kBest =
+    "INSERT INTO best_games (account, board, daily, game_id, score) VALUES ($1, $2, $3, $4, $5) "
+    "ON CONFLICT (account, board, daily) DO UPDATE SET game_id = excluded.game_id, "
+    "score = excluded.score WHERE excluded.score > best_games.score";
+
 }  // namespace
 
 Result<std::string> SqlGames::gameSecret(const std::string& candidate) {
@@ -55,23 +76,27 @@ Result<std::string> SqlGames::gameSecret(const std::string& candidate) {
 }
 
 Status SqlGames::issueGames(const std::vector<GameRow>& games) {
+  static constexpr std::string_view kIssue =
+      "INSERT INTO games (game_id, account, board, seed, daily, batch, issued_ms, expires_ms) "
+      "VALUES ($1, $2, $3, $4, $5, $6, $7, $8)";
+  // A batch of deals and its commit in one round trip (a lone deal: one statement).
+  std::vector<SqlStatement> inserts;
+  inserts.reserve(games.size());
+  for (const auto& g : games)
+    inserts.push_back({kIssue, {g.gameId, g.rowId, g.board, g.seed, g.daily, std::int64_t{g.batch ? 1 : 0},
+                                g.issuedMs, g.expiresMs}});
   return db_.transact(true, [&](SqlTx& tx) -> Status {
-    for (const auto& g : games) {
-      auto r = tx.q("INSERT INTO games (game_id, account, board, seed, daily, batch, issued_ms, expires_ms) "
-                    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
-                    {g.gameId, g.rowId, g.board, g.seed, g.daily, std::int64_t{g.batch ? 1 : 0}, g.issuedMs,
-                     g.expiresMs});
+    for (const auto& r : tx.allAndCommit(inserts))
       if (!r.ok()) return tx.fail(r);
-    }
     return okStatus();
   });
 }
 
 Result<std::vector<GameRow>> SqlGames::openGames(std::int64_t rowId, const std::string& board, bool batch,
                                                    const std::string& daily, std::int64_t nowMs, int limit) {
-  const std::string sql = std::string("SELECT ") + kGameColumns +
-                          " FROM games WHERE account = $1 AND board = $2 AND batch = $3 AND daily = $4 "
-                          "AND used_ms IS NULL AND expires_ms > $5 ORDER BY issued_ms, game_id LIMIT $6";
+  const std::string sql = std::string(kGameColumns) + "FROM games g" + kPlayedJoin +
+                          "WHERE g.account = $1 AND g.board = $2 AND g.batch = $3 AND g.daily = $4 "
+                          "AND g.expires_ms > $5 AND p.game_id IS NULL ORDER BY g.issued_ms, g.game_id LIMIT $6";
   return db_.transactValue<std::vector<GameRow>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q(sql, {rowId, board, std::int64_t{batch ? 1 : 0}, daily, nowMs, std::int64_t{limit}});
     if (!r.ok()) return tx.fail(r);
@@ -81,7 +106,7 @@ Result<std::vector<GameRow>> SqlGames::openGames(std::int64_t rowId, const std::
 }
 
 Result<std::optional<GameRow>> SqlGames::game(const std::string& gameId) {
-  const std::string sql = std::string("SELECT ") + kGameColumns + " FROM games WHERE game_id = $1";
+  const std::string sql = std::string(kGameColumns) + "FROM games g" + kPlayedJoin + "WHERE g.game_id = $1";
   return db_.transactValue<std::optional<GameRow>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q(sql, {gameId});
     if (!r.ok()) return tx.fail(r);
@@ -133,27 +158,26 @@ Status SqlGames::upsertStatistics(SqlTx& tx, std::int64_t rowId,
 }
 
 Result<GameRecordRow> SqlGames::recordGame(const GameRecordRequest& req, std::vector<StatChange>& changes) {
+  // A game costs two round trips: the claim with the player's counters, then every write with the
+  // commit (a round trip each made up most of a submission's cost to the database).
+  const SqlStatement first[] = {
+      {kClaim, {req.gameId, req.rowId, req.nowMs, req.score, req.log, req.result}},
+      play_.lock(req.rowId),
+  };
   return db_.transactValue<GameRecordRow>(true, [&](SqlTx& tx, auto& out) -> Status {
     changes.clear();
-    // Only the first finished game of a daily deal counts on its board.
-    bool practice = false;
-    if (!req.daily.empty()) {
-      auto seen = tx.q("SELECT 1 FROM best_games WHERE account = $1 AND board = $2 AND daily = $3",
-                       {req.rowId, req.board, req.daily});
-      if (!seen.ok()) return tx.fail(seen);
-      practice = !seen.rows.empty();
-    }
-    auto claim = tx.q("UPDATE games SET used_ms = $3, practice = $4, score = $5, log = $6, result = $7 "
-                      "WHERE game_id = $1 AND account = $2 AND used_ms IS NULL RETURNING game_id",
-                      {req.gameId, req.rowId, req.nowMs, std::int64_t{practice ? 1 : 0}, req.score, req.log,
-                       req.result});
-    if (!claim.ok()) return tx.fail(claim);
-    if (claim.rows.empty()) {
-      auto why = tx.q("SELECT account, used_ms, log, result, practice FROM games WHERE game_id = $1", {req.gameId});
+    auto claimed = tx.all(first);
+    for (const auto& r : claimed)
+      if (!r.ok()) return tx.fail(r);
+    if (claimed[0].rows.empty()) {
+      auto why = tx.q("SELECT g.account, CASE WHEN p.game_id IS NULL THEN 0 ELSE 1 END, COALESCE(p.log, ''), "
+                      "COALESCE(p.result, ''), COALESCE(p.practice, 0) FROM games g LEFT JOIN played_games p ON p.game_id = g.game_id "
+                      "WHERE g.game_id = $1",
+                      {req.gameId});
       if (!why.ok()) return tx.fail(why);
       if (why.rows.empty()) out.outcome = GameClaim::Unknown;
       else if (why.rows[0].i64(0) != req.rowId) out.outcome = GameClaim::NotYours;
-      else if (why.rows[0].str(2) == req.log) {
+      else if (why.rows[0].i64(1) != 0 && why.rows[0].str(2) == req.log) {
         out.outcome = GameClaim::Repeated;
         out.result = why.rows[0].str(3);
         out.practice = why.rows[0].i64(4) != 0;
@@ -161,56 +185,55 @@ Result<GameRecordRow> SqlGames::recordGame(const GameRecordRequest& req, std::ve
       return okStatus();
     }
     out.outcome = GameClaim::Recorded;
-    out.practice = practice;
-    if (practice) {
+    out.practice = claimed[0].rows[0].i64(0) != 0;
+    if (out.practice) {
       auto xp = tx.q("SELECT xp FROM account_xp WHERE account = $1", {req.rowId});
       if (!xp.ok()) return tx.fail(xp);
       out.xp = xp.rows.empty() ? 0 : xp.rows[0].i64(0);
       return okStatus();
     }
+    const SqlResult* locked = &claimed[1];
+    SqlResult created;
+    if (locked->rows.empty()) {  // the player's first counted game
+      const SqlStatement create[] = {SqlPlayProgress::create(req.rowId), play_.lock(req.rowId)};
+      auto made = tx.all(create);
+      for (const auto& r : made)
+        if (!r.ok()) return tx.fail(r);
+      created = std::move(made[1]);
+      locked = &created;
+    }
+    std::vector<SqlStatement> writes;
     std::vector<std::pair<StatisticDef, std::int64_t>> updates = req.statistics;
     if (!req.daily.empty() && !req.offBoards)
       updates.push_back({StatisticDef{req.dailyStatistic, Aggregation::Max}, req.score});
-    static constexpr std::string_view kXp =
-        "INSERT INTO account_xp (account, xp) VALUES ($1, $2) ON CONFLICT (account) DO UPDATE SET xp = "
-        "CASE WHEN account_xp.xp + excluded.xp > 2147483647 THEN 2147483647 "
-        "ELSE account_xp.xp + excluded.xp END RETURNING xp";
-    static constexpr std::string_view kBest =
-        "INSERT INTO best_games (account, board, daily, game_id, score) VALUES ($1, $2, $3, $4, $5) "
-        "ON CONFLICT (account, board, daily) DO UPDATE SET game_id = excluded.game_id, "
-        "score = excluded.score WHERE excluded.score > best_games.score";
-    if (statistics_.enabled()) {
-      // With the statistics upserted by arrival no statement needs another's answer: they, the
-      // XP, the best game and the counters of play travel in one round trip (a dozen round trips
-      // made up most of a submission's cost to the database).
-      std::vector<SqlStatement> batch;
-      batch.reserve(updates.size() + 2);
+    // With the statistics upserted by arrival no write needs another's answer; numbered by the
+    // shared counter they go first, one at a time.
+    const bool byArrival = statistics_.enabled();
+    if (byArrival) {
       for (const auto& [def, value] : updates)
-        batch.push_back({statistics_.upsert(def.aggregation), {req.rowId, def.name, value}});
-      batch.push_back({kXp, {req.rowId, req.xp}});
-      if (!req.offBoards) batch.push_back({kBest, {req.rowId, req.board, req.daily, req.gameId, req.score}});
-      batch.push_back({SqlPlayProgress::takeRow(), {req.rowId}});
-      auto results = tx.all(batch);
-      for (const auto& r : results)
-        if (!r.ok()) return tx.fail(r);
+        writes.push_back({statistics_.upsert(def.aggregation), {req.rowId, def.name, value}});
+    } else if (Status st = upsertStatistics(tx, req.rowId, updates, out.statistics, changes); !st) {
+      return st;
+    }
+    const std::size_t xpAt = writes.size();
+    writes.push_back({kXp, {req.rowId, req.xp}});
+    if (!req.offBoards) writes.push_back({kBest, {req.rowId, req.board, req.daily, req.gameId, req.score}});
+    SqlPlayProgress::Advance play = play_.advance(req, locked->rows.at(0), out);
+    writes.push_back(std::move(play.write));
+    // Rewards to pay need their own statements after these: the commit waits for them.
+    auto results = play.toPay.empty() ? tx.allAndCommit(writes) : tx.all(writes);
+    for (const auto& r : results)
+      if (!r.ok()) return tx.fail(r);
+    if (byArrival) {
       for (std::size_t i = 0; i < updates.size(); ++i) {
         const SqlRow& row = results[i].rows.at(0);
         const std::string& name = updates[i].first.name;
         if (row.i64(3) != 0) changes.push_back({req.rowId, name, row.i64(0), row.i64(2)});
         out.statistics.push_back({name, row.i64(0), row.i64(1)});
       }
-      out.xp = results[updates.size()].rows.at(0).i64(0);
-      return play_.advancePlay(tx, req, out, &results.back().rows.at(0));
     }
-    if (Status st = upsertStatistics(tx, req.rowId, updates, out.statistics, changes); !st) return st;
-    auto xp = tx.q(kXp, {req.rowId, req.xp});
-    if (!xp.ok()) return tx.fail(xp);
-    out.xp = xp.rows.at(0).i64(0);
-    if (!req.offBoards) {
-      auto best = tx.q(kBest, {req.rowId, req.board, req.daily, req.gameId, req.score});
-      if (!best.ok()) return tx.fail(best);
-    }
-    return play_.advancePlay(tx, req, out);
+    out.xp = results[xpAt].rows.at(0).i64(0);
+    return play_.pay(tx, req, play, out);
   });
 }
 
@@ -224,8 +247,8 @@ Status SqlGames::recordGameRefusal(const GameRefusalRow& f) {
 }
 
 Result<std::vector<GameRow>> SqlGames::gamesOf(std::int64_t rowId, int limit) {
-  const std::string sql = std::string("SELECT ") + kGameColumns +
-                          " FROM games WHERE account = $1 ORDER BY issued_ms DESC, game_id LIMIT $2";
+  const std::string sql = std::string(kGameColumns) + "FROM games g" + kPlayedJoin +
+                          "WHERE g.account = $1 ORDER BY g.issued_ms DESC, g.game_id LIMIT $2";
   return db_.transactValue<std::vector<GameRow>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q(sql, {rowId, std::int64_t{limit}});
     if (!r.ok()) return tx.fail(r);
@@ -235,9 +258,8 @@ Result<std::vector<GameRow>> SqlGames::gamesOf(std::int64_t rowId, int limit) {
 }
 
 Result<std::vector<GameRow>> SqlGames::playedGames(std::int64_t rowId, int limit) {
-  const std::string sql = std::string("SELECT ") + kGameColumns +
-                          " FROM games WHERE account = $1 AND used_ms IS NOT NULL ORDER BY used_ms DESC, game_id "
-                          "LIMIT $2";
+  const std::string sql = std::string(kGameColumns) + "FROM games g" + kPlayedJoin +
+                          "WHERE g.account = $1 AND p.game_id IS NOT NULL ORDER BY p.used_ms DESC, g.game_id LIMIT $2";
   return db_.transactValue<std::vector<GameRow>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q(sql, {rowId, std::int64_t{limit}});
     if (!r.ok()) return tx.fail(r);
@@ -260,11 +282,9 @@ Result<std::vector<GameRefusalRow>> SqlGames::gameRefusals(std::int64_t rowId, i
 
 Result<std::optional<GameRow>> SqlGames::bestGame(std::int64_t rowId, const std::string& board,
                                                     const std::string& daily) {
-  std::string sql = "SELECT ";
-  for (std::string_view col : {"game_id", "account", "board", "seed", "daily", "batch", "issued_ms", "expires_ms",
-                               "used_ms", "practice", "score", "log", "result"})
-    sql += (sql.size() > 7 ? ", g." : "g.") + std::string(col);
-  sql += " FROM best_games b JOIN games g ON g.game_id = b.game_id WHERE b.account = $1 AND b.board = $2 AND b.daily = $3";
+  const std::string sql = std::string(kGameColumns) +
+                          "FROM best_games b JOIN games g ON g.game_id = b.game_id" + kPlayedJoin +
+                          "WHERE b.account = $1 AND b.board = $2 AND b.daily = $3";
   return db_.transactValue<std::optional<GameRow>>(false, [&](SqlTx& tx, auto& out) -> Status {
     auto r = tx.q(sql, {rowId, board, daily});
     if (!r.ok()) return tx.fail(r);

@@ -17,20 +17,29 @@ namespace srv {
 
 class SqlPlayProgress {
  public:
-  explicit SqlPlayProgress(SqlTransactor& db) : db_(db) {}
+  explicit SqlPlayProgress(SqlTransactor& db);
 
   Result<PlayProgress> playProgress(std::int64_t rowId);
   Result<std::vector<std::string>> paidRewards(std::int64_t rowId);
-  // Creates the player's row of counters or reads (and locks) the existing one; parameter: the
-  // account. Needs no other statement's answer, so it may travel with a game's other writes.
-  static const std::string& takeRow();
-  // Inside a recorded game's transaction, as its last use of the database: advances the counters
-  // of play and pays what they reach; the counters' update goes with the commit where the
-  // transaction is the game's own. `taken`: takeRow()'s answer when it was run already.
-  Status advancePlay(SqlTx& tx, const GameRecordRequest& req, GameRecordRow& out, const SqlRow* taken = nullptr);
+
+  // A recorded game's part, in its transaction: lock() goes out with the claim of the game and
+  // reads (and locks) the player's counters, so that a player's games take turns from there on;
+  // where a first game finds no row, create() and lock() again (another first game at once waits
+  // for this one's row). advance() is the write of the counters after the game, which goes out
+  // with the game's other writes; pay() then pays what they reached first.
+  struct Advance {
+    SqlStatement write;
+    std::vector<std::size_t> toPay;  // indexes into the game's achievements, reached now
+  };
+  SqlStatement lock(std::int64_t rowId) const { return {lock_, {rowId}}; }
+  static SqlStatement create(std::int64_t rowId);
+  // `locked`: lock()'s answer, with the row. Fills out.achievements.
+  Advance advance(const GameRecordRequest& req, const SqlRow& locked, GameRecordRow& out) const;
+  Status pay(SqlTx& tx, const GameRecordRequest& req, const Advance& advance, GameRecordRow& out) const;
 
  private:
   SqlTransactor& db_;
+  std::string lock_;
 };
 
 }  // namespace srv

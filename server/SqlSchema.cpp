@@ -205,6 +205,28 @@ CREATE TABLE shop_inventory (
 );
 CREATE INDEX shop_inventory_by_key ON shop_inventory(account, request_key);
 )SQL"},
+      // A submitted game in a row of its own, written once with its claim: what it scored, its move
+      // log and its replayed result. A handed-out game's row is then never written again (claiming
+      // a game used to move its row, grown by the log, and write both its indexes again). The
+      // account is there for the player's records.
+      {12, R"SQL(
+CREATE TABLE played_games (
+  game_id TEXT PRIMARY KEY,
+  account BIGINT NOT NULL,
+  used_ms BIGINT NOT NULL,
+  practice INTEGER NOT NULL,
+  score BIGINT NOT NULL,
+  log TEXT NOT NULL,
+  result TEXT NOT NULL
+);
+INSERT INTO played_games (game_id, account, used_ms, practice, score, log, result)
+  SELECT game_id, account, used_ms, practice, score, log, result FROM games WHERE used_ms IS NOT NULL;
+ALTER TABLE games DROP COLUMN used_ms;
+ALTER TABLE games DROP COLUMN practice;
+ALTER TABLE games DROP COLUMN score;
+ALTER TABLE games DROP COLUMN log;
+ALTER TABLE games DROP COLUMN result;
+)SQL"},
   };
   return migrations;
 }

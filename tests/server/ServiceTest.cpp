@@ -1064,7 +1064,7 @@ const std::map<std::string, std::vector<std::string>> kPlayerColumns = {
     {"events", {"account"}},        {"currency_requests", {"account"}}, {"session_revocations", {"account"}},
     {"games", {"account"}},         {"game_refusals", {"account"}},    {"best_games", {"account"}},
     {"account_xp", {"account"}},    {"rewards_paid", {"account"}},     {"transfer_codes", {"account"}},
-    {"shop_inventory", {"account"}},    {"play_progress", {"account"}},
+    {"shop_inventory", {"account"}},    {"play_progress", {"account"}},    {"played_games", {"account"}},
 };
 // Tables that hold nothing of any player.
 const std::set<std::string> kTitleTables = {"schema_version", "currency_defs", "statistic_defs", "stat_clock",
@@ -1108,7 +1108,8 @@ TEST_P(ServiceTest, DeletingAPlayerLeavesNothingBehindAndTheExportListedEverythi
     if (std::int64_t n = db.rowsOf(table, columns->second, aRow); n > 0) before[table] = n;
   }
   for (const char* table : {"accounts", "sessions", "balances", "user_data", "statistics", "friends", "events",
-                            "currency_requests", "games", "best_games", "account_xp", "rewards_paid", "transfer_codes"})
+                            "currency_requests", "games", "played_games", "best_games", "account_xp", "rewards_paid",
+                            "transfer_codes"})
     EXPECT_TRUE(before.count(table)) << "the fixture left " << table << " empty";
 
   Reply exported = call("account/export", Json::object(), a.ticket);

@@ -68,10 +68,10 @@ BackendManager& addBackend(rt::SceneObject& parent, GameData gameData) {
     manager->setClient(std::make_unique<backend::BackendClient>(makeTransport(o), rt::Runtime::current().dispatcher(),
                                                                 o.dataDir + "/backend-outbox.json"));
     // Signed deals kept for the next runs: offline games still count.
-    manager->setDealStore(o.dataDir + "/game-deals.json");
+    manager->games().setDealStore(o.dataDir + "/game-deals.json");
   }
   manager->setAchievements(&achievements);
-  manager->setGameData(std::move(gameData));
+  manager->playerData().setGameData(std::move(gameData));
   PlayerProfile::InstallServices(manager, manager->lifeToken());
   return *manager;
 }
@@ -109,11 +109,11 @@ void addBackendState(AppHooks& hooks) {
     VerifiedState v;
     auto* m = BackendManager::instance();
     for (Difficulty d : {Difficulty::Easy, Difficulty::Normal, Difficulty::Hard})
-      v.heldDeals[toString(d)] = m ? m->HeldDeals(d) : 0;
+      v.heldDeals[toString(d)] = m ? m->games().HeldDeals(d) : 0;
     if (m) {
-      v.pendingGames = m->PendingGames();
-      v.pendingXP = m->PendingXP();
-      v.last = m->LastVerified();
+      v.pendingGames = m->games().PendingGames();
+      v.pendingXP = m->games().PendingXP();
+      v.last = m->games().LastVerified();
     }
     return v;
   }));

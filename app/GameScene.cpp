@@ -120,16 +120,16 @@ SignedDeal signedDeal(const backend::GameDealRecord& d) {
 
 // The session deals from the server's signed deals and sends each finished one back with its
 // log; the server's replay is what counts. Without a signed deal a game is practice.
-void wireVerifiedGames(GameManager& session, rt::Handle<BackendManager> backend) {
+void wireVerifiedGames(GameManager& session, rt::Handle<VerifiedGames> games) {
   rt::Handle<GameManager> handle(&session);
-  session.takeDeal = [backend](Difficulty board) -> std::optional<SignedDeal> {
-    auto* m = backend.get();
+  session.takeDeal = [games](Difficulty board) -> std::optional<SignedDeal> {
+    auto* m = games.get();
     auto deal = m ? m->TakeDeal(board) : std::nullopt;
     if (!deal) return std::nullopt;
     return signedDeal(*deal);
   };
-  session.submitGame = [backend](const std::string& name, int value, const FinishedGame& game) {
-    auto* m = backend.get();
+  session.submitGame = [games](const std::string& name, int value, const FinishedGame& game) {
+    auto* m = games.get();
     if (!m) return;
     if (game.practice()) {
       rt::Log::info("SubmitStats practice game, not counted : " + name + " " + rt::str(value));
@@ -139,8 +139,8 @@ void wireVerifiedGames(GameManager& session, rt::Handle<BackendManager> backend)
     }
     m->SubmitGame(name, value, game.deal->wire, game.log);
   };
-  session.requestDailyDeal = [handle, backend](Difficulty board) {
-    auto* m = backend.get();
+  session.requestDailyDeal = [handle, games](Difficulty board) {
+    auto* m = games.get();
     if (!m) return;
     m->RequestDailyDeal(board, [handle](std::optional<backend::GameDealRecord> deal) {
       if (!deal) {
@@ -271,7 +271,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   session.submitStatistic = [backendHandle](const std::string& name, int value) {
     if (auto* m = backendHandle.get()) m->SubmitStatistic(name, value);
   };
-  wireVerifiedGames(session, backendHandle);
+  wireVerifiedGames(session, rt::Handle<VerifiedGames>(&backend.games()));
 
   // The controller starts last: its InitApp hides every panel and begins the start-up flow.
   auto& controllerObject = canvas.createChild("UIController");
@@ -281,7 +281,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   // The ads controller is the boot scene's, kept across scenes.
   const GameServices services{sessionHandle, &backend, sound, AdsManager::instance(), stateRecord};
   controller.SetServices(services);
-  backend.setPresenter(rt::Handle<UIBackendPresenter>(&controller.backendPresenter()));
+  backend.link().setPresenter(rt::Handle<UIBackendPresenter>(&controller.backendPresenter()));
   // A game brought back from the settings store waits under the pause window.
   session.showRestored = [c = rt::Handle<UIGameSceneController>(&controller)] {
     if (c) c->menu().ShowPauseWindow();

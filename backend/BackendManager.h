@@ -1,6 +1,8 @@
 // BackendManager: the game's single gateway to the game-backend service, the one instance
-// other code names. It owns the parts that do the work, each with its own responsibility, and
-// forwards the operations callers know it by to them:
+// other code names. It owns the parts that do the work, each with its own responsibility. It
+// forwards to them only the operations the game knows the manager itself by (login, user data,
+// statistics, leaderboards, friends, news, events); the rest is reached through the part
+// (`manager.games().TakeDeal(...)`, `manager.account()`, `manager.shop()`, `manager.link()`):
 //   BackendLink          the client, the title, the login of this run and the gate, the presenter
 //   BackendAnalytics     analytics events
 //   BackendLogin         the login, loading and reconciling the progress (LoginReconciliation)
@@ -62,9 +64,6 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   using GetFriends = BackendSocial::GetFriends;
   using GetTitleNews = BackendSocial::GetTitleNews;
   using ResultCallback = std::function<void(bool success, const std::string& text)>;
-  using GetReplay = VerifiedGames::GetReplay;
-  using GetPlayStats = VerifiedGames::GetPlayStats;
-  using ShopAnswer = BackendShop::ShopAnswer;
 
   // The title-data entry that carries the multiplayer game version.
   static constexpr const char* TITLEDATA_GAMEVERSION = LoginReconciliation::TITLEDATA_GAMEVERSION;
@@ -87,18 +86,12 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   // The scene's achievements keeper (the manager outlives scenes; each scene sets its own).
   void setAchievements(rt::Handle<AchievementsHandler> handler) { link_.setAchievements(std::move(handler)); }
   AchievementsHandler* achievements() const { return link_.achievements(); }
-  // The avatar list the profile images are looked up in.
-  void setGameData(GameData gameData) { playerData_.setGameData(std::move(gameData)); }
-  // Where the player sees the manager's work (the game scene controller); may be empty.
-  void setPresenter(rt::Handle<BackendPresenter> presenter) { link_.setPresenter(std::move(presenter)); }
   // The client that carries every request; null leaves the backend unreachable.
   void setClient(std::unique_ptr<backend::BackendClient> client);
-  backend::BackendClient* client() const { return link_.client(); }
-  // The file the held deals are kept in between runs (so a run that cannot log in still deals
-  // signed games); "" keeps them for this run only. Loads what it holds.
-  void setDealStore(std::string path) { games_.setDealStore(std::move(path)); }
 
   // --- the parts ---
+  // The client, the gate and the presenter (where the player sees the manager's work).
+  BackendLink& link() { return link_; }
   BackendLogin& login() { return login_; }
   BackendPlayerData& playerData() { return playerData_; }
   BackendStatistics& statistics() { return statistics_; }
@@ -112,8 +105,6 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   // --- state ---
   // True once a login succeeded in this run.
   bool loggedInToCurrentSession() const { return link_.loggedIn(); }
-  // A login request has been sent and not yet answered.
-  bool loginInProgress() const { return login_.loginInProgress(); }
   bool isNewAccount() const { return login_.isNewAccount(); }
   // -1: none chosen in this run.
   int guestAvatarIndex() const { return playerData_.guestAvatarIndex(); }
@@ -135,7 +126,6 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   // --- login and loading (BackendLogin) ---
   void Login(LoginType loginType) { login_.Login(loginType); }
   void LoginAsGuest() { login_.LoginAsGuest(); }
-  void LoginWithTransferCode(const std::string& code) { login_.LoginWithTransferCode(code); }
   void OnLoginEvent(bool success, LoginType type, bool isNew, const std::optional<Error>& error) {
     login_.OnLoginEvent(success, type, isNew, error);
   }
@@ -143,7 +133,6 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
     login_.ProcessPlayerDataPayLoad(payload);
   }
   void OnBackendError(const Error& error) { login_.OnBackendError(error); }
-  static std::string LoginErrorText(const Error& error) { return BackendLogin::LoginErrorText(error); }
 
   // --- user data, display name, avatars (BackendPlayerData) ---
   const backend::UserDataRecord* GetLcoalPlayerTitleDataValue(const std::string& key) const {
@@ -153,9 +142,6 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   void UpdateUserData(const std::string& key, const std::string& value, bool isPrivateUserData) override {
     playerData_.UpdateUserData(key, value, isPrivateUserData);
   }
-  // True when a write made now is kept until the server has it.
-  bool CanKeepWrites() const { return link_.canKeepWrites(); }
-  std::size_t UnsyncedWrites() const { return playerData_.UnsyncedWrites(); }
   void UpdateUserTitleDisplayName(const std::string& name) { playerData_.UpdateUserTitleDisplayName(name); }
   void GetPlayerTitleData(const std::string& accountID, const std::string& key, ResultCallback callback) {
     playerData_.GetPlayerTitleData(accountID, key, std::move(callback));
@@ -166,9 +152,6 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   void GetProfileImage(const std::string& accountID, int avatarIndex, ImageCallback callback) override {
     playerData_.GetProfileImage(accountID, avatarIndex, std::move(callback));
   }
-  static std::string FirstWord(const std::string& name) { return BackendPlayerData::FirstWord(name); }
-  static std::string DisplayNameProblem(const std::string& name) { return BackendPlayerData::DisplayNameProblem(name); }
-  static int ParseInt(const std::string& text) { return BackendPlayerData::ParseInt(text); }
 
   // --- statistics and leaderboards (BackendStatistics, BackendLeaderboards) ---
   void SubmitStatistic(const std::string& statisticName, int statisticValue) {
@@ -204,40 +187,6 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   void FetchTitleNews(GetTitleNews callback) { social_.FetchTitleNews(std::move(callback)); }
   void LogEvent(GameEvents eventName, const EventBody& body) { analytics_.LogEvent(eventName, body); }
 
-  // --- the account (BackendAccount) ---
-  void GetTransferCode(ResultCallback callback) { account_.GetTransferCode(std::move(callback)); }
-  void ExportMyData(ResultCallback callback) { account_.ExportMyData(std::move(callback)); }
-  void DeleteAccount(ResultCallback callback) { account_.DeleteAccount(std::move(callback)); }
-  // The device starts over as a new guest: the account's preferences, progress, kept game and
-  // held deals go (the language stays), and the next login makes a new account.
-  void ForgetAccount();
-
-  // --- verified games (VerifiedGames) ---
-  std::optional<backend::GameDealRecord> TakeDeal(Difficulty board) { return games_.TakeDeal(board); }
-  void SubmitGame(const std::string& statisticName, int value, const nlohmann::json& dealWire,
-                  const rules::MoveLog& log) {
-    games_.SubmitGame(statisticName, value, dealWire, log);
-  }
-  void RequestDailyDeal(Difficulty board, std::function<void(std::optional<backend::GameDealRecord>)> onDeal) {
-    games_.RequestDailyDeal(board, std::move(onDeal));
-  }
-  void FetchReplay(const std::string& playerId, Difficulty board, const std::string& daily, GetReplay callback) {
-    games_.FetchReplay(playerId, board, daily, std::move(callback));
-  }
-  void FetchPlayStats(GetPlayStats callback) { games_.FetchPlayStats(std::move(callback)); }
-  std::optional<backend::GetDailyGameResult> DailyBoard(Difficulty board) const { return games_.DailyBoard(board); }
-  int PendingGames() const { return games_.PendingGames(); }
-  int PendingXP() const { return games_.PendingXP(); }
-  int PendingBest(Difficulty board) const { return games_.PendingBest(board); }
-  int HeldDeals(Difficulty board) const { return games_.HeldDeals(board); }
-  const std::optional<backend::GameResultRecord>& LastVerified() const { return games_.LastVerified(); }
-
-  // --- the shop (BackendShop) ---
-  bool GetShop(ShopAnswer callback) { return shop_.GetShop(std::move(callback)); }
-  bool BuyShopItem(const std::string& itemId, const std::string& key, ShopAnswer callback) {
-    return shop_.BuyShopItem(itemId, key, std::move(callback));
-  }
-
   // --- PlayerProfileServices ---
   bool ProfileLoggedIn() const override { return link_.loggedIn(); }
   AchievementsHandler* ProfileAchievements() const override { return link_.achievements(); }
@@ -256,6 +205,10 @@ class BackendManager : public SingletonTemplate<BackendManager>, public PlayerPr
   void update() override;
 
  private:
+  // The device starts over as a new guest: the account's preferences, progress, kept game and
+  // held deals go (the language stays), and the next login makes a new account.
+  void ForgetAccount();
+
   // Declared in dependency order: each part refers only to those above it.
   BackendLink link_;
   BackendAnalytics analytics_{link_};

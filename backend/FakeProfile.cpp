@@ -9,6 +9,6 @@ FakeProfile::FakeProfile(std::string name, std::string id) : playerName(std::mov
   if (!manager) return;
   rt::Handle<FakeProfile> self(this);
   manager->GetPlayerTitleData(accountID, Game::PLAYERDATA_GUESTAVATARID, [self](bool success, const std::string& value) {
-    if (auto* p = self.get(); p && success) p->guestAvatarID = BackendManager::ParseInt(value);
+    if (auto* p = self.get(); p && success) p->guestAvatarID = BackendPlayerData::ParseInt(value);
   });
 }

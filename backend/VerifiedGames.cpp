@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
+#include <string_view>
 
+#include "backend/client/BackendClient.h"
 #include "backend/client/RecordsJson.h"
 #include "cardgame/rules/Replay.h"
 #include "player/AchievementsHandler.h"
@@ -16,7 +19,7 @@ namespace {
 
 constexpr int kBatchSize = 10;
 constexpr Difficulty kBoards[] = {Difficulty::Easy, Difficulty::Normal, Difficulty::Hard};
-constexpr const char* kGameOp = "stats/update";
+constexpr std::string_view kGameOp = backend::BackendClient::kGameWriteOp;
 
 std::string boardName(Difficulty board) { return toString(board); }
 
@@ -203,7 +206,7 @@ int VerifiedGames::PendingGames() const {
   auto* client = link_.client();
   if (!client) return 0;
   int n = 0;
-  for (const auto& body : client->keptWrites(kGameOp))
+  for (const auto& body : client->keptWrites(std::string(kGameOp)))
     if (replayKept(body)) ++n;
   return n;
 }
@@ -212,7 +215,7 @@ int VerifiedGames::PendingXP() const {
   auto* client = link_.client();
   if (!client) return 0;
   int xp = 0;
-  for (const auto& body : client->keptWrites(kGameOp))
+  for (const auto& body : client->keptWrites(std::string(kGameOp)))
     if (auto game = replayKept(body)) xp += game->second.xp;
   return xp;
 }
@@ -221,7 +224,7 @@ int VerifiedGames::PendingBest(Difficulty board) const {
   auto* client = link_.client();
   if (!client) return 0;
   int best = 0;
-  for (const auto& body : client->keptWrites(kGameOp))
+  for (const auto& body : client->keptWrites(std::string(kGameOp)))
     if (auto game = replayKept(body); game && game->first == board && game->second.peeks == 0)
       best = std::max(best, game->second.score);
   return best;

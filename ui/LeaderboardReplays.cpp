@@ -52,7 +52,7 @@ void LeaderboardReplays::Watch(const std::string& accountId, Difficulty board, c
     source(accountId, board, day, std::move(answer));
     return;
   }
-  manager->FetchReplay(accountId, board, day, [answer](bool success, const backend::GetGameReplayResult& r) {
+  manager->games().FetchReplay(accountId, board, day, [answer](bool success, const backend::GetGameReplayResult& r) {
     Game game;
     auto board = parseDifficulty(r.deal.board);
     auto log = rules::MoveLog::fromJson(r.log, nullptr);

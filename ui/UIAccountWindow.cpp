@@ -37,7 +37,7 @@ void UIAccountWindow::ShowTransferCode() {
   busy_ = true;
   DialogBox::ShowLoadingScreen(rt::tr("Loading..."));
   rt::Handle<UIAccountWindow> self(this);
-  backend->GetTransferCode([self](bool ok, const std::string& text) {
+  backend->account().GetTransferCode([self](bool ok, const std::string& text) {
     if (auto* w = self.get()) w->busy_ = false;
     DialogBox::HideLoadingScreen();
     if (!ok) {
@@ -59,7 +59,7 @@ void UIAccountWindow::DownloadMyData() {
   busy_ = true;
   DialogBox::ShowLoadingScreen(rt::tr("Loading..."));
   rt::Handle<UIAccountWindow> self(this);
-  backend->ExportMyData([self](bool ok, const std::string& text) {
+  backend->account().ExportMyData([self](bool ok, const std::string& text) {
     auto* w = self.get();
     if (w) w->busy_ = false;
     DialogBox::HideLoadingScreen();
@@ -94,7 +94,7 @@ void UIAccountWindow::DeleteAccount() {
     if (!yes || cancelled || !w || !backend) return;
     w->busy_ = true;
     DialogBox::ShowLoadingScreen(rt::tr("Deleting..."));
-    backend->DeleteAccount([self](bool ok, const std::string& text) {
+    backend->account().DeleteAccount([self](bool ok, const std::string& text) {
       auto* w = self.get();
       if (w) w->busy_ = false;
       DialogBox::HideLoadingScreen();

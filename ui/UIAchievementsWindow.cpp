@@ -54,7 +54,7 @@ void UIAchievementsWindow::Open() {
   });
   // The server's counts of the achievements of play (from every device's verified games).
   if (auto* backend = services.backend.get())
-    backend->FetchPlayStats([self](bool ok, const backend::GetPlayStatsResult&) {
+    backend->games().FetchPlayStats([self](bool ok, const backend::GetPlayStatsResult&) {
       if (auto* w = self.get(); w && ok) w->Fill();
     });
 }

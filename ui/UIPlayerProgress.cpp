@@ -59,7 +59,7 @@ void UIPlayerProgress::update() {
   if (shownBoard() != board_ || connected != connectedShown_) Refresh();
   connectedShown_ = connected;
   auto* backend = services.backend.get();
-  const std::size_t unsynced = backend ? backend->UnsyncedWrites() : 0;
+  const std::size_t unsynced = backend ? backend->playerData().UnsyncedWrites() : 0;
   const bool pending = unsynced > 0;
   if (pending != pendingSync_)
     if (auto* mark = pendingSyncMark.get()) mark->setActive(pending);
@@ -93,7 +93,7 @@ int verifiedBest(BackendManager* backend, Difficulty board) {
 int UIPlayerProgress::BestScore(Difficulty board) const {
   auto* backend = services.backend.get();
   if (!loggedIn(backend)) return PlayerPreference::bestScore(board);
-  const int pending = backend->PendingBest(board);
+  const int pending = backend->games().PendingBest(board);
   return std::max({verifiedBest(backend, board), runBest_[slot(board)], pending});
 }
 
@@ -107,9 +107,9 @@ void UIPlayerProgress::Refresh() {
   board_ = shownBoard();
   best_ = BestScore(board_);
   auto* backend = services.backend.get();
-  pendingGames_ = backend ? backend->PendingGames() : 0;
-  pendingXP_ = backend ? backend->PendingXP() : 0;
-  bestPending_ = backend && backend->PendingBest(board_) > verifiedBest(backend, board_);
+  pendingGames_ = backend ? backend->games().PendingGames() : 0;
+  pendingXP_ = backend ? backend->games().PendingXP() : 0;
+  bestPending_ = backend && backend->games().PendingBest(board_) > verifiedBest(backend, board_);
   if (auto* mark = pendingXPMark.get()) mark->setActive(pendingGames_ > 0);
   if (auto* mark = pendingBestMark.get()) mark->setActive(bestPending_);
   if (auto* l = levelLabel.get()) l->setText(rt::num(level_));

@@ -170,12 +170,12 @@ bool UISettingsWindow::SaveProfile() {
   auto* c = controller.get();
   if (c && !c->IsConnectedToInternet()) return false;
   const std::string typed = panel.nameInput ? panel.nameInput->text() : PlayerProfile::playerName();
-  const std::string word = BackendManager::FirstWord(typed);
+  const std::string word = BackendPlayerData::FirstWord(typed);
   if (word.empty() || ExtensionUtils::Utf16Length(word) < MIN_NAME_LENGTH) {
     DialogBox::Show(rt::tr("Alert"), rt::tr("Player name should contain \n atleast 4 letters"), rt::tr("OK"), [](bool, bool) {});
     return false;
   }
-  if (const std::string problem = BackendManager::DisplayNameProblem(word); !problem.empty()) {
+  if (const std::string problem = BackendPlayerData::DisplayNameProblem(word); !problem.empty()) {
     DialogBox::Show(rt::tr("Alert"), problem, rt::tr("OK"), [](bool, bool) {});
     return false;
   }
@@ -196,7 +196,7 @@ bool UISettingsWindow::SaveProfile() {
     img->setSprite(avatarSprites[static_cast<std::size_t>(selectedAvatar_)]);
   // "Saved" only for what is on the device and queued for the server; the profile's mark shows
   // until the server has it.
-  const bool queued = backend && backend->CanKeepWrites();
+  const bool queued = backend && backend->link().canKeepWrites();
   DialogBox::ShowToastMessage(queued ? rt::tr("Profile saved") : rt::tr("Profile saved on this device only"), 2.0f);
   Close();
   return true;

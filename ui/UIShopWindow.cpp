@@ -63,7 +63,7 @@ void UIShopWindow::Close() {
 void UIShopWindow::Load() {
   auto* backend = services.backend.get();
   rt::Handle<UIShopWindow> self(this);
-  const bool sent = backend && backend->GetShop([self](bool ok, const backend::ShopResult& shop, const auto&) {
+  const bool sent = backend && backend->shop().GetShop([self](bool ok, const backend::ShopResult& shop, const auto&) {
     auto* w = self.get();
     if (!w) return;
     if (ok) {
@@ -145,7 +145,7 @@ void UIShopWindow::Buy(const std::string& itemId) {
   auto key = pendingKeys_.try_emplace(itemId, backend::BackendClient::newRequestKey()).first->second;
   rt::Handle<UIShopWindow> self(this);
   const bool sent =
-      backend && backend->BuyShopItem(itemId, key, [self, itemId](bool ok, const backend::ShopResult& shop,
+      backend && backend->shop().BuyShopItem(itemId, key, [self, itemId](bool ok, const backend::ShopResult& shop,
                                                                   const std::optional<BackendManager::Error>& error) {
         auto* w = self.get();
         if (!w) return;

@@ -146,12 +146,12 @@ void UIStartUpFlow::SubmitUserName(const std::string& name) {
     DialogBox::Show(rt::tr("Alert"), rt::tr("Choose a suitable Avatar"), rt::tr("OK"), {});
     return;
   }
-  const std::string word = BackendManager::FirstWord(name);
+  const std::string word = BackendPlayerData::FirstWord(name);
   if (word.empty() || ExtensionUtils::Utf16Length(word) < kMinNameLength) {
     DialogBox::Show(rt::tr("Alert"), rt::tr("Player name should contain \n atleast 4 letters"), rt::tr("OK"), [](bool, bool) {});
     return;
   }
-  if (const std::string problem = BackendManager::DisplayNameProblem(word); !problem.empty()) {
+  if (const std::string problem = BackendPlayerData::DisplayNameProblem(word); !problem.empty()) {
     DialogBox::Show(rt::tr("Alert"), problem, rt::tr("OK"), [](bool, bool) {});
     return;
   }
@@ -198,7 +198,8 @@ void UIStartUpFlow::KeepAWayOn() {
   for (const auto& w : ui_.windows)
     if (w && w->fading()) return;
   if (PlayerPreference::isLoggedIn()) return;  // the automatic login leads on
-  if (auto* manager = backend.get(); manager && (manager->loginInProgress() || manager->loggedInToCurrentSession()))
+  if (auto* manager = backend.get();
+      manager && (manager->login().loginInProgress() || manager->loggedInToCurrentSession()))
     return;
   rt::Log::info("KeepAWayOn : the sign-up window again");
   SetupGuestAvatars();

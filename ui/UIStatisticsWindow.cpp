@@ -65,7 +65,7 @@ void UIStatisticsWindow::Open() {
     if (auto* w = self.get()) w->ShowState();
   });
   if (auto* backend = services.backend.get())
-    backend->FetchPlayStats([self](bool ok, const backend::GetPlayStatsResult& r) {
+    backend->games().FetchPlayStats([self](bool ok, const backend::GetPlayStatsResult& r) {
       auto* w = self.get();
       if (!w || !ok) return;
       w->server_ = PlayStatistics::fromJson(r.statistics);

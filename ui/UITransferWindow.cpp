@@ -39,5 +39,5 @@ void UITransferWindow::Redeem() {
     return;
   }
   c->HideWindow(UIWindows::TransferWindow);
-  backend->LoginWithTransferCode(code);
+  backend->login().LoginWithTransferCode(code);
 }

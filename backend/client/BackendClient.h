@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "backend/client/BackendRecords.h"
 #include "backend/client/Transport.h"
 #include "runtime/Dispatcher.h"
+#include "server/Operations.h"
 
 namespace backend {
 
@@ -77,6 +79,8 @@ class BackendClient {
   std::size_t unsentWrites() const;
   // Writes that should have been kept but found the outbox full (sent once, lost if that fails).
   std::size_t writesNotKept() const;
+  // The write a finished game travels in, for reading its kept bodies and late answers back.
+  static constexpr std::string_view kGameWriteOp = srv::op::kStatsUpdate;
   // The kept bodies of `op` that belong to the account logged in (or the last one), oldest first.
   std::vector<std::string> keptWrites(const std::string& op) const;
   void setRetryPolicy(const RetryPolicy& policy);

@@ -37,7 +37,7 @@ TEST_F(Manager, FirstLoginOfANewDeviceWritesTheDefaults) {
   EXPECT_EQ(PlayerProfile::playerXP(), 0);
   // Signed deals held for play: one ahead and an offline batch per board.
   EXPECT_EQ(recorder->bodies("game/batch").size(), 3u);
-  EXPECT_EQ(manager->HeldDeals(Difficulty::Hard), 11);
+  EXPECT_EQ(manager->games().HeldDeals(Difficulty::Hard), 11);
   EXPECT_EQ(PlayerProfile::totalCoins(), 1000);  // the built-in starting "CN" balance: a fresh installation keeps its coins
   EXPECT_EQ(PlayerPreference::coins(), 1000);
   EXPECT_EQ(Game::remoteGameVersion, 7);

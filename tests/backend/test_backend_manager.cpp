@@ -75,14 +75,14 @@ TEST_F(Manager, WriteRetries) {
     settle();
     online(true);
     EXPECT_EQ(writesOf(key).size(), c.attempts);
-    EXPECT_EQ(manager->UnsyncedWrites() > 0, c.kept);
+    EXPECT_EQ(manager->playerData().UnsyncedWrites() > 0, c.kept);
   }
   recorder->failNext("data/update", 0);
   // The server answers again (the network is back, a read is answered): each kept write once more.
   std::optional<bool> read;
   runtime->step(1.0f / 60);
   manager->GetPlayerStatistic("HighScore", [&](bool ok, int) { read = ok; });
-  ASSERT_TRUE(pumpUntil([&] { return read.has_value() && manager->UnsyncedWrites() == 0; }));
+  ASSERT_TRUE(pumpUntil([&] { return read.has_value() && manager->playerData().UnsyncedWrites() == 0; }));
   settle();
   for (Case c : cases)
     EXPECT_EQ(writesOf("retried" + std::to_string(c.failures)).size(), c.attempts + (c.kept ? 1 : 0)) << c.failures;

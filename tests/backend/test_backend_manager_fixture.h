@@ -163,7 +163,7 @@ class BackendManagerFixture : public ::testing::Test {
       manager->setAchievements(handler);
       manager->setClient(std::move(*client));
       controller->SetServices({session, manager, {}, {}});
-      manager->setPresenter(rt::Handle<UIBackendPresenter>(&controller->backendPresenter()));
+      manager->link().setPresenter(rt::Handle<UIBackendPresenter>(&controller->backendPresenter()));
       PlayerProfile::InstallServices(manager, manager->lifeToken());
     });
     runtime->scenes().loadScene(1);
@@ -263,11 +263,11 @@ class BackendManagerFixture : public ::testing::Test {
   }
   // A verified game of the player, on a deal the manager holds, submitted as the game does.
   testsupport::PlayedGame playVerified(double skill = 0.6) {
-    auto deal = manager->TakeDeal(Difficulty::Normal);
+    auto deal = manager->games().TakeDeal(Difficulty::Normal);
     EXPECT_TRUE(deal.has_value()) << "the login fetched deals ahead";
     if (!deal) return {};
     auto game = testsupport::playGame(deal->seed, Difficulty::Normal, rng, skill);
-    manager->SubmitGame("HighScore", game.result.score, deal->wire, game.log);
+    manager->games().SubmitGame("HighScore", game.result.score, deal->wire, game.log);
     settle();
     return game;
   }

@@ -6,18 +6,18 @@
 namespace {
 
 TEST(ManagerText, FirstWordAndParseInt) {
-  EXPECT_EQ(BackendManager::FirstWord("Anna Maria"), "Anna");
-  EXPECT_EQ(BackendManager::FirstWord(" Anna"), "");
-  EXPECT_EQ(BackendManager::FirstWord("Anna\tB"), "Anna");
-  EXPECT_EQ(BackendManager::FirstWord("Solo"), "Solo");
+  EXPECT_EQ(BackendPlayerData::FirstWord("Anna Maria"), "Anna");
+  EXPECT_EQ(BackendPlayerData::FirstWord(" Anna"), "");
+  EXPECT_EQ(BackendPlayerData::FirstWord("Anna\tB"), "Anna");
+  EXPECT_EQ(BackendPlayerData::FirstWord("Solo"), "Solo");
   // Any Unicode white space ends the word: no-break, em and ideographic spaces.
-  EXPECT_EQ(BackendManager::FirstWord("Anna\xC2\xA0Maria"), "Anna");
-  EXPECT_EQ(BackendManager::FirstWord("Anna\xE2\x80\x83Maria"), "Anna");
-  EXPECT_EQ(BackendManager::FirstWord("\xE5\xB1\xB1\xE7\x94\xB0\xE3\x80\x80\xE5\xA4\xAA"), "\xE5\xB1\xB1\xE7\x94\xB0");
-  EXPECT_EQ(BackendManager::FirstWord("J\xC3\xBCrg"), "J\xC3\xBCrg") << "letters are not white space";
-  EXPECT_EQ(BackendManager::ParseInt("42"), 42);
-  EXPECT_EQ(BackendManager::ParseInt("-3"), -3);
-  for (const char* bad : {"", "x", "4x", " 4", "99999999999"}) EXPECT_EQ(BackendManager::ParseInt(bad), 0) << bad;
+  EXPECT_EQ(BackendPlayerData::FirstWord("Anna\xC2\xA0Maria"), "Anna");
+  EXPECT_EQ(BackendPlayerData::FirstWord("Anna\xE2\x80\x83Maria"), "Anna");
+  EXPECT_EQ(BackendPlayerData::FirstWord("\xE5\xB1\xB1\xE7\x94\xB0\xE3\x80\x80\xE5\xA4\xAA"), "\xE5\xB1\xB1\xE7\x94\xB0");
+  EXPECT_EQ(BackendPlayerData::FirstWord("J\xC3\xBCrg"), "J\xC3\xBCrg") << "letters are not white space";
+  EXPECT_EQ(BackendPlayerData::ParseInt("42"), 42);
+  EXPECT_EQ(BackendPlayerData::ParseInt("-3"), -3);
+  for (const char* bad : {"", "x", "4x", " 4", "99999999999"}) EXPECT_EQ(BackendPlayerData::ParseInt(bad), 0) << bad;
 }
 
 }  // namespace

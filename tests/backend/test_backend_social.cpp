@@ -50,7 +50,7 @@ TEST_F(Manager, AFriendWhoseAddAnswerWasLostIsRewardedFromTheFriendList) {
   const std::string friendId = peerAccount;
   loginAndSettle();
   bool made = false;
-  manager->client()->addFriend({friendId}, [&](const auto&) { made = true; }, nullptr);  // unheard by the game
+  manager->link().client()->addFriend({friendId}, [&](const auto&) { made = true; }, nullptr);  // unheard by the game
   ASSERT_TRUE(pumpUntil([&] { return made; }));
   const int coinsBefore = PlayerProfile::totalCoins();
   std::optional<std::pair<bool, std::string>> added;

@@ -74,12 +74,12 @@ TEST_F(Daily, TheDailyBoardResetsAtTheServersMidnightAndYesterdaysStaysReadable)
   wait(done);
 
   std::optional<backend::GameDealRecord> mine;
-  manager->RequestDailyDeal(Difficulty::Normal, [&](std::optional<backend::GameDealRecord> d) { mine = d; });
+  manager->games().RequestDailyDeal(Difficulty::Normal, [&](std::optional<backend::GameDealRecord> d) { mine = d; });
   settle();
   ASSERT_TRUE(mine);
   EXPECT_EQ(mine->seed, rivalDeal->deal.seed) << "one deal for everybody";
   auto game = clearBoard(mine->seed, 400);
-  manager->SubmitGame("DailyNormal-2027-01-03", game.result.score, mine->wire, game.log);
+  manager->games().SubmitGame("DailyNormal-2027-01-03", game.result.score, mine->wire, game.log);
   settle();
   ASSERT_TRUE(rivalGame.result.won && game.result.won);
   ASSERT_GT(rivalGame.result.score, game.result.score);

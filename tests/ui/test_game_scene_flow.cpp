@@ -46,8 +46,8 @@ struct FlowWorld : uitest::UiWorld {
     // The services and ports as the game scene wires them.
     controller->SetServices({session, backend, {}, {}});
     session->backendSetupComplete = &BackendManager::onBackendSetupCompleteEvent;
-    backend->setPresenter(rt::Handle<UIBackendPresenter>(&controller->backendPresenter()));
-    backend->setGameData(data);
+    backend->link().setPresenter(rt::Handle<UIBackendPresenter>(&controller->backendPresenter()));
+    backend->playerData().setGameData(data);
     PlayerProfile::InstallServices(backend, backend->lifeToken());
     controller->startUp().splashScreenDisplayDuration = 1000;  // the start-up flow stays on the splash
     o.setActive(true);

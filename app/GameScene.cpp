@@ -259,10 +259,19 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
     box->stateRegistry = stateRecord;
   }
   if (auto* ads = AdsManager::instance()) {
-    ads->network().onShowingChanged = [layers](bool showing) {
-      if (auto* stack = layers.get()) stack->set(UILayerStack::Kind::FullScreenAd, nullptr, showing);
+    // The ad's layer is the panel it is drawn on, when its presenter has one.
+    ads::HouseAdNetwork* network = &ads->network();
+    network->onShowingChanged = [layers, network](bool showing) {
+      auto* stack = layers.get();
+      if (!stack) return;
+      const rt::SceneObject* panel = network->presenter() ? network->presenter()->fullScreenObject() : nullptr;
+      stack->set(UILayerStack::Kind::FullScreenAd, panel, showing);
+      if (!showing && panel) stack->pop(UILayerStack::Kind::FullScreenAd);
     };
-    if (ads->showingFullScreenAd()) layers->push(UILayerStack::Kind::FullScreenAd);
+    if (ads->showingFullScreenAd()) {
+      auto* presenter = network->presenter();
+      layers->push(UILayerStack::Kind::FullScreenAd, presenter ? presenter->fullScreenObject() : nullptr);
+    }
   }
   scene.runtime().pauseState().setCoverQuery([cover] { return cover && cover->covered(); });
 
@@ -313,6 +322,7 @@ void buildGameScene(rt::Scene& scene, const GameSceneConfig& config, std::functi
   focus.stateRegistry = stateRecord;
   focus.ring = &keys.createChild("FocusRing").addComponent<FocusRing>(style.focusDark, style.focusLight);
   focus.board = &memory;
+  focus.layers = layers;
   auto& reader = keys.addComponent<ScreenReader>();
   reader.stateRegistry = stateRecord;
   reader.focus = &focus;

@@ -63,9 +63,17 @@ void Dialog::fadeLayer(rt::TweenHandle& slot, const rt::Handle<rt::AlphaGroup>& 
              .onEnd(std::move(end));
 }
 
+// Each of the three is its own layer: the object its fade dims.
+const rt::SceneObject* Dialog::layerObject(UILayerStack::Kind kind) const {
+  const rt::Handle<rt::AlphaGroup>& group = kind == UILayerStack::Kind::Dialog    ? layout_.dialogAlpha
+                                            : kind == UILayerStack::Kind::Loading ? layout_.overlayAlpha
+                                                                                  : layout_.toastAlpha;
+  return group ? &group->sceneObject() : &sceneObject();
+}
+
 void Dialog::mark(UILayerStack::Kind kind, bool& showing, bool up) {
   showing = up;
-  if (auto* stack = layers_.get()) stack->set(kind, &sceneObject(), up);
+  if (auto* stack = layers_.get()) stack->set(kind, layerObject(kind), up);
 }
 
 void Dialog::setLayers(rt::Handle<UILayerStack> stack) {
@@ -74,9 +82,9 @@ void Dialog::setLayers(rt::Handle<UILayerStack> stack) {
   for (bool up : {false, true}) {
     if (up) layers_ = stack;
     if (auto* s = layers_.get()) {
-      s->set(Kind::Dialog, &sceneObject(), up && showingDialog_);
-      s->set(Kind::Loading, &sceneObject(), up && showingLoading_);
-      s->set(Kind::Toast, &sceneObject(), up && showingToast_);
+      s->set(Kind::Dialog, layerObject(Kind::Dialog), up && showingDialog_);
+      s->set(Kind::Loading, layerObject(Kind::Loading), up && showingLoading_);
+      s->set(Kind::Toast, layerObject(Kind::Toast), up && showingToast_);
     }
   }
 }
@@ -195,8 +203,16 @@ void Dialog::HideLoading() {
   rt::Log::info("HideLoading ");
   mark(UILayerStack::Kind::Loading, showingLoading_, false);
   if (!layout_.loadingScreen) return;
-  fadeLayer(loadingFade_, layout_.overlayAlpha, 1, 0, {}, [this] { setActive(layout_.loadingScreen, false); },
-            &alphaProp_);
+  // Still drawn while it fades out.
+  if (auto* stack = layers_.get()) {
+    stack->push(UILayerStack::Kind::Loading, layerObject(UILayerStack::Kind::Loading));
+    stack->leave(UILayerStack::Kind::Loading, layerObject(UILayerStack::Kind::Loading));
+  }
+  fadeLayer(loadingFade_, layout_.overlayAlpha, 1, 0, {}, [this] {
+    setActive(layout_.loadingScreen, false);
+    if (auto* stack = layers_.get(); stack && !showingLoading_)
+      stack->pop(UILayerStack::Kind::Loading, layerObject(UILayerStack::Kind::Loading));
+  }, &alphaProp_);
 }
 
 void Dialog::UpdateLoadingScreenText(const std::string& status) { setText(layout_.loadingText, status); }

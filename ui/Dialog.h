@@ -115,6 +115,7 @@ class Dialog : public rt::Component {
   Layout layout_;
   // Sets `showing` and pushes or pops the layer of that kind.
   void mark(UILayerStack::Kind kind, bool& showing, bool up);
+  const rt::SceneObject* layerObject(UILayerStack::Kind kind) const;
 
   rt::Handle<UILayerStack> layers_;
   bool showingDialog_ = false;

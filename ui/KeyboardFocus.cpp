@@ -1,5 +1,7 @@
-// The layers and controls are found with the walk drawing uses, so the focus goes only to what
-// is drawn and takes taps, and the ring lies where the control is drawn.
+// The layers come from the stack; which of them shows, and the controls, are found with the
+// walk drawing uses, so the focus goes only to what is drawn and takes taps, and the ring lies
+// where the control is drawn. The top is the last layer in draw order that shows and covers
+// the screen: the order layers came up in need not be the order they are drawn in.
 #include "ui/KeyboardFocus.h"
 
 #include <algorithm>
@@ -76,7 +78,7 @@ void KeyboardFocus::scan() {
       gridShows_ = true;
       gridCorners_ = n.screenCorners();
     }
-    if (n.raycastable && isUILayer(*o)) {
+    if (n.raycastable && isLayer(*o)) {
       const ScreenBox b = boundsOf(n.screenCorners());
       if (b.x0 <= 1 && b.y0 <= 1 && b.x1 >= w - 1 && b.y1 >= h - 1) {
         top_ = o;
@@ -90,8 +92,18 @@ void KeyboardFocus::scan() {
   });
   controls_.clear();
   for (const auto& c : all_)
-    if (top_ && &layerOf(*c.object) == top_) controls_.push_back(c);
+    if (top_ && layerAbove(*c.object) == top_) controls_.push_back(c);
   sortInReadingOrder(controls_, [](const Control& c) -> const ScreenBox& { return c.box; });
+}
+
+bool KeyboardFocus::isLayer(const rt::SceneObject& object) const {
+  if (const UILayerStack* stack = layers.get()) return stack->holds(object);
+  return isUILayer(object);
+}
+
+const rt::SceneObject* KeyboardFocus::layerAbove(const rt::SceneObject& object) const {
+  if (const UILayerStack* stack = layers.get()) return stack->layerOf(object);
+  return &layerOf(object);
 }
 
 void KeyboardFocus::follow() {

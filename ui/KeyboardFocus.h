@@ -40,6 +40,7 @@
 #include "runtime/SceneObject.h"
 #include "ui/FocusRing.h"
 #include "ui/ReuseScroller/ListNavigation.h"
+#include "ui/UILayerStack.h"
 #include "ui/UILayers.h"
 
 class MemoryCardGame;
@@ -51,6 +52,9 @@ class KeyboardFocus : public rt::Component, public rt::KeyHandler {
  public:
   rt::Handle<FocusRing> ring;
   rt::Handle<MemoryCardGame> board;  // empty: no card navigation
+  // Where the layers come from; empty (an interface without a stack): each screen, window or
+  // overlay found in the draw tree counts as one.
+  rt::Handle<UILayerStack> layers;
   state::Registry* stateRegistry = nullptr;  // where "focus" goes; none: nowhere
 
   // Cells are numbered column by column from the bottom-left (the board's order). The cell an
@@ -71,6 +75,8 @@ class KeyboardFocus : public rt::Component, public rt::KeyHandler {
     bool board = false;
   };
   Reach reachable();
+  // The layer `object` lies on: the nearest layer at or above it (null, or its root, when none).
+  const rt::SceneObject* layerAbove(const rt::SceneObject& object) const;
   // A cell's box on the screen; valid after reachable() found the board.
   ScreenBox boxOfCell(int cell) const { return cellBox(cell); }
   // A tap on a control or on the card at a cell, as Space gives the focused one.
@@ -95,6 +101,7 @@ class KeyboardFocus : public rt::Component, public rt::KeyHandler {
 
   // Finds the top layer, its controls in reading order and whether the board's grid shows.
   void scan();
+  bool isLayer(const rt::SceneObject& object) const;
   // After scan(): follows a change of top layer, and drops a control that no longer shows.
   void follow();
   void enterLayer();

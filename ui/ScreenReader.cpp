@@ -73,16 +73,16 @@ std::string meaningOf(const std::string& name) {
 
 // The caption shown beside a control: one named after it on its layer ("MusicToggleCaption"),
 // or the "Caption" of the row it stands in ("MusicToggleRow").
-const rt::SceneObject* captionOf(const rt::SceneObject& control) {
+const rt::SceneObject* captionOf(const rt::SceneObject& control, const rt::SceneObject& layer) {
   const auto* parent = control.parent();
   if (!parent) return nullptr;
   if (parent->name() == control.name() + "Row") return parent->findChild("Caption");
-  return layerOf(control).findDescendant(control.name() + "Caption");
+  return layer.findDescendant(control.name() + "Caption");
 }
 
-std::string labelOf(const rt::SceneObject& control) {
+std::string labelOf(const rt::SceneObject& control, const rt::SceneObject& layer) {
   if (auto t = textUnder(control); !t.empty()) return t;
-  if (const auto* caption = captionOf(control))
+  if (const auto* caption = captionOf(control, layer))
     if (auto t = textUnder(*caption); !t.empty()) return t;
   return meaningOf(control.name());
 }
@@ -136,13 +136,13 @@ std::vector<ScreenReader::Node> ScreenReader::nodesOf(const KeyboardFocus::Reach
       n.name = hint && !hint->text().empty() ? hint->text() : meaningOf(n.id);
     } else if (object->getComponent<SwitchControl>()) {
       n.role = "switch";
-      n.name = labelOf(*object);
+      n.name = labelOf(*object, *reach.layer);
       const auto* tick = object->findChild(n.id + "Art");
       tick = tick ? tick->findChild(n.id + "TickMark") : nullptr;
       n.checked = tick && tick->activeSelf();
     } else {
       n.role = "button";
-      n.name = labelOf(*object);
+      n.name = labelOf(*object, *reach.layer);
     }
     out.push_back(std::move(n));
   }
@@ -151,14 +151,14 @@ std::vector<ScreenReader::Node> ScreenReader::nodesOf(const KeyboardFocus::Reach
   if (reach.layer) {
     std::vector<const rt::SceneObject*> captions;
     for (const auto& [object, box] : reach.controls)
-      if (const auto* c = captionOf(*object)) captions.push_back(c);
+      if (const auto* c = captionOf(*object, *reach.layer)) captions.push_back(c);
     const rt::SceneObject* grid = board && board->gameGrid ? &board->gameGrid->sceneObject() : nullptr;
     std::vector<rt::SceneObject*> roots;
     rt::walkUI(runtime(), roots, [&](const rt::UINode& node) {
       if (node.alpha <= 0) return;
       const rt::SceneObject& o = *node.object;
       auto* label = o.getComponent<rt::TextLabel>();
-      if (!label || !label->enabled() || label->text().empty() || &layerOf(o) != reach.layer) return;
+      if (!label || !label->enabled() || label->text().empty() || !keys || keys->layerAbove(o) != reach.layer) return;
       for (const rt::SceneObject* up = &o; up; up = up->parent())
         if (up == grid || std::find(captions.begin(), captions.end(), up) != captions.end() || up->getComponent<rt::Button>() || up->getComponent<rt::TextInput>()) return;
       ScreenBox box = boundsOf(node.screenCorners());

@@ -20,6 +20,11 @@ void UILayerStack::push(Kind kind, const rt::SceneObject* object) {
   layers_.push_back({kind, rt::Handle<rt::SceneObject>(const_cast<rt::SceneObject*>(object)), object != nullptr});
 }
 
+void UILayerStack::leave(Kind kind, const rt::SceneObject* object) {
+  prune();
+  if (auto it = find(kind, object); it != layers_.end()) it->leaving = true;
+}
+
 void UILayerStack::pop(Kind kind, const rt::SceneObject* object) {
   prune();
   if (auto it = find(kind, object); it != layers_.end()) layers_.erase(it);
@@ -33,29 +38,47 @@ void UILayerStack::prune() const {
 
 bool UILayerStack::has(Kind kind) const {
   prune();
-  return std::any_of(layers_.begin(), layers_.end(), [kind](const Layer& l) { return l.kind == kind; });
+  return std::any_of(layers_.begin(), layers_.end(), [kind](const Layer& l) { return !l.leaving && l.kind == kind; });
 }
 
 bool UILayerStack::has(Kind kind, const rt::SceneObject& object) const {
   prune();
-  return std::any_of(layers_.begin(), layers_.end(), [&](const Layer& l) { return same(l, kind, &object); });
+  return std::any_of(layers_.begin(), layers_.end(),
+                     [&](const Layer& l) { return !l.leaving && same(l, kind, &object); });
+}
+
+bool UILayerStack::holds(const rt::SceneObject& object) const {
+  prune();
+  return std::any_of(layers_.begin(), layers_.end(), [&](const Layer& l) { return l.object.get() == &object; });
+}
+
+const rt::SceneObject* UILayerStack::layerOf(const rt::SceneObject& object) const {
+  for (const rt::SceneObject* o = &object; o; o = o->parent())
+    if (holds(*o)) return o;
+  return nullptr;
 }
 
 bool UILayerStack::coversBoard() const {
   prune();
   return std::any_of(layers_.begin(), layers_.end(), [](const Layer& l) {
-    return l.kind == Kind::Window || l.kind == Kind::Dialog || l.kind == Kind::Loading || l.kind == Kind::FullScreenAd;
+    return !l.leaving && (l.kind == Kind::Window || l.kind == Kind::Dialog || l.kind == Kind::Loading ||
+                          l.kind == Kind::FullScreenAd);
   });
 }
 
-const std::vector<UILayerStack::Layer>& UILayerStack::layers() const {
+std::vector<UILayerStack::Layer> UILayerStack::layers() const {
   prune();
-  return layers_;
+  std::vector<Layer> up;
+  for (const Layer& l : layers_)
+    if (!l.leaving) up.push_back(l);
+  return up;
 }
 
 const UILayerStack::Layer* UILayerStack::top() const {
   prune();
-  return layers_.empty() ? nullptr : &layers_.back();
+  for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)
+    if (!it->leaving) return &*it;
+  return nullptr;
 }
 
 void UILayerStack::update() {

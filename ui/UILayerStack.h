@@ -27,6 +27,7 @@ class UILayerStack : public rt::Component {
     Kind kind;
     rt::Handle<rt::SceneObject> object;  // empty for a layer without one of its own (the ad)
     bool withObject;
+    bool leaving = false;  // fading out: no longer up, still drawn
   };
 
   // Puts the layer on top (moving it there when it is already on the stack). `object` may be
@@ -36,14 +37,22 @@ class UILayerStack : public rt::Component {
   void pop(Kind kind, const rt::SceneObject* object = nullptr);
   // Pushes or pops.
   void set(Kind kind, const rt::SceneObject* object, bool up) { up ? push(kind, object) : pop(kind, object); }
+  // The layer starts fading out: it is no longer up (has, coversBoard, layers and top leave it
+  // out) but stays drawn until popped, so what reads the screen still finds it there.
+  void leave(Kind kind, const rt::SceneObject* object);
+
+  // `object` is the object of a layer on the stack, up or leaving.
+  bool holds(const rt::SceneObject& object) const;
+  // The nearest object at or above `object` that holds() says is a layer, else null.
+  const rt::SceneObject* layerOf(const rt::SceneObject& object) const;
 
   bool has(Kind kind) const;
   bool has(Kind kind, const rt::SceneObject& object) const;
   // A window, the dialog, the loading overlay or a full-screen ad is up: the game's board is
   // covered (screens and the toast do not cover it).
   bool coversBoard() const;
-  // The layers bottom to top.
-  const std::vector<Layer>& layers() const;
+  // The layers that are up, bottom to top.
+  std::vector<Layer> layers() const;
   // The topmost layer, or null when the stack is empty.
   const Layer* top() const;
 

@@ -1,7 +1,8 @@
-// What counts as a layer of the interface and where a thing lies on the screen, for the layout
-// report and the keyboard focus alike. A layer is a screen or window (a UIFadePanel); an
-// AlphaGroup that is not part of one (the dialog, the loading overlay, the toast); or a picture
-// drawn straight on a root (an ad's banner or full-screen panel). Main thread only.
+// Where a thing lies on the screen, and what the draw tree shows as a layer of the interface:
+// for the layout report, and for a keyboard focus that has no layer stack to ask. A layer is a
+// screen or window (a UIFadePanel); an AlphaGroup that is not part of one (the dialog, the
+// loading overlay, the toast); or a picture drawn straight on a root (an ad's banner or
+// full-screen panel). Main thread only.
 #pragma once
 
 #include <algorithm>

@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+namespace rt {
+class SceneObject;
+}
+
 namespace ads {
 
 inline constexpr const char* kBannerPlacement = "banner";
@@ -61,6 +65,8 @@ class AdPresenter {
   virtual void hideBanner() = 0;
   // Called by the network's update() with the frame time (countdowns).
   virtual void update(float /*dt*/) {}
+  // The object a full-screen ad is drawn on (made ready on the first call), or null.
+  virtual const rt::SceneObject* fullScreenObject() { return nullptr; }
 };
 
 class HouseAdNetwork {

@@ -273,6 +273,10 @@ void OverlayPresenter::hideBanner() {
   if (auto* banner = banner_.get()) banner->setActive(false);
 }
 
+const rt::SceneObject* OverlayPresenter::fullScreenObject() {
+  return ensureCanvas() ? fullScreen_.get() : nullptr;
+}
+
 bool OverlayPresenter::fullScreenVisible() const {
   auto* panel = fullScreen_.get();
   return panel && panel->activeSelf();

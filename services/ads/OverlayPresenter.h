@@ -42,6 +42,7 @@ class OverlayPresenter : public AdPresenter {
   bool presentBanner(const std::string& placementId) override;
   void hideBanner() override;
   void update(float dt) override;
+  const rt::SceneObject* fullScreenObject() override;
 
   bool fullScreenVisible() const;
 

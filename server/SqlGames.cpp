@@ -31,19 +31,6 @@ GameRow gameFrom(const SqlRow& r) {
   return g;
 }
 
-std::int64_t aggregate(Aggregation a, bool exists, std::int64_t old, std::int64_t value) {
-  constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
-  constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
-  if (!exists) return value;
-  switch (a) {
-    case Aggregation::Last: return value;
-    case Aggregation::Max: return std::max(old, value);
-    case Aggregation::Min: return std::min(old, value);
-    case Aggregation::Sum: return std::clamp(old + value, lo, hi);
-  }
-  return value;
-}
-
 // The claim of a game handed out to the player and not submitted yet, with what it scored, its
 // log and result (a second claim of it waits for the first and claims nothing). A daily deal
 // counts on its board only from the player's first finished game.

@@ -4,22 +4,6 @@
 #include <limits>
 
 namespace srv {
-namespace {
-
-std::int64_t aggregate(Aggregation a, bool exists, std::int64_t old, std::int64_t value) {
-  constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
-  constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
-  if (!exists) return value;
-  switch (a) {
-    case Aggregation::Last: return value;
-    case Aggregation::Max: return std::max(old, value);
-    case Aggregation::Min: return std::min(old, value);
-    case Aggregation::Sum: return std::clamp(old + value, lo, hi);  // saturates at the 32-bit range
-  }
-  return value;
-}
-
-}  // namespace
 
 AccountRow SqlPlayers::accountFrom(const SqlRow& row) {
   return AccountRow{row.i64(0), row.str(1), row.str(2), row.str(3), row.i64(4), row.i64(5), row.i64(6) != 0};

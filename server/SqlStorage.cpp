@@ -1,5 +1,8 @@
 #include "server/SqlStorage.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "server/SqlSchema.h"
 #include "server/Tickets.h"
 
@@ -30,6 +33,19 @@ std::string_view aggregationName(Aggregation a) {
     case Aggregation::Sum: return "sum";
   }
   return "last";
+}
+
+std::int64_t aggregate(Aggregation a, bool exists, std::int64_t old, std::int64_t value) {
+  constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
+  if (!exists) return value;
+  switch (a) {
+    case Aggregation::Last: return value;
+    case Aggregation::Max: return std::max(old, value);
+    case Aggregation::Min: return std::min(old, value);
+    case Aggregation::Sum: return std::clamp(old + value, lo, hi);
+  }
+  return value;
 }
 
 SqlStorage::SqlStorage(SqlDialect dialect, Factory factory, int maxConnections, StorageTimeouts timeouts)

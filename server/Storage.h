@@ -19,6 +19,9 @@ namespace srv {
 enum class Aggregation { Last, Max, Min, Sum };
 std::optional<Aggregation> aggregationFromName(std::string_view name);
 std::string_view aggregationName(Aggregation a);
+// A statistic's value after `value` arrives: a first value (`exists` false) is taken as it is;
+// a sum saturates at the 32-bit range statistics are kept in.
+std::int64_t aggregate(Aggregation a, bool exists, std::int64_t old, std::int64_t value);
 
 struct StatisticDef {
   std::string name;

@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
 
   platform::SdlSystem::Config sdlConfig;
   sdlConfig.headless = opt.headless;
+  sdlConfig.audio = !opt.headless;  // a headless run records its sound and never plays it
   std::string error;
   auto sdl = platform::SdlSystem::start(sdlConfig, &error);
   if (!sdl) return fail(1, error + noDisplayHint(argv[0]));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "runtime/Button.h"
 #include "runtime/Device.h"
@@ -153,12 +154,10 @@ bool App::runLoop(std::optional<double> gameSeconds) {
       events = window_->wait(ms, handlers_);
       continue;
     }
-    // Frames are paced to about 60 a second even where vsync is claimed but not honoured
+    // Frames are paced to the display's refresh even where vsync is claimed but not honoured
     // (software GL, virtual displays); with real vsync the present already took that long.
-    auto spent = clock::now() - now;
-    auto budget = std::chrono::microseconds(16000);
-    if (spent < budget)
-      SDL_Delay(static_cast<Uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(budget - spent).count()));
+    // Sleeping to a time point, not by whole milliseconds, keeps 60 a second at 60, not 64.
+    std::this_thread::sleep_until(now + std::chrono::microseconds(1'000'000 / std::max(1, window_->refreshRate())));
     events = window_->pump(handlers_);
   }
   if (events.quit) windowClosed_ = true;

@@ -63,6 +63,13 @@ int SdlWindow::drawableHeight() const {
   return h;
 }
 
+int SdlWindow::refreshRate() const {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  return 60;
+}
+
 float SdlWindow::density() const {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);

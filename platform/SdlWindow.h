@@ -66,6 +66,9 @@ class SdlWindow {
   // window in more pixels than points, else the display's DPI over 96 on a dense display
   // (120 DPI and up), else 1.
   float density() const;
+  // The refresh rate of the display the window is on, in frames a second (60 when SDL cannot
+  // tell).
+  int refreshRate() const;
   bool visible() const { return !minimised_ && !hidden_; }
   // Asks for a new size in points; false when SDL refuses.
   bool resize(int width, int height);

@@ -14,25 +14,18 @@
 #include <vector>
 
 #include "FlowDriver.h"
+#include "LayoutBox.h"
 #include "Pixels.h"
 
+using e2e::Box;
 using e2e::DataDir;
 using e2e::FlowDriver;
 using e2e::hasWindow;
+using e2e::box;
+using e2e::overlap;
 using json = nlohmann::json;
 
 namespace {
-
-struct Box {
-  double x, y, w, h;
-};
-
-Box box(const json& r) { return {r[0].get<double>(), r[1].get<double>(), r[2].get<double>(), r[3].get<double>()}; }
-
-bool overlap(const Box& a, const Box& b) {
-  constexpr double kTouch = 0.5;  // rects that only touch do not overlap
-  return a.x + a.w > b.x + kTouch && b.x + b.w > a.x + kTouch && a.y + a.h > b.y + kTouch && b.y + b.h > a.y + kTouch;
-}
 
 std::string show(const Box& b) {
   return "[" + std::to_string(int(b.x)) + "," + std::to_string(int(b.y)) + "," + std::to_string(int(b.w)) + "," +

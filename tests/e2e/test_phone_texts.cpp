@@ -12,24 +12,17 @@
 #include <vector>
 
 #include "FlowDriver.h"
+#include "LayoutBox.h"
 
+using e2e::Box;
 using e2e::DataDir;
 using e2e::FlowDriver;
 using e2e::hasWindow;
+using e2e::box;
+using e2e::overlap;
 using json = nlohmann::json;
 
 namespace {
-
-struct Box {
-  double x, y, w, h;
-};
-
-Box box(const json& r) { return {r[0].get<double>(), r[1].get<double>(), r[2].get<double>(), r[3].get<double>()}; }
-
-bool overlap(const Box& a, const Box& b) {
-  constexpr double kTouch = 0.5;
-  return a.x + a.w > b.x + kTouch && b.x + b.w > a.x + kTouch && a.y + a.h > b.y + kTouch && b.y + b.h > a.y + kTouch;
-}
 
 bool inside(const Box& inner, const Box& outer) {
   return inner.x >= outer.x - 0.5 && inner.y >= outer.y - 0.5 && inner.x + inner.w <= outer.x + outer.w + 0.5 &&
